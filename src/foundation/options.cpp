@@ -1,0 +1,108 @@
+#include "foundation/options.h"
+#include <QDir>
+#include <QLocale>
+
+TSystemOptions SystemOptions;
+TAppFormatSettings AppFormatSettings;
+
+QString DataFolder;
+QString ConfigFileName;
+QString SettingsFileName;
+QString ClientsFileName;
+
+bool SettingsAreJSON = false;
+QStringList Clients;
+QStringList CompanyRegisterLines;
+QStringList VATRates;
+
+QString PriceFormat;
+QString RowTotalFormat;
+QString TotalFormat;
+
+bool CheckClient = true;
+bool CheckClientNumber = true;
+bool PricesWithVAT = false;
+bool SaveToTXTFile = false;
+bool NewRowEnter = true;
+bool PrintOriginalCopy = false;
+bool PrintOriginalCopyPDF = false;
+bool IncludeDiscountInPriceInvoice = false;
+bool PrintBarcodes = false;
+int BarcodeType = 5;
+bool AddItemCode = false;
+bool CompanyRegisterGlobal = true;
+
+QString FiscalServer = QStringLiteral("localhost");
+QString FiscalPort = QStringLiteral("8001");
+QString FiscalLibraryID = QStringLiteral("1");
+QString FiscalSerialNumber = QStringLiteral("1");
+
+void TSystemOptions::setStartValues()
+{
+    CountryCode = QStringLiteral("BG");
+    CompanyNumber.clear();
+    CompanyName.clear();
+    PaymentMethod = 0;
+    Row1Text.clear();
+    Row2Text.clear();
+    NullText.clear();
+    VATPercent = 0;
+    Currency = 0;
+    InputOnFocus = 0;
+    SystemLanguage = slBG;
+    QuantityDecimals = 2;
+    CurrencyRowTotalDecimals = 2;
+    RowsInDocument = 1;
+    PriceDecimalsForPrint = 2;
+}
+
+void SetDataFolder(const QString &folder)
+{
+    DataFolder = QDir::fromNativeSeparators(folder);
+    if (!DataFolder.endsWith(QLatin1Char('/')))
+        DataFolder += QLatin1Char('/');
+    ConfigFileName = DataFolder + QStringLiteral("zentavor.cnf");
+    SettingsFileName = DataFolder + QStringLiteral("settings.json");
+    ClientsFileName = DataFolder + QStringLiteral("my_clients.txt");
+}
+
+static QString zeroText(int digits)
+{
+    const QString sep = QLocale().decimalPoint();
+    return QStringLiteral("0") + sep + QString(qMax(0, digits), QLatin1Char('0'));
+}
+
+void BuildZeroTexts()
+{
+    PriceFormat = zeroText(AppFormatSettings.CurrencyDecimals);
+    RowTotalFormat = zeroText(SystemOptions.CurrencyRowTotalDecimals);
+    TotalFormat = zeroText(2);
+}
+
+void ResetGlobals()
+{
+    SystemOptions = TSystemOptions();
+    AppFormatSettings = TAppFormatSettings();
+    SettingsAreJSON = false;
+    Clients.clear();
+    CompanyRegisterLines.clear();
+    PriceFormat.clear();
+    RowTotalFormat.clear();
+    TotalFormat.clear();
+    CheckClient = true;
+    CheckClientNumber = true;
+    PricesWithVAT = false;
+    SaveToTXTFile = false;
+    NewRowEnter = true;
+    PrintOriginalCopy = false;
+    PrintOriginalCopyPDF = false;
+    IncludeDiscountInPriceInvoice = false;
+    PrintBarcodes = false;
+    BarcodeType = 5;
+    AddItemCode = false;
+    CompanyRegisterGlobal = true;
+    FiscalServer = QStringLiteral("localhost");
+    FiscalPort = QStringLiteral("8001");
+    FiscalLibraryID = QStringLiteral("1");
+    FiscalSerialNumber = QStringLiteral("1");
+}

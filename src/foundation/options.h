@@ -1,0 +1,112 @@
+#pragma once
+// Options and process-wide values shared by the whole program. They are plain values,
+// set by the start-up and the settings readers, changed by the menus, read everywhere,
+// and touched only from the main thread.
+#include <QString>
+#include <QStringList>
+#include <array>
+
+enum TSystemLanguage { slEN = 0, slBG = 1 };
+enum TPrintLanguage { plPrimary = 0, plEN, plDualBG, plDual };
+enum TMeasureMode { mmFullName = 0x1, mmBlankRow = 0x2, mmLoadForPrint = 0x4 };
+using TMeasureModes = int; // a combination of TMeasureMode flags
+
+constexpr int CurrencyCount = 18;
+constexpr double EURFixing = 1.95583; // BGN per EUR
+
+struct TSystemOptions {
+    QString CountryCode;
+    QString CompanyNumber;
+    QString CompanyVATNumber;
+    QString CompanyName;
+    QString CompanyAddress;
+    QString CompanyCreator;
+    QString CompanyFace;
+    QString DocumentPlace;
+    QString CompanyNameEN;
+    QString CompanyAddressEN;
+    QString CompanyCreatorEN;
+    QString CompanyFaceEN;
+    QString DocumentPlaceEN;
+    int PaymentMethod = 0;
+    QString CompanyIBAN;
+    QString CompanyBANK;
+    QString CompanyBIC;
+    QString CompanyIBANEN;
+    QString CompanyBANKEN;
+    QString CompanyBICEN;
+    QString Row1Text;
+    QString Row2Text;
+    QString TradeDocumentText;
+    QString NullText;
+    int VATPercent = 0;
+    int Currency = 0;
+    int PrintMode = 0;
+    std::array<QString, CurrencyCount> Fixings;
+    int InputOnFocus = 0;
+    TSystemLanguage SystemLanguage = slBG;
+    unsigned char PrintCopies = 0;
+    bool PrintDirect = false;
+    QString CurrencySufix;
+    int QuantityDecimals = 2;
+    int CurrencyRowTotalDecimals = 2;
+    int RowsInDocument = 1;
+    int MeasureID = 0;
+    int PriceDecimalsForPrint = 2;
+
+    // The values the main window's creation sets before the settings are read.
+    void setStartValues();
+};
+
+// Date and price-digit settings of the program, separate from the system locale.
+struct TAppFormatSettings {
+    int CurrencyDecimals = 2;
+    QChar DateSeparator = QLatin1Char('.');
+    QString ShortDateFormat = QStringLiteral("dd.mm.yyyy");
+    QString LongDateFormat = QStringLiteral("dd.mm.yyyy");
+};
+
+extern TSystemOptions SystemOptions;
+extern TAppFormatSettings AppFormatSettings;
+
+// Data folder (with a trailing '/') and the data files in it.
+extern QString DataFolder;
+extern QString ConfigFileName;   // zentavor.cnf
+extern QString SettingsFileName; // settings.json
+extern QString ClientsFileName;  // my_clients.txt
+// Points DataFolder and the file names at a folder (the program's own by default).
+void SetDataFolder(const QString &folder);
+
+extern bool SettingsAreJSON;
+extern QStringList Clients;
+extern QStringList CompanyRegisterLines;
+extern QStringList VATRates;
+
+// Texts of a zero amount, built once after the settings are read.
+extern QString PriceFormat;
+extern QString RowTotalFormat;
+extern QString TotalFormat;
+void BuildZeroTexts();
+
+// Option flags (section "settings"; "1" means true).
+extern bool CheckClient;
+extern bool CheckClientNumber;
+extern bool PricesWithVAT;
+extern bool SaveToTXTFile;
+extern bool NewRowEnter;
+extern bool PrintOriginalCopy;
+extern bool PrintOriginalCopyPDF;
+extern bool IncludeDiscountInPriceInvoice;
+extern bool PrintBarcodes;
+extern int BarcodeType;
+extern bool AddItemCode;
+extern bool CompanyRegisterGlobal;
+
+// Fiscal connection (section "fiscal_device").
+extern QString FiscalServer;
+extern QString FiscalPort;
+extern QString FiscalLibraryID;
+extern QString FiscalSerialNumber;
+
+// Puts every value of this file back to its initial value (used by tests and start-up).
+void ResetGlobals();

@@ -1,0 +1,145 @@
+#include "foundation/textfile.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <QStringDecoder>
+#include <QStringEncoder>
+
+static bool isAscii(const QByteArray &bytes)
+{
+    for (char c : bytes)
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return false;
+    return true;
+}
+
+QString decodeText(const QByteArray &bytes, TextEncoding *encoding)
+{
+    TextEncoding found = TextEncoding::Windows1251;
+    QString text;
+    if (bytes.startsWith("\xEF\xBB\xBF")) {
+        found = TextEncoding::Utf8Bom;
+        text = QString::fromUtf8(bytes.mid(3));
+    } else if (bytes.startsWith("\xFF\xFE")) {
+        found = TextEncoding::Utf16LE;
+        QStringDecoder dec(QStringDecoder::Utf16LE);
+        text = dec(bytes.mid(2));
+    } else if (bytes.startsWith("\xFE\xFF")) {
+        found = TextEncoding::Utf16BE;
+        QStringDecoder dec(QStringDecoder::Utf16BE);
+        text = dec(bytes.mid(2));
+    } else if (isAscii(bytes)) {
+        text = QString::fromLatin1(bytes);
+    } else {
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        QString asUtf8 = utf8(bytes);
+        if (!utf8.hasError()) {
+            found = TextEncoding::Utf8;
+            text = asUtf8;
+        } else {
+            QStringDecoder cp("windows-1251");
+            text = cp.isValid() ? cp(bytes) : QString::fromLatin1(bytes);
+        }
+    }
+    if (encoding)
+        *encoding = found;
+    return text;
+}
+
+QByteArray encodeText(const QString &text, TextEncoding encoding)
+{
+    switch (encoding) {
+    case TextEncoding::Utf8:
+        return text.toUtf8();
+    case TextEncoding::Utf8Bom:
+        return QByteArray("\xEF\xBB\xBF") + text.toUtf8();
+    case TextEncoding::Utf16LE: {
+        QStringEncoder enc(QStringEncoder::Utf16LE);
+        return QByteArray("\xFF\xFE") + QByteArray(enc(text));
+    }
+    case TextEncoding::Utf16BE: {
+        QStringEncoder enc(QStringEncoder::Utf16BE);
+        return QByteArray("\xFE\xFF") + QByteArray(enc(text));
+    }
+    case TextEncoding::Windows1251:
+        break;
+    }
+    QStringEncoder enc("windows-1251", QStringEncoder::Flag::Stateless);
+    if (!enc.isValid())
+        return text.toLatin1();
+    // Encode character by character so that what the code page cannot hold becomes '?'.
+    QByteArray out;
+    out.reserve(text.size());
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = text.at(i);
+        if (c.unicode() < 0x80) {
+            out.append(char(c.unicode()));
+            continue;
+        }
+        qsizetype len = (c.isHighSurrogate() && i + 1 < n) ? 2 : 1;
+        QByteArray b = enc(QStringView(text).mid(i, len));
+        if (enc.hasError() || b.isEmpty() || (b == "?" )) {
+            out.append('?');
+            enc.resetState();
+        } else {
+            out.append(b);
+        }
+        i += len - 1;
+    }
+    return out;
+}
+
+bool readTextFile(const QString &path, TextFile &out, QString *error)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = f.errorString();
+        return false;
+    }
+    const QByteArray bytes = f.readAll();
+    QString text = decodeText(bytes, &out.encoding);
+    out.lines.clear();
+    if (text.isEmpty())
+        return true;
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    if (text.endsWith(QLatin1Char('\n')))
+        text.chop(1);
+    out.lines = text.split(QLatin1Char('\n'));
+    return true;
+}
+
+bool writeFileAtomically(const QString &path, const QByteArray &bytes, QString *error)
+{
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly)) {
+        if (error)
+            *error = f.errorString();
+        return false;
+    }
+    if (f.write(bytes) != bytes.size()) {
+        if (error)
+            *error = f.errorString();
+        f.cancelWriting();
+        return false;
+    }
+    if (!f.commit()) {
+        if (error)
+            *error = f.errorString();
+        return false;
+    }
+    return true;
+}
+
+bool writeTextFile(const QString &path, const QStringList &lines, TextEncoding encoding,
+                   QString *error)
+{
+    QString text;
+    for (const QString &line : lines) {
+        text += line;
+        text += QLatin1String("\r\n");
+    }
+    return writeFileAtomically(path, encodeText(text, encoding), error);
+}

@@ -1,0 +1,35 @@
+#pragma once
+// The one reader and writer of the program's text files. Files are read by their
+// byte-order mark (UTF-8, UTF-16 LE/BE), else as UTF-8 when they are valid UTF-8 and
+// not plain ASCII, else as Windows-1251. Every line, the last included, ends with CR LF.
+// Writes go to a temporary file that replaces the old one only when complete.
+#include <QString>
+#include <QStringList>
+
+enum class TextEncoding {
+    Windows1251, // the 8-bit code page, no mark
+    Utf8,        // no mark
+    Utf8Bom,
+    Utf16LE,     // with mark
+    Utf16BE,     // with mark
+};
+
+struct TextFile {
+    QStringList lines;
+    TextEncoding encoding = TextEncoding::Windows1251;
+};
+
+// Decodes raw bytes; `encoding` tells what was found.
+QString decodeText(const QByteArray &bytes, TextEncoding *encoding = nullptr);
+// Encodes text; characters the encoding cannot hold become '?'. Writes the mark when
+// the encoding has one.
+QByteArray encodeText(const QString &text, TextEncoding encoding);
+
+// Reads a file into lines (split at CR LF, LF or CR; a final line break adds no empty
+// line). False when the file cannot be opened; *error then says why.
+bool readTextFile(const QString &path, TextFile &out, QString *error = nullptr);
+// Writes the lines, each followed by CR LF, replacing the file only when complete.
+bool writeTextFile(const QString &path, const QStringList &lines,
+                   TextEncoding encoding = TextEncoding::Windows1251, QString *error = nullptr);
+// Writes raw bytes the same safe way.
+bool writeFileAtomically(const QString &path, const QByteArray &bytes, QString *error = nullptr);
