@@ -8,8 +8,3 @@ void showSysMessageDialog(const QString &text)
 {
     QMessageBox::information(nullptr, QString(), text);
 }
-
-int showConfirmDialog(const QString &text)
-{
-    return QMessageBox::question(nullptr, QString(), text) == QMessageBox::Yes ? mrYes : mrNo;
-}
