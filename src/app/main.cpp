@@ -1,12 +1,9 @@
-#include <QApplication>
-#include <QWidget>
+#include "app/application.h"
 
 int main(int argc, char *argv[])
 {
-    QApplication app(argc, argv);
-    QApplication::setApplicationDisplayName(QStringLiteral("Зентавор"));
-    QWidget w;
-    w.setWindowTitle(QStringLiteral("Зентавор"));
-    w.show();
-    return app.exec();
+    TApplication app(argc, argv);
+    TProgram program;
+    program.createWindows();
+    return program.run();
 }

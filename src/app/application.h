@@ -1,0 +1,56 @@
+#pragma once
+// The application object and the program's start-up and shutdown.
+#include <QApplication>
+#include <functional>
+#include <memory>
+
+class QWidget;
+class TdmMain;
+class TdmImages;
+
+// An exception that leaves an event handler (a button's slot, a timer, a key handler)
+// is caught here and dropped: no message, and the event loop goes on, so the window
+// stays usable. A command that fails this way simply does nothing visible.
+class TApplication : public QApplication {
+    Q_OBJECT
+public:
+    TApplication(int &argc, char **argv);
+    bool notify(QObject *receiver, QEvent *event) override;
+
+    // How many exceptions were dropped so far.
+    int droppedExceptions() const { return m_dropped; }
+    // Called with the exception's text each time one is dropped (tests, diagnostics).
+    std::function<void(const QString &)> onDroppedException;
+
+private:
+    void DoException(const QString &what);
+    int m_dropped = 0;
+};
+
+inline constexpr char ApplicationTitle[] = "Зентавор";
+
+// Owns every global object of the program and creates and frees each exactly once, in
+// order: the shared globals (VAT rates, log, fiscal printer, report object) first, then
+// the data modules and the main window; the destructor frees them in reverse.
+class TProgram {
+public:
+    TProgram();
+    ~TProgram();
+    TProgram(const TProgram &) = delete;
+    TProgram &operator=(const TProgram &) = delete;
+
+    // Sets the application title and creates dmMain, dmImages and the main window.
+    // Needs the application object.
+    void createWindows();
+    QWidget *mainWindow() const { return m_mainWindow.get(); }
+    // Shows the main window and runs the event loop until it is closed.
+    int run();
+
+private:
+    void startUnits();
+    void finishUnits();
+
+    std::unique_ptr<TdmMain> m_dmMain;
+    std::unique_ptr<TdmImages> m_dmImages;
+    std::unique_ptr<QWidget> m_mainWindow;
+};

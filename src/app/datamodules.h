@@ -1,0 +1,44 @@
+#pragma once
+// The two data modules: shared network clients and the shared images. Each sets its
+// global pointer while it lives; the program's start-up creates one of each, a test may
+// create its own.
+#include "foundation/http.h"
+
+#include <QIcon>
+#include <QList>
+
+// The client of the fiscal server, the register download and the company-information
+// submission.
+class TdmMain {
+public:
+    TdmMain();
+    ~TdmMain();
+    TdmMain(const TdmMain &) = delete;
+    TdmMain &operator=(const TdmMain &) = delete;
+
+    THttpClient IdHTTPSSL;
+};
+
+// The shared menu and button images and the client of HTTPGet (currency rates).
+class TdmImages {
+public:
+    TdmImages();
+    ~TdmImages();
+    TdmImages(const TdmImages &) = delete;
+    TdmImages &operator=(const TdmImages &) = delete;
+
+    static constexpr int ImageCount = 45;
+    // The 16 × 16 image at Index; a null icon outside 0..44.
+    QIcon image(int Index) const;
+
+    THttpClient IdHTTPSSL;
+
+private:
+    mutable QList<QIcon> m_images; // made on first use (needs the GUI application)
+};
+
+extern TdmMain *dmMain;
+extern TdmImages *dmImages;
+
+inline constexpr char MainUserAgent[] = "Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.1; SV1; Maxthon)";
+inline constexpr char ImagesUserAgent[] = "Mozilla/3.0 (compatible; Indy Library)";

@@ -1,0 +1,84 @@
+#pragma once
+// The program's one HTTP client, URL encoding and the internet-state test.
+//
+// A call blocks the calling thread until the answer, an error or the timeout: on the
+// main thread it runs a local event loop that ignores user input, so the window keeps
+// painting but takes no clicks meanwhile. HTTPS is verified against the system's
+// certificate store with TLS 1.2 or later. One client serves one request at a time
+// (a second thread waits), and each call runs in the calling thread.
+#include <QByteArray>
+#include <QList>
+#include <QMutex>
+#include <QNetworkCookie>
+#include <QPair>
+#include <QString>
+#include <functional>
+
+using THttpHeaders = QList<QPair<QByteArray, QByteArray>>;
+
+struct THttpResponse {
+    int status = 0;          // HTTP status; 0 when no answer came
+    QByteArray body;
+    THttpHeaders headers;    // response headers as received
+    QString error;           // empty when an answer came (whatever its status)
+    bool timedOut = false;
+
+    // An answer with a 2xx status.
+    bool ok() const { return error.isEmpty() && status >= 200 && status < 300; }
+    QByteArray header(const QByteArray &name) const; // case-insensitive; empty when absent
+    // The body decoded by the charset of Content-Type (UTF-8 when none is given).
+    QString text() const;
+};
+
+class THttpClient {
+public:
+    explicit THttpClient(const QString &userAgent = QString());
+
+    QString UserAgent;
+    QByteArray Accept = "text/html, */*";
+    int TimeoutMs = 30000;
+    // Extra headers sent with every request of this client.
+    THttpHeaders DefaultHeaders;
+
+    THttpResponse get(const QString &url, const THttpHeaders &headers = {});
+    THttpResponse post(const QString &url, const QByteArray &body, const QByteArray &contentType,
+                       const THttpHeaders &headers = {});
+    // application/x-www-form-urlencoded, every name and value percent-encoded (UTF-8).
+    THttpResponse postForm(const QString &url, const QList<QPair<QString, QString>> &fields,
+                           const THttpHeaders &headers = {});
+    THttpResponse postJson(const QString &url, const QByteArray &json,
+                           const THttpHeaders &headers = {});
+    THttpResponse send(const QByteArray &method, const QString &url, const QByteArray &body,
+                       const THttpHeaders &headers);
+
+    // Cookies kept between requests of this client.
+    QList<QNetworkCookie> cookies() const;
+    void clearCookies();
+
+private:
+    mutable QMutex m_mutex;
+    QList<QNetworkCookie> m_cookies;
+};
+
+// The form body of postForm: "name=value&…", percent-encoded from UTF-8.
+QByteArray EncodeFormFields(const QList<QPair<QString, QString>> &fields);
+
+// The whole URL encoded for sending: scheme, host and port as they are; path, query and
+// fragment percent-encoded from UTF-8 (blanks as %20), keeping "/", the query's "&" and
+// "=" and escapes already present ("%2F" stays "%2F").
+QString EncodeURL(const QString &URL);
+
+// True when the system reports a connection to the network. Tests can replace the probe.
+bool IsInternetConnected();
+// nullptr puts the system probe back.
+void setInternetProbe(std::function<bool()> probe);
+
+// GET of the encoded URL through dmImages' client; the body as text, or the empty text
+// when offline, on any failure or on a status that is not a success. Never throws.
+QString HTTPGet(const QString &URL);
+
+// Addresses of remote services. A caller asks for a named endpoint with its built-in
+// default; a setting or a test can point it elsewhere (e.g. at 127.0.0.1).
+QString EndpointURL(const QString &name, const QString &defaultURL);
+void setEndpointURL(const QString &name, const QString &url); // empty url removes it
+void clearEndpointURLs();
