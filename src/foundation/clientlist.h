@@ -1,0 +1,46 @@
+#pragma once
+// The user's own client list, my_clients.txt: one client per line, six fields joined by
+// "^" (EIK, VAT number, name, address, responsible person, receiver). The lines live in
+// the shared `Clients` list while the program runs; the file is rewritten whole, sorted,
+// whenever a client is stored.
+#include "foundation/textfile.h"
+#include <QString>
+#include <QStringList>
+
+// Encoding the client file was found in at start; saving writes it back the same way.
+// Without a file it is the 8-bit code page.
+extern TextEncoding ClientsFileEncoding;
+
+// Loads `Clients` from `ClientsFileName` and remembers the file's encoding. A missing file
+// leaves `Clients` empty and is not an error; an unreadable one returns false (*error says
+// why) and leaves `Clients` empty.
+bool LoadClients(QString *error = nullptr);
+
+// Index of the first line of List containing Text anywhere (case-sensitive), or -1.
+// An empty Text matches no line. Used for lookups while the user types.
+int FindClientIndex(const QStringList &List, const QString &Text);
+
+// Index of the first line whose first field (the identifier) is exactly EIK, or -1.
+int FindClientIndexByEIK(const QStringList &List, const QString &EIK);
+
+// Stores a client in `Clients` and writes the whole list back to `ClientsFileName`.
+// The line to replace is the one whose identifier field equals EIK exactly (for a client
+// without identifier: the one without identifier and with the same name); otherwise the
+// line is appended. An empty VAT number is stored as one blank; "^" and line breaks inside
+// a field become blanks so the record stays on one line. The list is kept sorted.
+// A failed write returns false (*error says why); the change stays in `Clients` and reaches
+// the file with the next successful save.
+[[nodiscard]] bool SaveClient(const QString &EIK, const QString &VAT, const QString &Name,
+                              const QString &Address, const QString &Face,
+                              const QString &Receiver, QString *error = nullptr);
+
+// Clears List and fills it with the pieces of Text between Delimiter, empty pieces
+// included (an empty Text gives one empty piece).
+void SplitToStrings(QChar Delimiter, const QString &Text, QStringList &List);
+
+// Appends one-blank pieces until List holds Count pieces; readers of client lines and
+// register records pad this way so that a missing field reads as " ".
+void PadFields(QStringList &List, int Count);
+
+// Sorts client lines the way the file keeps them: the user locale's case-insensitive order.
+void SortClientLines(QStringList &List);

@@ -1,0 +1,18 @@
+#pragma once
+// The cipher of the program's supplied data files (the article catalogue and the company
+// register): AES-256 keyed with the SHA-256 of a pass phrase, cipher block chaining that
+// starts from the encrypted zero block, and a short last block enciphered as a stream
+// (the chaining value encrypted once more and xor-ed in). The output always has the
+// input's length; nothing is padded or stripped.
+#include <QByteArray>
+
+// Deciphers Data with the key derived from PassPhrase (its bytes taken as they are).
+QByteArray DecryptData(const QByteArray &Data, const QByteArray &PassPhrase);
+
+// Pass phrases of the two ciphered files. Each has a built-in default; a value set from the
+// settings replaces it. They are never written anywhere, logged or shown.
+QByteArray CataloguePassPhrase();
+QByteArray RegisterPassPhrase();
+// An empty value puts the built-in default back.
+void SetCataloguePassPhrase(const QByteArray &PassPhrase);
+void SetRegisterPassPhrase(const QByteArray &PassPhrase);

@@ -1,0 +1,139 @@
+#include "foundation/clientlist.h"
+#include "foundation/options.h"
+#include "support/tempdatafolder.h"
+#include "support/testlocale.h"
+#include <QtTest>
+
+// Client lines as the file holds them, joined with CR LF after every line.
+static QByteArray crlf(const QStringList &lines, TextEncoding encoding = TextEncoding::Windows1251)
+{
+    QString text;
+    for (const QString &l : lines)
+        text += l + QStringLiteral("\r\n");
+    return encodeText(text, encoding);
+}
+
+class TestClientList : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { pinBulgarianLocale(); }
+
+    void splitToStrings_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("pieces");
+        QTest::addRow("empty middle piece") << "a^b^^c" << QStringList{"a", "b", "", "c"};
+        QTest::addRow("no delimiter") << "abc" << QStringList{"abc"};
+        QTest::addRow("trailing delimiter") << "a^" << QStringList{"a", ""};
+        QTest::addRow("empty text") << "" << QStringList{""};
+    }
+    void splitToStrings()
+    {
+        QFETCH(QString, text);
+        QFETCH(QStringList, pieces);
+        QStringList list{"old"};
+        SplitToStrings(QLatin1Char('^'), text, list);
+        QCOMPARE(list, pieces);
+    }
+
+    void findClientIndexIsSubstringSearch()
+    {
+        const QStringList lines{"1234567890123^ ^Клон^^^", "121212121^BG121212121^Фирма^^^"};
+        QCOMPARE(FindClientIndex(lines, "123456789"), 0); // typing may find a longer identifier
+        QCOMPARE(FindClientIndex(lines, "Фирма"), 1);
+        QCOMPARE(FindClientIndex(lines, "фирма"), -1);
+        QCOMPARE(FindClientIndex(lines, ""), -1);
+    }
+
+    void loadRemembersEncoding_data()
+    {
+        QTest::addColumn<int>("encoding");
+        QTest::addRow("utf-8 with mark") << int(TextEncoding::Utf8Bom);
+        QTest::addRow("utf-16 with mark") << int(TextEncoding::Utf16LE);
+        QTest::addRow("code page") << int(TextEncoding::Windows1251);
+    }
+    // The file is written back in the encoding it was read in, mark included.
+    void loadRemembersEncoding()
+    {
+        QFETCH(int, encoding);
+        TempDataFolder dir;
+        const auto enc = TextEncoding(encoding);
+        dir.write("my_clients.txt", crlf({"121212121^ ^Фирма^София^Иван^Петър"}, enc));
+        QVERIFY(LoadClients());
+        QCOMPARE(Clients, QStringList{"121212121^ ^Фирма^София^Иван^Петър"});
+        QVERIFY(SaveClient("200000003", "", "Ален", "Пловдив", "Мария", "Мария"));
+        QCOMPARE(dir.read("my_clients.txt"),
+                 crlf({"121212121^ ^Фирма^София^Иван^Петър", "200000003^ ^Ален^Пловдив^Мария^Мария"}, enc));
+    }
+
+    void missingFileGivesEmptyListAndCodePage()
+    {
+        TempDataFolder dir;
+        Clients = QStringList{"stale"};
+        QVERIFY(LoadClients());
+        QVERIFY(Clients.isEmpty());
+        QVERIFY(SaveClient("121212121", "BG121212121", "Фирма", "", "", ""));
+        QCOMPARE(dir.read("my_clients.txt"), QByteArray("121212121^BG121212121^\xD4\xE8\xF0\xEC\xE0^^^\r\n"));
+    }
+
+    // A 9-digit identifier is the start of a 13-digit branch identifier and appears in
+    // another client's VAT number and name: saving must touch only its own line.
+    void saveReplacesOnlyTheLineWithThatIdentifier()
+    {
+        TempDataFolder dir;
+        Clients = QStringList{"1234567890123^ ^Клон^a^f^r", "999999999^BG123456789^Фирма 123456789^b^f^r"};
+        QVERIFY(SaveClient("123456789", "BG123456789", "Нова", "c", "f", "r"));
+        // "^" sorts before the digits, so the shorter identifier comes first.
+        QCOMPARE(Clients, (QStringList{"123456789^BG123456789^Нова^c^f^r", "1234567890123^ ^Клон^a^f^r",
+                                       "999999999^BG123456789^Фирма 123456789^b^f^r"}));
+        QVERIFY(SaveClient("123456789", "", "Нова 2", "d", "g", "h"));
+        QCOMPARE(Clients, (QStringList{"123456789^ ^Нова 2^d^g^h", "1234567890123^ ^Клон^a^f^r",
+                                       "999999999^BG123456789^Фирма 123456789^b^f^r"}));
+        QCOMPARE(dir.read("my_clients.txt"), crlf(Clients));
+    }
+
+    void saveKeepsEachRecordOnOneLine()
+    {
+        TempDataFolder dir;
+        QVERIFY(SaveClient("121212121", "BG^1", "A^B", "ул. 1\r\nгр. София\nблок 2", "f\r", "r"));
+        QCOMPARE(Clients, QStringList{"121212121^BG 1^A B^ул. 1 гр. София блок 2^f ^r"});
+        QVERIFY(LoadClients());
+        QCOMPARE(Clients.size(), 1);
+    }
+
+    void clientWithoutIdentifierIsNotDuplicated()
+    {
+        TempDataFolder dir;
+        QVERIFY(SaveClient("", "", "Иван Иванов", "София", "", ""));
+        QVERIFY(SaveClient("", "", "Иван Иванов", "Пловдив", "", ""));
+        QVERIFY(SaveClient("", "", "Петър Петров", "Варна", "", ""));
+        QCOMPARE(Clients, (QStringList{"^ ^Иван Иванов^Пловдив^^", "^ ^Петър Петров^Варна^^"}));
+    }
+
+    void linesStaySortedCaseInsensitively()
+    {
+        TempDataFolder dir;
+        Clients = QStringList{"b^ ^x^^^", "C^ ^x^^^"};
+        QVERIFY(SaveClient("a", "", "x", "", "", ""));
+        QVERIFY(SaveClient("B0", "", "x", "", "", ""));
+        QCOMPARE(Clients, (QStringList{"a^ ^x^^^", "b^ ^x^^^", "B0^ ^x^^^", "C^ ^x^^^"}));
+    }
+
+    void failedWriteKeepsTheChangeForTheNextSave()
+    {
+        TempDataFolder dir;
+        const QString good = ClientsFileName;
+        ClientsFileName = dir.filePath("missing-folder/my_clients.txt");
+        QString error;
+        QVERIFY(!SaveClient("121212121", "", "Фирма", "", "", "", &error));
+        QVERIFY(!error.isEmpty());
+        QCOMPARE(Clients.size(), 1);
+        ClientsFileName = good;
+        QVERIFY(SaveClient("200000003", "", "Друга", "", "", ""));
+        QCOMPARE(dir.read("my_clients.txt"),
+                 crlf({"121212121^ ^Фирма^^^", "200000003^ ^Друга^^^"}));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestClientList)
+#include "test_clientlist.moc"
