@@ -1,6 +1,7 @@
 #include "workspace/measures.h"
 
 #include "foundation/options.h"
+#include "foundation/records.h"
 
 #include <QList>
 
@@ -110,4 +111,10 @@ QList<MeasureItem> MeasureItems(std::span<const TMeasuresMap> table, int modes)
     for (const TMeasuresMap &m : table)
         items.append({m.ID, QString::fromUtf8((modes & mmFullName) ? m.Title : m.Short)});
     return items;
+}
+
+void LoadMeasureList(TIDList &list, int modes)
+{
+    for (const MeasureItem &item : MeasureItems(MeasuresTable(SystemOptions.SystemLanguage), modes))
+        list.appendNew(item.id, item.text);
 }

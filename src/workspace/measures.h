@@ -6,6 +6,8 @@
 #include <QString>
 #include <span>
 
+class TIDList;
+
 struct TMeasuresMap {
     int ID;
     const char *Title; // full name, UTF-8
@@ -27,3 +29,8 @@ struct MeasureItem {
 // The items of a unit table in table order, named by Title with mmFullName in
 // `modes`, else by Short.
 QList<MeasureItem> MeasureItems(std::span<const TMeasuresMap> table, int modes);
+
+// Appends the units of the interface language (SystemOptions.SystemLanguage) to `list`,
+// each line carrying a TIDObject with the unit's ID and the same text. The list is not
+// cleared first.
+void LoadMeasureList(TIDList &list, int modes);

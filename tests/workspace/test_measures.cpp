@@ -1,5 +1,7 @@
 #include "workspace/measures.h"
 #include "foundation/options.h"
+#include "foundation/records.h"
+#include "support/tempdatafolder.h"
 
 #include <QSet>
 #include <QTest>
@@ -14,6 +16,7 @@ private slots:
     void itemsNamedByMode_data();
     void itemsNamedByMode();
     void tableFollowsInterfaceLanguage();
+    void listFollowsLanguageAndAppends();
 };
 
 void TestMeasures::tablesHaveTheirUnitsInOrder_data()
@@ -94,6 +97,29 @@ void TestMeasures::tableFollowsInterfaceLanguage()
 {
     QCOMPARE(MeasuresTable(slBG).size(), 42u);
     QCOMPARE(MeasuresTable(slEN).size(), 39u);
+}
+
+void TestMeasures::listFollowsLanguageAndAppends()
+{
+    TempDataFolder folder;
+    TIDList list;
+    list.appendNew(999, QStringLiteral("kept"));
+    SystemOptions.SystemLanguage = slEN;
+    LoadMeasureList(list, mmFullName);
+    QCOMPARE(list.count(), 1 + 39);
+    QCOMPARE(list.line(0), QStringLiteral("kept"));
+    QCOMPARE(list.line(2), QStringLiteral("Empty"));
+    QCOMPARE(list.object(2)->ID, -1);
+    QCOMPARE(list.object(2)->Name, QStringLiteral("Empty"));
+    QCOMPARE(IndexOfID(575, list), 32);
+
+    SystemOptions.SystemLanguage = slBG;
+    list.clear();
+    LoadMeasureList(list, 0);
+    QCOMPARE(list.count(), 42);
+    QCOMPARE(list.line(0), QStringLiteral("бр."));
+    QCOMPARE(list.line(1), QString());
+    QCOMPARE(NameByID(list, 572), QStringLiteral("стек"));
 }
 
 QTEST_GUILESS_MAIN(TestMeasures)
