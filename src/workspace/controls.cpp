@@ -1,0 +1,123 @@
+#include "workspace/controls.h"
+
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QTextCursor>
+
+LineEdit::LineEdit(QWidget *parent) : QLineEdit(parent)
+{
+    // The platform limit stays off; ours applies to typing only.
+    QLineEdit::setMaxLength(32767);
+    connect(this, &QLineEdit::textEdited, this, &LineEdit::onTextEdited);
+    connect(this, &QLineEdit::textChanged, this, [this] { rememberText(); });
+    connect(this, &QLineEdit::cursorPositionChanged, this, [this] { rememberText(); });
+}
+
+void LineEdit::rememberText()
+{
+    // textEdited comes before textChanged, so this is the text before a user edit
+    // while onTextEdited runs.
+    m_lastText = text();
+    m_lastCursor = cursorPosition();
+}
+
+void LineEdit::keyPressEvent(QKeyEvent *event)
+{
+    if (m_maxLength > 0) {
+        const QString typed = event->text();
+        const bool printable = !typed.isEmpty() && typed.at(0).isPrint()
+            && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+        if (printable && !hasSelectedText() && text().size() >= m_maxLength) {
+            event->accept();
+            return; // full: the key is swallowed, as a limited edit does
+        }
+    }
+    QLineEdit::keyPressEvent(event);
+}
+
+void LineEdit::onTextEdited(const QString &newText)
+{
+    if (m_maxLength <= 0 || newText.size() <= m_maxLength)
+        return;
+    // A paste or drop made the text too long: keep what fits of the inserted part.
+    const QString before = m_lastText;
+    int prefix = 0;
+    while (prefix < before.size() && prefix < newText.size() && before[prefix] == newText[prefix])
+        ++prefix;
+    int suffix = 0;
+    while (suffix < before.size() - prefix && suffix < newText.size() - prefix
+           && before[before.size() - 1 - suffix] == newText[newText.size() - 1 - suffix])
+        ++suffix;
+    const QString inserted = newText.mid(prefix, newText.size() - prefix - suffix);
+    const QString kept = before.left(prefix) + before.right(suffix);
+    const int room = qMax(0, m_maxLength - int(kept.size()));
+    const QString result = before.left(prefix) + inserted.left(room) + before.right(suffix);
+    const QSignalBlocker blocker(this);
+    setText(result);
+    setCursorPosition(prefix + qMin(room, int(inserted.size())));
+    m_lastText = result;
+    m_lastCursor = cursorPosition();
+}
+
+MemoEdit::MemoEdit(QWidget *parent) : QPlainTextEdit(parent) {}
+
+int MemoEdit::room() const
+{
+    const QTextCursor cursor = textCursor();
+    return m_maxLength - int(toPlainText().size())
+        + (cursor.selectionEnd() - cursor.selectionStart());
+}
+
+void MemoEdit::keyPressEvent(QKeyEvent *event)
+{
+    if (m_maxLength > 0) {
+        const QString typed = event->text();
+        const bool inserting = !typed.isEmpty()
+            && (typed.at(0).isPrint() || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+            && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+        if (inserting && room() <= 0) {
+            event->accept();
+            return;
+        }
+    }
+    QPlainTextEdit::keyPressEvent(event);
+}
+
+void MemoEdit::insertFromMimeData(const QMimeData *source)
+{
+    if (m_maxLength <= 0 || !source->hasText()) {
+        QPlainTextEdit::insertFromMimeData(source);
+        return;
+    }
+    const QString text = source->text().left(qMax(0, room()));
+    textCursor().insertText(text);
+}
+
+ImageButton::ImageButton(QWidget *parent) : QLabel(parent)
+{
+    setAlignment(Qt::AlignCenter);
+}
+
+void ImageButton::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        emit clicked();
+    QLabel::mouseReleaseEvent(event);
+}
+
+void ImageButton::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton)
+        emit doubleClicked();
+    QLabel::mouseDoubleClickEvent(event);
+}
+
+ClickableLabel::ClickableLabel(QWidget *parent) : QLabel(parent) {}
+
+void ClickableLabel::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        emit clicked();
+    QLabel::mouseReleaseEvent(event);
+}

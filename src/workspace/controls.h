@@ -1,0 +1,74 @@
+#pragma once
+// Small widgets the main window and its rows are built from. Their length limits apply
+// to what the user types or pastes only: text the program sets (a next number of 11
+// digits, a long address from the register) is never cut silently.
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+
+// A one-line edit with a typing limit.
+class LineEdit : public QLineEdit {
+    Q_OBJECT
+public:
+    explicit LineEdit(QWidget *parent = nullptr);
+    // 0 means no limit.
+    void setMaxLength(int length) { m_maxLength = length; }
+    int maxLength() const { return m_maxLength; }
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    void onTextEdited(const QString &text);
+    void rememberText();
+    int m_maxLength = 0;
+    QString m_lastText;
+    int m_lastCursor = 0;
+};
+
+// A multi-line edit with a typing limit (counted in characters, line breaks included).
+class MemoEdit : public QPlainTextEdit {
+    Q_OBJECT
+public:
+    explicit MemoEdit(QWidget *parent = nullptr);
+    void setMaxLength(int length) { m_maxLength = length; }
+    int maxLength() const { return m_maxLength; }
+    QString text() const { return toPlainText(); }
+    void setText(const QString &text) { setPlainText(text); }
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void insertFromMimeData(const QMimeData *source) override;
+
+private:
+    int room() const;
+    int m_maxLength = 0;
+};
+
+// A picture that reacts to a click (the calendar, search and clear buttons).
+class ImageButton : public QLabel {
+    Q_OBJECT
+public:
+    explicit ImageButton(QWidget *parent = nullptr);
+
+signals:
+    void clicked();
+    void doubleClicked();
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+};
+
+// A label that reacts to a click (the warning text).
+class ClickableLabel : public QLabel {
+    Q_OBJECT
+public:
+    explicit ClickableLabel(QWidget *parent = nullptr);
+
+signals:
+    void clicked();
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *event) override;
+};

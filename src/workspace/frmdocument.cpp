@@ -1,0 +1,859 @@
+#include "workspace/frmdocument.h"
+
+#include "foundation/confirmdialog.h"
+#include "foundation/messages.h"
+#include "foundation/options.h"
+#include "foundation/tables.h"
+#include "foundation/texthelpers.h"
+
+#include <QActionGroup>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QDate>
+#include <QFile>
+#include <QHeaderView>
+#include <QMouseEvent>
+#include <QResizeEvent>
+#include <QScreen>
+#include <QShowEvent>
+#include <QStyle>
+#include <exception>
+
+std::array<QString, DocKindCount> LastNumbers = {"1", "1", "1", "1", "1", "1", "1", "1", "1", "1"};
+
+void ResetLastNumbers()
+{
+    LastNumbers.fill(QStringLiteral("1"));
+}
+
+TfrmDocument *frmDocument = nullptr;
+
+std::function<void(const QString &)> StartCompanyRegisterDownload;
+
+void EnsureCompanyRegister()
+{
+    if (!QFile::exists(DataFolder + QStringLiteral("brisol.dat")) && StartCompanyRegisterDownload)
+        StartCompanyRegisterDownload(DataFolder);
+}
+
+QString ProductWebAddress()
+{
+    return QStringLiteral("www.zentavor.bg");
+}
+
+QString ConfigurationPageURL()
+{
+    return QStringLiteral("https://") + ProductWebAddress() + QStringLiteral("/?page=configure");
+}
+
+namespace {
+// One picture of the resources into an image control; a missing picture throws, which
+// ends the start-up step that asked for it.
+void setPicture(QLabel *target, const char *name)
+{
+    QPixmap picture;
+    LoadPngResource(picture, QString::fromLatin1(name));
+    target->setPixmap(picture);
+}
+} // namespace
+
+namespace {
+// The design size of the client area and of the area above the status bar.
+constexpr int DesignWidth = 1006;
+constexpr int DesignHeight = 637;
+constexpr int StatusBarHeight = 24;
+constexpr int DesignCentralHeight = DesignHeight - StatusBarHeight;
+
+constexpr int L = Qt::LeftEdge;
+constexpr int T = Qt::TopEdge;
+constexpr int R = Qt::RightEdge;
+constexpr int B = Qt::BottomEdge;
+constexpr int LT = L | T;
+constexpr int RT = R | T;
+constexpr int LB = L | B;
+constexpr int RB = R | B;
+constexpr int LRT = L | R | T;
+constexpr int LRB = L | R | B;
+constexpr int ALL = L | R | T | B;
+
+constexpr int EditHeight = 25;
+} // namespace
+
+TfrmDocument::TfrmDocument(QWidget *parent) : QMainWindow(parent)
+{
+    setObjectName(QStringLiteral("frmDocument"));
+    frmDocument = this;
+    QFont f = font();
+    f.setPixelSize(13);
+    setFont(f);
+
+    m_central = new QWidget(this);
+    m_central->setObjectName(QStringLiteral("pnlDocument"));
+    setCentralWidget(m_central);
+    buildControls();
+    buildMenus();
+    buildStatusBar();
+
+    resize(DesignWidth, DesignHeight);
+    setMinimumSize(940, 555);
+    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+        const QRect avail = screen->availableGeometry();
+        move(avail.center() - QPoint(DesignWidth / 2, DesignHeight / 2));
+    }
+
+    FormCreate();
+}
+
+TfrmDocument::~TfrmDocument()
+{
+    // FormDestroy: what the window owns goes with it; the shared lists it created are
+    // emptied so nothing refers to this window's data after it is gone.
+    FOutPutList.clear();
+    FMeasures.clear();
+    CompanyRegisterLines.clear();
+    FAccounts.clear();
+    FAllArticles.clear();
+    FRows.clear(); // the row frames are children of the rows box and go with the window
+    Clients.clear();
+    if (frmDocument == this)
+        frmDocument = nullptr;
+}
+
+template <class T>
+T *TfrmDocument::place(T *widget, const char *name, int x, int y, int w, int h, int edges)
+{
+    widget->setObjectName(QString::fromLatin1(name));
+    widget->setGeometry(x, y, w, h);
+    m_anchored.push_back({widget, QRect(x, y, w, h), edges});
+    return widget;
+}
+
+QLabel *TfrmDocument::label(const char *name, const QString &caption, int x, int y, int w, int h, int edges)
+{
+    auto *l = new QLabel(caption, m_central);
+    return place(l, name, x, y, w, h, edges);
+}
+
+LineEdit *TfrmDocument::edit(const char *name, int maxLength, int x, int y, int w, int edges)
+{
+    auto *e = new LineEdit(m_central);
+    e->setMaxLength(maxLength);
+    return place(e, name, x, y, w, EditHeight, edges);
+}
+
+ImageButton *TfrmDocument::image(const char *name, int x, int y, int size, int edges)
+{
+    auto *i = new ImageButton(m_central);
+    i->setCursor(Qt::PointingHandCursor);
+    return place(i, name, x, y, size, size, edges);
+}
+
+void TfrmDocument::buildControls()
+{
+    // Client area, top left; the wide edits stretch with the window.
+    lblClientEIK = label("lblClientEIK", QStringLiteral("ЕИК/ЕГН"), 11, 28, 60, 16, LT);
+    edtClientEIK = edit("edtClientEIK", 20, 79, 23, 118, LT);
+    imgCheckEIK = image("imgCheckEIK", 61, 24, 16, LT);
+    imgCheckEIK->setToolTip(QStringLiteral("ЕИК/ЕГН е валиден!"));
+    imgCheckEIK->hide();
+    cbFillDDS = place(new QCheckBox(QStringLiteral(" ДДС №"), m_central), "cbFillDDS", 202, 23, 68, EditHeight, LT);
+    edtClientDDS = edit("edtClientDDS", 24, 271, 23, 140, LRT);
+    imgVIES = image("imgVIES", 419, 23, 24, RT);
+    imgClear = image("imgClear", 419, 58, 24, RT);
+    lblClientName = label("lblClientName", QStringLiteral("Клиент"), 12, 63, 64, 16, LT);
+    edtClientName = edit("edtClientName", 255, 79, 58, 332, LRT);
+    lblClientAddress = label("lblClientAddress", QStringLiteral("Адрес"), 12, 96, 64, 16, LT);
+    memClientAddress = place(new MemoEdit(m_central), "memClientAddress", 80, 93, 331, 43, LRT);
+    memClientAddress->setMaxLength(150);
+    lblClientFace = label("lblClientFace", QStringLiteral("МОЛ"), 12, 153, 64, 16, LT);
+    edtClientFace = edit("edtClientFace", 80, 80, 148, 331, LRT);
+    lblClientReceiver = label("lblClientReceiver", QStringLiteral("Получател"), 12, 188, 66, 16, LT);
+    edtReceiver = edit("edtReceiver", 80, 80, 183, 331, LRT);
+    imgAddRegister = image("imgAddRegister", 419, 183, 24, RT);
+    imgAddToRegisterOK = image("imgAddToRegisterOK", 419, 183, 24, RT);
+    imgAddToRegisterOK->hide();
+
+    // Document header, top right.
+    lblDocumentType = label("lblDocumentType", QStringLiteral("Документ"), 462, 28, 70, 16, RT);
+    cbDocKind = place(new QComboBox(m_central), "cbDocKind", 534, 23, 130, EditHeight, RT);
+    {
+        QFont bold = cbDocKind->font();
+        bold.setBold(true);
+        cbDocKind->setFont(bold);
+    }
+    lblDocN = label("lblDocN", QStringLiteral("№"), 670, 24, 24, 16, RT);
+    edtDocNumber = edit("edtDocNumber", 10, 697, 23, 108, RT);
+    lblDate = label("lblDate", QStringLiteral("Дата"), 811, 28, 60, 16, RT);
+    edtDate = edit("edtDate", 10, 875, 23, 80, RT);
+    imgDate = image("imgDate", 957, 23, 24, RT);
+    lblPlace = label("lblPlace", QStringLiteral("Място"), 462, 63, 70, 16, RT);
+    edtPlace = edit("edtPlace", 50, 534, 58, 271, RT);
+    lblEventDate = label("lblEventDate", QStringLiteral("Събитие"), 811, 63, 62, 16, RT);
+    edtEventDate = edit("edtEventDate", 10, 875, 58, 80, RT);
+    imgEventDate = image("imgEventDate", 957, 58, 24, RT);
+    lblPaymentNote = label("lblPaymentNote", QStringLiteral("Бележки"), 462, 96, 70, 16, RT);
+    memPaymentNote = place(new MemoEdit(m_central), "memPaymentNote", 534, 93, 271, 78, RT);
+    memPaymentNote->setMaxLength(10000);
+    lblPrintCurrency = label("lblPrintCurrency", QStringLiteral("Валута "), 811, 98, 62, 16, RT);
+    cbPrintCurrency = place(new QComboBox(m_central), "cbPrintCurrency", 875, 93, 106, EditHeight, RT);
+    lblFixing = label("lblFixing", QStringLiteral("Фиксинг"), 813, 131, 60, 16, RT);
+    edtFixing = edit("edtFixing", 10, 875, 126, 80, RT);
+    imgFixing = image("imgFixing", 957, 126, 24, RT);
+    lblProInvoice = label("lblProInvoice", QStringLiteral("Към Пр. №"), 462, 188, 70, 16, RT);
+    edtAttachedDoc = edit("edtAttachedDoc", 10, 534, 183, 108, RT);
+    lblProInvoiceFrom = label("lblProInvoiceFrom", QStringLiteral("От дата"), 811, 188, 62, 16, RT);
+    edtAttachedDocDate = edit("edtAttachedDocDate", 10, 875, 183, 80, RT);
+    imgProInvDate = image("imgProInvDate", 957, 183, 24, RT);
+
+    // Rows area: the column header, then the box that holds the row frames.
+    pnlRowsHeader = place(new QFrame(m_central), "pnlRowsHeader", 8, 220, 974, 26, LRT);
+    pnlRowsHeader->setFrameShape(QFrame::StyledPanel);
+    auto headerLabel = [this](QLabel *&target, const char *name, int x, int w) {
+        target = new QLabel(pnlRowsHeader);
+        target->setObjectName(QString::fromLatin1(name));
+        target->setGeometry(x, 4, w, 18);
+    };
+    imgRows = new QLabel(pnlRowsHeader);
+    imgRows->setObjectName(QStringLiteral("imgRows"));
+    imgRows->setGeometry(0, 0, 974, 26);
+    headerLabel(lblArticlesName, "lblArticlesName", 40, 400);
+    headerLabel(lblArticlesQuantity, "lblArticlesQuantity", 450, 80);
+    headerLabel(lblArticlesMeasure, "lblArticlesMeasure", 535, 80);
+    headerLabel(lblArticlesPrice, "lblArticlesPrice", 620, 90);
+    headerLabel(lblArticlesDiscount, "lblArticlesDiscount", 715, 60);
+    headerLabel(lblArticlesSum, "lblArticlesSum", 780, 110);
+    imgMaximize = new ImageButton(pnlRowsHeader);
+    imgMaximize->setObjectName(QStringLiteral("imgMaximize"));
+    imgMaximize->setGeometry(918, 1, 24, 24);
+    imgMaximize->setCursor(Qt::PointingHandCursor);
+    imgDocRowAdd = new ImageButton(pnlRowsHeader);
+    imgDocRowAdd->setObjectName(QStringLiteral("imgDocRowAdd"));
+    imgDocRowAdd->setGeometry(946, 1, 24, 24);
+    imgDocRowAdd->setCursor(Qt::PointingHandCursor);
+    sbArticles = place(new QScrollArea(m_central), "sbArticles", 8, 245, 974, 180, ALL);
+    sbArticles->setFrameShape(QFrame::NoFrame);
+    sbArticles->setWidgetResizable(true);
+    sbArticles->setBackgroundRole(QPalette::Button);
+    {
+        auto *content = new QWidget;
+        content->setObjectName(QStringLiteral("sbArticlesContent"));
+        sbArticles->setWidget(content);
+    }
+    sclArticles = new QScrollBar(Qt::Vertical, m_central);
+    sclArticles->setObjectName(QStringLiteral("sclArticles"));
+    sclArticles->hide();
+
+    // Payment and bank, bottom left.
+    lblPaymentMethod = label("lblPaymentMethod", QStringLiteral("Плащане"), 11, 446, 66, 16, LB);
+    cbPaymentMethod = place(new QComboBox(m_central), "cbPaymentMethod", 79, 441, 232, EditHeight, LB);
+    lblPayUntil = label("lblPayUntil", QStringLiteral("Срок"), 13, 481, 64, 16, LB);
+    cbPaymentUntil = place(new QComboBox(m_central), "cbPaymentUntil", 79, 476, 206, EditHeight, LB);
+    cbPaymentUntil->setEditable(true);
+    cbPaymentUntil->setMaxVisibleItems(13);
+    imgPayUntil = image("imgPayUntil", 289, 476, 24, LB);
+    lblBankAccount = label("lblBankAccount", QStringLiteral("IBAN"), 13, 516, 64, 16, LB);
+    edtIBAN = edit("edtIBAN", 30, 79, 511, 206, LB);
+    imgSelect = image("imgSelect", 289, 511, 24, LB);
+    lblBank = label("lblBank", QStringLiteral("Банка"), 13, 551, 64, 16, LB);
+    edtBank = edit("edtBank", 30, 79, 546, 232, LB);
+    lblBIC = label("lblBIC", QStringLiteral("BIC"), 13, 586, 64, 16, LB);
+    edtBIC = edit("edtBIC", 8, 79, 581, 110, LB);
+
+    // Notes and reasons, bottom middle.
+    lblNullValue = label("lblNullValue", QString(), 352, 436, 290, 16, LRB);
+    memNullValue = place(new MemoEdit(m_central), "memNullValue", 352, 454, 290, 48, LRB);
+    memNullValue->setMaxLength(1000);
+    memNullValue->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    lblReason = label("lblReason", QString(), 352, 508, 290, 16, LRB);
+    lblReason->hide();
+    memReason = place(new MemoEdit(m_central), "memReason", 352, 526, 290, 46, LRB);
+    memReason->setMaxLength(1000);
+    memReason->hide();
+
+    // Totals, bottom right.
+    lblSUM = label("lblSUM", QString(), 690, 441, 130, 18, RB);
+    lblSumValue = label("lblSumValue", QString(), 820, 441, 110, 18, RB);
+    lblSumValueCurrency = label("lblSumValueCurrency", QString(), 934, 441, 48, 18, RB);
+    lblDDS = label("lblDDS", QString(), 690, 470, 50, 18, RB);
+    cbDDSPercent = place(new QComboBox(m_central), "cbDDSPercent", 744, 466, 72, EditHeight, RB);
+    cbDDSPercent->setMaxVisibleItems(27);
+    lblDDSValue = label("lblDDSValue", QString(), 820, 470, 110, 18, RB);
+    lblDDSValueCurrency = label("lblDDSValueCurrency", QString(), 934, 470, 48, 18, RB);
+    lblAll = label("lblAll", QString(), 690, 499, 130, 23, RB);
+    lblAllValue = label("lblAllValue", QString(), 820, 499, 110, 23, RB);
+    lblAllValueCurrency = label("lblAllValueCurrency", QString(), 934, 499, 48, 23, RB);
+    for (QLabel *amount : {lblSumValue, lblDDSValue, lblAllValue})
+        amount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    {
+        QFont big = lblAllValue->font();
+        big.setPixelSize(22);
+        big.setBold(true);
+        lblAllValue->setFont(big);
+    }
+    spSkinButton1 = place(new QPushButton(m_central), "spSkinButton1", 652, 499, 32, 26, RB);
+    spSkinButton1->setText(QStringLiteral("€"));
+
+    // Button bar.
+    btnFDevice = place(new QPushButton(QStringLiteral("Фискален бон"), m_central), "btnFDevice", 200, 578, 148, 30, LT);
+    btnNewDocument = place(new QPushButton(QStringLiteral("Нов документ"), m_central), "btnNewDocument", 354, 578, 120, 30, RB);
+    btnNewDocument->setEnabled(false);
+    btnPDF = place(new QPushButton(QStringLiteral("Оригинал"), m_central), "btnPDF", 480, 578, 96, 30, RB);
+    btnPDFCopy = place(new QPushButton(QStringLiteral("Копие"), m_central), "btnPDFCopy", 580, 578, 96, 30, RB);
+    btnPrint = place(new QPushButton(m_central), "btnPrint", 682, 578, 96, 30, RB);
+    btnPrintCopy = place(new QPushButton(m_central), "btnPrintCopy", 782, 578, 96, 30, RB);
+    btnPrintBoth = place(new QPushButton(m_central), "btnPrintBoth", 882, 578, 100, 30, RB);
+    btnPrintBoth->setToolTip(QStringLiteral("Печат на оригинал и копие"));
+
+    // Floating controls.
+    mcDocument = new QCalendarWidget(m_central);
+    mcDocument->setObjectName(QStringLiteral("mcDocument"));
+    mcDocument->setGeometry(0, 0, 260, 210);
+    mcDocument->hide();
+    lvAutocomplete = new QTreeWidget(m_central);
+    lvAutocomplete->setObjectName(QStringLiteral("lvAutocomplete"));
+    lvAutocomplete->setRootIsDecorated(false);
+    lvAutocomplete->setColumnCount(4);
+    lvAutocomplete->setGeometry(0, 0, 600, 200);
+    lvAutocomplete->hide();
+    pnlWarning = place(new QFrame(m_central), "pnlWarning", 690, 530, 293, 32, RB);
+    pnlWarning->setFrameShape(QFrame::StyledPanel);
+    pnlWarning->setCursor(Qt::PointingHandCursor);
+    pnlWarning->hide();
+    Label1 = new ClickableLabel(pnlWarning);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setGeometry(0, 0, 293, 32);
+    Label1->setAlignment(Qt::AlignCenter);
+    {
+        QFont warn = Label1->font();
+        warn.setPixelSize(15);
+        warn.setBold(true);
+        Label1->setFont(warn);
+        Label1->setStyleSheet(QStringLiteral("color: #8b0000;"));
+    }
+    Label1->setText(QStringLiteral("Липсва файл с настройки."));
+    connect(Label1, &ClickableLabel::clicked, this, &TfrmDocument::Label1Click);
+}
+
+QMenu *TfrmDocument::submenu(QMenu *parent, const char *name, const QString &caption)
+{
+    auto *menu = new QMenu(caption, parent ? static_cast<QWidget *>(parent) : this);
+    menu->setObjectName(QString::fromLatin1(name));
+    menu->menuAction()->setObjectName(QString::fromLatin1(name));
+    if (parent)
+        parent->addMenu(menu);
+    return menu;
+}
+
+QAction *TfrmDocument::item(QMenu *menu, const char *name, const QString &caption, int tag,
+                            bool checkable, QActionGroup *group)
+{
+    auto *action = new QAction(caption, menu);
+    action->setObjectName(QString::fromLatin1(name));
+    if (tag >= 0)
+        action->setData(tag);
+    action->setCheckable(checkable || group);
+    if (group)
+        group->addAction(action);
+    menu->addAction(action);
+    return action;
+}
+
+QAction *TfrmDocument::menuItem(const QString &name) const
+{
+    const QList<QAction *> actions = findChildren<QAction *>(name);
+    return actions.isEmpty() ? nullptr : actions.first();
+}
+
+void TfrmDocument::buildMenus()
+{
+    auto radioGroup = [this](QObject *owner) {
+        auto *g = new QActionGroup(owner ? owner : this);
+        g->setExclusive(true);
+        return g;
+    };
+
+    PopupMenu1 = submenu(nullptr, "PopupMenu1", QString());
+
+    // 1. Rows to add.
+    InsertRows1 = submenu(PopupMenu1, "InsertRows1", QStringLiteral("Добавяне на редове"));
+    N11 = item(InsertRows1, "N11", QStringLiteral("1"), 1);
+    N51 = item(InsertRows1, "N51", QStringLiteral("5"), 5);
+    N101 = item(InsertRows1, "N101", QStringLiteral("10"), 10);
+    PopupMenu1->addSeparator();
+
+    // 2. Cancellation, counter, trade document.
+    miAnul = item(PopupMenu1, "miAnul", QStringLiteral("Анулиране"), -1, true);
+    miAutoInc = item(PopupMenu1, "miAutoInc", QStringLiteral("Автоматичен брояч"), -1, true);
+    miAutoInc->setChecked(true);
+    miTradeDocument = item(PopupMenu1, "miTradeDocument", QStringLiteral("Търговски документ"), -1, true);
+    PopupMenu1->addSeparator();
+
+    // 3. General settings.
+    miGeneralSettings = submenu(PopupMenu1, "miGeneralSettings", QStringLiteral("Основни настройки"));
+    miLanguage = submenu(miGeneralSettings, "miLanguage", QStringLiteral("Език на интерфейса"));
+    {
+        QActionGroup *g = radioGroup(miLanguage);
+        miLanguageBG = item(miLanguage, "miLanguageBG", QStringLiteral("Български"), 1, true, g);
+        miLanguageEN = item(miLanguage, "miLanguageEN", QStringLiteral("English"), 0, true, g);
+        miLanguageBG->setChecked(true);
+    }
+    miPrimaryDocument = submenu(miGeneralSettings, "miPrimaryDocument", QStringLiteral("Основен документ"));
+    {
+        QActionGroup *g = radioGroup(miPrimaryDocument);
+        miDocInvoice = item(miPrimaryDocument, "miDocInvoice", QStringLiteral("Фактура"), 0, true, g);
+        miDocCreditNote = item(miPrimaryDocument, "miDocCreditNote", QStringLiteral("Кредитно известие"), 1, true, g);
+        miDocDebitNote = item(miPrimaryDocument, "miDocDebitNote", QStringLiteral("Дебитно известие"), 2, true, g);
+        miDocProinvoice = item(miPrimaryDocument, "miDocProinvoice", QStringLiteral("Проформа-фактура"), 3, true, g);
+        miDocReceipt = item(miPrimaryDocument, "miDocReceipt", QStringLiteral("Стокова разписка"), 4, true, g);
+        miDocProtocol = item(miPrimaryDocument, "miDocProtocol", QStringLiteral("Протокол"), 5, true, g);
+        miDocOffer = item(miPrimaryDocument, "miDocOffer", QStringLiteral("Оферта"), 6, true, g);
+        miDocOrder = item(miPrimaryDocument, "miDocOrder", QStringLiteral("Поръчка"), 7, true, g);
+    }
+    miPrimaryCurrency = submenu(miGeneralSettings, "miPrimaryCurrency", QStringLiteral("Основна валута"));
+    {
+        struct CurrencyItem {
+            const char *name;
+            const char *caption;
+            int tag;
+        };
+        static const CurrencyItem currencies[] = {
+            {"EUR1", "EUR (Euro)", 1},
+            {"USD1", "USD (United States dollar)", 2},
+            {"GBP1", "GBP (British Pound)", 3},
+            {"N13", nullptr, -1},
+            {"AUD1", "AUD (Australian dollar)", 4},
+            {"BGN1", "BGN (Bulgarian lev)", 0},
+            {"CAD1", "CAD (Canadian dollar)", 5},
+            {"CHF1", "CHF (Swiss franc)", 11},
+            {"INR1", "INR (Indian rupee)", 16},
+            {"NOK1", "NOK (Norwegian krone)", 7},
+            {"NZD1", "NZD (New Zealand dollar)", 6},
+            {"PLN1", "PLN (Polish złoty)", 14},
+            {"RON1", "RON (Romanian leu)", 8},
+            {"RUB1", "RUB (Russian ruble)", 9},
+            {"SGD1", "SGD (Singapore dollar)", 15},
+            {"TRY1", "TRY (Turkish lira)", 10},
+            {"JPY1", "JPY (Japanese yen)", 13},
+            {"ZAR1", "ZAR (South African rand)", 12},
+        };
+        QActionGroup *g = radioGroup(miPrimaryCurrency);
+        for (const CurrencyItem &c : currencies) {
+            if (!c.caption) {
+                QAction *sep = miPrimaryCurrency->addSeparator();
+                sep->setObjectName(QString::fromLatin1(c.name));
+                continue;
+            }
+            currencyItems << item(miPrimaryCurrency, c.name, QString::fromUtf8(c.caption), c.tag, true, g);
+        }
+    }
+    miActiveInput = submenu(miGeneralSettings, "miActiveInput", QStringLiteral("Поле на фокус"));
+    {
+        QActionGroup *g = radioGroup(miActiveInput);
+        miActiveInputNumber = item(miActiveInput, "miActiveInputNumber", QStringLiteral("ЕИК"), 0, true, g);
+        miActiveInputVAT = item(miActiveInput, "miActiveInputVAT", QStringLiteral("ДДС №"), 1, true, g);
+        miActiveInputClient = item(miActiveInput, "miActiveInputClient", QStringLiteral("Клиент"), 2, true, g);
+    }
+    miFormatDigits = submenu(miGeneralSettings, "miFormatDigits", QStringLiteral("Форматиране на числа"));
+    {
+        static const char *const captions[7] = {"0", "0.0", "0.00", "0.000", "0.0000", "0.00000", "0.000000"};
+        auto digits = [&](QMenu *&menu, std::array<QAction *, 7> &items, const char *name, const QString &caption) {
+            menu = submenu(miFormatDigits, name, caption);
+            QActionGroup *g = radioGroup(menu);
+            for (int i = 0; i < 7; ++i) {
+                const QByteArray itemName = QByteArray(name) + QByteArray::number(i);
+                items[i] = item(menu, itemName.constData(), QString::fromLatin1(captions[i]), i, true, g);
+            }
+        };
+        digits(miFormatQuantities, miFormatQuantitiesItems, "miFormatQuantities", QStringLiteral("Количества"));
+        digits(miFormatPrices, miFormatPricesItems, "miFormatPrices", QStringLiteral("Единични цени"));
+        digits(miFormatTotals, miFormatTotalsItems, "miFormatTotals", QStringLiteral("Суми на редове"));
+    }
+    miPricesWithVAT = item(miGeneralSettings, "miPricesWithVAT", QStringLiteral("Работа с цени с ДДС"), -1, true);
+    miNewRowEnter = item(miGeneralSettings, "miNewRowEnter", QStringLiteral("Нов ред с Enter"), -1, true);
+    miAddItemCode = item(miGeneralSettings, "miAddItemCode", QStringLiteral("Добавяне на арт. № при избор"), -1, true);
+    miCheckClient = item(miGeneralSettings, "miCheckClient", QStringLiteral("Проверка на клиентски полета"), -1, true);
+    miCheckClient->setChecked(true);
+    miCheckClientNumber = item(miGeneralSettings, "miCheckClientNumber", QStringLiteral("Проверка на ЕИК/ЕГН"), -1, true);
+    miSaveToTXT = item(miGeneralSettings, "miSaveToTXT", QStringLiteral("Запис на фактури в TXT файл"), -1, true);
+
+    // 4. Print settings.
+    miPrintSettings = submenu(PopupMenu1, "miPrintSettings", QStringLiteral("Настройки при печат"));
+    miPrintSettingsBeforePrint = item(miPrintSettings, "miPrintSettingsBeforePrint",
+                                      QStringLiteral("Диалог с настройки преди печат"), -1, true);
+    miDirectPrint = item(miPrintSettings, "miDirectPrint", QStringLiteral("Директен печат без предварителен преглед"), -1, true);
+    miOriginalCopyBoth = item(miPrintSettings, "miOriginalCopyBoth", QStringLiteral("Оригинал и копие на една страница"), -1, true);
+    miOriginalCopyBothPDF = item(miPrintSettings, "miOriginalCopyBothPDF", QStringLiteral("Оригинал и копие в един PDF файл"), -1, true);
+    miPrintCopies = submenu(miPrintSettings, "miPrintCopies", QStringLiteral("Брой копия при печат"));
+    miPrintCopies->menuAction()->setData(1);
+    for (int i = 0; i < 5; ++i) {
+        const QByteArray name = "miPrintCopies" + QByteArray::number(i + 1);
+        miPrintCopiesItems[i] = item(miPrintCopies, name.constData(), QString::number(i + 1), i + 1, true);
+    }
+    miIncludeDiscountInPriceInvoice = item(miPrintSettings, "miIncludeDiscountInPriceInvoice",
+                                           QStringLiteral("Включване на ТО в ед. цена във фактура"), -1, true);
+    miPrintSettings->addSeparator();
+    miPrintBarcodes = item(miPrintSettings, "miPrintBarcodes", QStringLiteral("Печат на баркодове"), -1, true);
+    miBarcodeType = submenu(miPrintSettings, "miBarcodeType", QStringLiteral("Баркод стандарт"));
+    {
+        static const char *const barcodes[25] = {
+            "2_5_interleaved", "2_5_industrial", "2_5_matrix", "Code39", "Code39Extended", "Code128", "Code128A",
+            "Code128B", "Code128C", "Code93", "Code93 Extended", "MSI", "PostNet", "Codabar", "EAN8", "EAN13",
+            "UPC_A", "UPC_E0", "UPC_E1", "UPC_Supp2", "UPC_Supp5", "EAN128", "EAN128A", "EAN128B", "EAN128C"};
+        QActionGroup *g = radioGroup(miBarcodeType);
+        for (int i = 0; i < 25; ++i) {
+            const QByteArray name = "miBarcode" + QByteArray::number(i);
+            miBarcodeItems[i] = item(miBarcodeType, name.constData(), QString::fromLatin1(barcodes[i]), i, true, g);
+        }
+    }
+    miPrintSettings->addSeparator();
+    miPrintMode = submenu(miPrintSettings, "miPrintMode", QStringLiteral("Режим на печат"));
+    {
+        QActionGroup *g = radioGroup(miPrintMode);
+        miPrintMode0 = item(miPrintMode, "miPrintMode0", QStringLiteral("Едновалутен"), 0, true, g);
+        miPrintMode1 = item(miPrintMode, "miPrintMode1", QStringLiteral("лв./€"), 1, true, g);
+        miPrintMode2 = item(miPrintMode, "miPrintMode2", QStringLiteral("€/лв."), 2, true, g);
+        miPrintMode3 = item(miPrintMode, "miPrintMode3", QStringLiteral("Английски език"), 3, true);
+    }
+
+    // 5. Sales export.
+    miExport = submenu(PopupMenu1, "miExport", QStringLiteral("Експорт на данни"));
+    miSoftware = submenu(miExport, "miSoftware", QStringLiteral("Счетоводен софтуер"));
+    MicroinvestPro1 = item(miSoftware, "MicroinvestPro1", QStringLiteral("Microinvest Делта Pro"), -1, true,
+                           radioGroup(miSoftware));
+    MicroinvestPro1->setChecked(true);
+    miExportPeriod = submenu(miExport, "miExportPeriod", QStringLiteral("Експорт на период"));
+    miExportYearPrev = submenu(miExportPeriod, "miExportYearPrev", QStringLiteral("Миналата година"));
+    miExportYearNow = submenu(miExportPeriod, "miExportYearNow", QStringLiteral("Тази година"));
+    {
+        static const char *const months[12] = {"Януари", "Февруари", "Март", "Април", "Май", "Юни",
+                                               "Юли", "Август", "Септември", "Октомври", "Ноември", "Декември"};
+        static const char *const prevNames[12] = {"N1", "N28", "N29", "N30", "N31", "N32",
+                                                  "N33", "N34", "N35", "N36", "N37", "N38"};
+        static const char *const nowNames[12] = {"miExportDataThisYearMonth1", "N2", "N5", "N7", "N9", "N21",
+                                                 "N22", "N23", "N24", "N25", "N26", "N27"};
+        QList<QAction *> prev;
+        for (int m = 0; m < 12; ++m)
+            prev << item(miExportYearPrev, prevNames[m], QString::fromUtf8(months[m]), 13 + m);
+        for (int m = 0; m < 12; ++m)
+            exportMonthItems << item(miExportYearNow, nowNames[m], QString::fromUtf8(months[m]), 1 + m);
+        exportMonthItems << prev;
+    }
+
+    // 6. Fiscal device.
+    miFDevices = submenu(PopupMenu1, "miFDevices", QStringLiteral("Фискално устройство"));
+    miErpNet = item(miFDevices, "miErpNet", QStringLiteral("Настройки ..."));
+    miFDevicePrintInvoice = item(miFDevices, "miFDevicePrintInvoice", QStringLiteral("Печат № и дата на фактура"), -1, true);
+    miFDevicePrintLongNames = item(miFDevices, "miFDevicePrintLongNames", QStringLiteral("Печат на дълги имена в коментар"), -1, true);
+    miFDeviceUSN = item(miFDevices, "miFDeviceUSN", QStringLiteral("Генериране на УНП"), -1, true);
+    miFDevices->addSeparator();
+    miMoneyIn = item(miFDevices, "miMoneyIn", QStringLiteral("Служебно въвеждане"));
+    miMoneyOut = item(miFDevices, "miMoneyOut", QStringLiteral("Служебно извеждане"));
+    miFDevices->addSeparator();
+    N12 = item(miFDevices, "N12", QStringLiteral("Дневен отчет без нулиране"));
+    N10 = item(miFDevices, "N10", QStringLiteral("Дневен отчет с нулиране"));
+    miFDevices->menuAction()->setVisible(false);
+
+    // 7. Company register.
+    miCompanyRegister = submenu(PopupMenu1, "miCompanyRegister", QStringLiteral("Фирмен регистър"));
+    miCompanyRegisterSave = submenu(miCompanyRegister, "miCompanyRegisterSave", QStringLiteral("Изпращане на данни към"));
+    {
+        QActionGroup *g = radioGroup(miCompanyRegisterSave);
+        miCompanyRegisterGlobal = item(miCompanyRegisterSave, "miCompanyRegisterGlobal",
+                                       QStringLiteral("Глобален фирмен регистър"), -1, true, g);
+        miCompanyRegisterLocal = item(miCompanyRegisterSave, "miCompanyRegisterLocal",
+                                      QStringLiteral("Локален фирмен регистър"), 1, true, g);
+    }
+    miUpdateCompanyRegister = item(miCompanyRegister, "miUpdateCompanyRegister", QStringLiteral("Обновяване на фирмен регистър"));
+    miSentToCompanyRegister = item(miCompanyRegister, "miSentToCompanyRegister", QStringLiteral("Участие във фирмения регистър"));
+    PopupMenu1->addSeparator();
+
+    // 8. Analysis and update.
+    miAnalyze = item(PopupMenu1, "miAnalyze", QStringLiteral("Анализ на софтуера"));
+    miUpdate = item(PopupMenu1, "miUpdate", QStringLiteral("Обновяване..."));
+
+    // The other context menus.
+    pmCorrectPrice = submenu(nullptr, "pmCorrectPrice", QString());
+    miCorrectPriceUp = item(pmCorrectPrice, "miCorrectPriceUp", QStringLiteral("Увеличаване с 0.01 лв."));
+    miCorrectPriceDown = item(pmCorrectPrice, "miCorrectPriceDown", QStringLiteral("Намаляване с 0.01 лв."));
+    for (QLabel *vat : {lblDDSValue, lblDDSValueCurrency}) {
+        vat->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(vat, &QWidget::customContextMenuRequested, this,
+                [this, vat](const QPoint &pos) { pmCorrectPrice->popup(vat->mapToGlobal(pos)); });
+    }
+    pmAccounts = submenu(nullptr, "pmAccounts", QString());
+}
+
+void TfrmDocument::buildStatusBar()
+{
+    StatusBar1 = new QStatusBar(this);
+    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+    StatusBar1->setFixedHeight(StatusBarHeight);
+    StatusBar1->setSizeGripEnabled(false);
+    StatusBar1->setCursor(Qt::PointingHandCursor);
+    static const int widths[3] = {130, 120, 50};
+    for (int i = 0; i < 3; ++i) {
+        auto *panel = new QLabel(StatusBar1);
+        panel->setObjectName(QStringLiteral("StatusBar1Panel%1").arg(i));
+        panel->setMinimumWidth(widths[i]);
+        StatusBar1->addWidget(panel, i == 2 ? 1 : 0);
+        m_statusPanels[i] = panel;
+    }
+    setStatusBar(StatusBar1);
+}
+
+void TfrmDocument::layoutAnchored()
+{
+    const int dw = m_central->width() - DesignWidth;
+    const int dh = m_central->height() - DesignCentralHeight;
+    for (const Anchored &a : m_anchored) {
+        if (!a.widget)
+            continue;
+        QRect r = a.design;
+        const bool left = a.edges & Qt::LeftEdge, right = a.edges & Qt::RightEdge;
+        const bool top = a.edges & Qt::TopEdge, bottom = a.edges & Qt::BottomEdge;
+        if (left && right)
+            r.setWidth(qMax(0, r.width() + dw));
+        else if (right)
+            r.moveLeft(r.left() + dw);
+        if (top && bottom)
+            r.setHeight(qMax(0, r.height() + dh));
+        else if (bottom)
+            r.moveTop(r.top() + dh);
+        a.widget->setGeometry(r);
+    }
+}
+
+void TfrmDocument::resizeEvent(QResizeEvent *event)
+{
+    QMainWindow::resizeEvent(event);
+    layoutAnchored();
+}
+
+void TfrmDocument::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    layoutAnchored();
+    if (!m_shownOnce) {
+        m_shownOnce = true;
+        FocusInputField(); // FormShow
+    }
+}
+
+void TfrmDocument::mousePressEvent(QMouseEvent *event)
+{
+    // FormClick: a click on the background closes the pop-up calendar.
+    if (event->button() == Qt::LeftButton && mcDocument->isVisible())
+        mcDocument->hide();
+    QMainWindow::mousePressEvent(event);
+}
+
+void TfrmDocument::contextMenuEvent(QContextMenuEvent *event)
+{
+    PopupMenu1->popup(event->globalPos());
+    event->accept();
+}
+
+void TfrmDocument::FocusInputField()
+{
+    QWidget *target = nullptr;
+    switch (SystemOptions.InputOnFocus) {
+    case 0: target = edtClientEIK; break;
+    case 1: target = edtClientDDS; break;
+    case 2: target = edtClientName; break;
+    default: return;
+    }
+    if (target->isVisible() && target->isEnabled())
+        target->setFocus(Qt::OtherFocusReason);
+}
+
+void TfrmDocument::runStep(const char *name, const std::function<void()> &step)
+{
+    try {
+        step();
+    } catch (const std::exception &e) {
+        qWarning("start-up step \"%s\" failed: %s", name, e.what());
+    } catch (...) {
+        qWarning("start-up step \"%s\" failed", name);
+    }
+}
+
+void TfrmDocument::FormCreate()
+{
+    // 1.
+    runStep("fixing image", [&] {
+        FOldCurrencyIndex = 0;
+        setPicture(imgFixing, "ICO_DOWNLOAD");
+    });
+    // 2.
+    runStep("lists", [&] {
+        SettingsAreJSON = false;
+        Clients.clear();
+        FMeasures.clear();
+        FAccounts.clear();
+        CompanyRegisterLines.clear();
+        FMaxRows = 100;
+    });
+    // 3.
+    runStep("VAT rates", [&] {
+        LoadVATRates();
+        setPicture(imgMaximize, "DOC_ROWS_MAXIMIZE");
+    });
+    // 4.
+    runStep("defaults", [&] {
+        SystemOptions.InputOnFocus = 0;
+        SystemOptions.SystemLanguage = slBG;
+        SystemOptions.Currency = 0;
+        SystemOptions.CountryCode = QStringLiteral("BG");
+        FDocType = btInvoice;
+    });
+    // 5.
+    runStep("autocomplete", [&] {
+        FLockArticleChange = false;
+        FAllArticles.clear();
+    });
+    // 6. The data folder is the program's own unless the start-up (or a test) chose one.
+    runStep("data folder", [&] {
+        if (DataFolder.isEmpty())
+            SetDataFolder(QCoreApplication::applicationDirPath());
+    });
+    // 7.
+    runStep("digits", [&] {
+        SystemOptions.CurrencyRowTotalDecimals = 2;
+        AppFormatSettings.CurrencyDecimals = 2;
+        SystemOptions.PriceDecimalsForPrint = 2;
+        SystemOptions.QuantityDecimals = 2;
+        AppFormatSettings.DateSeparator = QLatin1Char('.');
+        AppFormatSettings.ShortDateFormat = QStringLiteral("dd.mm.yyyy");
+        AppFormatSettings.LongDateFormat = QStringLiteral("dd.mm.yyyy");
+    });
+    // 8.
+    runStep("dates", [&] {
+        const QString today = QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy"));
+        edtDate->setText(today);
+        edtEventDate->setText(today);
+    });
+    // 9.
+    runStep("start values", [&] {
+        SystemOptions.RowsInDocument = 1;
+        SystemOptions.PaymentMethod = 0;
+        SystemOptions.VATPercent = 0;
+        SystemOptions.CompanyNumber.clear();
+        SystemOptions.CompanyName.clear();
+        SystemOptions.NullText.clear();
+        SystemOptions.Row1Text.clear();
+        SystemOptions.Row2Text.clear();
+    });
+    // 10.
+    runStep("client list", [&] {
+        SetDataFolder(DataFolder);
+        // [client] load the client list from ClientsFileName when it exists
+    });
+    // 11.
+    runStep("configuration", [&] { LoadConfiguration(); });
+    // 12.
+    runStep("VAT list", [&] {
+        // [totals] fill cbDDSPercent with the VAT rates and select the one of VATPercent
+    });
+    // 13.
+    runStep("fiscal controls", [&] {
+        btnFDevice->setVisible(true);
+        miFDevices->menuAction()->setVisible(true);
+    });
+    // 14.
+    runStep("language texts", [&] {
+        const bool bg = SystemOptions.SystemLanguage == slBG;
+        (bg ? miLanguageBG : miLanguageEN)->setChecked(true);
+        m_statusPanels[1]->setText(bg ? QStringLiteral("\"Зентавор\" 3.15") : QStringLiteral("ORVEK 3.15"));
+        AppFormatSettings.DateSeparator = QLatin1Char('.');
+        AppFormatSettings.ShortDateFormat = QStringLiteral("dd.mm.yyyy");
+        AppFormatSettings.LongDateFormat = QStringLiteral("dd.mm.yyyy");
+        BuildZeroTexts();
+        const QDate today = QDate::currentDate();
+        const QStringList &days = bg ? WeekDaysBG() : WeekDaysEN();
+        m_statusPanels[2]->setText((bg ? QStringLiteral("Днес е ") : QStringLiteral("Today is "))
+                                   + today.toString(QStringLiteral("dd.MM.yyyy")) + QStringLiteral(" (")
+                                   + days.value(today.dayOfWeek() % 7).toLower() + QLatin1Char(')'));
+        m_statusPanels[0]->setText(ProductWebAddress());
+    });
+    // 15.
+    runStep("zero totals", [&] {
+        FSumArticles = 0;
+        lblSumValue->setText(TotalFormat);
+        lblDDSValue->setText(TotalFormat);
+        lblAllValue->setText(TotalFormat);
+    });
+    // 16.
+    runStep("language", [&] {
+        // [language] SetLanguage: every caption, list and the units of measure
+    });
+    // 17.
+    runStep("rows box", [&] {
+        FRows.clear();
+        // [rows] the window's mouse wheel scrolls the rows
+        FsbArticlesHeight = sbArticles->height();
+        FLastEIKCorrect = false;
+        cbPaymentMethod->setCurrentIndex(cbPaymentMethod->count() ? 0 : -1);
+    });
+    // 18.
+    runStep("images", [&] {
+        setPicture(imgDocRowAdd, "DOC_ROW_ADD");
+        for (QLabel *calendar : {imgEventDate, imgDate, imgProInvDate, imgPayUntil})
+            setPicture(calendar, "M_CALENDAR");
+        setPicture(imgRows, "DOC_ROWS_HEADER");
+        setPicture(imgMaximize, "DOC_ROWS_MAXIMIZE");
+        setPicture(imgCheckEIK, "TICK_RED");
+        setPicture(imgAddToRegisterOK, "TICK_GREEN");
+        setPicture(imgVIES, "ICO_SEARCH");
+        setPicture(imgClear, "ICO_CLEAR");
+        setPicture(imgAddRegister, "ICO_ADD");
+        setPicture(imgSelect, "ICO_SELECT");
+    });
+    // 19.
+    runStep("document kind", [&] {
+        // [header] cbDocKind selects FDocType; Initialize(FDocType)
+    });
+    // 20.
+    runStep("rows", [&] {
+        // [rows] AddRows(RowsInDocument) with the units of measure of FMeasures
+    });
+    // 21.
+    runStep("bank details", [&] {
+        // [header] ShowBankDetails
+    });
+    // 22.
+    runStep("payment", [&] {
+        // [header] cbPaymentMethod selects PaymentMethod; UpdatePaymentControls
+    });
+    // 23.
+    runStep("output list", [&] { FOutPutList.clear(); });
+    // 24.
+    runStep("company register", [&] { EnsureCompanyRegister(); });
+    // 25.
+    runStep("catalogue", [&] {
+        // [catalogue] LoadCatalogue(DataFolder + "catalog.cnf") when the file exists
+    });
+}
+
+int TfrmDocument::ConfirmDialog(const QString &Msg, const QStringList &ButtonCaptions, const QString &Caption)
+{
+    setConfirmDialogLook(Caption, ButtonCaptions);
+    const int result = messageSink().confirm(Msg);
+    setConfirmDialogLook(QString(), QStringList());
+    return result;
+}
+
+void TfrmDocument::Label1Click()
+{
+    LoadConfiguration();
+    if (pnlWarning->isVisible()) {
+        OpenURL(ConfigurationPageURL());
+    }
+}
+
+void TfrmDocument::ShowNextNumber()
+{
+    // Invoices, credit and debit notes share one series.
+    const int slot = FDocType <= btDebit ? 0 : int(FDocType);
+    if (slot < DocKindCount)
+        edtDocNumber->setText(LastNumbers[slot]);
+}

@@ -1,0 +1,316 @@
+#pragma once
+// The program's one main window. It is the open document: header, client, rows, totals,
+// payment and bank data live in its controls, which the printing, the fiscal receipts
+// and the online services read and write directly. Every control carries its name as
+// its Qt object name. The window's behaviour is spread over several files of this class
+// (frmdocument_*.cpp), one per concern; this file builds the window and runs its
+// start-up, shutdown and configuration loading.
+#include "foundation/records.h"
+#include "workspace/controls.h"
+#include "workspace/dockinds.h"
+
+#include <QCalendarWidget>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QLabel>
+#include <QList>
+#include <QMainWindow>
+#include <QMenu>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStatusBar>
+#include <QStringList>
+#include <QTreeWidget>
+#include <array>
+#include <functional>
+#include <vector>
+
+class TfrmArticleRowBrisol;
+class QActionGroup;
+
+// Per counter slot (kinds btInvoice .. btWReceipt; invoices, credit and debit notes share
+// slot 0) the number to offer for the next document of that kind; "1" at process start.
+extern std::array<QString, DocKindCount> LastNumbers;
+void ResetLastNumbers();
+
+class TfrmDocument : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit TfrmDocument(QWidget *parent = nullptr);
+    ~TfrmDocument() override;
+
+    // --- window state (frmdocument.cpp) ---
+    int FOldCurrencyIndex = 0;
+    TBrisolType FDocType = btInvoice;
+    QList<TfrmArticleRowBrisol *> FRows; // the row frames in display order (not owned)
+    TfrmArticleRowBrisol *FLastRow = nullptr;
+    TIDList FAllArticles; // TArticleObject
+    int FsbArticlesHeight = 0;
+    bool FLastEIKCorrect = false;
+    bool FLockArticleChange = false;
+    TIDList FMeasures; // TIDObject
+    TIDList FAccounts; // TAccountObject
+    QWidget *FCalendarCaller = nullptr;
+    double FSumArticles = 0;
+    int FMaxRows = 100;
+    QString FLastVIESCompanyName;
+    QString FLastVIESCompanyAddress;
+    QStringList FOutPutList;
+
+    // The creation sequence, run by the constructor.
+    void FormCreate();
+    // Focuses the client field chosen by SystemOptions.InputOnFocus.
+    void FocusInputField();
+    // The configuration: settings.json, else zentavor.cnf, else the warning panel.
+    void LoadConfiguration();
+    // Reads a settings document into the options and this window; false when it failed.
+    bool ReadSettingsJson(const QString &FileName);
+    // Reads the legacy INI configuration ConfigFileName.
+    void ReadLegacyConfig();
+    // Click on the warning text: reload, and open the configuration page when the
+    // settings are still missing or damaged.
+    void Label1Click();
+    // A yes/no question; 6 for yes, 7 for no. The captions name the buttons in their
+    // order (yes, no); missing ones keep the standard texts, extra ones are ignored.
+    int ConfirmDialog(const QString &Msg, const QStringList &ButtonCaptions, const QString &Caption);
+    // The text of one of the three status-bar panels (0 to 2).
+    QLabel *statusPanel(int index) const { return m_statusPanels[index]; }
+    // The next number of the open document's kind as the number field shows it.
+    void ShowNextNumber();
+
+    // --- client area ---
+    QLabel *lblClientEIK = nullptr;
+    LineEdit *edtClientEIK = nullptr;
+    ImageButton *imgCheckEIK = nullptr;
+    QCheckBox *cbFillDDS = nullptr;
+    LineEdit *edtClientDDS = nullptr;
+    ImageButton *imgVIES = nullptr;
+    ImageButton *imgClear = nullptr;
+    QLabel *lblClientName = nullptr;
+    LineEdit *edtClientName = nullptr;
+    QLabel *lblClientAddress = nullptr;
+    MemoEdit *memClientAddress = nullptr;
+    QLabel *lblClientFace = nullptr;
+    LineEdit *edtClientFace = nullptr;
+    QLabel *lblClientReceiver = nullptr;
+    LineEdit *edtReceiver = nullptr;
+    ImageButton *imgAddRegister = nullptr;
+    ImageButton *imgAddToRegisterOK = nullptr;
+
+    // --- document header ---
+    QLabel *lblDocumentType = nullptr;
+    QComboBox *cbDocKind = nullptr;
+    QLabel *lblDocN = nullptr;
+    LineEdit *edtDocNumber = nullptr;
+    QLabel *lblDate = nullptr;
+    LineEdit *edtDate = nullptr;
+    ImageButton *imgDate = nullptr;
+    QLabel *lblPlace = nullptr;
+    LineEdit *edtPlace = nullptr;
+    QLabel *lblEventDate = nullptr;
+    LineEdit *edtEventDate = nullptr;
+    ImageButton *imgEventDate = nullptr;
+    QLabel *lblPaymentNote = nullptr;
+    MemoEdit *memPaymentNote = nullptr;
+    QLabel *lblPrintCurrency = nullptr;
+    QComboBox *cbPrintCurrency = nullptr;
+    QLabel *lblFixing = nullptr;
+    LineEdit *edtFixing = nullptr;
+    ImageButton *imgFixing = nullptr;
+    QLabel *lblProInvoice = nullptr;
+    LineEdit *edtAttachedDoc = nullptr;
+    QLabel *lblProInvoiceFrom = nullptr;
+    LineEdit *edtAttachedDocDate = nullptr;
+    ImageButton *imgProInvDate = nullptr;
+
+    // --- rows area ---
+    QFrame *pnlRowsHeader = nullptr;
+    QLabel *imgRows = nullptr;
+    QLabel *lblArticlesName = nullptr;
+    QLabel *lblArticlesQuantity = nullptr;
+    QLabel *lblArticlesMeasure = nullptr;
+    QLabel *lblArticlesPrice = nullptr;
+    QLabel *lblArticlesDiscount = nullptr;
+    QLabel *lblArticlesSum = nullptr;
+    ImageButton *imgMaximize = nullptr;
+    ImageButton *imgDocRowAdd = nullptr;
+    QScrollArea *sbArticles = nullptr;  // the row frames are children of sbArticles->widget()
+    QScrollBar *sclArticles = nullptr;
+
+    // --- payment and bank ---
+    QLabel *lblPaymentMethod = nullptr;
+    QComboBox *cbPaymentMethod = nullptr;
+    QLabel *lblPayUntil = nullptr;
+    QComboBox *cbPaymentUntil = nullptr;
+    ImageButton *imgPayUntil = nullptr;
+    QLabel *lblBankAccount = nullptr;
+    LineEdit *edtIBAN = nullptr;
+    ImageButton *imgSelect = nullptr;
+    QLabel *lblBank = nullptr;
+    LineEdit *edtBank = nullptr;
+    QLabel *lblBIC = nullptr;
+    LineEdit *edtBIC = nullptr;
+
+    // --- notes and reasons ---
+    QLabel *lblNullValue = nullptr;
+    MemoEdit *memNullValue = nullptr;
+    QLabel *lblReason = nullptr;
+    MemoEdit *memReason = nullptr;
+
+    // --- totals ---
+    QLabel *lblSUM = nullptr;
+    QLabel *lblSumValue = nullptr;
+    QLabel *lblSumValueCurrency = nullptr;
+    QLabel *lblDDS = nullptr;
+    QComboBox *cbDDSPercent = nullptr;
+    QLabel *lblDDSValue = nullptr;
+    QLabel *lblDDSValueCurrency = nullptr;
+    QLabel *lblAll = nullptr;
+    QLabel *lblAllValue = nullptr;
+    QLabel *lblAllValueCurrency = nullptr;
+    QPushButton *spSkinButton1 = nullptr;
+
+    // --- buttons ---
+    QPushButton *btnFDevice = nullptr;
+    QPushButton *btnNewDocument = nullptr;
+    QPushButton *btnPDF = nullptr;
+    QPushButton *btnPDFCopy = nullptr;
+    QPushButton *btnPrint = nullptr;
+    QPushButton *btnPrintCopy = nullptr;
+    QPushButton *btnPrintBoth = nullptr;
+
+    // --- status bar and floating controls ---
+    QStatusBar *StatusBar1 = nullptr;
+    QCalendarWidget *mcDocument = nullptr;
+    QTreeWidget *lvAutocomplete = nullptr;
+    QFrame *pnlWarning = nullptr;
+    ClickableLabel *Label1 = nullptr;
+
+    // --- menus: PopupMenu1 is the program's main menu; a submenu's parent item is its
+    // menuAction(), named like the submenu; a value item carries its value in data() ---
+    QMenu *PopupMenu1 = nullptr;
+    QMenu *InsertRows1 = nullptr;
+    QAction *N11 = nullptr, *N51 = nullptr, *N101 = nullptr;
+    QAction *miAnul = nullptr;
+    QAction *miAutoInc = nullptr;
+    QAction *miTradeDocument = nullptr;
+    QMenu *miGeneralSettings = nullptr;
+    QMenu *miLanguage = nullptr;
+    QAction *miLanguageBG = nullptr, *miLanguageEN = nullptr;
+    QMenu *miPrimaryDocument = nullptr;
+    QAction *miDocInvoice = nullptr, *miDocCreditNote = nullptr, *miDocDebitNote = nullptr,
+            *miDocProinvoice = nullptr, *miDocReceipt = nullptr, *miDocProtocol = nullptr,
+            *miDocOffer = nullptr, *miDocOrder = nullptr;
+    QMenu *miPrimaryCurrency = nullptr;
+    QList<QAction *> currencyItems; // EUR1 .. ZAR1 in menu order (separator N13 excluded)
+    QMenu *miActiveInput = nullptr;
+    QAction *miActiveInputNumber = nullptr, *miActiveInputVAT = nullptr, *miActiveInputClient = nullptr;
+    QMenu *miFormatDigits = nullptr;
+    QMenu *miFormatQuantities = nullptr, *miFormatPrices = nullptr, *miFormatTotals = nullptr;
+    std::array<QAction *, 7> miFormatQuantitiesItems{}, miFormatPricesItems{}, miFormatTotalsItems{};
+    QAction *miPricesWithVAT = nullptr;
+    QAction *miNewRowEnter = nullptr;
+    QAction *miAddItemCode = nullptr;
+    QAction *miCheckClient = nullptr;
+    QAction *miCheckClientNumber = nullptr;
+    QAction *miSaveToTXT = nullptr;
+    QMenu *miPrintSettings = nullptr;
+    QAction *miPrintSettingsBeforePrint = nullptr;
+    QAction *miDirectPrint = nullptr;
+    QAction *miOriginalCopyBoth = nullptr;
+    QAction *miOriginalCopyBothPDF = nullptr;
+    QMenu *miPrintCopies = nullptr; // its menuAction()->data() is the number of copies
+    std::array<QAction *, 5> miPrintCopiesItems{};
+    QAction *miIncludeDiscountInPriceInvoice = nullptr;
+    QAction *miPrintBarcodes = nullptr;
+    QMenu *miBarcodeType = nullptr;
+    std::array<QAction *, 25> miBarcodeItems{};
+    QMenu *miPrintMode = nullptr;
+    QAction *miPrintMode0 = nullptr, *miPrintMode1 = nullptr, *miPrintMode2 = nullptr, *miPrintMode3 = nullptr;
+    QMenu *miExport = nullptr;
+    QMenu *miSoftware = nullptr;
+    QAction *MicroinvestPro1 = nullptr;
+    QMenu *miExportPeriod = nullptr;
+    QMenu *miExportYearPrev = nullptr, *miExportYearNow = nullptr;
+    QList<QAction *> exportMonthItems; // the 24 month items: this year 1..12, last year 13..24
+    QMenu *miFDevices = nullptr;
+    QAction *miErpNet = nullptr;
+    QAction *miFDevicePrintInvoice = nullptr;
+    QAction *miFDevicePrintLongNames = nullptr;
+    QAction *miFDeviceUSN = nullptr;
+    QAction *miMoneyIn = nullptr, *miMoneyOut = nullptr;
+    QAction *N12 = nullptr, *N10 = nullptr;
+    QMenu *miCompanyRegister = nullptr;
+    QMenu *miCompanyRegisterSave = nullptr;
+    QAction *miCompanyRegisterGlobal = nullptr, *miCompanyRegisterLocal = nullptr;
+    QAction *miUpdateCompanyRegister = nullptr;
+    QAction *miSentToCompanyRegister = nullptr;
+    QAction *miAnalyze = nullptr;
+    QAction *miUpdate = nullptr;
+    QMenu *pmCorrectPrice = nullptr;
+    QAction *miCorrectPriceUp = nullptr, *miCorrectPriceDown = nullptr;
+    QMenu *pmAccounts = nullptr;
+
+    // The menu item of the given name (an item or a submenu's parent item); nullptr when
+    // there is none.
+    QAction *menuItem(const QString &name) const;
+
+    // --- rows and totals (frmdocument_rows.cpp) ---
+
+    // --- client block (frmdocument_client.cpp) ---
+
+    // --- header and document kinds (frmdocument_header.cpp) ---
+
+    // --- language (frmdocument_language.cpp) ---
+
+    // --- settings menus (frmdocument_menus.cpp) ---
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+
+private:
+    struct Anchored {
+        QPointer<QWidget> widget;
+        QRect design;
+        int edges; // Qt::Edges the widget keeps its distance to
+    };
+    void buildControls();
+    void buildMenus();
+    void buildStatusBar();
+    void layoutAnchored();
+    // Runs one start-up step; an exception ends that step only, never the start-up.
+    void runStep(const char *name, const std::function<void()> &step);
+    template <class T>
+    T *place(T *widget, const char *name, int x, int y, int w, int h, int edges);
+    QLabel *label(const char *name, const QString &caption, int x, int y, int w, int h, int edges);
+    LineEdit *edit(const char *name, int maxLength, int x, int y, int w, int edges);
+    ImageButton *image(const char *name, int x, int y, int size, int edges);
+    QAction *item(QMenu *menu, const char *name, const QString &caption, int tag = -1,
+                  bool checkable = false, QActionGroup *group = nullptr);
+    QMenu *submenu(QMenu *parent, const char *name, const QString &caption);
+
+    QWidget *m_central = nullptr;
+    std::vector<Anchored> m_anchored;
+    std::array<QLabel *, 3> m_statusPanels{};
+    bool m_shownOnce = false;
+};
+
+extern TfrmDocument *frmDocument;
+
+// Starts the company-register download when "brisol.dat" is missing from the data
+// folder. The download itself is installed by the online services; until then, and in
+// tests, nothing starts.
+void EnsureCompanyRegister();
+extern std::function<void(const QString &dataFolder)> StartCompanyRegisterDownload;
+
+// The product's web address (first status panel) and its configuration page, opened
+// from the warning panel.
+QString ProductWebAddress();
+// The address of the product's configuration page, opened from the warning panel.
+QString ConfigurationPageURL();

@@ -1,0 +1,148 @@
+#include "workspace/frmdocument.h"
+
+#include "foundation/options.h"
+#include "support/recordingsink.h"
+#include "support/tempdatafolder.h"
+#include "support/testlocale.h"
+
+#include <QClipboard>
+#include <QtTest>
+
+class TestMainWindow : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { pinBulgarianLocale(); }
+    void init() { ResetLastNumbers(); }
+
+    void everyNamedControlExists_data();
+    void everyNamedControlExists();
+    void everyNamedMenuItemExists_data();
+    void everyNamedMenuItemExists();
+    void startsWithoutSettingsShowingTheWarning();
+    void typingLimitLeavesProgramTextWhole();
+    void confirmDialogAsksThroughTheSink();
+};
+
+void TestMainWindow::everyNamedControlExists_data()
+{
+    QTest::addColumn<QString>("name");
+    const char *const names[] = {
+        "lblClientEIK", "edtClientEIK", "imgCheckEIK", "cbFillDDS", "edtClientDDS", "imgVIES", "imgClear",
+        "lblClientName", "edtClientName", "lblClientAddress", "memClientAddress", "lblClientFace",
+        "edtClientFace", "lblClientReceiver", "edtReceiver", "imgAddRegister", "imgAddToRegisterOK",
+        "lblDocumentType", "cbDocKind", "lblDocN", "edtDocNumber", "lblDate", "edtDate", "imgDate", "lblPlace",
+        "edtPlace", "lblEventDate", "edtEventDate", "imgEventDate", "lblPaymentNote", "memPaymentNote",
+        "lblPrintCurrency", "cbPrintCurrency", "lblFixing", "edtFixing", "imgFixing", "lblProInvoice",
+        "edtAttachedDoc", "lblProInvoiceFrom", "edtAttachedDocDate", "imgProInvDate", "pnlRowsHeader", "imgRows",
+        "lblArticlesName", "lblArticlesQuantity", "lblArticlesMeasure", "lblArticlesPrice", "lblArticlesDiscount",
+        "lblArticlesSum", "imgMaximize", "imgDocRowAdd", "sbArticles", "sclArticles", "lblPaymentMethod",
+        "cbPaymentMethod", "lblPayUntil", "cbPaymentUntil", "imgPayUntil", "lblBankAccount", "edtIBAN",
+        "imgSelect", "lblBank", "edtBank", "lblBIC", "edtBIC", "lblNullValue", "memNullValue", "lblReason",
+        "memReason", "lblSUM", "lblSumValue", "lblSumValueCurrency", "lblDDS", "cbDDSPercent", "lblDDSValue",
+        "lblDDSValueCurrency", "lblAll", "lblAllValue", "lblAllValueCurrency", "spSkinButton1", "btnFDevice",
+        "btnNewDocument", "btnPDF", "btnPDFCopy", "btnPrint", "btnPrintCopy", "btnPrintBoth", "StatusBar1",
+        "mcDocument", "lvAutocomplete", "pnlWarning", "Label1"};
+    for (const char *n : names)
+        QTest::addRow("%s", n) << QString::fromLatin1(n);
+}
+
+void TestMainWindow::everyNamedControlExists()
+{
+    QFETCH(QString, name);
+    TempDataFolder folder;
+    RecordingMessageSink sink;
+    TfrmDocument w;
+    const QList<QWidget *> found = w.findChildren<QWidget *>(name);
+    QCOMPARE(found.size(), 1);
+}
+
+void TestMainWindow::everyNamedMenuItemExists_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("tag"); // -1: no value
+    const std::pair<const char *, int> items[] = {
+        {"InsertRows1", -1}, {"N11", 1}, {"N51", 5}, {"N101", 10}, {"miAnul", -1}, {"miAutoInc", -1},
+        {"miTradeDocument", -1}, {"miGeneralSettings", -1}, {"miLanguage", -1}, {"miLanguageBG", 1},
+        {"miLanguageEN", 0}, {"miPrimaryDocument", -1}, {"miDocInvoice", 0}, {"miDocOrder", 7},
+        {"miPrimaryCurrency", -1}, {"BGN1", 0}, {"EUR1", 1}, {"CHF1", 11}, {"INR1", 16}, {"ZAR1", 12},
+        {"miActiveInput", -1}, {"miActiveInputClient", 2}, {"miFormatDigits", -1}, {"miFormatQuantities6", 6},
+        {"miFormatPrices0", 0}, {"miFormatTotals3", 3}, {"miPricesWithVAT", -1}, {"miCheckClientNumber", -1},
+        {"miSaveToTXT", -1}, {"miPrintSettings", -1}, {"miPrintSettingsBeforePrint", -1}, {"miDirectPrint", -1},
+        {"miOriginalCopyBothPDF", -1}, {"miPrintCopies", 1}, {"miPrintCopies5", 5},
+        {"miIncludeDiscountInPriceInvoice", -1}, {"miPrintBarcodes", -1}, {"miBarcodeType", -1},
+        {"miBarcode0", 0}, {"miBarcode24", 24}, {"miPrintMode", -1}, {"miPrintMode3", 3}, {"miExport", -1},
+        {"MicroinvestPro1", -1}, {"miExportDataThisYearMonth1", 1}, {"N27", 12}, {"N1", 13}, {"N38", 24},
+        {"miFDevices", -1}, {"miErpNet", -1}, {"miFDeviceUSN", -1}, {"miMoneyIn", -1}, {"N12", -1}, {"N10", -1},
+        {"miCompanyRegister", -1}, {"miCompanyRegisterSave", -1}, {"miCompanyRegisterLocal", 1},
+        {"miUpdateCompanyRegister", -1}, {"miSentToCompanyRegister", -1}, {"miAnalyze", -1}, {"miUpdate", -1},
+        {"miCorrectPriceUp", -1}, {"miCorrectPriceDown", -1}};
+    for (const auto &[n, tag] : items)
+        QTest::addRow("%s", n) << QString::fromLatin1(n) << tag;
+}
+
+void TestMainWindow::everyNamedMenuItemExists()
+{
+    QFETCH(QString, name);
+    QFETCH(int, tag);
+    TempDataFolder folder;
+    RecordingMessageSink sink;
+    TfrmDocument w;
+    QAction *a = w.menuItem(name);
+    QVERIFY(a);
+    QCOMPARE(w.findChildren<QAction *>(name).size(), 1);
+    if (tag >= 0)
+        QCOMPARE(a->data().toInt(), tag);
+    else
+        QVERIFY(!a->data().isValid());
+}
+
+void TestMainWindow::startsWithoutSettingsShowingTheWarning()
+{
+    TempDataFolder folder;
+    RecordingMessageSink sink;
+    TfrmDocument w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QVERIFY(w.pnlWarning->isVisible());
+    QCOMPARE(w.Label1->text(), QStringLiteral("Липсва файл с настройки."));
+    QCOMPARE(w.lblAllValue->text(), QStringLiteral("0,00"));
+    QCOMPARE(QApplication::focusWidget(), w.edtClientEIK);
+    QVERIFY(w.miAutoInc->isChecked());
+    QVERIFY(!w.btnNewDocument->isEnabled());
+    QVERIFY(sink.messages.isEmpty());
+    QCOMPARE(frmDocument, &w);
+}
+
+void TestMainWindow::typingLimitLeavesProgramTextWhole()
+{
+    TempDataFolder folder;
+    RecordingMessageSink sink;
+    TfrmDocument w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    w.edtDocNumber->setText(QStringLiteral("10000000000"));
+    QCOMPARE(w.edtDocNumber->text(), QStringLiteral("10000000000"));
+    w.edtDocNumber->clear();
+    QTest::keyClicks(w.edtDocNumber, QStringLiteral("123456789012"));
+    QCOMPARE(w.edtDocNumber->text(), QStringLiteral("1234567890"));
+    w.edtBIC->clear();
+    w.edtBIC->setFocus();
+    QApplication::clipboard()->setText(QStringLiteral("ABCDEFGHIJKL"));
+    QTest::keyClick(w.edtBIC, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(w.edtBIC->text(), QStringLiteral("ABCDEFGH"));
+}
+
+void TestMainWindow::confirmDialogAsksThroughTheSink()
+{
+    TempDataFolder folder;
+    RecordingMessageSink sink;
+    TfrmDocument w;
+    sink.answers = {mrYes, mrNo};
+    const QStringList yesNo = {QStringLiteral("Да"), QStringLiteral("Не")};
+    QCOMPARE(w.ConfirmDialog(QStringLiteral("Въпрос?"), yesNo, QStringLiteral("Дневен отчет")), mrYes);
+    QCOMPARE(w.ConfirmDialog(QStringLiteral("Въпрос?"), yesNo, QStringLiteral("Дневен отчет")), mrNo);
+    QCOMPARE(sink.questions, QStringList({QStringLiteral("Въпрос?"), QStringLiteral("Въпрос?")}));
+}
+
+QTEST_MAIN(TestMainWindow)
+#include "test_mainwindow.moc"
