@@ -1,0 +1,177 @@
+#include "foundation/inifile.h"
+
+#include <QFile>
+
+namespace {
+constexpr int MaxValueLength = 2047;
+
+bool isSectionLine(const QString &trimmed)
+{
+    return trimmed.startsWith(QLatin1Char('['));
+}
+
+QString sectionName(const QString &trimmed)
+{
+    const int close = trimmed.indexOf(QLatin1Char(']'));
+    return trimmed.mid(1, close < 0 ? -1 : close - 1).trimmed();
+}
+
+// Splits a key line; false for lines that hold no key.
+bool splitKeyLine(const QString &line, QString &key, QString &value)
+{
+    const QString trimmed = line.trimmed();
+    if (trimmed.isEmpty() || trimmed.startsWith(QLatin1Char(';')) || isSectionLine(trimmed))
+        return false;
+    const int eq = trimmed.indexOf(QLatin1Char('='));
+    if (eq < 0)
+        return false;
+    key = trimmed.left(eq).trimmed();
+    value = trimmed.mid(eq + 1).trimmed();
+    return true;
+}
+} // namespace
+
+IniFile::IniFile(const QString &fileName) : m_fileName(fileName)
+{
+    TextFile file;
+    if (QFile::exists(fileName) && readTextFile(fileName, file)) {
+        m_exists = true;
+        m_lines = file.lines;
+        m_encoding = file.encoding;
+        // A file without a mark that the reader took for UTF-8 is written back the same way.
+    }
+}
+
+int IniFile::sectionStart(const QString &section, int *end) const
+{
+    for (int i = 0; i < m_lines.size(); ++i) {
+        const QString trimmed = m_lines[i].trimmed();
+        if (!isSectionLine(trimmed) || sectionName(trimmed).compare(section, Qt::CaseInsensitive) != 0)
+            continue;
+        int j = i + 1;
+        while (j < m_lines.size() && !isSectionLine(m_lines[j].trimmed()))
+            ++j;
+        if (end)
+            *end = j;
+        return i + 1;
+    }
+    return -1;
+}
+
+int IniFile::keyLine(const QString &section, const QString &key) const
+{
+    int end = 0;
+    const int start = sectionStart(section, &end);
+    if (start < 0)
+        return -1;
+    for (int i = start; i < end; ++i) {
+        QString k, v;
+        if (splitKeyLine(m_lines[i], k, v) && k.compare(key.trimmed(), Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
+bool IniFile::contains(const QString &section, const QString &key) const
+{
+    return keyLine(section, key) >= 0;
+}
+
+QString IniFile::readString(const QString &section, const QString &key, const QString &defaultValue) const
+{
+    const int line = keyLine(section, key);
+    if (line < 0)
+        return defaultValue;
+    QString k, value;
+    splitKeyLine(m_lines[line], k, value);
+    if (value.size() >= 2) {
+        const QChar first = value.front();
+        if ((first == QLatin1Char('"') || first == QLatin1Char('\'')) && value.back() == first)
+            value = value.mid(1, value.size() - 2);
+    }
+    return value.left(MaxValueLength);
+}
+
+int IniFile::readInteger(const QString &section, const QString &key, int defaultValue) const
+{
+    int value = 0;
+    return ParseProfileInteger(readString(section, key, QString()), value) ? value : defaultValue;
+}
+
+bool IniFile::writeString(const QString &section, const QString &key, const QString &value, QString *error)
+{
+    const QString entry = key + QLatin1Char('=') + value;
+    const int line = keyLine(section, key);
+    if (line >= 0) {
+        m_lines[line] = entry;
+    } else {
+        int end = 0;
+        const int start = sectionStart(section, &end);
+        if (start < 0) {
+            m_lines << QLatin1Char('[') + section + QLatin1Char(']') << entry;
+        } else {
+            // After the section's last non-blank line, so blank separators stay between sections.
+            int at = end;
+            while (at > start && m_lines[at - 1].trimmed().isEmpty())
+                --at;
+            m_lines.insert(at, entry);
+        }
+    }
+    const bool ok = writeTextFile(m_fileName, m_lines, m_encoding, error);
+    if (ok)
+        m_exists = true;
+    return ok;
+}
+
+bool ParseProfileInteger(const QString &input, int &value)
+{
+    QString text = input.trimmed();
+    bool negative = false;
+    if (text.startsWith(QLatin1Char('-')) || text.startsWith(QLatin1Char('+'))) {
+        negative = text.front() == QLatin1Char('-');
+        text.remove(0, 1);
+    }
+    int base = 10;
+    if (text.startsWith(QLatin1Char('$'))) {
+        base = 16;
+        text.remove(0, 1);
+    } else if (text.size() > 2 && (text.startsWith(QLatin1String("0x")) || text.startsWith(QLatin1String("0X")))) {
+        base = 16;
+        text.remove(0, 2);
+    }
+    if (text.isEmpty())
+        return false;
+    for (const QChar c : text) {
+        const bool digit = c >= QLatin1Char('0') && c <= QLatin1Char('9');
+        const bool hexLetter = (c >= QLatin1Char('a') && c <= QLatin1Char('f')) || (c >= QLatin1Char('A') && c <= QLatin1Char('F'));
+        if (!digit && !(base == 16 && hexLetter))
+            return false;
+    }
+    bool ok = false;
+    const qulonglong magnitude = text.toULongLong(&ok, base);
+    if (!ok)
+        return false;
+    if (base == 16) {
+        // Hexadecimal spells the 32 bits: $FFFFFFFF is -1.
+        if (magnitude > 0xFFFFFFFFull)
+            return false;
+        const qint64 bits = qint32(quint32(magnitude));
+        value = int(qint32(quint32(negative ? -bits : bits)));
+        return true;
+    }
+    const qint64 signedValue = negative ? -qint64(magnitude) : qint64(magnitude);
+    if (magnitude > 0x80000000ull || signedValue < INT32_MIN || signedValue > INT32_MAX)
+        return false;
+    value = int(signedValue);
+    return true;
+}
+
+QString IniReadString(const IniFile &Ini, const QString &Section, const QString &Key, const QString &Default)
+{
+    return Ini.readString(Section, Key, Default);
+}
+
+int IniReadInteger(const IniFile &Ini, const QString &Section, const QString &Key, int Default)
+{
+    return Ini.readInteger(Section, Key, Default);
+}

@@ -1,0 +1,265 @@
+#include "foundation/jsondoc.h"
+
+#include <nlohmann/json.hpp>
+
+JsonValue JsonValue::boolean(bool value)
+{
+    JsonValue v;
+    v.m_type = Bool;
+    v.m_bool = value;
+    return v;
+}
+
+JsonValue JsonValue::number(const QString &text)
+{
+    JsonValue v;
+    v.m_type = Number;
+    v.m_text = text;
+    return v;
+}
+
+JsonValue JsonValue::string(const QString &text)
+{
+    JsonValue v;
+    v.m_type = String;
+    v.m_text = text;
+    return v;
+}
+
+JsonValue JsonValue::array()
+{
+    JsonValue v;
+    v.m_type = Array;
+    return v;
+}
+
+JsonValue JsonValue::object()
+{
+    JsonValue v;
+    v.m_type = Object;
+    return v;
+}
+
+QString JsonValue::text() const
+{
+    switch (m_type) {
+    case Null: return QStringLiteral("null");
+    case Bool: return m_bool ? QStringLiteral("true") : QStringLiteral("false");
+    case Number:
+    case String: return m_text;
+    case Array:
+    case Object: break;
+    }
+    return QString();
+}
+
+void JsonValue::append(JsonValue value)
+{
+    m_elements.push_back(std::move(value));
+}
+
+const JsonValue *JsonValue::find(const QString &name) const
+{
+    for (const JsonMember &m : m_members)
+        if (m.name == name)
+            return &m.value;
+    return nullptr;
+}
+
+JsonValue *JsonValue::find(const QString &name)
+{
+    for (JsonMember &m : m_members)
+        if (m.name == name)
+            return &m.value;
+    return nullptr;
+}
+
+void JsonValue::append(const QString &name, JsonValue value)
+{
+    m_members.push_back({name, std::move(value)});
+}
+
+int JsonValue::remove(const QString &name)
+{
+    const auto before = m_members.size();
+    std::erase_if(m_members, [&](const JsonMember &m) { return m.name == name; });
+    return int(before - m_members.size());
+}
+
+void JsonValue::set(const QString &name, JsonValue value)
+{
+    remove(name);
+    append(name, std::move(value));
+}
+
+bool JsonValue::operator==(const JsonValue &other) const
+{
+    return m_type == other.m_type && m_bool == other.m_bool && m_text == other.m_text
+        && m_elements == other.m_elements && m_members == other.m_members;
+}
+
+void appendJsonString(QByteArray &out, const QString &text)
+{
+    static const char hex[] = "0123456789ABCDEF";
+    out += '"';
+    for (const QChar ch : text) {
+        const char16_t c = ch.unicode();
+        switch (c) {
+        case '"': out += "\\\""; continue;
+        case '\\': out += "\\\\"; continue;
+        case '/': out += "\\/"; continue;
+        case '\b': out += "\\b"; continue;
+        case '\f': out += "\\f"; continue;
+        case '\n': out += "\\n"; continue;
+        case '\r': out += "\\r"; continue;
+        case '\t': out += "\\t"; continue;
+        default: break;
+        }
+        if (c >= 32 && c <= 127) {
+            out += char(c);
+        } else {
+            out += "\\u";
+            out += hex[(c >> 12) & 0xF];
+            out += hex[(c >> 8) & 0xF];
+            out += hex[(c >> 4) & 0xF];
+            out += hex[c & 0xF];
+        }
+    }
+    out += '"';
+}
+
+void JsonValue::write(QByteArray &out) const
+{
+    switch (m_type) {
+    case Null: out += "null"; break;
+    case Bool: out += m_bool ? "true" : "false"; break;
+    case Number: out += m_text.toLatin1(); break;
+    case String: appendJsonString(out, m_text); break;
+    case Array: {
+        out += '[';
+        bool first = true;
+        for (const JsonValue &e : m_elements) {
+            if (!first)
+                out += ',';
+            first = false;
+            e.write(out);
+        }
+        out += ']';
+        break;
+    }
+    case Object: {
+        out += '{';
+        bool first = true;
+        for (const JsonMember &m : m_members) {
+            if (!first)
+                out += ',';
+            first = false;
+            appendJsonString(out, m.name);
+            out += ':';
+            m.value.write(out);
+        }
+        out += '}';
+        break;
+    }
+    }
+}
+
+QByteArray JsonValue::toJson() const
+{
+    QByteArray out;
+    write(out);
+    return out;
+}
+
+namespace {
+// Builds ordered values from the parser's events; a repeated name is read and dropped.
+class OrderedBuilder final : public nlohmann::json_sax<nlohmann::json> {
+public:
+    bool null() override { return add(JsonValue::null()); }
+    bool boolean(bool val) override { return add(JsonValue::boolean(val)); }
+    bool number_integer(number_integer_t val) override { return add(JsonValue::number(QString::number(val))); }
+    bool number_unsigned(number_unsigned_t val) override { return add(JsonValue::number(QString::number(val))); }
+    bool number_float(number_float_t, const string_t &s) override
+    {
+        return add(JsonValue::number(QString::fromStdString(s)));
+    }
+    bool string(string_t &val) override { return add(JsonValue::string(QString::fromStdString(val))); }
+    bool binary(binary_t &) override { return false; }
+    bool start_object(std::size_t) override
+    {
+        m_stack.push_back({JsonValue::object(), QString()});
+        return true;
+    }
+    bool key(string_t &val) override
+    {
+        m_stack.back().key = QString::fromStdString(val);
+        return true;
+    }
+    bool end_object() override { return close(); }
+    bool start_array(std::size_t) override
+    {
+        m_stack.push_back({JsonValue::array(), QString()});
+        return true;
+    }
+    bool end_array() override { return close(); }
+    bool parse_error(std::size_t position, const std::string &, const nlohmann::detail::exception &ex) override
+    {
+        m_error = QStringLiteral("JSON error at byte %1: %2").arg(position).arg(QString::fromUtf8(ex.what()));
+        return false;
+    }
+
+    JsonValue root;
+    QString m_error;
+
+private:
+    struct Frame {
+        JsonValue value;
+        QString key; // name of the member being read, for objects
+    };
+    bool add(JsonValue v)
+    {
+        if (m_stack.empty()) {
+            root = std::move(v);
+            return true;
+        }
+        Frame &top = m_stack.back();
+        if (top.value.isObject()) {
+            if (!top.value.find(top.key))
+                top.value.append(top.key, std::move(v));
+        } else {
+            top.value.append(std::move(v));
+        }
+        return true;
+    }
+    bool close()
+    {
+        JsonValue done = std::move(m_stack.back().value);
+        m_stack.pop_back();
+        return add(std::move(done));
+    }
+    std::vector<Frame> m_stack;
+};
+} // namespace
+
+std::optional<JsonValue> JsonValue::parse(const QByteArray &utf8, QString *error)
+{
+    OrderedBuilder builder;
+    bool ok = false;
+    try {
+        ok = nlohmann::json::sax_parse(utf8.constBegin(), utf8.constEnd(), &builder);
+    } catch (const std::exception &e) {
+        builder.m_error = QString::fromUtf8(e.what());
+        ok = false;
+    }
+    if (!ok) {
+        if (error)
+            *error = builder.m_error.isEmpty() ? QStringLiteral("not JSON") : builder.m_error;
+        return std::nullopt;
+    }
+    return std::move(builder.root);
+}
+
+std::optional<JsonValue> JsonValue::parse(const QString &text, QString *error)
+{
+    return parse(text.toUtf8(), error);
+}

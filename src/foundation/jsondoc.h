@@ -1,0 +1,87 @@
+#pragma once
+// An ordered JSON value: objects keep their members in the order they were read or
+// added, numbers keep the text they were written with. The settings document, the
+// fiscal server's replies and the currency rates are read into it.
+//
+// Reading (RFC 8259, strict: nothing may follow the value): where a name occurs twice
+// in one object, the first occurrence is kept. Writing is compact, on one line, pure
+// ASCII: characters outside 32..127 as \uXXXX with upper-case hex digits, "/" as "\/".
+#include <QByteArray>
+#include <QString>
+#include <optional>
+#include <vector>
+
+struct JsonMember;
+
+class JsonValue {
+public:
+    enum Type { Null, Bool, Number, String, Array, Object };
+
+    JsonValue() = default;
+    static JsonValue null() { return JsonValue(); }
+    static JsonValue boolean(bool value);
+    static JsonValue number(const QString &text); // the number's text as written
+    static JsonValue string(const QString &text);
+    static JsonValue array();
+    static JsonValue object();
+
+    Type type() const { return m_type; }
+    bool isNull() const { return m_type == Null; }
+    bool isObject() const { return m_type == Object; }
+    bool isArray() const { return m_type == Array; }
+    bool isString() const { return m_type == String; }
+    bool isNumber() const { return m_type == Number; }
+    bool isBool() const { return m_type == Bool; }
+
+    // The text of a string, of a number as written, or "true"/"false"/"null"; empty for
+    // arrays and objects.
+    QString text() const;
+    bool toBool() const { return m_type == Bool && m_bool; }
+
+    // Arrays.
+    const std::vector<JsonValue> &elements() const { return m_elements; }
+    std::vector<JsonValue> &elements() { return m_elements; }
+    void append(JsonValue value);
+
+    // Objects.
+    const std::vector<JsonMember> &members() const { return m_members; }
+    std::vector<JsonMember> &members() { return m_members; }
+    // The first member of that name, nullptr when none (or not an object).
+    const JsonValue *find(const QString &name) const;
+    JsonValue *find(const QString &name);
+    bool contains(const QString &name) const { return find(name) != nullptr; }
+    // Appends a member, also when the name is already present.
+    void append(const QString &name, JsonValue value);
+    // Removes every member of that name; returns how many went.
+    int remove(const QString &name);
+    // Removes every member of that name and appends the new one at the end.
+    void set(const QString &name, JsonValue value);
+
+    // Compact one-line JSON, pure ASCII.
+    QByteArray toJson() const;
+
+    // Parses a JSON text. nullopt on a syntax error (also for empty text); *error then
+    // says where.
+    static std::optional<JsonValue> parse(const QString &text, QString *error = nullptr);
+    static std::optional<JsonValue> parse(const QByteArray &utf8, QString *error = nullptr);
+
+    bool operator==(const JsonValue &other) const;
+
+private:
+    void write(QByteArray &out) const;
+
+    Type m_type = Null;
+    bool m_bool = false;
+    QString m_text;
+    std::vector<JsonValue> m_elements;
+    std::vector<JsonMember> m_members;
+};
+
+struct JsonMember {
+    QString name;
+    JsonValue value;
+    bool operator==(const JsonMember &other) const { return name == other.name && value == other.value; }
+};
+
+// Appends text as a JSON string literal (quotes included) with the escapes above.
+void appendJsonString(QByteArray &out, const QString &text);
