@@ -77,10 +77,19 @@ QString NormalizeCode(const QString &Text)
     return s;
 }
 
+// The images live in a static library; naming the resource here keeps the linker from
+// dropping it.
+static void initIconResources()
+{
+    Q_INIT_RESOURCE(icons);
+}
+
 void LoadPngResource(QPixmap &Picture, const QString &Name, int Width, int Height)
 {
     Q_UNUSED(Width);
     Q_UNUSED(Height);
+    static const bool resourcesReady = (initIconResources(), true);
+    Q_UNUSED(resourcesReady);
     const QString path = QStringLiteral(":/png/") + Name;
     QPixmap pm;
     if (!QFile::exists(path) || !pm.load(path, "PNG"))
