@@ -1,5 +1,6 @@
 #include "foundation/texthelpers.h"
 #include "foundation/formatting.h"
+#include "foundation/inifile.h"
 #include "foundation/tables.h"
 
 #include <QDesktopServices>
@@ -138,6 +139,12 @@ QString GetDesktopFolder()
     while (path.size() > 1 && path.endsWith(QLatin1Char('/')))
         path.chop(1);
     return path;
+}
+
+QString ReadIniString(const IniFile &Ini, const QString &Section, const QString &Key,
+                      const QString &Default)
+{
+    return Ini.readString(Section, Key, Default);
 }
 
 QDate ShowPopupNear(QWidget *Popup, QWidget *Anchor, QWidget *Caller, QWidget *&CurrentCaller,

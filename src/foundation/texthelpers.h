@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QString>
 
+class IniFile;
 class QPixmap;
 class QWidget;
 
@@ -44,6 +45,10 @@ void OpenURL(const QString &URL);
 void RunCommand(const QString &FileName, const QString &Params);
 // The user's desktop folder, without a trailing separator.
 QString GetDesktopFolder();
+
+// One value of a legacy configuration file; Default when the key is absent.
+QString ReadIniString(const IniFile &Ini, const QString &Section, const QString &Key,
+                      const QString &Default);
 
 // Places the pop-up calendar beside a date field, or hides it on a second request from
 // the same field. CurrentCaller remembers the field it was last shown for. Returns the
