@@ -13,11 +13,13 @@
 using Fixings = std::array<QString, 18>;
 Q_DECLARE_METATYPE(TotalsCaptions)
 
-namespace {
+// Shown by QCOMPARE when captions differ.
 char *toString(const TotalsCaptions &t)
 {
     return QTest::toString(QStringLiteral("net %1, VAT %2, total %3").arg(t.net, t.vat, t.total));
 }
+
+namespace {
 
 // Converts a price the way the window does on a change of print currency.
 QString convert(double price, int newIndex, int oldIndex, const Fixings &fixings)
@@ -65,7 +67,7 @@ void TestTotals::lineTotal_data()
     QTest::addColumn<double>("quantity");
     QTest::addColumn<int>("digits");
     QTest::addColumn<QString>("caption");
-    QTest::addRow("3 × 10 less 10 %") << 10.0 << 10.0 << 3.0 << 2 << "27,00";
+    QTest::addRow("3 × 10 less 10 %%") << 10.0 << 10.0 << 3.0 << 2 << "27,00";
     QTest::addRow("quantity 0 counts as the unit price") << 10.0 << 0.0 << 0.0 << 2 << "10,00";
     QTest::addRow("quantity 0 with a discount") << 10.0 << 10.0 << 0.0 << 2 << "9,00";
     QTest::addRow("half rounds up") << 0.375 << 0.0 << 3.0 << 2 << "1,13";
@@ -116,15 +118,15 @@ void TestTotals::totals_data()
     QTest::addColumn<bool>("pricesWithVAT");
     QTest::addColumn<TotalsCaptions>("expected");
     const QStringList hundred{"60,00", "40,00"};
-    QTest::addRow("20 %, net prices") << hundred << "20" << false << TotalsCaptions{"100,00", "20,00", "120,00"};
-    QTest::addRow("20 %, gross prices") << hundred << "20" << true << TotalsCaptions{"83,33", "16,67", "100,00"};
-    QTest::addRow("9 % of 6.50") << QStringList{"6,50"} << "9" << false << TotalsCaptions{"6,50", "0,59", "7,09"};
-    QTest::addRow("9 %, gross prices") << hundred << "9" << true << TotalsCaptions{"91,74", "8,26", "100,00"};
-    QTest::addRow("gross 1.05 at 20 %") << QStringList{"1,05"} << "20" << true << TotalsCaptions{"0,88", "0,17", "1,05"};
-    QTest::addRow("0 %, net prices") << hundred << "0" << false << TotalsCaptions{"100,00", "0,00", "100,00"};
-    QTest::addRow("0 %, gross prices") << hundred << "0" << true << TotalsCaptions{"100,00", "0,00", "100,00"};
-    QTest::addRow("2.1 %, net prices") << hundred << "2.1" << false << TotalsCaptions{"100,00", "2,10", "102,10"};
-    QTest::addRow("13.5 %, gross prices") << QStringList{"113,50"} << "13.5" << true << TotalsCaptions{"100,00", "13,50", "113,50"};
+    QTest::addRow("20 %%, net prices") << hundred << "20" << false << TotalsCaptions{"100,00", "20,00", "120,00"};
+    QTest::addRow("20 %%, gross prices") << hundred << "20" << true << TotalsCaptions{"83,33", "16,67", "100,00"};
+    QTest::addRow("9 %% of 6.50") << QStringList{"6,50"} << "9" << false << TotalsCaptions{"6,50", "0,59", "7,09"};
+    QTest::addRow("9 %%, gross prices") << hundred << "9" << true << TotalsCaptions{"91,74", "8,26", "100,00"};
+    QTest::addRow("gross 1.05 at 20 %%") << QStringList{"1,05"} << "20" << true << TotalsCaptions{"0,88", "0,17", "1,05"};
+    QTest::addRow("0 %%, net prices") << hundred << "0" << false << TotalsCaptions{"100,00", "0,00", "100,00"};
+    QTest::addRow("0 %%, gross prices") << hundred << "0" << true << TotalsCaptions{"100,00", "0,00", "100,00"};
+    QTest::addRow("2.1 %%, net prices") << hundred << "2.1" << false << TotalsCaptions{"100,00", "2,10", "102,10"};
+    QTest::addRow("13.5 %%, gross prices") << QStringList{"113,50"} << "13.5" << true << TotalsCaptions{"100,00", "13,50", "113,50"};
     QTest::addRow("rounded line totals add up as shown") << QStringList{"1,13", "1,13"} << "20" << false << TotalsCaptions{"2,26", "0,45", "2,71"};
     QTest::addRow("three-digit line totals") << QStringList{"1,125", "1,125"} << "20" << false << TotalsCaptions{"2,25", "0,45", "2,70"};
     QTest::addRow("a caption that is no number adds nothing") << QStringList{"abc", "10,00", ""} << "20" << false << TotalsCaptions{"10,00", "2,00", "12,00"};
@@ -148,7 +150,7 @@ void TestTotals::vatCorrection_data()
     QTest::addRow("up") << "20" << 0.01 << TotalsCaptions{"100,00", "20,01", "120,01"};
     QTest::addRow("down") << "20" << -0.01 << TotalsCaptions{"100,00", "19,99", "119,99"};
     QTest::addRow("fractional rate") << "2.1" << 0.01 << TotalsCaptions{"100,00", "20,01", "120,01"};
-    QTest::addRow("no VAT to correct at 0 %") << "0" << 0.01 << TotalsCaptions{"100,00", "20,00", "120,00"};
+    QTest::addRow("no VAT to correct at 0 %%") << "0" << 0.01 << TotalsCaptions{"100,00", "20,00", "120,00"};
 }
 
 void TestTotals::vatCorrection()
