@@ -1,0 +1,112 @@
+#include "app/application.h"
+#include "app/datamodules.h"
+#include "foundation/logfile.h"
+#include "foundation/options.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QtTest>
+#include <stdexcept>
+
+namespace {
+class ThrowingEdit : public QLineEdit {
+protected:
+    void keyPressEvent(QKeyEvent *e) override
+    {
+        if (e->key() == Qt::Key_F10)
+            throw std::invalid_argument("bad price");
+        QLineEdit::keyPressEvent(e);
+    }
+};
+
+TApplication *app() { return static_cast<TApplication *>(QCoreApplication::instance()); }
+} // namespace
+
+class TestApplication : public QObject {
+    Q_OBJECT
+private slots:
+    void exceptionInAHandlerLeavesTheWindowWorking();
+    void startupAndShutdownCreateAndFreeEachGlobalOnce();
+};
+
+void TestApplication::exceptionInAHandlerLeavesTheWindowWorking()
+{
+    QStringList dropped;
+    app()->onDroppedException = [&](const QString &what) { dropped << what; };
+    const int before = app()->droppedExceptions();
+
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *failing = new QPushButton(QStringLiteral("fails"));
+    auto *working = new QPushButton(QStringLiteral("works"));
+    auto *edit = new ThrowingEdit;
+    layout->addWidget(failing);
+    layout->addWidget(working);
+    layout->addWidget(edit);
+    int clicks = 0;
+    connect(failing, &QPushButton::clicked, this, [] { throw std::runtime_error("menu failed"); });
+    connect(working, &QPushButton::clicked, this, [&] { ++clicks; });
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    // A button handler.
+    QTest::mouseClick(failing, Qt::LeftButton);
+    // A key handler: the key does nothing visible, typing goes on.
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key_F10);
+    QTest::keyClicks(edit, QStringLiteral("12"));
+    // A queued call (timers, deferred slots).
+    QTimer::singleShot(0, this, [] { throw 42; });
+    QTRY_COMPARE(app()->droppedExceptions(), before + 3);
+
+    QCOMPARE(dropped, (QStringList{QStringLiteral("menu failed"), QStringLiteral("bad price"),
+                                   QStringLiteral("unknown exception")}));
+    QTest::mouseClick(working, Qt::LeftButton);
+    QTest::mouseClick(failing, Qt::LeftButton);
+    QTest::mouseClick(working, Qt::LeftButton);
+    QCOMPARE(clicks, 2);
+    QCOMPARE(edit->text(), QStringLiteral("12"));
+    QVERIFY(window.isVisible());
+    app()->onDroppedException = nullptr;
+}
+
+void TestApplication::startupAndShutdownCreateAndFreeEachGlobalOnce()
+{
+    for (int round = 0; round < 2; ++round) {
+        {
+            TProgram program;
+            QVERIFY(AppLog);
+            QVERIFY(AppLog->TimeStamp);
+            QVERIFY(!AppLog->DeleteOnChangeName);
+            QVERIFY(AppLog->FileName().isEmpty());
+            QVERIFY(!dmMain && !dmImages);
+
+            program.createWindows();
+            QVERIFY(dmMain && dmImages);
+            QCOMPARE(QGuiApplication::applicationDisplayName(), QStringLiteral("Зентавор"));
+            QWidget *main = program.mainWindow();
+            QVERIFY(main);
+            main->show();
+            QVERIFY(QTest::qWaitForWindowExposed(main));
+            QVERIFY(main->windowTitle().contains(QStringLiteral("Зентавор")));
+            QVERIFY(!dmImages->image(0).isNull());
+            QVERIFY(dmImages->image(44).availableSizes().size() == 1);
+            QVERIFY(dmImages->image(45).isNull());
+            main->close();
+        }
+        QVERIFY(!AppLog);
+        QVERIFY(!dmMain);
+        QVERIFY(!dmImages);
+        QVERIFY(VATRates.isEmpty());
+    }
+}
+
+int main(int argc, char **argv)
+{
+    TApplication a(argc, argv);
+    TestApplication t;
+    return QTest::qExec(&t, argc, argv);
+}
+#include "test_application.moc"
