@@ -1,5 +1,7 @@
 #include "foundation/inifile.h"
 
+#include "foundation/settingswriter.h"
+
 #include <QFile>
 
 namespace {
@@ -117,7 +119,10 @@ bool IniFile::writeString(const QString &section, const QString &key, const QStr
             m_lines.insert(at, entry);
         }
     }
-    const bool ok = writeTextFile(m_fileName, m_lines, m_encoding, error);
+    QString text;
+    for (const QString &l : std::as_const(m_lines))
+        text += l + QStringLiteral("\r\n");
+    const bool ok = SaveSettingsFile(m_fileName, encodeText(text, m_encoding), error);
     if (ok)
         m_exists = true;
     return ok;

@@ -5,8 +5,38 @@
 #include "foundation/textfile.h"
 
 #include <QFile>
+#include <QSaveFile>
 
 std::unique_ptr<JsonValue> SettingsJSON;
+
+bool SaveSettingsFile(const QString &path, const QByteArray &bytes, QString *error)
+{
+    // Unbuffered, so a short write shows in write()'s result instead of being lost in a
+    // flush that QSaveFile::commit() does not check.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    qint64 done = 0;
+    while (done < bytes.size()) {
+        const qint64 n = file.write(bytes.constData() + done, bytes.size() - done);
+        if (n <= 0) {
+            if (error)
+                *error = file.errorString();
+            file.cancelWriting();
+            return false;
+        }
+        done += n;
+    }
+    if (!file.commit()) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    return true;
+}
 
 QByteArray SettingsFileBytes(const JsonValue &document)
 {
@@ -21,7 +51,7 @@ bool WriteJsonSetting(const QString &Section, const QString &Key, const QString 
     if (!section || !section->isObject())
         return false;
     section->set(Key, JsonValue::string(Value));
-    return writeFileAtomically(SettingsFileName, SettingsFileBytes(*SettingsJSON));
+    return SaveSettingsFile(SettingsFileName, SettingsFileBytes(*SettingsJSON));
 }
 
 bool WriteIniSetting(const QString &FileName, const QString &Section, const QString &Key, const QString &Value)

@@ -26,5 +26,10 @@ bool WriteJsonSetting(const QString &Section, const QString &Key, const QString 
 // key as needed). False when the file could not be written.
 bool WriteIniSetting(const QString &FileName, const QString &Section, const QString &Key, const QString &Value);
 
+// Replaces a settings file by `bytes`, or leaves the old file as it was. Unlike a
+// buffered save, a write the disk cuts short (full disk, file-size limit) fails here
+// instead of leaving a truncated file behind.
+bool SaveSettingsFile(const QString &path, const QByteArray &bytes, QString *error = nullptr);
+
 // The bytes of the settings file for a document: compact JSON and CR LF.
 QByteArray SettingsFileBytes(const JsonValue &document);

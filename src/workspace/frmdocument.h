@@ -69,7 +69,7 @@ public:
     // Reads a settings document into the options and this window; false when it failed.
     bool ReadSettingsJson(const QString &FileName);
     // Reads the legacy INI configuration ConfigFileName.
-    void ReadLegacyConfig();
+    bool ReadLegacyConfig(); // false when a last number is not a whole number
     // Click on the warning text: reload, and open the configuration page when the
     // settings are still missing or damaged.
     void Label1Click();

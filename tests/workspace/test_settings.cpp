@@ -1,0 +1,524 @@
+// Reading settings.json and zentavor.cnf into the options, and writing values back.
+#include "workspace/settingsloader.h"
+
+#include "foundation/jsondoc.h"
+#include "foundation/options.h"
+#include "foundation/settingswriter.h"
+#include "foundation/textfile.h"
+#include "support/recordingsink.h"
+#include "support/tempdatafolder.h"
+#include "support/testlocale.h"
+#include "workspace/frmdocument.h"
+
+#include <QFile>
+#include <QtTest>
+#include <sys/resource.h>
+#include <csignal>
+
+namespace {
+QByteArray fixture(const QString &name)
+{
+    QFile f(QStringLiteral(ZENTAVOR_TEST_DATA "/settings/") + name);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The minimal document with one "key": value pair of a section replaced (or removed
+// when `replacement` is empty).
+QByteArray minimalWith(const QByteArray &pair, const QByteArray &replacement)
+{
+    QByteArray doc = fixture(QStringLiteral("minimal.json"));
+    const int at = doc.indexOf(pair);
+    Q_ASSERT(at >= 0);
+    if (replacement.isEmpty()) {
+        // Remove the pair and the separator before it.
+        int start = at;
+        while (start > 0 && doc[start - 1] != ',' && doc[start - 1] != '{')
+            --start;
+        if (doc[start - 1] == ',')
+            --start;
+        doc.remove(start, at + pair.size() - start);
+    } else {
+        doc.replace(at, pair.size(), replacement);
+    }
+    return doc;
+}
+
+QByteArray settingsSection(const QByteArray &extra)
+{
+    return minimalWith("\"doc_type\": \"0\"", "\"doc_type\": \"0\", " + extra);
+}
+} // namespace
+
+class TestSettings : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { pinBulgarianLocale(); }
+    void init()
+    {
+        ResetLastNumbers();
+        SettingsJSON.reset();
+        FiscalServerAddress.clear();
+    }
+
+    void minimalDocumentAddsMissingKeysAndWritesExactBytes();
+    void rewrittenKeyMovesToTheEndAndDuplicatesGo();
+    void cyrillicValueRoundTrips();
+    void byteOrderMarksSelectTheEncoding_data();
+    void byteOrderMarksSelectTheEncoding();
+    void damagedDocumentsFail_data();
+    void damagedDocumentsFail();
+    void missingRequiredKeyKeepsWhatWasRead();
+    void lastNumbers_data();
+    void lastNumbers();
+    void valuesOutsideTheirRangeKeepTheStartValue();
+    void valueKinds();
+    void accountsAndFiscalAddress();
+    void firstOfTwoDuplicateKeysCounts();
+    void failedSaveKeepsTheOldFile();
+    void damagedSettingsFileBlocksWrites();
+    void noDocumentWritesTheLegacyFile();
+
+    void legacyFileRules();
+    void legacyEmptyFileGivesDefaults();
+    void legacyBadLastNumberFails();
+
+    void windowCaptionAndWarnings();
+    void reloadingKeepsOneSetOfAccounts();
+};
+
+void TestSettings::minimalDocumentAddsMissingKeysAndWritesExactBytes()
+{
+    TempDataFolder folder;
+    RecordingMessageSink sink;
+    const QByteArray original = fixture(QStringLiteral("minimal.json"));
+    QVERIFY(folder.write(QStringLiteral("settings.json"), original));
+    TWindowSettings w;
+    QString failure;
+    QVERIFY2(ReadSettingsDocument(SettingsFileName, w, &failure), qPrintable(failure));
+    QCOMPARE(SystemOptions.CompanyName, QStringLiteral("Тест ООД"));
+    QCOMPARE(w.docNumber, QStringLiteral("42"));
+    QCOMPARE(FiscalServerAddress, QStringLiteral("http://localhost:8001/"));
+    QCOMPARE(BarcodeType, 5);
+    // Nothing reaches the disk until the first write.
+    QCOMPARE(folder.read(QStringLiteral("settings.json")), original);
+
+    SettingsAreJSON = true;
+    QVERIFY(WriteSetting(QStringLiteral("settings"), QStringLiteral("print_copies"), QStringLiteral("3")));
+    QCOMPARE(folder.read(QStringLiteral("settings.json")), fixture(QStringLiteral("minimal-after-write.expected")));
+}
+
+void TestSettings::rewrittenKeyMovesToTheEndAndDuplicatesGo()
+{
+    TempDataFolder folder;
+    SettingsJSON = std::make_unique<JsonValue>(
+        *JsonValue::parse(QByteArray(R"({"company":{},"settings":{"a":"1","print_copies":1,"b":"2","print_copies":"7"},"fiscal_device":{}})")));
+    SettingsAreJSON = true;
+    QVERIFY(WriteSetting(QStringLiteral("settings"), QStringLiteral("print_copies"), QStringLiteral("3")));
+    QVERIFY(WriteSetting(QStringLiteral("settings"), QStringLiteral("print_copies"), QStringLiteral("3")));
+    QCOMPARE(folder.read(QStringLiteral("settings.json")),
+             QByteArray(R"({"company":{},"settings":{"a":"1","b":"2","print_copies":"3"},"fiscal_device":{}})" "\r\n"));
+    // A section the document lacks is not created.
+    QVERIFY(!WriteSetting(QStringLiteral("other"), QStringLiteral("x"), QStringLiteral("1")));
+}
+
+void TestSettings::cyrillicValueRoundTrips()
+{
+    TempDataFolder folder;
+    RecordingMessageSink sink;
+    QVERIFY(folder.write(QStringLiteral("settings.json"), fixture(QStringLiteral("minimal.json"))));
+    TWindowSettings w;
+    QVERIFY(ReadSettingsDocument(SettingsFileName, w));
+    SettingsAreJSON = true;
+    const QString value = QStringLiteral("Оферта № 5 / \"бърза\"\té");
+    QVERIFY(WriteSetting(QStringLiteral("settings"), QStringLiteral("tdocument_text"), value));
+    const QByteArray bytes = folder.read(QStringLiteral("settings.json"));
+    QVERIFY(bytes.contains(R"("tdocument_text":"\u041E\u0444\u0435\u0440\u0442\u0430 \u2116 5 \/ \"\u0431\u044A\u0440\u0437\u0430\"\t\u00E9")"));
+    TWindowSettings again;
+    QVERIFY(ReadSettingsDocument(SettingsFileName, again));
+    QCOMPARE(SystemOptions.TradeDocumentText, value);
+}
+
+void TestSettings::byteOrderMarksSelectTheEncoding_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    const QString text = QString::fromUtf8(fixture(QStringLiteral("minimal.json")));
+    QTest::addRow("UTF-8 with mark") << encodeText(text, TextEncoding::Utf8Bom);
+    QTest::addRow("UTF-16 LE") << encodeText(text, TextEncoding::Utf16LE);
+    QTest::addRow("UTF-16 BE") << encodeText(text, TextEncoding::Utf16BE);
+    QTest::addRow("Windows-1251, no mark") << encodeText(text, TextEncoding::Windows1251);
+}
+
+void TestSettings::byteOrderMarksSelectTheEncoding()
+{
+    QFETCH(QByteArray, bytes);
+    TempDataFolder folder;
+    RecordingMessageSink sink;
+    QVERIFY(folder.write(QStringLiteral("settings.json"), bytes));
+    TWindowSettings w;
+    QString failure;
+    QVERIFY2(ReadSettingsDocument(SettingsFileName, w, &failure), qPrintable(failure));
+    QCOMPARE(SystemOptions.CompanyName, QStringLiteral("Тест ООД"));
+    QCOMPARE(SystemOptions.CompanyBANK, QStringLiteral("БНБ"));
+}
+
+void TestSettings::damagedDocumentsFail_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addRow("empty file") << QByteArray();
+    QTest::addRow("blanks only") << QByteArray(" \r\n\t ");
+    QTest::addRow("array") << QByteArray("[{\"company\":{}}]");
+    QTest::addRow("string") << QByteArray("\"settings\"");
+    QTest::addRow("number") << QByteArray("42");
+    QTest::addRow("syntax error") << QByteArray("{\"company\": {\"number\": \"1\",}}");
+    QTest::addRow("cut short") << fixture(QStringLiteral("minimal.json")).left(300);
+    QTest::addRow("text after the object") << fixture(QStringLiteral("minimal.json")) + "x";
+    QTest::addRow("no settings section") << QByteArray(R"({"company":{"number":"1"}})");
+}
+
+void TestSettings::damagedDocumentsFail()
+{
+    QFETCH(QByteArray, bytes);
+    TempDataFolder folder;
+    RecordingMessageSink sink;
+    QVERIFY(folder.write(QStringLiteral("settings.json"), bytes));
+    TWindowSettings w;
+    QVERIFY(!ReadSettingsDocument(SettingsFileName, w));
+    QVERIFY(!SettingsJSON);
+}
+
+void TestSettings::missingRequiredKeyKeepsWhatWasRead()
+{
+    TempDataFolder folder;
+    RecordingMessageSink sink;
+    QVERIFY(folder.write(QStringLiteral("settings.json"), minimalWith("\"place\": \"София\"", "")));
+    TWindowSettings w;
+    QString failure;
+    QVERIFY(!ReadSettingsDocument(SettingsFileName, w, &failure));
+    QVERIFY(failure.contains(QStringLiteral("company.place")));
+    QCOMPARE(SystemOptions.CompanyFace, QStringLiteral("Иван Петров")); // read before the gap
+    QCOMPARE(SystemOptions.CompanyNameEN, QString());                   // after it: not reached
+    QVERIFY(!SettingsJSON);
+}
+
+void TestSettings::lastNumbers_data()
+{
+    QTest::addColumn<QByteArray>("pair");   // replaces "last_number": "0000000041"
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<QString>("next");
+    QTest::addColumn<int>("warnings");
+    QTest::addRow("missing") << QByteArray() << true << "1" << 0;
+    QTest::addRow("leading zeros") << QByteArray("\"last_number\": \"000123\"") << true << "124" << 0;
+    QTest::addRow("ten nines") << QByteArray("\"last_number\": \"9999999999\"") << true << "10000000000" << 1;
+    QTest::addRow("as a JSON number") << QByteArray("\"last_number\": 77") << true << "78" << 0;
+    QTest::addRow("with a letter") << QByteArray("\"last_number\": \"12a\"") << false << "1" << 0;
+    QTest::addRow("empty") << QByteArray("\"last_number\": \"\"") << false << "1" << 0;
+    QTest::addRow("beyond 64 bits") << QByteArray("\"last_number\": \"99999999999999999999\"") << false << "1" << 0;
+}
+
+void TestSettings::lastNumbers()
+{
+    QFETCH(QByteArray, pair);
+    QFETCH(bool, ok);
+    QFETCH(QString, next);
+    QFETCH(int, warnings);
+    TempDataFolder folder;
+    RecordingMessageSink sink;
+    const QByteArray doc = pair.isEmpty() ? minimalWith("\"last_number\": \"0000000041\"", "")
+                                          : minimalWith("\"last_number\": \"0000000041\"", pair);
+    QVERIFY(folder.write(QStringLiteral("settings.json"), doc));
+    TWindowSettings w;
+    QCOMPARE(ReadSettingsDocument(SettingsFileName, w), ok);
+    QCOMPARE(LastNumbers[0], next);
+    QCOMPARE(LastNumbers[3], QStringLiteral("1"));
+    QCOMPARE(sink.messages.size(), warnings);
+    if (warnings)
+        QCOMPARE(sink.messages.first(), QStringLiteral("Внимание! Номерът на документа е с повече от 10 цифри!"));
+}
+
+void TestSettings::valuesOutsideTheirRangeKeepTheStartValue()
+{
+    TempDataFolder folder;
+    RecordingMessageSink sink;
+    QByteArray doc = minimalWith("\"doc_type\": \"0\"", "\"doc_type\": \"8\", \"input_on_focus\": \"7\"");
+    doc.replace("\"payment_method\": \"1\"", "\"payment_method\": \"9\"");
+    doc.replace("\"vat_percent\": \"0\"", "\"vat_percent\": \"4\"");
+    doc.replace("\"system_language\": \"1\"", "\"system_language\": \"2\"");
+    QVERIFY(folder.write(QStringLiteral("settings.json"), doc));
+    SystemOptions.setStartValues();
+    SystemOptions.InputOnFocus = 1;
+    TWindowSettings w;
+    w.docType = btProtocol;
+    QVERIFY(ReadSettingsDocument(SettingsFileName, w));
+    QCOMPARE(w.docType, btProtocol);
+    QCOMPARE(SystemOptions.PaymentMethod, 0);
+    QCOMPARE(SystemOptions.VATPercent, 0);
+    QCOMPARE(SystemOptions.SystemLanguage, slBG);
+    QCOMPARE(SystemOptions.InputOnFocus, 0);
+    // The file is not corrected.
+    QCOMPARE(folder.read(QStringLiteral("settings.json")), doc);
+}
+
+void TestSettings::valueKinds()
+{
+    TempDataFolder folder;
+    RecordingMessageSink sink;
+    QByteArray doc = settingsSection("\"print_copies\": 3, \"prices_with_vat\": true, \"print_barcodes\": \"01\", "
+                                     "\"new_row_enter\": \"1\", \"doc_type\": \"5\", \"fixing_1\": 1.95583, "
+                                     "\"fixing_2\": 3.0, \"row2_text\": null, \"barcode_type\": \"0x1F\"");
+    QVERIFY(folder.write(QStringLiteral("settings.json"), doc));
+    TWindowSettings w;
+    QString failure;
+    QVERIFY2(ReadSettingsDocument(SettingsFileName, w, &failure), qPrintable(failure));
+    QCOMPARE(w.printCopies, 3);
+    QVERIFY(!PricesWithVAT);
+    QVERIFY(!w.ticks.value(QStringLiteral("miPricesWithVAT")));
+    QVERIFY(!PrintBarcodes);
+    QVERIFY(NewRowEnter);
+    QVERIFY(w.ticks.value(QStringLiteral("miNewRowEnter")));
+    QCOMPARE(w.docType, btInvoice); // the first doc_type counts
+    QCOMPARE(SystemOptions.Fixings[1], QStringLiteral("1,95583"));
+    QCOMPARE(SystemOptions.Fixings[2], QStringLiteral("3"));
+    QCOMPARE(SystemOptions.Fixings[0], QString());
+    QCOMPARE(SystemOptions.Row2Text, QStringLiteral("null"));
+    QCOMPARE(BarcodeType, 31);
+
+    for (const QByteArray &digits : {QByteArray("\"price_digits\": 2.5"), QByteArray("\"price_digits\": \"2,5\"")}) {
+        QVERIFY(folder.write(QStringLiteral("settings.json"), minimalWith("\"price_digits\": 2", digits)));
+        TWindowSettings bad;
+        QVERIFY2(!ReadSettingsDocument(SettingsFileName, bad), digits.constData());
+    }
+}
+
+void TestSettings::accountsAndFiscalAddress()
+{
+    TempDataFolder folder;
+    RecordingMessageSink sink;
+    QByteArray doc = minimalWith("\"iban\": \"BG80BNBG96611020345678\"", "\"iban\": \"\"");
+    doc.replace("\"iban_english\": \"BG80BNBG96611020345678\"", "\"iban_english\": \"BG18RZBB91550123456789\"");
+    doc.replace("\n  }\n}", "\n  },\n  \"fiscal_device\": {\"server\": \"10.0.0.5\", \"port\": 4444, \"money_in\": \"5\"}\n}");
+    QVERIFY(folder.write(QStringLiteral("settings.json"), doc));
+    TWindowSettings w;
+    QString failure;
+    QVERIFY2(ReadSettingsDocument(SettingsFileName, w, &failure), qPrintable(failure));
+    QCOMPARE(w.accounts.lines(), QStringList{QStringLiteral("BG18RZBB91550123456789(BNB)")});
+    const auto *account = w.accounts.objectAs<TAccountObject>(0);
+    QVERIFY(account);
+    QCOMPARE(account->BIC, QStringLiteral("BNBGBGSD"));
+    QCOMPARE(FiscalServerAddress, QStringLiteral("http://10.0.0.5:4444/"));
+    // Pairs nobody reads stay, the missing ones are appended after them.
+    const JsonValue *fiscal = SettingsJSON->find(QStringLiteral("fiscal_device"));
+    QStringList names;
+    for (const JsonMember &m : fiscal->members())
+        names << m.name;
+    QCOMPARE(names, QStringList({"server", "port", "money_in", "library_id", "print_invoice", "print_long_names",
+                                 "unique_sale_number"}));
+}
+
+void TestSettings::firstOfTwoDuplicateKeysCounts()
+{
+    TempDataFolder folder;
+    RecordingMessageSink sink;
+    QVERIFY(folder.write(QStringLiteral("settings.json"),
+                         minimalWith("\"name\": \"Тест ООД\",", "\"name\": \"Първо ООД\", \"name\": \"Второ ООД\",")));
+    TWindowSettings w;
+    QVERIFY(ReadSettingsDocument(SettingsFileName, w));
+    QCOMPARE(SystemOptions.CompanyName, QStringLiteral("Първо ООД"));
+    // A write leaves exactly one pair of that name.
+    SettingsAreJSON = true;
+    QVERIFY(WriteSetting(QStringLiteral("company"), QStringLiteral("name"), QStringLiteral("Трето ООД")));
+    const QByteArray bytes = folder.read(QStringLiteral("settings.json"));
+    QCOMPARE(bytes.count("\"name\":"), 1);
+}
+
+void TestSettings::failedSaveKeepsTheOldFile()
+{
+    TempDataFolder folder;
+    RecordingMessageSink sink;
+    const QByteArray original = fixture(QStringLiteral("minimal.json"));
+    QVERIFY(folder.write(QStringLiteral("settings.json"), original));
+    TWindowSettings w;
+    QVERIFY(ReadSettingsDocument(SettingsFileName, w));
+    SettingsAreJSON = true;
+
+    // A disk that takes no more than a few bytes per file: the save fails midway.
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit old{};
+    getrlimit(RLIMIT_FSIZE, &old);
+    rlimit small = old;
+    small.rlim_cur = 64;
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool written = WriteSetting(QStringLiteral("settings"), QStringLiteral("last_number"), QStringLiteral("42"));
+    setrlimit(RLIMIT_FSIZE, &old);
+    QVERIFY(!written);
+    QCOMPARE(folder.read(QStringLiteral("settings.json")), original);
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList{QStringLiteral("settings.json")});
+
+    // The value stayed in memory and goes out with the next successful write.
+    QVERIFY(WriteSetting(QStringLiteral("settings"), QStringLiteral("direct_print"), QStringLiteral("1")));
+    const QByteArray bytes = folder.read(QStringLiteral("settings.json"));
+    QVERIFY(bytes.contains("\"last_number\":\"42\""));
+    QVERIFY(bytes.endsWith("\"direct_print\":\"1\"},\"fiscal_device\":{\"library_id\":\"1\",\"server\":\"localhost\","
+                           "\"port\":\"8001\",\"print_invoice\":\"0\",\"print_long_names\":\"0\",\"unique_sale_number\":\"0\"}}\r\n"));
+}
+
+void TestSettings::damagedSettingsFileBlocksWrites()
+{
+    TempDataFolder folder;
+    RecordingMessageSink sink;
+    QVERIFY(folder.write(QStringLiteral("settings.json"), "{\"company\":"));
+    TfrmDocument window;
+    QVERIFY(window.pnlWarning->isVisibleTo(&window));
+    QCOMPARE(window.Label1->text(), QStringLiteral("Файлът с настройки е повреден."));
+    QVERIFY(!SettingsAreJSON);
+    QVERIFY(!WriteSetting(QStringLiteral("settings"), QStringLiteral("last_number"), QStringLiteral("5")));
+    QVERIFY(!QFile::exists(ConfigFileName));
+    QCOMPARE(folder.read(QStringLiteral("settings.json")), QByteArray("{\"company\":"));
+}
+
+void TestSettings::noDocumentWritesTheLegacyFile()
+{
+    TempDataFolder folder;
+    RecordingMessageSink sink;
+    TfrmDocument window;
+    QVERIFY(WriteSetting(QStringLiteral("settings"), QStringLiteral("print_copies"), QStringLiteral("3")));
+    QVERIFY(!QFile::exists(SettingsFileName));
+    QCOMPARE(folder.read(QStringLiteral("zentavor.cnf")), QByteArray("[settings]\r\nprint_copies=3\r\n"));
+}
+
+void TestSettings::legacyFileRules()
+{
+    TempDataFolder folder;
+    RecordingMessageSink sink;
+    const QString text = QStringLiteral(
+        "[COMPANY]\r\n"
+        "Name = \"Тест ООД\"\r\n"
+        "address='гр. София'\r\n"
+        "payment_method=0x2\r\n"
+        "iban=BG80BNBG96611020345678\r\nbank=БНБ\r\nbic=BNBGBGSD\r\n"
+        "[settings]\r\n"
+        "rows_in_document=5\r\n"
+        "doc_type=2\r\n"
+        "price_digits=0x3\r\n"
+        "quantity_digits=three\r\n"
+        "measure_id=$10\r\n"
+        "last_number=0041\r\n"
+        "last_number_offer=9\r\n"
+        "company_register_global=0\r\n"
+        "new_row_enter=1\r\n"
+        "[fiscal_device]\r\n"
+        "server=192.168.0.2\r\n");
+    QVERIFY(folder.write(QStringLiteral("zentavor.cnf"), encodeText(text, TextEncoding::Utf16LE)));
+    TWindowSettings w;
+    QString failure;
+    QVERIFY2(ReadLegacyDocument(ConfigFileName, w, &failure), qPrintable(failure));
+    QCOMPARE(SystemOptions.CompanyName, QStringLiteral("Тест ООД"));
+    QCOMPARE(SystemOptions.CompanyAddress, QStringLiteral("гр. София"));
+    QCOMPARE(SystemOptions.PaymentMethod, 2);
+    QCOMPARE(SystemOptions.RowsInDocument, 1); // only read from [company]
+    QCOMPARE(SystemOptions.PriceDecimalsForPrint, 3);
+    QCOMPARE(AppFormatSettings.CurrencyDecimals, 3);
+    QCOMPARE(SystemOptions.QuantityDecimals, 2);
+    QCOMPARE(SystemOptions.MeasureID, 16);
+    QCOMPARE(w.docType, btDebit);
+    QCOMPARE(w.docNumber, QStringLiteral("42")); // kinds 0 to 2 share slot 0
+    QCOMPARE(LastNumbers[6], QStringLiteral("10"));
+    QCOMPARE(LastNumbers[3], QStringLiteral("1"));
+    QVERIFY(!CompanyRegisterGlobal);
+    QVERIFY(w.ticks.value(QStringLiteral("miCompanyRegisterLocal")));
+    QVERIFY(!w.ticks.value(QStringLiteral("miCompanyRegisterGlobal")));
+    QVERIFY(NewRowEnter);
+    QCOMPARE(w.accounts.lines(), QStringList{QStringLiteral("BG80BNBG96611020345678 (БНБ)")});
+    QCOMPARE(FiscalServerAddress, QStringLiteral("http://192.168.0.2:8001/"));
+    QVERIFY(sink.messages.isEmpty());
+
+    // A write goes into the same file, which stays UTF-16.
+    QVERIFY(WriteSetting(QStringLiteral("settings"), QStringLiteral("last_number"), QStringLiteral("42")));
+    TextFile back;
+    QVERIFY(readTextFile(ConfigFileName, back));
+    QCOMPARE(back.encoding, TextEncoding::Utf16LE);
+    QVERIFY(back.lines.contains(QStringLiteral("last_number=42")));
+    QVERIFY(!back.lines.contains(QStringLiteral("last_number=0041")));
+}
+
+void TestSettings::legacyEmptyFileGivesDefaults()
+{
+    TempDataFolder folder;
+    RecordingMessageSink sink;
+    QVERIFY(folder.write(QStringLiteral("zentavor.cnf"), QByteArray()));
+    SystemOptions.MeasureID = 0;
+    SystemOptions.SystemLanguage = slEN;
+    TWindowSettings w;
+    QVERIFY(ReadLegacyDocument(ConfigFileName, w));
+    QCOMPARE(SystemOptions.MeasureID, 70);
+    QCOMPARE(SystemOptions.SystemLanguage, slBG);
+    QCOMPARE(SystemOptions.CurrencyRowTotalDecimals, 2);
+    QVERIFY(CompanyRegisterGlobal && CheckClient && CheckClientNumber);
+    QVERIFY(!PricesWithVAT);
+    for (const QString &n : LastNumbers)
+        QCOMPARE(n, QStringLiteral("1"));
+    QCOMPARE(FiscalServerAddress, QStringLiteral("http://localhost:8001/"));
+    QVERIFY(w.accounts.isEmpty());
+    QVERIFY(sink.messages.isEmpty());
+}
+
+void TestSettings::legacyBadLastNumberFails()
+{
+    TempDataFolder folder;
+    RecordingMessageSink sink;
+    QVERIFY(folder.write(QStringLiteral("zentavor.cnf"), "[company]\r\nname=Firma\r\n[settings]\r\nlast_number=\r\n"));
+    TfrmDocument window;
+    QVERIFY(window.pnlWarning->isVisibleTo(&window));
+    QCOMPARE(window.Label1->text(), QStringLiteral("Файлът с настройки е повреден."));
+    QCOMPARE(SystemOptions.CompanyName, QStringLiteral("Firma"));
+}
+
+void TestSettings::windowCaptionAndWarnings()
+{
+    {
+        TempDataFolder folder;
+        RecordingMessageSink sink;
+        QVERIFY(folder.write(QStringLiteral("settings.json"), fixture(QStringLiteral("minimal.json"))));
+        TfrmDocument window;
+        QVERIFY(!window.pnlWarning->isVisibleTo(&window));
+        QVERIFY(SettingsAreJSON);
+        QCOMPARE(window.windowTitle(), QStringLiteral("Тест ООД"));
+        QCOMPARE(QGuiApplication::applicationDisplayName(), QStringLiteral("Тест ООД"));
+        QCOMPARE(window.edtDocNumber->text(), QStringLiteral("42"));
+    }
+    {
+        // An English interface read before the failing key gives the English warning.
+        TempDataFolder folder;
+        RecordingMessageSink sink;
+        QByteArray doc = minimalWith("\"system_language\": \"1\"", "\"system_language\": \"0\"");
+        doc.replace("\"last_number\": \"0000000041\"", "\"last_number\": \"12a\"");
+        QVERIFY(folder.write(QStringLiteral("settings.json"), doc));
+        TfrmDocument window;
+        QCOMPARE(window.Label1->text(), QStringLiteral("Corrupted settings file."));
+        QCOMPARE(SystemOptions.SystemLanguage, slEN);
+    }
+    {
+        TempDataFolder folder;
+        RecordingMessageSink sink;
+        TfrmDocument window;
+        QCOMPARE(window.Label1->text(), QStringLiteral("Липсва файл с настройки."));
+    }
+}
+
+void TestSettings::reloadingKeepsOneSetOfAccounts()
+{
+    TempDataFolder folder;
+    RecordingMessageSink sink;
+    QVERIFY(folder.write(QStringLiteral("settings.json"), fixture(QStringLiteral("minimal.json"))));
+    TfrmDocument window;
+    QCOMPARE(window.FAccounts.count(), 2);
+    window.Label1Click();
+    window.LoadConfiguration();
+    QCOMPARE(window.FAccounts.count(), 2);
+    QCOMPARE(window.FAccounts.lines(), QStringList({QStringLiteral("BG80BNBG96611020345678 (БНБ)"),
+                                                    QStringLiteral("BG80BNBG96611020345678(BNB)")}));
+    // The next numbers come from the file again, not increased twice.
+    QCOMPARE(LastNumbers[0], QStringLiteral("42"));
+}
+
+QTEST_MAIN(TestSettings)
+#include "test_settings.moc"
