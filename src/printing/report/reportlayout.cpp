@@ -70,8 +70,14 @@ TextRun parseTags(const QString &text, bool allowTags)
 struct LaidText {
     std::shared_ptr<QTextLayout> layout;
     double height = 0; // mm, gaps included
+    double slack = 0;  // mm the lines may be wider than the inner box
     QString plain;
 };
+
+// The templates were measured with screen fonts rounded down to whole pixels (10 pt is
+// 13 px, not 13.33), so their texts run about 2.5 % narrower than true outlines. Lines
+// break at that much more width, or a label that fitted would wrap out of its box.
+constexpr double kScreenFontSlack = 0.025;
 
 LaidText layText(const ReportText &t, const QString &text, double widthMm)
 {
@@ -98,7 +104,10 @@ LaidText layText(const ReportText &t, const QString &text, double widthMm)
     if (!run.formats.isEmpty())
         layout->setFormats(run.formats);
     layout->setCacheEnabled(true);
-    const double innerW = std::max(0.0, widthMm - 2 * kGapX) * kUnitsPerMm;
+    const double innerMm = std::max(0.0, widthMm - 2 * kGapX);
+    const double wrapMm = std::min(widthMm, innerMm * (1 + kScreenFontSlack));
+    out.slack = wrapMm - innerMm;
+    const double innerW = wrapMm * kUnitsPerMm;
     const double extra = t.lineSpacing * kUnitsPerMm;
     double y = 0;
     layout->beginLayout();
@@ -239,7 +248,12 @@ BandInstance layBand(Report &rep, Band &band, int row)
                 dy += free / 2;
             else if (t->vAlign == VAlign::Bottom && free > 0)
                 dy += free;
-            it.textOrigin = QPointF(kGapX, dy);
+            double dx = kGapX;
+            if (t->hAlign == HAlign::Center)
+                dx -= p.text.slack / 2;
+            else if (t->hAlign == HAlign::Right)
+                dx -= p.text.slack;
+            it.textOrigin = QPointF(dx, dy);
             break;
         }
         case ObjectKind::Rect:
