@@ -1,0 +1,131 @@
+#include "foundation/jsondoc.h"
+
+#include <QtTest>
+
+class TestJsonDoc : public QObject {
+    Q_OBJECT
+private slots:
+    void keepsOrderAndFirstDuplicate();
+    void numbersKeepTheirText_data();
+    void numbersKeepTheirText();
+    void rejectsWhatIsNotJson_data();
+    void rejectsWhatIsNotJson();
+    void writesCompactAsciiWithExactEscapes_data();
+    void writesCompactAsciiWithExactEscapes();
+    void setMovesTheKeyToTheEndAndRemovesEveryPair();
+    void roundTripKeepsTheText();
+};
+
+void TestJsonDoc::keepsOrderAndFirstDuplicate()
+{
+    const auto v = JsonValue::parse(QByteArray(R"({"z":1,"a":{"k":"first","b":[1,{"x":null}],"k":"second"},"m":true})"));
+    QVERIFY(v);
+    QStringList names;
+    for (const JsonMember &m : v->members())
+        names << m.name;
+    QCOMPARE(names, QStringList({"z", "a", "m"}));
+    const JsonValue *a = v->find(QStringLiteral("a"));
+    QVERIFY(a && a->isObject());
+    QCOMPARE(a->members().size(), std::size_t(2));
+    QCOMPARE(a->find(QStringLiteral("k"))->text(), QStringLiteral("first"));
+    QCOMPARE(v->toJson(), QByteArray(R"({"z":1,"a":{"k":"first","b":[1,{"x":null}]},"m":true})"));
+    // A repeated container is dropped whole, nothing of it leaks into the kept one.
+    const auto w = JsonValue::parse(QByteArray(R"({"s":{"a":"1"},"s":{"a":"2","b":"3"}})"));
+    QVERIFY(w);
+    QCOMPARE(w->toJson(), QByteArray(R"({"s":{"a":"1"}})"));
+}
+
+void TestJsonDoc::numbersKeepTheirText_data()
+{
+    QTest::addColumn<QByteArray>("json");
+    QTest::addColumn<QString>("text");
+    QTest::addRow("integer") << QByteArray("[3]") << "3";
+    QTest::addRow("negative") << QByteArray("[-17]") << "-17";
+    QTest::addRow("fraction") << QByteArray("[1.95583]") << "1.95583";
+    QTest::addRow("whole with fraction") << QByteArray("[3.0]") << "3.0";
+    QTest::addRow("exponent") << QByteArray("[1e2]") << "1e2";
+    QTest::addRow("beyond 64 bits") << QByteArray("[123456789012345678901234567890]") << "123456789012345678901234567890";
+}
+
+void TestJsonDoc::numbersKeepTheirText()
+{
+    QFETCH(QByteArray, json);
+    QFETCH(QString, text);
+    const auto v = JsonValue::parse(json);
+    QVERIFY(v);
+    QCOMPARE(v->elements().at(0).type(), JsonValue::Number);
+    QCOMPARE(v->elements().at(0).text(), text);
+    QCOMPARE(v->toJson(), json);
+}
+
+void TestJsonDoc::rejectsWhatIsNotJson_data()
+{
+    QTest::addColumn<QByteArray>("json");
+    QTest::addRow("empty") << QByteArray();
+    QTest::addRow("blank") << QByteArray("  ");
+    QTest::addRow("trailing comma") << QByteArray(R"({"a":1,})");
+    QTest::addRow("unterminated") << QByteArray(R"({"a":"x)");
+    QTest::addRow("text after the value") << QByteArray(R"({"a":1} x)");
+    QTest::addRow("two values") << QByteArray(R"({}{})");
+    QTest::addRow("comment") << QByteArray("{/* c */}");
+    QTest::addRow("single quotes") << QByteArray("{'a':1}");
+}
+
+void TestJsonDoc::rejectsWhatIsNotJson()
+{
+    QFETCH(QByteArray, json);
+    QString error;
+    QVERIFY(!JsonValue::parse(json, &error));
+    QVERIFY(!error.isEmpty());
+}
+
+void TestJsonDoc::writesCompactAsciiWithExactEscapes_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QByteArray>("written");
+    QTest::addRow("cyrillic, upper-case hex") << QStringLiteral("Тест") << QByteArray(R"("\u0422\u0435\u0441\u0442")");
+    QTest::addRow("slash") << QStringLiteral("1/2") << QByteArray(R"("1\/2")");
+    QTest::addRow("quote and backslash") << QStringLiteral("a\"b\\c") << QByteArray(R"("a\"b\\c")");
+    QTest::addRow("two-character escapes") << QStringLiteral("\b\f\n\r\t") << QByteArray(R"("\b\f\n\r\t")");
+    QTest::addRow("other control characters") << QString(QChar(1)) + QChar(31) << QByteArray(R"("\u0001\u001F")");
+    QTest::addRow("DEL stays") << QString(QChar(127)) << QByteArray("\"\x7f\"");
+    QTest::addRow("Latin-1") << QStringLiteral("é") << QByteArray(R"("\u00E9")");
+    QTest::addRow("outside the BMP") << QString::fromUtf8("\xF0\x9F\x98\x80") << QByteArray(R"("\uD83D\uDE00")");
+}
+
+void TestJsonDoc::writesCompactAsciiWithExactEscapes()
+{
+    QFETCH(QString, value);
+    QFETCH(QByteArray, written);
+    JsonValue o = JsonValue::object();
+    o.append(QStringLiteral("k"), JsonValue::string(value));
+    QCOMPARE(o.toJson(), "{\"k\":" + written + "}");
+    // What is written reads back as the same text.
+    const auto back = JsonValue::parse(o.toJson());
+    QVERIFY(back);
+    QCOMPARE(back->find(QStringLiteral("k"))->text(), value);
+}
+
+void TestJsonDoc::setMovesTheKeyToTheEndAndRemovesEveryPair()
+{
+    JsonValue o = JsonValue::object();
+    o.append(QStringLiteral("a"), JsonValue::number(QStringLiteral("1")));
+    o.append(QStringLiteral("b"), JsonValue::string(QStringLiteral("x")));
+    o.append(QStringLiteral("a"), JsonValue::string(QStringLiteral("shadow")));
+    o.append(QStringLiteral("c"), JsonValue::boolean(false));
+    o.set(QStringLiteral("a"), JsonValue::string(QStringLiteral("3")));
+    QCOMPARE(o.toJson(), QByteArray(R"({"b":"x","c":false,"a":"3"})"));
+    QCOMPARE(o.remove(QStringLiteral("zz")), 0);
+}
+
+void TestJsonDoc::roundTripKeepsTheText()
+{
+    const QByteArray json = R"({"company":{"name":"\u0422 \/","n":[],"o":{}},"x":[true,false,null,-0.5e-3]})";
+    const auto v = JsonValue::parse(json);
+    QVERIFY(v);
+    QCOMPARE(v->toJson(), json);
+    QCOMPARE(v->find(QStringLiteral("company"))->find(QStringLiteral("name"))->text(), QStringLiteral("Т /"));
+}
+
+QTEST_APPLESS_MAIN(TestJsonDoc)
+#include "test_jsondoc.moc"
