@@ -746,7 +746,7 @@ void TfrmDocument::FormCreate()
     // 10.
     runStep("client list", [&] {
         SetDataFolder(DataFolder);
-        // [client] load the client list from ClientsFileName when it exists
+        LoadClientList();
     });
     // 11.
     runStep("configuration", [&] { LoadConfiguration(); });
@@ -830,7 +830,8 @@ void TfrmDocument::FormCreate()
     runStep("company register", [&] { EnsureCompanyRegister(); });
     // 25.
     runStep("catalogue", [&] {
-        // [catalogue] LoadCatalogue(DataFolder + "catalog.cnf") when the file exists
+        if (QFile::exists(DataFolder + QStringLiteral("catalog.cnf")))
+            LoadCatalogue(DataFolder + QStringLiteral("catalog.cnf"));
     });
 }
 

@@ -261,6 +261,51 @@ public:
     // --- rows and totals (frmdocument_rows.cpp) ---
 
     // --- client block (frmdocument_client.cpp) ---
+    // Client list, client fields, bank code and the company register. The creation calls
+    // ConnectClientBlock once, after the controls exist.
+    void ConnectClientBlock();
+    // The creation's client step: wires the client block and the autocomplete list, then
+    // loads the client list (throws when the file exists but cannot be read).
+    void LoadClientList();
+    void edtClientEIKChange();
+    void edtClientDDSChange();
+    void cbFillDDSClick();
+    void edtClientNameChange();
+    void edtClientFaceChange();
+    // F4, or Ctrl+Enter, in the name or identifier: the client picker. True when handled.
+    bool edtClientNameKeyDown(class QKeyEvent *event);
+    // Enter moves to the next field (Shift+Enter to the previous one). True when handled.
+    bool edtKeyPress(QWidget *Sender, class QKeyEvent *event);
+    void edtIBANChange();
+    void imgClearClick();
+    void HideRegisterSentTick();
+    // Fills the client from the client list, else from the company register.
+    void FillClientByEIK();
+    // The register line of that identifier (matched on the identifier field), or empty.
+    // The register is read at the first lookup that finds the file, then kept.
+    QString FindCompanyRegisterLine(const QString &EIK);
+    std::shared_ptr<class CompanyRegister> FCompanyRegister;
+
+    // Article catalogue and the autocomplete list under a row's name
+    // (frmdocument_catalogue.cpp). The articles are kept in FCatalogue as plain records.
+    std::shared_ptr<class Catalogue> FCatalogue;
+    // Columns and handlers of lvAutocomplete (called once by the creation).
+    void SetupAutocomplete();
+    void LoadCatalogue(const QString &AFileName);
+    // Gives a new row its name handlers (search, Enter, focus and keys of memName).
+    void ConnectRowToCatalogue(TfrmArticleRowBrisol *row);
+    // A row that goes away: the list stops serving it.
+    void ForgetAutocompleteRow(TfrmArticleRowBrisol *row);
+    void SearchArticles(QObject *Sender);
+    void TakeAutocompleteChoice();
+    void ClearAutocomplete();
+    void RowNameEnter(QObject *Sender);
+    void RowNameExit(QObject *Sender);
+    // Esc and Down while the list shows. True when the key was used.
+    bool RowNameKeyDown(QObject *Sender, class QKeyEvent *event);
+    void RowKeyPress(QObject *Sender, QChar &Key);
+    void lvAutocompleteClick();
+
 
     // --- header and document kinds (frmdocument_header.cpp) ---
 

@@ -1,12 +1,28 @@
 #include "workspace/frmdocument.h"
 
+#include "foundation/confirmdialog.h"
 #include "foundation/options.h"
+#include "foundation/texthelpers.h"
 #include "support/recordingsink.h"
 #include "support/tempdatafolder.h"
 #include "support/testlocale.h"
 
 #include <QClipboard>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
 #include <QtTest>
+
+namespace {
+class RecordingLauncher : public ShellLauncher {
+public:
+    RecordingLauncher() { setShellLauncher(this); }
+    ~RecordingLauncher() override { setShellLauncher(nullptr); }
+    void openUrl(const QString &url) override { urls << url; }
+    bool runCommand(const QString &, const QString &) override { return true; }
+    QStringList urls;
+};
+} // namespace
 
 class TestMainWindow : public QObject {
     Q_OBJECT
@@ -21,6 +37,15 @@ private slots:
     void startsWithoutSettingsShowingTheWarning();
     void typingLimitLeavesProgramTextWhole();
     void confirmDialogAsksThroughTheSink();
+    void confirmBoxCaptions_data();
+    void confirmBoxCaptions();
+    void confirmBoxAnswers_data();
+    void confirmBoxAnswers();
+    void confirmDialogShowsTheCallersLook();
+    void warningClickReloadsOrOpensTheConfigurationPage();
+    void focusFollowsTheOption_data();
+    void focusFollowsTheOption();
+    void statusBarShowsTodayAndVersion();
 };
 
 void TestMainWindow::everyNamedControlExists_data()
@@ -142,6 +167,137 @@ void TestMainWindow::confirmDialogAsksThroughTheSink()
     QCOMPARE(w.ConfirmDialog(QStringLiteral("Въпрос?"), yesNo, QStringLiteral("Дневен отчет")), mrYes);
     QCOMPARE(w.ConfirmDialog(QStringLiteral("Въпрос?"), yesNo, QStringLiteral("Дневен отчет")), mrNo);
     QCOMPARE(sink.questions, QStringList({QStringLiteral("Въпрос?"), QStringLiteral("Въпрос?")}));
+}
+
+void TestMainWindow::confirmBoxCaptions_data()
+{
+    QTest::addColumn<QStringList>("captions");
+    QTest::addColumn<QString>("yes");
+    QTest::addColumn<QString>("no");
+    QTest::addRow("both") << QStringList{"Да", "Не"} << "Да" << "Не";
+    QTest::addRow("fewer: the rest keep theirs") << QStringList{"Добре"} << "Добре" << "&No";
+    QTest::addRow("more: the extra ones are ignored") << QStringList{"Да", "Не", "Отказ"} << "Да" << "Не";
+}
+
+void TestMainWindow::confirmBoxCaptions()
+{
+    QFETCH(QStringList, captions);
+    QFETCH(QString, yes);
+    QFETCH(QString, no);
+    std::unique_ptr<QMessageBox> box(createConfirmDialog(QStringLiteral("Сигурни ли сте?"), QStringLiteral("Обновяване"), captions));
+    QCOMPARE(box->windowTitle(), QStringLiteral("Обновяване"));
+    QCOMPARE(box->text(), QStringLiteral("Сигурни ли сте?"));
+    QCOMPARE(box->buttons().size(), 2);
+    QCOMPARE(box->findChild<QPushButton *>(QStringLiteral("btnYes"))->text(), yes);
+    QCOMPARE(box->findChild<QPushButton *>(QStringLiteral("btnNo"))->text(), no);
+}
+
+void TestMainWindow::confirmBoxAnswers_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<int>("result");
+    QTest::addRow("Да") << "yes" << mrYes;
+    QTest::addRow("Не") << "no" << mrNo;
+    QTest::addRow("Esc") << "esc" << mrNo;
+    QTest::addRow("closed") << "close" << mrNo;
+}
+
+void TestMainWindow::confirmBoxAnswers()
+{
+    QFETCH(QString, action);
+    QFETCH(int, result);
+    std::unique_ptr<QMessageBox> box(createConfirmDialog(QStringLiteral("?"), QString(), {"Да", "Не"}));
+    QTimer::singleShot(0, box.get(), [&] {
+        if (action == QLatin1String("yes"))
+            box->findChild<QPushButton *>(QStringLiteral("btnYes"))->click();
+        else if (action == QLatin1String("no"))
+            box->findChild<QPushButton *>(QStringLiteral("btnNo"))->click();
+        else if (action == QLatin1String("esc"))
+            QTest::keyClick(box.get(), Qt::Key_Escape);
+        else
+            box->close();
+    });
+    box->exec();
+    QCOMPARE(confirmDialogResult(*box), result);
+}
+
+void TestMainWindow::confirmDialogShowsTheCallersLook()
+{
+    TempDataFolder folder;
+    TfrmDocument w;
+    QString title, yesText;
+    // No recording sink: the real box comes up; answer it from the event loop.
+    QTimer::singleShot(0, &w, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        QVERIFY(box);
+        title = box->windowTitle();
+        yesText = box->findChild<QPushButton *>(QStringLiteral("btnYes"))->text();
+        box->findChild<QPushButton *>(QStringLiteral("btnYes"))->click();
+    });
+    const int answer = w.ConfirmDialog(QStringLiteral("Сигурни ли сте, че желаете да изпълните дневен отчет с нулиране?"),
+                                       {QStringLiteral("Да"), QStringLiteral("Не")}, QStringLiteral("Дневен отчет"));
+    QCOMPARE(answer, mrYes);
+    QCOMPARE(title, QStringLiteral("Дневен отчет"));
+    QCOMPARE(yesText, QStringLiteral("Да"));
+}
+
+void TestMainWindow::warningClickReloadsOrOpensTheConfigurationPage()
+{
+    TempDataFolder folder;
+    RecordingMessageSink sink;
+    RecordingLauncher launcher;
+    TfrmDocument w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QTest::mouseClick(w.Label1, Qt::LeftButton);
+    QCOMPARE(launcher.urls, QStringList{ConfigurationPageURL()});
+    QVERIFY(ConfigurationPageURL().endsWith(QStringLiteral("/?page=configure")));
+    QVERIFY(w.pnlWarning->isVisible());
+
+    QVERIFY(folder.copyFixture(QStringLiteral("settings/minimal.json"), QStringLiteral("settings.json")));
+    QTest::mouseClick(w.Label1, Qt::LeftButton);
+    QVERIFY(!w.pnlWarning->isVisible());
+    QCOMPARE(launcher.urls.size(), 1);
+    QCOMPARE(w.windowTitle(), QStringLiteral("Тест ООД"));
+}
+
+void TestMainWindow::focusFollowsTheOption_data()
+{
+    QTest::addColumn<int>("option");
+    QTest::addColumn<QString>("focused"); // empty: none of the client fields
+    QTest::addRow("0: identifier") << 0 << "edtClientEIK";
+    QTest::addRow("1: VAT number") << 1 << "edtClientDDS";
+    QTest::addRow("2: client name") << 2 << "edtClientName";
+    QTest::addRow("7: none") << 7 << "";
+}
+
+void TestMainWindow::focusFollowsTheOption()
+{
+    QFETCH(int, option);
+    QFETCH(QString, focused);
+    TempDataFolder folder;
+    RecordingMessageSink sink;
+    TfrmDocument w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    w.edtPlace->setFocus();
+    SystemOptions.InputOnFocus = option;
+    w.FocusInputField();
+    QCOMPARE(QApplication::focusWidget()->objectName(), focused.isEmpty() ? QStringLiteral("edtPlace") : focused);
+}
+
+void TestMainWindow::statusBarShowsTodayAndVersion()
+{
+    TempDataFolder folder;
+    RecordingMessageSink sink;
+    TfrmDocument w;
+    const QDate today = QDate::currentDate();
+    static const char *const days[] = {"неделя", "понеделник", "вторник", "сряда", "четвъртък", "петък", "събота"};
+    QCOMPARE(w.statusPanel(1)->text(), QStringLiteral("\"Зентавор\" 3.15"));
+    QCOMPARE(w.statusPanel(2)->text(), QStringLiteral("Днес е ") + today.toString(QStringLiteral("dd.MM.yyyy"))
+                                           + QStringLiteral(" (") + QString::fromUtf8(days[today.dayOfWeek() % 7])
+                                           + QLatin1Char(')'));
+    QCOMPARE(w.edtDate->text(), today.toString(QStringLiteral("dd.MM.yyyy")));
 }
 
 QTEST_MAIN(TestMainWindow)
