@@ -1,0 +1,292 @@
+// The client block of the main window: identifier, VAT number, name, address, face and
+// receiver, filled from the user's client list or the company register; the bank code of
+// the IBAN selecting the BIC; the client picker keys; Enter moving between fields.
+#include "foundation/clientlist.h"
+#include "foundation/identifiers.h"
+#include "foundation/options.h"
+#include "foundation/tables.h"
+#include "foundation/texthelpers.h"
+#include "workspace/cipher.h"
+#include "workspace/companyregister.h"
+#include "workspace/frmclientspopup.h"
+#include "workspace/frmdocument.h"
+
+#include <QAbstractSpinBox>
+#include <stdexcept>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QPlainTextEdit>
+
+namespace {
+
+const char *const ValidEIKHint = "Въведеният ЕИК е валиден!";
+const char *const InvalidEIKHint =
+    "Въведеният ЕИК е невалиден! Моля въведете валиден ЕИК (ЕГН) или заместете с 000000000.";
+
+// The Tag of imgVIES: 0 while a check is due, 1 once VIES confirmed the number.
+const char *const TagProperty = "Tag";
+
+void showPicture(QLabel *target, const char *name)
+{
+    try {
+        target->setPixmap(PngResource(QString::fromLatin1(name)));
+    } catch (const std::exception &) {
+        // A missing picture leaves the old one; the hint still tells the state.
+    }
+}
+
+// Replaces an edit's text by its normalised form (upper case, no blanks, hyphens or tabs),
+// cut to MaxLength, keeping the caret after the same characters it followed.
+void normaliseField(QLineEdit *edit, int maxLength)
+{
+    const QString text = edit->text();
+    QString normal = NormalizeCode(text);
+    if (normal.size() > maxLength)
+        normal.truncate(maxLength);
+    if (normal == text)
+        return;
+    const int caret = std::min<int>(int(NormalizeCode(text.left(edit->cursorPosition())).size()),
+                                    int(normal.size()));
+    edit->setText(normal);
+    edit->setCursorPosition(caret);
+}
+
+// Leading and trailing blanks and control characters removed.
+QString trimControls(const QString &text)
+{
+    qsizetype from = 0, to = text.size();
+    while (from < to && text.at(from).unicode() <= 0x20)
+        ++from;
+    while (to > from && text.at(to - 1).unicode() <= 0x20)
+        --to;
+    return text.mid(from, to - from);
+}
+
+bool isEnterKey(const QKeyEvent *event)
+{
+    return event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+}
+
+// Sees the keys of the client block and of the fields Enter moves between before the
+// fields themselves do.
+class ClientKeyFilter : public QObject {
+public:
+    ClientKeyFilter(TfrmDocument *window, QObject *parent) : QObject(parent), m_window(window) {}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        auto *key = static_cast<QKeyEvent *>(event);
+        if ((watched == m_window->edtClientName || watched == m_window->edtClientEIK)
+            && m_window->edtClientNameKeyDown(key))
+            return true;
+        auto *widget = qobject_cast<QWidget *>(watched);
+        return widget && m_window->edtKeyPress(widget, key);
+    }
+
+private:
+    TfrmDocument *m_window;
+};
+
+} // namespace
+
+void TfrmDocument::ConnectClientBlock()
+{
+    FCompanyRegister = std::make_shared<CompanyRegister>();
+    imgVIES->setProperty(TagProperty, 0);
+
+    connect(edtClientEIK, &QLineEdit::textChanged, this, [this] { edtClientEIKChange(); });
+    connect(edtClientDDS, &QLineEdit::textChanged, this, [this] { edtClientDDSChange(); });
+    connect(cbFillDDS, &QCheckBox::toggled, this, [this] { cbFillDDSClick(); });
+    connect(edtClientName, &QLineEdit::textChanged, this, [this] { edtClientNameChange(); });
+    connect(edtClientFace, &QLineEdit::textChanged, this, [this] { edtClientFaceChange(); });
+    connect(edtIBAN, &QLineEdit::textChanged, this, [this] { edtIBANChange(); });
+    connect(edtBank, &QLineEdit::textChanged, this, [this] { edtIBANChange(); });
+    connect(imgClear, &ImageButton::clicked, this, [this] { imgClearClick(); });
+
+    auto *filter = new ClientKeyFilter(this, this);
+    const QList<QWidget *> enterFields{
+        edtClientEIK, cbFillDDS,      edtClientDDS,    memClientAddress, edtClientFace,      edtReceiver,
+        edtIBAN,      edtBank,        edtBIC,          edtFixing,        cbPaymentMethod,    cbPrintCurrency,
+        cbDocKind,    cbDDSPercent,   edtPlace,        memNullValue,     edtAttachedDocDate, edtEventDate,
+        memPaymentNote, memReason,    edtDate,         edtClientName};
+    for (QWidget *w : enterFields) {
+        if (!w)
+            continue;
+        w->installEventFilter(filter);
+        // An editable combo box hands its keys to its line edit.
+        if (auto *combo = qobject_cast<QComboBox *>(w); combo && combo->lineEdit())
+            combo->lineEdit()->installEventFilter(filter);
+    }
+}
+
+void TfrmDocument::HideRegisterSentTick()
+{
+    imgAddToRegisterOK->hide();
+    imgAddRegister->show();
+}
+
+void TfrmDocument::edtClientEIKChange()
+{
+    HideRegisterSentTick();
+    normaliseField(edtClientEIK, 15);
+    const QString eik = edtClientEIK->text();
+    QString message;
+    const bool valid = CheckEIK(eik, message) || CheckEGN(eik, message);
+    if (valid) {
+        if (!FLastEIKCorrect) {
+            FLastEIKCorrect = true;
+            showPicture(imgCheckEIK, "TICK_GREEN");
+            imgCheckEIK->setToolTip(QString::fromUtf8(ValidEIKHint));
+        }
+        // Only the user's typing fills the client; text put in by the program does not.
+        if (edtClientEIK->hasFocus())
+            FillClientByEIK();
+    } else {
+        if (FLastEIKCorrect) {
+            FLastEIKCorrect = false;
+            showPicture(imgCheckEIK, "TICK_RED");
+            imgCheckEIK->setToolTip(QString::fromUtf8(InvalidEIKHint));
+        }
+        if (eik.isEmpty())
+            cbFillDDS->setChecked(false);
+    }
+    imgCheckEIK->setVisible(!edtClientEIK->text().isEmpty());
+}
+
+void TfrmDocument::edtClientDDSChange()
+{
+    if (edtClientDDS->hasFocus())
+        normaliseField(edtClientDDS, 16);
+    if (imgVIES->property(TagProperty).toInt() == 1) {
+        imgVIES->setProperty(TagProperty, 0);
+        imgVIES->setToolTip(QStringLiteral("Проверка във VIES"));
+        showPicture(imgVIES, "ICO_SEARCH");
+    }
+}
+
+void TfrmDocument::cbFillDDSClick()
+{
+    if (cbFillDDS->isChecked())
+        edtClientDDS->setText(QStringLiteral("BG") + edtClientEIK->text());
+    else
+        edtClientDDS->clear();
+}
+
+void TfrmDocument::edtClientNameChange()
+{
+    HideRegisterSentTick();
+}
+
+void TfrmDocument::edtClientFaceChange()
+{
+    edtReceiver->setText(edtClientFace->text());
+}
+
+bool TfrmDocument::edtClientNameKeyDown(QKeyEvent *event)
+{
+    const bool picker = event->key() == Qt::Key_F4
+        || (isEnterKey(event) && event->modifiers().testFlag(Qt::ControlModifier));
+    if (!picker)
+        return false;
+    TClientObject client;
+    if (ShowClientsPopup(client, edtClientName->text(), this)) {
+        edtClientEIK->setText(client.EIK);
+        edtClientDDS->setText(client.VAT);
+        edtClientName->setText(client.Name);
+        memClientAddress->setPlainText(client.Address);
+        edtClientFace->setText(client.Face);
+        edtReceiver->setText(client.Receiver);
+    }
+    return true;
+}
+
+bool TfrmDocument::edtKeyPress(QWidget *Sender, QKeyEvent *event)
+{
+    Q_UNUSED(Sender);
+    if (!isEnterKey(event))
+        return false;
+    focusNextPrevChild(!event->modifiers().testFlag(Qt::ShiftModifier));
+    return true;
+}
+
+void TfrmDocument::edtIBANChange()
+{
+    const QString trimmed = trimControls(edtIBAN->text());
+    if (trimmed != edtIBAN->text())
+        edtIBAN->setText(trimmed); // runs this handler again with the trimmed text
+    normaliseField(edtIBAN, int(edtIBAN->text().size()));
+    const TBanksMap *bank = BankByIBAN(edtIBAN->text());
+    edtBIC->setText(bank ? bank->BIC : QString());
+}
+
+void TfrmDocument::imgClearClick()
+{
+    edtClientEIK->clear();
+    edtClientName->clear();
+    edtClientDDS->clear();
+    memClientAddress->clear();
+    edtClientFace->clear();
+    edtReceiver->clear();
+    FocusInputField();
+}
+
+void TfrmDocument::FillClientByEIK()
+{
+    const QString eik = edtClientEIK->text();
+    const int index = FindClientIndex(Clients, eik);
+    if (index >= 0) {
+        SplitToStrings(QLatin1Char('^'), Clients.at(index), FOutPutList);
+        PadFields(FOutPutList, 7);
+        edtClientName->setText(FOutPutList.at(2));
+        memClientAddress->setPlainText(FOutPutList.at(3));
+        cbFillDDS->setChecked(!FOutPutList.at(1).trimmed().isEmpty());
+        edtClientDDS->setText(FOutPutList.at(1)); // the stored number wins over "BG" + identifier
+        edtClientFace->setText(FOutPutList.at(4));
+        edtReceiver->setText(!FOutPutList.at(5).isEmpty() ? FOutPutList.at(5) : edtClientFace->text());
+        if (edtClientFace->text().isEmpty())
+            edtClientFace->setFocus();
+        return;
+    }
+
+    const QString line = FindCompanyRegisterLine(eik);
+    if (line.isEmpty())
+        return;
+    // A line that is not exactly identifier and record, or a record that does not decode,
+    // fills nothing.
+    const QStringList fields = DecodeCompanyRecord(line.toUtf8(), RegisterPassPhrase());
+    if (fields.isEmpty())
+        return;
+    FOutPutList = fields;
+    edtClientName->setText(FOutPutList.at(0));
+    memClientAddress->setPlainText(FOutPutList.at(1) + QStringLiteral(", ") + FOutPutList.at(2));
+    edtClientDDS->setText(FOutPutList.at(3));
+    edtClientFace->setText(FOutPutList.at(4));
+    edtReceiver->setText(!FOutPutList.at(5).isEmpty() ? FOutPutList.at(5) : edtClientFace->text());
+    cbFillDDS->setChecked(!edtClientDDS->text().trimmed().isEmpty());
+    if (edtClientFace->text().isEmpty())
+        edtClientFace->setFocus();
+}
+
+QString TfrmDocument::FindCompanyRegisterLine(const QString &EIK)
+{
+    if (!FCompanyRegister)
+        FCompanyRegister = std::make_shared<CompanyRegister>();
+    const QString fileName = DataFolder + QStringLiteral("brisol.dat");
+    // Read once, at the first lookup that finds the file; a missing file is tried again
+    // at the next lookup.
+    if (!FCompanyRegister->isLoaded() && QFileInfo::exists(fileName))
+        FCompanyRegister->load(fileName);
+    return QString::fromUtf8(FCompanyRegister->findLine(EIK));
+}
+
+void TfrmDocument::LoadClientList()
+{
+    ConnectClientBlock();
+    SetupAutocomplete();
+    QString error;
+    if (!LoadClients(&error))
+        throw std::runtime_error(error.toStdString());
+}
