@@ -119,8 +119,14 @@ private:
 
 AutocompleteFilter *autocompleteFilter(TfrmDocument *window)
 {
-    auto *filter = window->findChild<AutocompleteFilter *>(QString(), Qt::FindDirectChildrenOnly);
-    return filter ? filter : new AutocompleteFilter(window, window);
+    // The filter has no meta-object of its own: find it by name, check it by type.
+    const QString name = QStringLiteral("autocompleteFilter");
+    if (auto *existing = dynamic_cast<AutocompleteFilter *>(
+            window->findChild<QObject *>(name, Qt::FindDirectChildrenOnly)))
+        return existing;
+    auto *filter = new AutocompleteFilter(window, window);
+    filter->setObjectName(name);
+    return filter;
 }
 
 } // namespace
