@@ -784,7 +784,8 @@ void TfrmDocument::FormCreate()
     });
     // 16.
     runStep("language", [&] {
-        // [language] SetLanguage: every caption, list and the units of measure
+        connectHeaderAndMenus();
+        SetLanguage();
     });
     // 17.
     runStep("rows box", [&] {
@@ -810,7 +811,8 @@ void TfrmDocument::FormCreate()
     });
     // 19.
     runStep("document kind", [&] {
-        // [header] cbDocKind selects FDocType; Initialize(FDocType)
+        cbDocKind->setCurrentIndex(FDocType);
+        Initialize(FDocType);
     });
     // 20.
     runStep("rows", [&] {
@@ -818,11 +820,12 @@ void TfrmDocument::FormCreate()
     });
     // 21.
     runStep("bank details", [&] {
-        // [header] ShowBankDetails
+        ShowBankDetails();
     });
     // 22.
     runStep("payment", [&] {
-        // [header] cbPaymentMethod selects PaymentMethod; UpdatePaymentControls
+        cbPaymentMethod->setCurrentIndex(SystemOptions.PaymentMethod < cbPaymentMethod->count() ? SystemOptions.PaymentMethod : -1);
+        UpdatePaymentControls();
     });
     // 23.
     runStep("output list", [&] { FOutPutList.clear(); });

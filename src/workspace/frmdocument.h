@@ -308,10 +308,41 @@ public:
 
 
     // --- header and document kinds (frmdocument_header.cpp) ---
+    // Shows, hides and captions the header fields and buttons for a document kind.
+    void Initialize(TBrisolType ADocType);
+    // Bank fields, account button and fiscal-receipt controls after the payment method.
+    void UpdatePaymentControls();
+    // The company's bank details (the English set for English documents) and place.
+    void ShowBankDetails();
+    void SelectBankAccount(QAction *Sender);
+    void cbDocKindChange();
+    void cbPaymentMethodChange();
+    void cbPaymentUntilCloseUp(int index);
+    void pmAccountsPopup();
+    void imgSelectClick();
+    void mcDocumentNumberClick(const QDate &date);
+    // The change check of the number fields: a text with a non-digit is emptied.
+    void edtAttachedDocChange(LineEdit *Sender);
+    void miTradeDocumentClick();
+    // The month calendar beside a date field (closed on a second request from it).
+    void showCalendar(QWidget *field, QWidget *anchor, bool below, bool centered);
 
     // --- language (frmdocument_language.cpp) ---
+    // Every language-dependent text, list and unit of the window in the interface language.
+    void SetLanguage();
+    void miLanguageClick();
+    void miLanguageENClick(QAction *Sender);
 
     // --- settings menus (frmdocument_menus.cpp) ---
+    // Connects the handlers of the header, the language menu and the settings menus.
+    void connectHeaderAndMenus();
+    // An on/off settings item was clicked (its tick already turned over).
+    void settingsSwitchClick(QAction *Sender);
+    // A value item of a settings submenu was clicked.
+    void settingsValueClick(int group, QAction *Sender);
+    // Ticks the items of the current values as a submenu opens.
+    void settingsMenuOpen(int group);
+    void miGeneralSettingsClick();
 
 protected:
     void showEvent(QShowEvent *event) override;

@@ -1,0 +1,160 @@
+// The interface language of the main window: every caption, hint, column and list in
+// Bulgarian or English, driven by the tables of language.h, and the language menu.
+#include "workspace/frmdocument.h"
+
+#include "foundation/options.h"
+#include "foundation/settingswriter.h"
+#include "foundation/tables.h"
+#include "workspace/frmarticlerow.h"
+#include "workspace/language.h"
+#include "workspace/measures.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QSignalBlocker>
+
+namespace {
+
+// Puts one text of the tables into its control. Menu items are looked up first: a
+// submenu and its parent item share a name, and the item carries the caption.
+void applyInterfaceText(QObject *root, const TInterfaceText &t, TSystemLanguage language)
+{
+    const QString name = QString::fromLatin1(t.control);
+    const QString text = t.text(language);
+    if (t.property == TextProperty::Caption || t.property == TextProperty::Hint) {
+        const QList<QAction *> actions = root->findChildren<QAction *>(name);
+        if (!actions.isEmpty()) {
+            for (QAction *a : actions)
+                t.property == TextProperty::Caption ? a->setText(text) : a->setToolTip(text);
+            return;
+        }
+    }
+    auto *widget = root->findChild<QWidget *>(name);
+    if (!widget)
+        return;
+    switch (t.property) {
+    case TextProperty::Caption:
+        if (auto *label = qobject_cast<QLabel *>(widget))
+            label->setText(text);
+        else if (auto *button = qobject_cast<QAbstractButton *>(widget))
+            button->setText(text);
+        break;
+    case TextProperty::Hint:
+        widget->setToolTip(text);
+        break;
+    case TextProperty::Column0:
+    case TextProperty::Column1:
+    case TextProperty::Column2:
+    case TextProperty::Column3:
+        if (auto *list = qobject_cast<QTreeWidget *>(widget))
+            list->headerItem()->setText(int(t.property) - int(TextProperty::Column0), text);
+        break;
+    case TextProperty::Title:
+        widget->setWindowTitle(text);
+        break;
+    case TextProperty::TodayButton:
+        // The calendar has no button of its own for today; a pop-up that adds one
+        // takes its caption from here.
+        if (auto *today = widget->findChild<QAbstractButton *>(QStringLiteral("btnToday")))
+            today->setText(text);
+        widget->setProperty("todayCaption", text);
+        break;
+    }
+}
+
+void refill(QComboBox *combo, const QStringList &items)
+{
+    combo->clear();
+    combo->addItems(items);
+}
+
+} // namespace
+
+void TfrmDocument::SetLanguage()
+{
+    const TSystemLanguage language = SystemOptions.SystemLanguage == slBG ? slBG : slEN;
+    const bool bg = language == slBG;
+
+    // 1. Units of measure in the interface language, short names.
+    FMeasures.clear();
+    for (const MeasureItem &m : MeasureItems(MeasuresTable(language), 0))
+        FMeasures.appendNew(m.id, m.text);
+
+    // 2. What the lists show now; a refill must not run their change handlers.
+    const QSignalBlocker blockCurrency(cbPrintCurrency);
+    const QSignalBlocker blockKind(cbDocKind);
+    const QSignalBlocker blockMethod(cbPaymentMethod);
+    const QSignalBlocker blockTerm(cbPaymentUntil);
+    const int currencyIndex = cbPrintCurrency->currentIndex();
+    const int kindIndex = cbDocKind->currentIndex();
+    const int methodIndex = cbPaymentMethod->currentIndex();
+    const QString termText = cbPaymentUntil->currentText();
+    cbPrintCurrency->clear();
+
+    // 3. Texts and lists.
+    for (const TInterfaceText &t : interfaceTexts())
+        applyInterfaceText(this, t, language);
+    btnPDF->setText(pdfButtonCaption(language, PrintOriginalCopyPDF));
+    miCompanyRegister->menuAction()->setVisible(bg);
+    refill(cbDocKind, docKindItems(language));
+    refill(cbPaymentUntil, paymentTermItems(language));
+    refill(cbPaymentMethod, paymentMethodItems(language));
+
+    // 4. Both lists run in the same index order in both languages, so the kind and
+    // the payment method stay as they were; the term field keeps its text.
+    cbDocKind->setCurrentIndex(kindIndex < cbDocKind->count() ? kindIndex : -1);
+    cbPaymentMethod->setCurrentIndex(methodIndex < cbPaymentMethod->count() ? methodIndex : -1);
+    cbPaymentUntil->setEditText(termText);
+
+    // 5. Print currencies; each item carries its currency index.
+    const QStringList &currencies = bg ? CurrencyNames() : CurrencyCodes();
+    for (int i = 0; i < CurrencyCount; ++i)
+        cbPrintCurrency->addItem(currencies.value(i), i);
+    const int selected = currencyIndex >= 0 ? currencyIndex : SystemOptions.Currency;
+    cbPrintCurrency->setCurrentIndex(selected >= 0 && selected < CurrencyCount ? selected : -1);
+    const int index = cbPrintCurrency->currentIndex();
+
+    // 6. The exchange rate is shown for a foreign print currency.
+    if (bg && index >= 0) {
+        edtFixing->setText(SystemOptions.Fixings[index]);
+        const bool foreign = index != 0;
+        edtFixing->setVisible(foreign);
+        lblFixing->setVisible(foreign);
+        imgFixing->setVisible(foreign);
+    }
+
+    // 7. The currency shown beside the totals.
+    const QString suffix = index < 0 ? QString() : (bg ? CurrencySymbolAt(index) : CurrencyCodeAt(index));
+    SystemOptions.CurrencySufix = suffix;
+    for (QLabel *l : {lblSumValueCurrency, lblDDSValueCurrency, lblAllValueCurrency})
+        l->setText(suffix);
+
+    // 8. Day and month names of date texts and of the calendar.
+    setDateNames(language);
+    mcDocument->setLocale(bg ? QLocale(QLocale::Bulgarian, QLocale::Bulgaria)
+                             : QLocale(QLocale::English, QLocale::UnitedKingdom));
+    mcDocument->setFirstDayOfWeek(Qt::Monday);
+}
+
+void TfrmDocument::miLanguageClick()
+{
+    miLanguageBG->setChecked(SystemOptions.SystemLanguage == slBG);
+    miLanguageEN->setChecked(SystemOptions.SystemLanguage == slEN);
+}
+
+void TfrmDocument::miLanguageENClick(QAction *Sender)
+{
+    const int tag = Sender->data().toInt();
+    SystemOptions.SystemLanguage = tag == 1 ? slBG : slEN;
+    WriteSetting(QStringLiteral("settings"), QStringLiteral("system_language"), QString::number(tag));
+    SetLanguage();
+    // Every row keeps its unit: it is found by its ID in the new list, and a unit the
+    // new list lacks falls back to the default unit.
+    for (TfrmArticleRowBrisol *row : FRows) {
+        const int id = row->ArticleObject.MeasureID;
+        bool known = false;
+        for (int i = 0; i < FMeasures.count() && !known; ++i)
+            known = FMeasures.object(i) && FMeasures.object(i)->ID == id;
+        row->setMeasures(&FMeasures, known ? id : SystemOptions.MeasureID);
+    }
+}

@@ -1,0 +1,223 @@
+// The settings items of the main window's menu. Each click changes one option at once,
+// stores it in the settings and refreshes what depends on it; each submenu of values
+// ticks the value in effect as it opens.
+#include "workspace/frmdocument.h"
+
+#include "foundation/formatting.h"
+#include "foundation/messages.h"
+#include "foundation/options.h"
+#include "foundation/settingswriter.h"
+#include "workspace/menutables.h"
+
+#include <QAction>
+#include <QMenu>
+
+void connectHeader(TfrmDocument *w); // frmdocument_header.cpp
+
+namespace {
+
+const QString SettingsSection = QStringLiteral("settings");
+
+// Stores one setting; when it cannot be stored the user is told, so that no tick
+// shows a value the next start would not find.
+bool storeSetting(const QString &key, const QString &value)
+{
+    if (WriteSetting(SettingsSection, key, value))
+        return true;
+    ShowSysMessage(SystemOptions.SystemLanguage == slBG
+                       ? QString::fromUtf8("Настройката не беше записана. Моля, проверете папката на "
+                                           "софтуера дали има забрана за запис.")
+                       : QStringLiteral("The setting could not be saved. Please check whether the "
+                                        "program folder can be written to."));
+    return false;
+}
+
+// The option a value group stands for, read and written as a number.
+int currentValue(const TfrmDocument *w, MenuGroup group)
+{
+    switch (group) {
+    case MenuGroup::DocKind: return w->FDocType;
+    case MenuGroup::Currency: return SystemOptions.Currency;
+    case MenuGroup::ActiveInput: return SystemOptions.InputOnFocus;
+    case MenuGroup::FormatQuantities: return SystemOptions.QuantityDecimals;
+    case MenuGroup::FormatPrices: return AppFormatSettings.CurrencyDecimals;
+    case MenuGroup::FormatTotals: return SystemOptions.CurrencyRowTotalDecimals;
+    case MenuGroup::PrintCopies: return w->miPrintCopies->menuAction()->data().toInt();
+    case MenuGroup::BarcodeType: return BarcodeType;
+    case MenuGroup::PrintMode: return SystemOptions.PrintMode;
+    case MenuGroup::CompanyRegister: return CompanyRegisterGlobal ? 0 : 1; // the items' tags
+    }
+    return -1;
+}
+
+void setValue(TfrmDocument *w, MenuGroup group, int value)
+{
+    switch (group) {
+    case MenuGroup::DocKind: break; // the kind box switches the document after the write
+    case MenuGroup::Currency: SystemOptions.Currency = value; break;
+    case MenuGroup::ActiveInput: SystemOptions.InputOnFocus = value; break;
+    case MenuGroup::FormatQuantities: SystemOptions.QuantityDecimals = value; break;
+    case MenuGroup::FormatPrices:
+        AppFormatSettings.CurrencyDecimals = value;
+        SystemOptions.PriceDecimalsForPrint = value;
+        break;
+    case MenuGroup::FormatTotals: SystemOptions.CurrencyRowTotalDecimals = value; break;
+    case MenuGroup::PrintCopies:
+        w->miPrintCopies->menuAction()->setData(value);
+        SystemOptions.PrintCopies = static_cast<unsigned char>(value);
+        break;
+    case MenuGroup::BarcodeType: BarcodeType = value; break;
+    case MenuGroup::PrintMode: SystemOptions.PrintMode = value; break;
+    case MenuGroup::CompanyRegister: CompanyRegisterGlobal = value == 0; break;
+    }
+}
+
+QMenu *groupMenu(const TfrmDocument *w, MenuGroup group)
+{
+    return w->findChild<QMenu *>(menuValueGroup(group).parent);
+}
+
+} // namespace
+
+void TfrmDocument::connectHeaderAndMenus()
+{
+    connectHeader(this);
+
+    connect(miLanguage, &QMenu::aboutToShow, this, [this] { miLanguageClick(); });
+    for (QAction *language : {miLanguageBG, miLanguageEN})
+        connect(language, &QAction::triggered, this, [this, language] { miLanguageENClick(language); });
+
+    for (const TMenuSwitch &s : menuSwitches())
+        if (QAction *item = menuItem(s.name))
+            connect(item, &QAction::triggered, this, [this, item] { settingsSwitchClick(item); });
+
+    for (MenuGroup group : allMenuGroups()) {
+        const TMenuValueGroup &g = menuValueGroup(group);
+        if (QMenu *menu = groupMenu(this, group))
+            connect(menu, &QMenu::aboutToShow, this, [this, group] { settingsMenuOpen(int(group)); });
+        for (const TMenuValueItem &v : g.items) {
+            if (v.isSeparator())
+                continue;
+            if (QAction *item = menuItem(v.name))
+                connect(item, &QAction::triggered, this, [this, group, item] { settingsValueClick(int(group), item); });
+        }
+    }
+    connect(miGeneralSettings, &QMenu::aboutToShow, this, [this] { miGeneralSettingsClick(); });
+}
+
+void TfrmDocument::settingsSwitchClick(QAction *Sender)
+{
+    const TMenuSwitch *s = findMenuSwitch(Sender->objectName());
+    if (!s)
+        return;
+    const bool on = Sender->isChecked();
+    if (s->flag)
+        *s->flag = on;
+
+    // Prices with VAT need six price digits for as long as the program runs; the
+    // stored price digits apply again at the next start.
+    const int oldPriceDigits = AppFormatSettings.CurrencyDecimals;
+    const int oldPrintDigits = SystemOptions.PriceDecimalsForPrint;
+    const bool pricesWithVAT = Sender == miPricesWithVAT;
+    if (pricesWithVAT && on) {
+        AppFormatSettings.CurrencyDecimals = 6;
+        SystemOptions.PriceDecimalsForPrint = 6;
+    }
+
+    if (!storeSetting(s->key, switchValue(on))) {
+        Sender->setChecked(!on);
+        if (s->flag)
+            *s->flag = !on;
+        AppFormatSettings.CurrencyDecimals = oldPriceDigits;
+        SystemOptions.PriceDecimalsForPrint = oldPrintDigits;
+        return;
+    }
+
+    if (Sender == miOriginalCopyBothPDF) {
+        btnPDFCopy->setVisible(!on);
+        btnPDF->setText(SystemOptions.SystemLanguage == slBG
+                            ? QString::fromUtf8(on ? "PDF файл" : "Оригинал")
+                            : QString::fromLatin1(on ? "PDF file" : "Original"));
+    } else if (pricesWithVAT) {
+        if (on) {
+            lblAllValue->setText(FormatTwoDecimals(FSumArticles));
+            // [totals] RecalculateTotalsWithVat
+        } else {
+            lblSumValue->setText(FormatTwoDecimals(FSumArticles));
+            // [totals] RecalculateVat(true)
+        }
+    }
+}
+
+void TfrmDocument::settingsValueClick(int groupIndex, QAction *Sender)
+{
+    const MenuGroup group = MenuGroup(groupIndex);
+    const TMenuValueGroup &g = menuValueGroup(group);
+    const int value = Sender->data().toInt();
+    const int previous = currentValue(this, group);
+
+    if (group == MenuGroup::PrintMode && (value == 1 || value == 2)) {
+        // Two-currency print modes start from the lev or the euro respectively.
+        cbPrintCurrency->setCurrentIndex(value == 1 ? 0 : 1);
+        // [totals] cbPrintCurrencyChange
+    }
+
+    setValue(this, group, value);
+    const QString stored = group == MenuGroup::CompanyRegister ? switchValue(CompanyRegisterGlobal)
+                                                               : QString::number(value);
+    if (!storeSetting(g.key, stored)) {
+        setValue(this, group, previous);
+        settingsMenuOpen(groupIndex); // the ticks go back to the value in effect
+        return;
+    }
+
+    switch (group) {
+    case MenuGroup::DocKind:
+        cbDocKind->setCurrentIndex(value);
+        cbDocKindChange();
+        break;
+    case MenuGroup::Currency:
+        for (int i = 0; i < cbPrintCurrency->count(); ++i)
+            if (cbPrintCurrency->itemData(i).toInt() == value)
+                cbPrintCurrency->setCurrentIndex(i);
+        // [totals] cbPrintCurrencyChange
+        break;
+    case MenuGroup::ActiveInput:
+        FocusInputField();
+        break;
+    case MenuGroup::FormatPrices:
+        BuildZeroTexts();
+        [[fallthrough]];
+    case MenuGroup::FormatQuantities:
+    case MenuGroup::FormatTotals:
+        // [rows] RefreshRows
+        break;
+    case MenuGroup::BarcodeType:
+        Sender->setChecked(true);
+        break;
+    case MenuGroup::PrintMode:
+        ShowBankDetails();
+        break;
+    case MenuGroup::PrintCopies:
+    case MenuGroup::CompanyRegister:
+        break;
+    }
+}
+
+void TfrmDocument::settingsMenuOpen(int groupIndex)
+{
+    const MenuGroup group = MenuGroup(groupIndex);
+    const int current = currentValue(this, group);
+    for (const TMenuValueItem &v : menuValueGroup(group).items) {
+        if (v.isSeparator())
+            continue;
+        if (QAction *item = menuItem(v.name))
+            item->setChecked(item->data().toInt() == current);
+    }
+}
+
+void TfrmDocument::miGeneralSettingsClick()
+{
+    miCheckClient->setChecked(CheckClient);
+    miCheckClientNumber->setChecked(CheckClientNumber);
+}

@@ -1,0 +1,382 @@
+// The document header of the main window, driven through its real controls: what each
+// document kind shows, payment method and term, bank accounts, the month calendar and
+// the digit-only number fields.
+#include "workspace/frmdocument.h"
+
+#include "foundation/options.h"
+#include "support/recordingsink.h"
+#include "support/tempdatafolder.h"
+#include "support/testlocale.h"
+
+#include <QClipboard>
+#include <QtTest>
+
+namespace {
+
+bool shown(const TfrmDocument &w, const char *name)
+{
+    const QWidget *c = w.findChild<QWidget *>(QString::fromLatin1(name));
+    return c && !c->isHidden();
+}
+
+QString text(const TfrmDocument &w, const char *name)
+{
+    const QObject *c = w.findChild<QObject *>(QString::fromLatin1(name));
+    if (auto *b = qobject_cast<const QAbstractButton *>(c))
+        return b->text();
+    if (auto *l = qobject_cast<const QLabel *>(c))
+        return l->text();
+    return QStringLiteral("<no %1>").arg(QLatin1String(name));
+}
+
+// The user picks a line of a drop-down list.
+void choose(QComboBox *combo, int index)
+{
+    combo->setCurrentIndex(index);
+    emit combo->activated(index);
+}
+
+QString U(const char *s) { return QString::fromUtf8(s); }
+
+} // namespace
+
+class TestHeader : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { pinBulgarianLocale(); }
+    void init() { ResetLastNumbers(); }
+
+    void kindShowsItsFields_data();
+    void kindShowsItsFields();
+    void kindChangeOffersItsNumber();
+    void paymentMethodShowsBankOrFiscal_data();
+    void paymentMethodShowsBankOrFiscal();
+    void accountsPickerOffersEveryAccount();
+    void paymentTermGivesDueDate_data();
+    void paymentTermGivesDueDate();
+    void calendarOpensClosesAndMoves();
+    void numberFieldsTakeDigitsOnly_data();
+    void numberFieldsTakeDigitsOnly();
+    void englishBankDetailsForEnglishDocuments();
+};
+
+void TestHeader::kindShowsItsFields_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<bool>("english");
+    QTest::addColumn<bool>("originalCopyPDF");
+    QTest::addColumn<QString>("shownFields"); // the header fields shown, in a fixed order
+    QTest::addColumn<QString>("print");
+    QTest::addColumn<bool>("printCopy");
+    QTest::addColumn<QString>("pdf");
+    QTest::addColumn<bool>("pdfCopy");
+    QTest::addColumn<QString>("refCaption");
+
+    // Without settings the payment method is cash: no bank fields but for a proforma,
+    // which takes bank transfer.
+    const QString all = "ref event reason payment";
+    QTest::addRow("invoice") << 0 << false << false << "ref event payment" << U(" Оригинал") << true
+                             << U("Оригинал") << true << U("Към пр. №");
+    QTest::addRow("credit note") << 1 << false << false << all << U(" Оригинал") << true << U("Оригинал")
+                                 << true << U("Към ф. №");
+    QTest::addRow("debit note") << 2 << false << false << all << U(" Оригинал") << true << U("Оригинал")
+                                << true << U("Към ф. №");
+    QTest::addRow("proforma") << 3 << false << false << "event payment bank" << U(" Печат") << false
+                              << U("PDF файл") << false << "";
+    QTest::addRow("goods receipt") << 4 << false << false << "" << U(" Печат") << false << U("PDF файл")
+                                   << false << "";
+    QTest::addRow("protocol") << 5 << false << false << "" << U(" Печат") << false << U("PDF файл") << false
+                              << "";
+    QTest::addRow("offer") << 6 << false << false << "" << U(" Печат") << false << U("PDF файл") << false << "";
+    QTest::addRow("order") << 7 << false << false << "" << U(" Печат") << false << U("PDF файл") << false << "";
+    QTest::addRow("bill") << 8 << false << false << "" << U(" Печат") << false << U("PDF файл") << false << "";
+    QTest::addRow("warehouse receipt") << 9 << false << false << "" << U(" Печат") << false << U("PDF файл")
+                                       << false << "";
+    QTest::addRow("invoice, original and copy in one PDF")
+        << 0 << false << true << "ref event payment" << U(" Оригинал") << true << U("PDF файл") << false
+        << U("Към пр. №");
+    QTest::addRow("invoice in English") << 0 << true << false << "ref event payment" << " Original" << true
+                                        << "Original" << true << "Prof. Ref.";
+    QTest::addRow("credit note in English") << 1 << true << true << all << " Original" << true << "PDF file"
+                                            << false << "Inv. Ref.";
+    QTest::addRow("order in English") << 7 << true << false << "" << " Print" << false << "PDF file" << false
+                                      << "";
+}
+
+void TestHeader::kindShowsItsFields()
+{
+    QFETCH(int, kind);
+    QFETCH(bool, english);
+    QFETCH(bool, originalCopyPDF);
+    QFETCH(QString, shownFields);
+    QFETCH(QString, print);
+    QFETCH(bool, printCopy);
+    QFETCH(QString, pdf);
+    QFETCH(bool, pdfCopy);
+    QFETCH(QString, refCaption);
+
+    TempDataFolder folder;
+    RecordingMessageSink sink;
+    TfrmDocument w;
+    if (english)
+        w.miLanguageEN->trigger();
+    PrintOriginalCopyPDF = originalCopyPDF;
+    // Start from another kind so that nothing is left as the start-up set it.
+    choose(w.cbDocKind, kind == 0 ? 3 : 0);
+    choose(w.cbDocKind, kind);
+
+    QCOMPARE(int(w.FDocType), kind);
+    // Each group is shown or hidden as a whole.
+    const std::pair<const char *, QList<const char *>> groups[] = {
+        {"ref", {"lblProInvoice", "edtAttachedDoc", "lblProInvoiceFrom", "edtAttachedDocDate", "imgProInvDate"}},
+        {"event", {"edtEventDate", "lblEventDate", "imgEventDate"}},
+        {"reason", {"lblReason", "memReason"}},
+        {"payment", {"lblPaymentMethod", "cbPaymentMethod", "lblPayUntil", "cbPaymentUntil", "imgPayUntil"}},
+        {"bank", {"lblBankAccount", "edtIBAN", "lblBank", "edtBank", "lblBIC", "edtBIC"}}};
+    QStringList fields;
+    for (const auto &[group, names] : groups) {
+        int count = 0;
+        for (const char *name : names)
+            count += shown(w, name);
+        QVERIFY2(count == 0 || count == names.size(), group);
+        if (count)
+            fields << group;
+    }
+    QCOMPARE(fields.join(' '), shownFields);
+
+    QVERIFY(shown(w, "btnPrint"));
+    QCOMPARE(text(w, "btnPrint"), print);
+    QCOMPARE(shown(w, "btnPrintCopy"), printCopy);
+    QVERIFY(shown(w, "btnPDF"));
+    QCOMPARE(text(w, "btnPDF"), pdf);
+    QCOMPARE(shown(w, "btnPDFCopy"), pdfCopy);
+    if (printCopy) {
+        QCOMPARE(text(w, "btnPrintCopy"), english ? QString(" Copy") : U(" Копие"));
+        QCOMPARE(w.btnPrintCopy->toolTip(), english ? QString("Print Copy") : U("Печат на копие"));
+    }
+    if (!refCaption.isEmpty())
+        QCOMPARE(text(w, "lblProInvoice"), refCaption);
+    QVERIFY(sink.messages.isEmpty());
+}
+
+void TestHeader::kindChangeOffersItsNumber()
+{
+    TempDataFolder folder;
+    RecordingMessageSink sink;
+    LastNumbers[0] = "41";
+    LastNumbers[6] = "7";
+    TfrmDocument w;
+    w.btnNewDocument->setEnabled(true);
+
+    choose(w.cbDocKind, btDebit); // the invoice kinds share one series
+    QCOMPARE(w.edtDocNumber->text(), QString("41"));
+    QVERIFY(!w.btnNewDocument->isEnabled());
+    choose(w.cbDocKind, btOffer);
+    QCOMPARE(w.edtDocNumber->text(), QString("7"));
+    choose(w.cbDocKind, btProinvoice);
+    QCOMPARE(w.cbPaymentMethod->currentIndex(), 1);
+    QVERIFY(sink.messages.isEmpty());
+}
+
+void TestHeader::paymentMethodShowsBankOrFiscal_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("method");
+    QTest::addColumn<bool>("bank");
+    QTest::addColumn<bool>("fiscal");
+
+    QTest::addRow("invoice, cash") << 0 << 0 << false << true;
+    QTest::addRow("invoice, bank transfer") << 0 << 1 << true << false;
+    QTest::addRow("invoice, card") << 0 << 2 << false << true;
+    QTest::addRow("invoice, cash on delivery") << 0 << 6 << false << true;
+    QTest::addRow("invoice, PayPal") << 0 << 8 << false << false;
+    QTest::addRow("proforma, cash") << 3 << 0 << false << true;
+}
+
+void TestHeader::paymentMethodShowsBankOrFiscal()
+{
+    QFETCH(int, kind);
+    QFETCH(int, method);
+    QFETCH(bool, bank);
+    QFETCH(bool, fiscal);
+
+    TempDataFolder folder;
+    RecordingMessageSink sink;
+    TfrmDocument w;
+    choose(w.cbDocKind, kind);
+    choose(w.cbPaymentMethod, method);
+    for (const char *name : {"lblBankAccount", "edtIBAN", "lblBank", "edtBank", "lblBIC", "edtBIC"})
+        QVERIFY2(shown(w, name) == bank, name);
+    QVERIFY(!shown(w, "imgSelect")); // no accounts without settings
+    QCOMPARE(shown(w, "btnFDevice"), fiscal);
+    QCOMPARE(w.miFDevices->menuAction()->isVisible(), fiscal);
+}
+
+void TestHeader::accountsPickerOffersEveryAccount()
+{
+    TempDataFolder folder;
+    RecordingMessageSink sink;
+    QVERIFY(folder.copyFixture("settings/minimal.json", "settings.json"));
+    QByteArray settings = folder.read("settings.json");
+    settings.replace("\"iban_english\": \"BG80BNBG96611020345678\"", "\"iban_english\": \"BG18RZBB91550123456789\"");
+    settings.replace("\"bank_english\": \"BNB\"", "\"bank_english\": \"Raiffeisen\"");
+    settings.replace("\"bic_english\": \"BNBGBGSD\"", "\"bic_english\": \"RZBBBGSF\"");
+    QVERIFY(folder.write("settings.json", settings));
+    TfrmDocument w;
+    QCOMPARE(w.FAccounts.count(), 2);
+    QCOMPARE(w.cbPaymentMethod->currentIndex(), 1); // bank transfer from the settings
+    QVERIFY(shown(w, "imgSelect"));
+    QCOMPARE(w.edtIBAN->text(), QString("BG80BNBG96611020345678"));
+
+    emit w.pmAccounts->aboutToShow();
+    QList<QAction *> items = w.pmAccounts->actions();
+    QCOMPARE(items.size(), 2);
+    QCOMPARE(items[0]->text(), U("BG80BNBG96611020345678 (БНБ)"));
+    QVERIFY(items[0]->isChecked());
+    QVERIFY(!items[1]->isChecked());
+
+    items[1]->trigger();
+    QCOMPARE(w.edtIBAN->text(), QString("BG18RZBB91550123456789"));
+    QCOMPARE(w.edtBank->text(), QString("Raiffeisen"));
+    QCOMPARE(w.edtBIC->text(), QString("RZBBBGSF"));
+    QVERIFY(!items[0]->isChecked());
+    QVERIFY(items[1]->isChecked());
+
+    // The menu is built once and kept.
+    emit w.pmAccounts->aboutToShow();
+    QCOMPARE(w.pmAccounts->actions().size(), 2);
+
+    // A document without a payment block has no bank fields and no picker.
+    choose(w.cbDocKind, btReceipt);
+    QVERIFY(!shown(w, "imgSelect"));
+    QVERIFY(!shown(w, "edtIBAN"));
+}
+
+void TestHeader::paymentTermGivesDueDate_data()
+{
+    QTest::addColumn<QString>("date");
+    QTest::addColumn<int>("term");
+    QTest::addColumn<QString>("expected");
+
+    QTest::addRow("1 day") << "14.03.2025" << 2 << "15.03.2025";
+    QTest::addRow("1 week") << "14.03.2025" << 5 << "21.03.2025";
+    QTest::addRow("1 month from 31.01") << "31.01.2025" << 7 << "28.02.2025";
+    QTest::addRow("45 days") << "14.03.2025" << 8 << "28.04.2025";
+    QTest::addRow("3 months") << "14.03.2025" << 10 << "14.06.2025";
+    QTest::addRow("already paid keeps its words") << "14.03.2025" << 1 << U("вече платено");
+    QTest::addRow("none keeps its words") << "14.03.2025" << 0 << U("без срок");
+    QTest::addRow("no issue date") << "" << 2 << U("1 ден");
+    QTest::addRow("issue date not a date") << "32.01.2025" << 2 << U("1 ден");
+}
+
+void TestHeader::paymentTermGivesDueDate()
+{
+    QFETCH(QString, date);
+    QFETCH(int, term);
+    QFETCH(QString, expected);
+
+    TempDataFolder folder;
+    RecordingMessageSink sink;
+    TfrmDocument w;
+    QCOMPARE(w.cbPaymentUntil->count(), 11);
+    w.edtDate->setText(date);
+    choose(w.cbPaymentUntil, term);
+    QCOMPARE(w.cbPaymentUntil->currentText(), expected);
+}
+
+void TestHeader::calendarOpensClosesAndMoves()
+{
+    TempDataFolder folder;
+    RecordingMessageSink sink;
+    TfrmDocument w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    w.edtDate->setText("05.03.2025");
+
+    QTest::mouseClick(w.imgDate, Qt::LeftButton);
+    QVERIFY(w.mcDocument->isVisible());
+    QCOMPARE(w.mcDocument->selectedDate(), QDate(2025, 3, 5));
+    QVERIFY(w.mcDocument->y() >= w.edtDate->y() + w.edtDate->height()); // below the field
+    QTest::mouseClick(w.imgDate, Qt::LeftButton);
+    QVERIFY(!w.mcDocument->isVisible());
+
+    QTest::mouseClick(w.imgDate, Qt::LeftButton);
+    w.edtEventDate->setText("no date");
+    QTest::mouseClick(w.imgEventDate, Qt::LeftButton); // moves to the event date
+    QVERIFY(w.mcDocument->isVisible());
+    QCOMPARE(w.FCalendarCaller, static_cast<QWidget *>(w.edtEventDate));
+    QCOMPARE(w.mcDocument->selectedDate(), QDate::currentDate());
+    emit w.mcDocument->clicked(QDate(2025, 4, 9));
+    QCOMPARE(w.edtEventDate->text(), QString("09.04.2025"));
+    QCOMPARE(w.edtDate->text(), QString("05.03.2025"));
+    QVERIFY(!w.mcDocument->isVisible());
+
+    // Double-clicking a date field opens it too; the term field takes a date above it.
+    QTest::mouseDClick(w.edtAttachedDocDate, Qt::LeftButton);
+    QVERIFY(w.mcDocument->isVisible());
+    QCOMPARE(w.FCalendarCaller, static_cast<QWidget *>(w.edtAttachedDocDate));
+    QTest::mouseClick(w.imgPayUntil, Qt::LeftButton);
+    QCOMPARE(w.FCalendarCaller, static_cast<QWidget *>(w.cbPaymentUntil));
+    QVERIFY(w.mcDocument->y() + w.mcDocument->height() <= w.cbPaymentUntil->y());
+    emit w.mcDocument->clicked(QDate(2025, 5, 1));
+    QCOMPARE(w.cbPaymentUntil->currentText(), QString("01.05.2025"));
+}
+
+void TestHeader::numberFieldsTakeDigitsOnly_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addRow("document number") << "edtDocNumber";
+    QTest::addRow("referred document") << "edtAttachedDoc";
+}
+
+void TestHeader::numberFieldsTakeDigitsOnly()
+{
+    QFETCH(QString, field);
+    TempDataFolder folder;
+    RecordingMessageSink sink;
+    TfrmDocument w;
+    auto *edit = w.findChild<QLineEdit *>(field);
+    QVERIFY(edit);
+    edit->clear();
+    edit->setFocus();
+    QTest::keyClicks(edit, "12a-3 ");
+    QCOMPARE(edit->text(), QString("123"));
+    QVERIFY(sink.messages.isEmpty());
+
+    // Pasted text is checked as a whole.
+    QApplication::clipboard()->setText("45b6");
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(edit->text(), QString());
+    QCOMPARE(sink.messages, QStringList{U("Опитвате се да поставите текст, в който има други символи освен цифри!")});
+}
+
+void TestHeader::englishBankDetailsForEnglishDocuments()
+{
+    TempDataFolder folder;
+    RecordingMessageSink sink;
+    TfrmDocument w;
+    SystemOptions.CompanyIBAN = "BG80BNBG96611020345678";
+    SystemOptions.CompanyBANK = U("БНБ");
+    SystemOptions.CompanyBIC = "BNBGBGSD";
+    SystemOptions.DocumentPlace = U("София");
+    SystemOptions.CompanyIBANEN = "BG18RZBB91550123456789";
+    SystemOptions.CompanyBANKEN = "";
+    SystemOptions.DocumentPlaceEN = "Sofia";
+
+    SystemOptions.PrintMode = 3;
+    w.ShowBankDetails();
+    QCOMPARE(w.edtIBAN->text(), QString("BG18RZBB91550123456789"));
+    QCOMPARE(w.edtBank->text(), QString()); // an empty English bank leaves the field as it was
+    QCOMPARE(w.edtPlace->text(), QString("Sofia"));
+
+    SystemOptions.PrintMode = 0;
+    w.ShowBankDetails();
+    QCOMPARE(w.edtIBAN->text(), QString("BG80BNBG96611020345678"));
+    QCOMPARE(w.edtBank->text(), U("БНБ"));
+    QCOMPARE(w.edtBIC->text(), QString("BNBGBGSD"));
+    QCOMPARE(w.edtPlace->text(), U("София"));
+}
+
+QTEST_MAIN(TestHeader)
+#include "test_header.moc"
