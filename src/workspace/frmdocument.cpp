@@ -752,7 +752,7 @@ void TfrmDocument::FormCreate()
     runStep("configuration", [&] { LoadConfiguration(); });
     // 12.
     runStep("VAT list", [&] {
-        // [totals] fill cbDDSPercent with the VAT rates and select the one of VATPercent
+        FillVATPercent();
     });
     // 13.
     runStep("fiscal controls", [&] {
@@ -790,7 +790,7 @@ void TfrmDocument::FormCreate()
     // 17.
     runStep("rows box", [&] {
         FRows.clear();
-        // [rows] the window's mouse wheel scrolls the rows
+        ConnectRowsAndTotals();
         FsbArticlesHeight = sbArticles->height();
         FLastEIKCorrect = false;
         cbPaymentMethod->setCurrentIndex(cbPaymentMethod->count() ? 0 : -1);
@@ -816,7 +816,7 @@ void TfrmDocument::FormCreate()
     });
     // 20.
     runStep("rows", [&] {
-        // [rows] AddRows(RowsInDocument) with the units of measure of FMeasures
+        AddInitialRows();
     });
     // 21.
     runStep("bank details", [&] {

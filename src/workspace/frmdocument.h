@@ -259,6 +259,56 @@ public:
     QAction *menuItem(const QString &name) const;
 
     // --- rows and totals (frmdocument_rows.cpp) ---
+    // The row list: adding (at most FMaxRows rows), numbering, stacking, scrolling and
+    // deleting rows (frmdocument_rows.cpp).
+    void AddRow(int AMeasureID);
+    // Adds ACount rows of the default unit, all or none.
+    void AddRows(int ACount);
+    // One more row, the focus in its name, the box scrolled to the bottom.
+    void btnAddArticleClick();
+    // As btnAddArticleClick; the new row takes the discount of the row above.
+    void imgDocRowAddClick();
+    void N11Click(QAction *Sender);
+    void LayoutRows();
+    bool RowClose(QObject *Sender);
+    bool RowAfterClose(QObject *Sender);
+    void RowChangeArticle(QObject *Sender);
+    void RowAddRow(QObject *Sender);
+    void RowSelectNextFrame(QObject *Sender);
+    // The wheel over the rows box scrolls the rows; true when it was used.
+    bool ArticlesMouseWheel(class QWheelEvent *event);
+    void sbArticlesResize();
+    void pnlDocumentClick();
+    // Appends the units of the interface language to AMeasures (not cleared first).
+    void LoadMeasures(TIDList &AMeasures, int AMeasureModes);
+    // Wires the rows box, the VAT and currency boxes and the correction menu (creation).
+    void ConnectRowsAndTotals();
+    // Fills cbDDSPercent with the VAT rates and selects the one of VATPercent (creation).
+    void FillVATPercent();
+    // The creation's rows: RowsInDocument rows, each showing the default unit.
+    void AddInitialRows();
+
+    // VAT, totals and print currency (frmdocument_totals.cpp).
+    void RecalculateTotals();
+    void RecalculateVat(bool ARecalcVat);
+    void RecalculateTotalsWithVat();
+    // Gives every row the current rate and re-formats it with the current digits.
+    void RefreshRows();
+    void UpdateNullValueNote();
+    void GetNullVatReason(QString &Text);
+    void cbDDSPercentChange();
+    void cbPrintCurrencyEnter();
+    void cbPrintCurrencyChange();
+    void edtFixingExit();
+    void miCorrectPriceUpClick();
+    void miCorrectPriceDownClick();
+    // The rate text of cbDDSPercent ("20", "2.1"); empty when none is selected.
+    QString SelectedVATRateText() const;
+    // Its value; 0 when none is selected.
+    double SelectedVATRate() const;
+    // The widget inside sbArticles whose children are the row frames.
+    QWidget *RowsContent() const;
+
 
     // --- client block (frmdocument_client.cpp) ---
     // Client list, client fields, bank code and the company register. The creation calls

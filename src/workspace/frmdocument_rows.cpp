@@ -1,0 +1,300 @@
+// The window's side of the document rows: creating and wiring row frames, the limit of
+// FMaxRows rows, numbering and stacking them in the rows box, scrolling, the commands
+// that add rows and deleting a row.
+#include "workspace/frmdocument.h"
+
+#include "foundation/messages.h"
+#include "foundation/options.h"
+#include "foundation/tables.h"
+#include "workspace/frmarticlerow.h"
+#include "workspace/measures.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QWheelEvent>
+
+namespace {
+
+// Events of the rows box and of every control in it: the wheel scrolls the rows (a unit
+// list under the mouse must not change instead), a resize of the box resizes the rows
+// and a click on its empty part closes the calendar. Also the focus entering the print
+// currency and leaving the exchange rate.
+class RowsBoxEvents : public QObject {
+public:
+    explicit RowsBoxEvents(TfrmDocument *window) : QObject(window), m_window(window)
+    {
+        setObjectName(QStringLiteral("rowsBoxEvents"));
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::Wheel:
+            return m_window->ArticlesMouseWheel(static_cast<QWheelEvent *>(event));
+        case QEvent::Resize:
+            if (watched == m_window->sbArticles->viewport())
+                m_window->sbArticlesResize();
+            break;
+        case QEvent::MouseButtonPress:
+            if (watched == m_window->RowsContent())
+                m_window->pnlDocumentClick();
+            break;
+        case QEvent::FocusIn:
+            if (watched == m_window->cbPrintCurrency)
+                m_window->cbPrintCurrencyEnter();
+            break;
+        case QEvent::FocusOut:
+            if (watched == m_window->edtFixing)
+                m_window->edtFixingExit();
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    TfrmDocument *m_window;
+};
+
+RowsBoxEvents *rowsBoxEvents(TfrmDocument *window)
+{
+    if (auto *existing = window->findChild<RowsBoxEvents *>(QStringLiteral("rowsBoxEvents"),
+                                                            Qt::FindDirectChildrenOnly))
+        return existing;
+    return new RowsBoxEvents(window);
+}
+
+TfrmArticleRowBrisol *rowOfSender(QObject *sender)
+{
+    for (QObject *o = sender; o; o = o->parent())
+        if (auto *row = qobject_cast<TfrmArticleRowBrisol *>(o))
+            return row;
+    return nullptr;
+}
+
+int rowPitch(const TfrmArticleRowBrisol *row)
+{
+    return row->HeightIndex * RowLineHeight + RowMargin + RowMargin;
+}
+
+} // namespace
+
+QWidget *TfrmDocument::RowsContent() const
+{
+    return sbArticles ? sbArticles->widget() : nullptr;
+}
+
+void TfrmDocument::ConnectRowsAndTotals()
+{
+    RowsBoxEvents *events = rowsBoxEvents(this);
+    sbArticles->viewport()->installEventFilter(events);
+    RowsContent()->installEventFilter(events);
+
+    // The visible scroll bar of the box is the one its offset is read from; sclArticles
+    // mirrors it for whoever looks at the rows by that name.
+    QScrollBar *bar = sbArticles->verticalScrollBar();
+    connect(bar, &QScrollBar::rangeChanged, sclArticles, &QScrollBar::setRange);
+    connect(bar, &QScrollBar::valueChanged, sclArticles, &QScrollBar::setValue);
+    connect(sclArticles, &QScrollBar::valueChanged, bar, &QScrollBar::setValue);
+
+    connect(imgDocRowAdd, &ImageButton::clicked, this, &TfrmDocument::imgDocRowAddClick);
+    for (QAction *item : {N11, N51, N101})
+        connect(item, &QAction::triggered, this, [this, item] { N11Click(item); });
+
+    connect(cbDDSPercent, &QComboBox::currentIndexChanged, this, [this] { cbDDSPercentChange(); });
+    connect(cbPrintCurrency, &QComboBox::currentIndexChanged, this, [this] { cbPrintCurrencyChange(); });
+    connect(miCorrectPriceUp, &QAction::triggered, this, &TfrmDocument::miCorrectPriceUpClick);
+    connect(miCorrectPriceDown, &QAction::triggered, this, &TfrmDocument::miCorrectPriceDownClick);
+    cbPrintCurrency->installEventFilter(events);
+    edtFixing->installEventFilter(events);
+}
+
+void TfrmDocument::LoadMeasures(TIDList &AMeasures, int AMeasureModes)
+{
+    LoadMeasureList(AMeasures, AMeasureModes);
+}
+
+void TfrmDocument::AddRow(int AMeasureID)
+{
+    QWidget *content = RowsContent();
+    int y = 0;
+    for (const TfrmArticleRowBrisol *row : FRows)
+        y += rowPitch(row);
+
+    auto *row = new TfrmArticleRowBrisol(content);
+    FRows.append(row);
+    row->move(0, y);
+    row->lblNumber->setText(QString::number(FRows.size()));
+    row->setMeasures(&FMeasures, AMeasureID);
+
+    row->OnClose = [this](QObject *sender) { return RowClose(sender); };
+    row->OnAfterClose = [this](QObject *sender) { return RowAfterClose(sender); };
+    row->OnChangeArticle = [this](QObject *sender) { RowChangeArticle(sender); };
+    row->OnAddRow = [this](QObject *sender) { RowAddRow(sender); };
+    row->OnResizeHeight = [this](QObject *) { LayoutRows(); };
+    row->OnSelectNextFrame = [this](QObject *sender) { RowSelectNextFrame(sender); };
+    ConnectRowToCatalogue(row);
+    RowsBoxEvents *events = rowsBoxEvents(this);
+    row->installEventFilter(events);
+    for (QWidget *child : row->findChildren<QWidget *>())
+        child->installEventFilter(events);
+
+    row->resize(sbArticles->viewport()->width(), row->height());
+    row->hideArticleImage();
+
+    // The name is set after the wiring, so the row's name handlers see it.
+    if (FRows.size() == 1)
+        row->memName->setPlainText(SystemOptions.Row1Text);
+    else if (FRows.size() == 2)
+        row->memName->setPlainText(SystemOptions.Row2Text);
+
+    row->show();
+    row->lblPriceCurrency->setText(lblAllValueCurrency->text());
+    row->DDSPercent = SelectedVATRate();
+    if (FRows.size() >= FMaxRows)
+        imgDocRowAdd->hide();
+    LayoutRows();
+}
+
+void TfrmDocument::AddRows(int ACount)
+{
+    if (ACount < 1 || FRows.size() + ACount > FMaxRows)
+        return;
+    for (int i = 0; i < ACount; ++i)
+        AddRow(SystemOptions.MeasureID);
+}
+
+void TfrmDocument::AddInitialRows()
+{
+    AddRows(SystemOptions.RowsInDocument);
+    for (TfrmArticleRowBrisol *row : FRows)
+        row->setMeasures(&FMeasures, SystemOptions.MeasureID);
+}
+
+void TfrmDocument::btnAddArticleClick()
+{
+    if (FRows.size() >= FMaxRows)
+        return;
+    AddRow(SystemOptions.MeasureID);
+    FRows.last()->memName->setFocus(Qt::OtherFocusReason);
+    QScrollBar *bar = sbArticles->verticalScrollBar();
+    bar->setValue(bar->maximum());
+}
+
+void TfrmDocument::imgDocRowAddClick()
+{
+    if (FRows.size() >= FMaxRows)
+        return;
+    btnAddArticleClick();
+    if (FRows.size() >= 2)
+        FRows.last()->edtDiscount->setText(FRows[FRows.size() - 2]->edtDiscount->text());
+}
+
+void TfrmDocument::N11Click(QAction *Sender)
+{
+    AddRows(Sender->data().toInt());
+}
+
+void TfrmDocument::LayoutRows()
+{
+    int y = 0;
+    for (int i = 0; i < FRows.size(); ++i) {
+        TfrmArticleRowBrisol *row = FRows[i];
+        row->lblNumber->setText(QString::number(i + 1));
+        row->lblNumber->setBackgroundRole(QPalette::Button);
+        row->move(0, y);
+        y += rowPitch(row);
+    }
+    // The box scrolls over exactly the stacked rows; resizing the content now (not at
+    // the next layout pass) gives the scroll bar its new range at once.
+    QWidget *content = RowsContent();
+    content->setMinimumHeight(y);
+    content->resize(sbArticles->viewport()->width(), qMax(y, sbArticles->viewport()->height()));
+    if (!FRows.isEmpty() && FRows.last()->memName->hasFocus()) {
+        QScrollBar *bar = sbArticles->verticalScrollBar();
+        bar->setValue(bar->maximum());
+    }
+}
+
+bool TfrmDocument::RowClose(QObject *Sender)
+{
+    imgDocRowAdd->show();
+    auto *row = rowOfSender(Sender);
+    if (FRows.size() == 1) {
+        ShowSysMessage(QStringLiteral("Документът трябва да има един или повече редове!"));
+        return false;
+    }
+    if (!row || !FRows.contains(row))
+        return false;
+    row->lblSum->setText(RowTotalFormat);
+    FRows.removeOne(row);
+    // The autocomplete list must never write into a row that is gone.
+    ForgetAutocompleteRow(row);
+    LayoutRows();
+    return true;
+}
+
+bool TfrmDocument::RowAfterClose(QObject *)
+{
+    RecalculateTotals();
+    return true;
+}
+
+void TfrmDocument::RowChangeArticle(QObject *)
+{
+    RecalculateTotals();
+}
+
+void TfrmDocument::RowAddRow(QObject *)
+{
+    btnAddArticleClick();
+}
+
+void TfrmDocument::RowSelectNextFrame(QObject *Sender)
+{
+    TfrmArticleRowBrisol *row = rowOfSender(Sender);
+    const int index = row ? FRows.indexOf(row) : -1;
+    if (index >= 0 && index + 1 < FRows.size()) {
+        FRows[index + 1]->memName->setFocus(Qt::TabFocusReason);
+        return;
+    }
+    // After the last row the focus goes to the first control below the rows box.
+    for (QWidget *next : {static_cast<QWidget *>(cbPaymentMethod), static_cast<QWidget *>(cbPaymentUntil),
+                          static_cast<QWidget *>(edtIBAN), static_cast<QWidget *>(memNullValue),
+                          static_cast<QWidget *>(cbDDSPercent), static_cast<QWidget *>(btnPrint)}) {
+        if (next && next->isVisibleTo(this) && next->isEnabled()) {
+            next->setFocus(Qt::TabFocusReason);
+            return;
+        }
+    }
+}
+
+bool TfrmDocument::ArticlesMouseWheel(QWheelEvent *event)
+{
+    const QPoint local = sbArticles->mapFromGlobal(event->globalPosition().toPoint());
+    if (!sbArticles->rect().contains(local))
+        return false;
+    QScrollBar *bar = sbArticles->verticalScrollBar();
+    const int lines = qMax(1, QApplication::wheelScrollLines());
+    bar->setValue(bar->value() - event->angleDelta().y() * lines);
+    event->accept();
+    return true;
+}
+
+void TfrmDocument::sbArticlesResize()
+{
+    const int width = sbArticles->viewport()->width();
+    RowsContent()->setUpdatesEnabled(false);
+    for (TfrmArticleRowBrisol *row : FRows)
+        row->resize(width, row->height());
+    RowsContent()->setUpdatesEnabled(true);
+}
+
+void TfrmDocument::pnlDocumentClick()
+{
+    if (mcDocument->isVisible())
+        mcDocument->hide();
+}

@@ -1,0 +1,197 @@
+// VAT, totals and print currency of the open document. The amounts live as captions of
+// lblSumValue, lblDDSValue and lblAllValue; they are computed by the totals calculator
+// from the rows' line-total captions, so the document adds up exactly what it shows.
+#include "workspace/frmdocument.h"
+
+#include "foundation/formatting.h"
+#include "foundation/messages.h"
+#include "foundation/options.h"
+#include "foundation/settingswriter.h"
+#include "foundation/tables.h"
+#include "workspace/frmarticlerow.h"
+#include "workspace/totals.h"
+
+#include <QSignalBlocker>
+
+namespace {
+
+bool pricesIncludeVAT(const TfrmDocument *window)
+{
+    return window->miPricesWithVAT && window->miPricesWithVAT->isChecked();
+}
+
+} // namespace
+
+QString TfrmDocument::SelectedVATRateText() const
+{
+    const int index = cbDDSPercent->currentIndex();
+    return index >= 0 ? VATRates.value(index) : QString();
+}
+
+double TfrmDocument::SelectedVATRate() const
+{
+    return VatRateValue(SelectedVATRateText()).value_or(0.0);
+}
+
+void TfrmDocument::FillVATPercent()
+{
+    const QSignalBlocker blocker(cbDDSPercent);
+    FillVATItems(cbDDSPercent);
+    int index = 0;
+    switch (SystemOptions.VATPercent) {
+    case 1: index = 2; break; // 9 %
+    case 2: index = 3; break; // 0 %
+    case 3: index = 1; break; // 19 %
+    default: break;           // 20 %
+    }
+    cbDDSPercent->setCurrentIndex(index < cbDDSPercent->count() ? index : -1);
+}
+
+void TfrmDocument::RecalculateTotals()
+{
+    QStringList captions;
+    captions.reserve(FRows.size());
+    for (const TfrmArticleRowBrisol *row : FRows)
+        captions << row->lblSum->text();
+    FSumArticles = SumLineTotals(captions);
+    if (pricesIncludeVAT(this)) {
+        lblAllValue->setText(FormatTwoDecimals(FSumArticles));
+        RecalculateTotalsWithVat();
+    } else {
+        lblSumValue->setText(FormatTwoDecimals(FSumArticles));
+        RecalculateVat(true);
+    }
+}
+
+void TfrmDocument::RecalculateVat(bool ARecalcVat)
+{
+    if (cbDDSPercent->currentIndex() < 0)
+        return;
+    const TotalsCaptions t =
+        TotalsFromNet(lblSumValue->text(), SelectedVATRateText(), ARecalcVat, lblDDSValue->text());
+    lblDDSValue->setText(t.vat);
+    lblAllValue->setText(t.total);
+}
+
+void TfrmDocument::RecalculateTotalsWithVat()
+{
+    if (cbDDSPercent->currentIndex() < 0)
+        return;
+    const TotalsCaptions t = TotalsFromGross(lblAllValue->text(), SelectedVATRateText());
+    lblSumValue->setText(t.net);
+    lblDDSValue->setText(t.vat);
+}
+
+void TfrmDocument::cbDDSPercentChange()
+{
+    if (pricesIncludeVAT(this))
+        RecalculateTotalsWithVat();
+    else
+        RecalculateVat(true);
+    RefreshRows();
+    UpdateNullValueNote();
+}
+
+void TfrmDocument::RefreshRows()
+{
+    const double rate = SelectedVATRate();
+    for (TfrmArticleRowBrisol *row : FRows) {
+        row->DDSPercent = rate;
+        row->UpdateControls();
+        row->UpdatePriceWithVat();
+    }
+    // The rows report their re-formatted values while their line totals are still
+    // being rewritten; the totals are taken once more from the final captions.
+    RecalculateTotals();
+}
+
+void TfrmDocument::GetNullVatReason(QString &Text)
+{
+    Text = NullVatReason(SystemOptions.NullText);
+}
+
+void TfrmDocument::UpdateNullValueNote()
+{
+    if (cbDDSPercent->currentIndex() < 0)
+        return;
+    const bool zeroRate = IsZeroVatRate(SelectedVATRateText());
+    memNullValue->setVisible(zeroRate);
+    lblNullValue->setVisible(zeroRate);
+    if (zeroRate) {
+        QString reason;
+        GetNullVatReason(reason);
+        memNullValue->setPlainText(NullVatNoteText(reason));
+    } else {
+        memNullValue->clear();
+    }
+}
+
+void TfrmDocument::cbPrintCurrencyEnter()
+{
+    FOldCurrencyIndex = cbPrintCurrency->currentIndex();
+}
+
+void TfrmDocument::cbPrintCurrencyChange()
+{
+    const int index = cbPrintCurrency->currentIndex();
+    if (index < 0 || index >= CurrencyCount)
+        return;
+    const QString symbol = CurrencySymbolAt(index);
+    for (QLabel *label : {lblSumValueCurrency, lblDDSValueCurrency, lblAllValueCurrency})
+        label->setText(symbol);
+
+    edtFixing->setText(SystemOptions.Fixings[size_t(index)]);
+    const bool foreign = index != 0;
+    for (QWidget *w : {static_cast<QWidget *>(edtFixing), static_cast<QWidget *>(lblFixing),
+                       static_cast<QWidget *>(imgFixing)})
+        w->setVisible(foreign);
+
+    QString error;
+    const std::optional<double> factor =
+        PrintCurrencyFactor(index, FOldCurrencyIndex, SystemOptions.Fixings, &error);
+    if (!factor)
+        ShowSysMessage(error); // nothing is converted: the user knows the prices stand as typed
+    for (TfrmArticleRowBrisol *row : FRows) {
+        row->lblPriceCurrency->setText(symbol);
+        if (!factor || index == FOldCurrencyIndex || row->edtPrice->text().isEmpty())
+            continue;
+        double price = 0;
+        if (TryParseNumber(row->edtPrice->text(), price))
+            row->edtPrice->setText(FormatFloatDigits(-1, price * *factor));
+    }
+    ShowBankDetails();
+    FOldCurrencyIndex = index;
+}
+
+void TfrmDocument::edtFixingExit()
+{
+    const int index = cbPrintCurrency->currentIndex();
+    if (index < 0 || index >= CurrencyCount)
+        return;
+    const QString text = edtFixing->text();
+    if (SystemOptions.Fixings[size_t(index)] == text)
+        return;
+    SystemOptions.Fixings[size_t(index)] = text;
+    if (!WriteSetting(QStringLiteral("settings"), QStringLiteral("fixing_") + QString::number(index), text))
+        ShowSysMessage(SystemOptions.SystemLanguage == slBG
+                           ? QStringLiteral("Настройката не беше записана. Моля, проверете папката на "
+                                            "софтуера дали има забрана за запис.")
+                           : QStringLiteral("The setting could not be saved. Please check whether the "
+                                            "program folder can be written to."));
+}
+
+void TfrmDocument::miCorrectPriceUpClick()
+{
+    const TotalsCaptions t = CorrectVat({lblSumValue->text(), lblDDSValue->text(), lblAllValue->text()},
+                                        SelectedVATRateText(), 0.01);
+    lblDDSValue->setText(t.vat);
+    lblAllValue->setText(t.total);
+}
+
+void TfrmDocument::miCorrectPriceDownClick()
+{
+    const TotalsCaptions t = CorrectVat({lblSumValue->text(), lblDDSValue->text(), lblAllValue->text()},
+                                        SelectedVATRateText(), -0.01);
+    lblDDSValue->setText(t.vat);
+    lblAllValue->setText(t.total);
+}

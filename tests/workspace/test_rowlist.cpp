@@ -1,0 +1,331 @@
+#include "workspace/frmdocument.h"
+#include "workspace/frmarticlerow.h"
+
+#include "foundation/options.h"
+#include "support/recordingsink.h"
+#include "support/tempdatafolder.h"
+#include "support/testlocale.h"
+
+#include <QApplication>
+#include <QScrollBar>
+#include <QTest>
+#include <QWheelEvent>
+
+#include <memory>
+#include <optional>
+
+// The rows, totals and print currency of the main window, driven through its controls.
+class TestRowList : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { pinBulgarianLocale(); }
+    void init();
+    void cleanup();
+
+    void typedRowGivesLineAndDocumentTotals();
+    void twoRowsAtEachRate_data();
+    void twoRowsAtEachRate();
+    void hundredRowsIsTheLimit();
+    void deletingAMiddleRowRenumbers();
+    void theOnlyRowIsNeverDeleted();
+    void secondRowStartsWithItsText();
+    void aWrappedNamePushesTheRowsBelow();
+    void headerButtonCarriesTheDiscount();
+    void wheelOverRowsScrollsThem();
+    void vatCorrectionLastsUntilTheNextChange();
+    void zeroRateShowsTheNote();
+    void printCurrencyConvertsPrices();
+    void unusableRateConvertsNothingAndSaysWhy();
+    void exchangeRateIsStored();
+
+private:
+    TfrmArticleRowBrisol *row(int i) const { return m_window->FRows.at(i); }
+    void type(QLineEdit *edit, const QString &text)
+    {
+        edit->selectAll();
+        QTest::keyClicks(edit, text);
+    }
+    void fillRow(int i, const QString &quantity, const QString &price, const QString &discount = QString())
+    {
+        type(row(i)->edtQuantity, quantity);
+        type(row(i)->edtPrice, price);
+        type(row(i)->edtDiscount, discount);
+    }
+    QStringList totals() const
+    {
+        return {m_window->lblSumValue->text(), m_window->lblDDSValue->text(), m_window->lblAllValue->text()};
+    }
+
+    std::optional<TempDataFolder> m_folder;
+    std::unique_ptr<RecordingMessageSink> m_sink;
+    std::unique_ptr<TfrmDocument> m_window;
+};
+
+void TestRowList::init()
+{
+    m_folder.emplace();
+    m_sink = std::make_unique<RecordingMessageSink>();
+    m_window = std::make_unique<TfrmDocument>();
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    QCOMPARE(m_window->FRows.size(), 1);
+    m_sink->messages.clear();
+}
+
+void TestRowList::cleanup()
+{
+    m_window.reset();
+    m_sink.reset();
+    m_folder.reset();
+}
+
+void TestRowList::typedRowGivesLineAndDocumentTotals()
+{
+    QCOMPARE(m_window->cbDDSPercent->currentText().trimmed(), QStringLiteral("20%"));
+    fillRow(0, "3", "10", "10");
+    QCOMPARE(row(0)->lblSum->text(), QStringLiteral("27,00"));
+    QCOMPARE(totals(), (QStringList{"27,00", "5,40", "32,40"}));
+    QVERIFY(m_sink->messages.isEmpty());
+}
+
+void TestRowList::twoRowsAtEachRate_data()
+{
+    QTest::addColumn<int>("rateIndex");
+    QTest::addColumn<bool>("pricesWithVAT");
+    QTest::addColumn<QStringList>("expected");
+    QTest::addRow("20 %%") << 0 << false << QStringList{"32,35", "6,47", "38,82"};
+    QTest::addRow("9 %%") << 2 << false << QStringList{"32,35", "2,91", "35,26"};
+    QTest::addRow("0 %%") << 3 << false << QStringList{"32,35", "0,00", "32,35"};
+    QTest::addRow("2.1 %%") << 4 << false << QStringList{"32,35", "0,68", "33,03"};
+    QTest::addRow("20 %% in the prices") << 0 << true << QStringList{"26,96", "5,39", "32,35"};
+    QTest::addRow("9 %% in the prices") << 2 << true << QStringList{"29,68", "2,67", "32,35"};
+    QTest::addRow("0 %% in the prices") << 3 << true << QStringList{"32,35", "0,00", "32,35"};
+    QTest::addRow("2.1 %% in the prices") << 4 << true << QStringList{"31,68", "0,67", "32,35"};
+}
+
+void TestRowList::twoRowsAtEachRate()
+{
+    QFETCH(int, rateIndex);
+    QFETCH(bool, pricesWithVAT);
+    m_window->miPricesWithVAT->setChecked(pricesWithVAT);
+    m_window->AddRows(1);
+    fillRow(0, "2", "12,5");
+    fillRow(1, "1", "7,35");
+    m_window->cbDDSPercent->setCurrentIndex(rateIndex);
+    QTEST(totals(), "expected");
+    // The rate is kept by the rows: a further edit computes the same figures.
+    type(row(1)->edtQuantity, "1");
+    QTEST(totals(), "expected");
+}
+
+void TestRowList::hundredRowsIsTheLimit()
+{
+    m_window->AddRows(96);
+    QCOMPARE(m_window->FRows.size(), 97);
+    m_window->N51->trigger();
+    QCOMPARE(m_window->FRows.size(), 97);
+    m_window->N11->trigger();
+    QCOMPARE(m_window->FRows.size(), 98);
+    m_window->N101->trigger();
+    QCOMPARE(m_window->FRows.size(), 98);
+    m_window->AddRows(2);
+    QCOMPARE(m_window->FRows.size(), 100);
+    QVERIFY(m_window->imgDocRowAdd->isHidden());
+    QCOMPARE(row(99)->lblNumber->text(), QStringLiteral("100"));
+
+    NewRowEnter = true;
+    QTest::keyClick(row(0)->edtQuantity, Qt::Key_Return);
+    m_window->imgDocRowAddClick();
+    m_window->N11->trigger();
+    QCOMPARE(m_window->FRows.size(), 100);
+
+    // A delete request shows the add button again, and one more row fits.
+    QTest::mouseClick(row(5)->imgDel, Qt::LeftButton);
+    QCOMPARE(m_window->FRows.size(), 99);
+    QVERIFY(!m_window->imgDocRowAdd->isHidden());
+    QTest::mouseClick(m_window->imgDocRowAdd, Qt::LeftButton);
+    QCOMPARE(m_window->FRows.size(), 100);
+}
+
+void TestRowList::deletingAMiddleRowRenumbers()
+{
+    m_window->AddRows(3);
+    for (int i = 0; i < 4; ++i)
+        fillRow(i, "1", QString::number(i + 1));
+    QCOMPARE(m_window->lblAllValue->text(), QStringLiteral("12,00"));
+    TfrmArticleRowBrisol *third = row(2);
+
+    QTest::mouseClick(row(1)->imgDel, Qt::LeftButton);
+    QCOMPARE(m_window->FRows.size(), 3);
+    QCOMPARE(row(1), third);
+    QCOMPARE(m_window->RowsContent()->findChildren<TfrmArticleRowBrisol *>().size(), 3);
+    for (int i = 0; i < 3; ++i) {
+        QCOMPARE(row(i)->lblNumber->text(), QString::number(i + 1));
+        QCOMPARE(row(i)->y(), 30 * i);
+    }
+    QCOMPARE(totals(), (QStringList{"8,00", "1,60", "9,60"}));
+    QVERIFY(m_sink->messages.isEmpty());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void TestRowList::theOnlyRowIsNeverDeleted()
+{
+    fillRow(0, "3", "10", "10");
+    const QStringList before = totals();
+    QTest::mouseClick(row(0)->imgDel, Qt::LeftButton);
+    QCOMPARE(m_sink->messages, QStringList{"Документът трябва да има един или повече редове!"});
+    QCOMPARE(m_window->FRows.size(), 1);
+    QCOMPARE(row(0)->lblSum->text(), QStringLiteral("27,00"));
+    QCOMPARE(totals(), before);
+}
+
+void TestRowList::secondRowStartsWithItsText()
+{
+    SystemOptions.Row2Text = QStringLiteral("Транспорт");
+    m_window->AddRows(2);
+    QCOMPARE(row(1)->memName->toPlainText(), QStringLiteral("Транспорт"));
+    QCOMPARE(row(2)->memName->toPlainText(), QString());
+    QTest::mouseClick(row(2)->imgDel, Qt::LeftButton);
+    QTest::mouseClick(row(1)->imgDel, Qt::LeftButton);
+    m_window->N11->trigger();
+    QCOMPARE(row(1)->memName->toPlainText(), QStringLiteral("Транспорт"));
+    QCOMPARE(row(1)->ArticleObject.Name, QStringLiteral("Транспорт"));
+}
+
+void TestRowList::aWrappedNamePushesTheRowsBelow()
+{
+    m_window->AddRows(2);
+    row(0)->memName->setPlainText(QStringLiteral("Услуга\nс втори ред"));
+    QCOMPARE(row(0)->HeightIndex, 2);
+    QCOMPARE(row(1)->y(), 54);
+    QCOMPARE(row(2)->y(), 84);
+    row(0)->memName->setPlainText(QStringLiteral("Услуга"));
+    QCOMPARE(row(1)->y(), 30);
+}
+
+void TestRowList::headerButtonCarriesTheDiscount()
+{
+    fillRow(0, "1", "10", "15");
+    QTest::mouseClick(m_window->imgDocRowAdd, Qt::LeftButton);
+    QCOMPARE(m_window->FRows.size(), 2);
+    QCOMPARE(row(1)->edtDiscount->text(), QStringLiteral("15"));
+    QCOMPARE(row(1)->ArticleObject.Discount, 15.0);
+
+    NewRowEnter = true;
+    QTest::keyClick(row(1)->edtPrice, Qt::Key_Return);
+    QCOMPARE(m_window->FRows.size(), 3);
+    QCOMPARE(row(2)->edtDiscount->text(), QString());
+}
+
+void TestRowList::wheelOverRowsScrollsThem()
+{
+    m_window->AddRows(19);
+    QScrollBar *bar = m_window->sbArticles->verticalScrollBar();
+    QVERIFY(bar->maximum() > 0);
+    QCOMPARE(bar->value(), 0);
+    QComboBox *units = row(0)->cbMeasures;
+    const int unit = units->currentIndex();
+    const QPoint inside = units->rect().center();
+    QWheelEvent down(inside, units->mapToGlobal(inside), QPoint(), QPoint(0, -120), Qt::NoButton,
+                     Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(units, &down);
+    QVERIFY(bar->value() > 0);
+    QCOMPARE(units->currentIndex(), unit);
+
+    bar->setValue(0);
+    QWidget *client = m_window->edtClientName;
+    const QPoint outside = client->rect().center();
+    QWheelEvent elsewhere(outside, client->mapToGlobal(outside), QPoint(), QPoint(0, -120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(client, &elsewhere);
+    QCOMPARE(bar->value(), 0);
+}
+
+void TestRowList::vatCorrectionLastsUntilTheNextChange()
+{
+    fillRow(0, "1", "100");
+    QCOMPARE(totals(), (QStringList{"100,00", "20,00", "120,00"}));
+    m_window->miCorrectPriceUp->trigger();
+    QCOMPARE(totals(), (QStringList{"100,00", "20,01", "120,01"}));
+    m_window->miCorrectPriceDown->trigger();
+    m_window->miCorrectPriceDown->trigger();
+    QCOMPARE(totals(), (QStringList{"100,00", "19,99", "119,99"}));
+    type(row(0)->edtQuantity, "1");
+    QCOMPARE(totals(), (QStringList{"100,00", "20,00", "120,00"}));
+}
+
+void TestRowList::zeroRateShowsTheNote()
+{
+    fillRow(0, "1", "100");
+    m_window->cbDDSPercent->setCurrentIndex(3);
+    QVERIFY(!m_window->memNullValue->isHidden());
+    QVERIFY(!m_window->lblNullValue->isHidden());
+    QCOMPARE(m_window->memNullValue->toPlainText(), QStringLiteral("Неначислен ДДС съгласно чл.113 ал.9 от ЗДДС"));
+    QCOMPARE(totals(), (QStringList{"100,00", "0,00", "100,00"}));
+    QCOMPARE(row(0)->DDSPercent, 0.0);
+    // No VAT, nothing to correct.
+    m_window->miCorrectPriceUp->trigger();
+    QCOMPARE(totals(), (QStringList{"100,00", "0,00", "100,00"}));
+
+    SystemOptions.NullText = QString(250, QLatin1Char('a'));
+    m_window->UpdateNullValueNote();
+    QCOMPARE(m_window->memNullValue->toPlainText(), QString(197, QLatin1Char('a')) + "...");
+
+    m_window->cbDDSPercent->setCurrentIndex(0);
+    QVERIFY(m_window->memNullValue->isHidden());
+    QVERIFY(m_window->lblNullValue->isHidden());
+    QCOMPARE(m_window->memNullValue->toPlainText(), QString());
+    QCOMPARE(row(0)->DDSPercent, 20.0);
+    QCOMPARE(totals(), (QStringList{"100,00", "20,00", "120,00"}));
+}
+
+void TestRowList::printCurrencyConvertsPrices()
+{
+    SystemOptions.Fixings[1] = QStringLiteral("1.95583");
+    SystemOptions.Fixings[2] = QStringLiteral("1,8");
+    fillRow(0, "1", "19,56");
+    m_window->cbPrintCurrency->setCurrentIndex(1);
+    QCOMPARE(row(0)->edtPrice->text(), QStringLiteral("10,00"));
+    QCOMPARE(row(0)->lblPriceCurrency->text(), QStringLiteral("EUR"));
+    QCOMPARE(m_window->lblAllValueCurrency->text(), QStringLiteral("EUR"));
+    QVERIFY(!m_window->edtFixing->isHidden());
+    QCOMPARE(m_window->edtFixing->text(), QStringLiteral("1.95583"));
+    QCOMPARE(m_window->lblSumValue->text(), QStringLiteral("10,00"));
+
+    m_window->cbPrintCurrency->setCurrentIndex(0);
+    QCOMPARE(row(0)->edtPrice->text(), QStringLiteral("19,56"));
+    QVERIFY(m_window->edtFixing->isHidden());
+
+    // Between two foreign currencies the prices go through the lev.
+    m_window->cbPrintCurrency->setCurrentIndex(1);
+    m_window->cbPrintCurrency->setCurrentIndex(2);
+    QCOMPARE(row(0)->edtPrice->text(), QStringLiteral("10,87"));
+    QCOMPARE(row(0)->lblPriceCurrency->text(), QStringLiteral("USD"));
+    QVERIFY(m_sink->messages.isEmpty());
+}
+
+void TestRowList::unusableRateConvertsNothingAndSaysWhy()
+{
+    SystemOptions.Fixings[3] = QStringLiteral("0");
+    fillRow(0, "2", "5");
+    m_window->cbPrintCurrency->setCurrentIndex(3);
+    QCOMPARE(row(0)->edtPrice->text(), QStringLiteral("5"));
+    QCOMPARE(m_window->lblAllValue->text(), QStringLiteral("12,00"));
+    QCOMPARE(m_sink->messages.size(), 1);
+    QVERIFY(m_sink->messages.first().contains(QStringLiteral("GBP")));
+    QCOMPARE(row(0)->lblPriceCurrency->text(), QStringLiteral("GBP"));
+}
+
+void TestRowList::exchangeRateIsStored()
+{
+    m_window->cbPrintCurrency->setCurrentIndex(1);
+    m_sink->messages.clear();
+    m_window->edtFixing->setText(QStringLiteral("1,96"));
+    m_window->edtFixingExit();
+    QCOMPARE(SystemOptions.Fixings[1], QStringLiteral("1,96"));
+    QVERIFY(m_sink->messages.isEmpty());
+    QVERIFY(m_folder->read(QStringLiteral("zentavor.cnf")).contains("fixing_1=1,96"));
+}
+
+QTEST_MAIN(TestRowList)
+#include "test_rowlist.moc"
