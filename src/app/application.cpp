@@ -2,8 +2,10 @@
 #include "app/datamodules.h"
 #include "foundation/logfile.h"
 #include "foundation/options.h"
+#include "workspace/frmdocument.h"
 
 #include <QCloseEvent>
+#include <QLocale>
 #include <QMainWindow>
 
 #include <exception>
@@ -29,20 +31,7 @@ void TApplication::DoException(const QString &what)
         onDroppedException(what);
 }
 
-namespace {
-// Stands in for the document window until the real one takes its place.
-class PlaceholderMainWindow final : public QMainWindow {
-public:
-    PlaceholderMainWindow()
-    {
-        setObjectName(QStringLiteral("frmDocument"));
-        setWindowTitle(QString::fromUtf8(ApplicationTitle));
-        resize(800, 600);
-    }
-};
-} // namespace
-
-TProgram::TProgram()
+TProgram::TProgram(MainWindowFactory mainWindowFactory) : m_factory(std::move(mainWindowFactory))
 {
     startUnits();
 }
@@ -83,15 +72,26 @@ void TProgram::finishUnits()
 void TProgram::createWindows()
 {
     QGuiApplication::setApplicationDisplayName(QString::fromUtf8(ApplicationTitle));
+    QLocale numbers = QLocale::system();
+    numbers.setNumberOptions(QLocale::OmitGroupSeparator | QLocale::RejectGroupSeparator);
+    QLocale::setDefault(numbers);
+
     m_dmMain = std::make_unique<TdmMain>();
     m_dmImages = std::make_unique<TdmImages>();
-    m_mainWindow = std::make_unique<PlaceholderMainWindow>();
+    if (m_factory)
+        m_mainWindow = m_factory();
+    else
+        m_mainWindow = std::make_unique<TfrmDocument>();
+    if (m_mainWindow && m_mainWindow->windowTitle().isEmpty())
+        m_mainWindow->setWindowTitle(QString::fromUtf8(ApplicationTitle));
 }
 
 int TProgram::run()
 {
     if (!m_mainWindow)
         createWindows();
+    if (!m_mainWindow)
+        return 1;
     m_mainWindow->show();
     return QApplication::exec();
 }

@@ -34,13 +34,16 @@ inline constexpr char ApplicationTitle[] = "Зентавор";
 // the data modules and the main window; the destructor frees them in reverse.
 class TProgram {
 public:
-    TProgram();
+    using MainWindowFactory = std::function<std::unique_ptr<QWidget>()>;
+    // The main window is the document window unless a factory says otherwise (tests).
+    explicit TProgram(MainWindowFactory mainWindowFactory = {});
     ~TProgram();
     TProgram(const TProgram &) = delete;
     TProgram &operator=(const TProgram &) = delete;
 
-    // Sets the application title and creates dmMain, dmImages and the main window.
-    // Needs the application object.
+    // Sets the application title and the number format (the system's decimal separator,
+    // no group separators) and creates dmMain, dmImages and the main window. Needs the
+    // application object.
     void createWindows();
     QWidget *mainWindow() const { return m_mainWindow.get(); }
     // Shows the main window and runs the event loop until it is closed.
@@ -50,6 +53,7 @@ private:
     void startUnits();
     void finishUnits();
 
+    MainWindowFactory m_factory;
     std::unique_ptr<TdmMain> m_dmMain;
     std::unique_ptr<TdmImages> m_dmImages;
     std::unique_ptr<QWidget> m_mainWindow;

@@ -1,9 +1,14 @@
 #include "app/application.h"
 #include "app/datamodules.h"
 #include "foundation/logfile.h"
+#include "foundation/http.h"
 #include "foundation/options.h"
+#include "support/recordingsink.h"
+#include "support/tempdatafolder.h"
+#include "workspace/frmdocument.h"
 
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -29,6 +34,7 @@ class TestApplication : public QObject {
 private slots:
     void exceptionInAHandlerLeavesTheWindowWorking();
     void startupAndShutdownCreateAndFreeEachGlobalOnce();
+    void startsAndClosesWithTheDocumentWindow();
 };
 
 void TestApplication::exceptionInAHandlerLeavesTheWindowWorking()
@@ -76,7 +82,11 @@ void TestApplication::startupAndShutdownCreateAndFreeEachGlobalOnce()
 {
     for (int round = 0; round < 2; ++round) {
         {
-            TProgram program;
+            TProgram program([] {
+                auto w = std::make_unique<QMainWindow>();
+                w->setObjectName(QStringLiteral("stand-in"));
+                return w;
+            });
             QVERIFY(AppLog);
             QVERIFY(AppLog->TimeStamp);
             QVERIFY(!AppLog->DeleteOnChangeName);
@@ -101,6 +111,29 @@ void TestApplication::startupAndShutdownCreateAndFreeEachGlobalOnce()
         QVERIFY(!dmImages);
         QVERIFY(VATRates.isEmpty());
     }
+}
+
+void TestApplication::startsAndClosesWithTheDocumentWindow()
+{
+    TempDataFolder folder;
+    RecordingMessageSink sink;
+    setInternetProbe([] { return false; });
+    {
+        TProgram program;
+        program.createWindows();
+        auto *main = qobject_cast<TfrmDocument *>(program.mainWindow());
+        QVERIFY(main);
+        QCOMPARE(frmDocument, main);
+        QCOMPARE(main->objectName(), QStringLiteral("frmDocument"));
+        QVERIFY(main->windowTitle().contains(QStringLiteral("Зентавор")));
+        main->show();
+        QVERIFY(QTest::qWaitForWindowExposed(main));
+        QTimer::singleShot(0, main, &QWidget::close);
+        QTRY_VERIFY(!main->isVisible());
+    }
+    QVERIFY(!frmDocument);
+    QVERIFY(!dmMain && !dmImages && !AppLog);
+    setInternetProbe(nullptr);
 }
 
 int main(int argc, char **argv)
