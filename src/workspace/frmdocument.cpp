@@ -17,6 +17,8 @@
 #include <QScreen>
 #include <QShowEvent>
 #include <QStyle>
+#include <QElapsedTimer>
+#include <cstdio>
 #include <exception>
 
 std::array<QString, DocKindCount> LastNumbers = {"1", "1", "1", "1", "1", "1", "1", "1", "1", "1"};
@@ -668,6 +670,20 @@ void TfrmDocument::FocusInputField()
 
 void TfrmDocument::runStep(const char *name, const std::function<void()> &step)
 {
+    // ZENTAVOR_STARTUP_TIMES=1 lists how long each step took (for the start-up benchmark).
+    static const bool timed = qEnvironmentVariableIsSet("ZENTAVOR_STARTUP_TIMES");
+    QElapsedTimer clock;
+    if (timed)
+        clock.start();
+    struct Report {
+        const char *name;
+        QElapsedTimer &clock;
+        ~Report()
+        {
+            if (timed)
+                std::fprintf(stderr, "%-20s %6.2f ms\n", name, clock.nsecsElapsed() / 1e6);
+        }
+    } report{name, clock};
     try {
         step();
     } catch (const std::exception &e) {
