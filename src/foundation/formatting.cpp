@@ -11,29 +11,44 @@
 
 namespace {
 
-// Rounds the shortest decimal form of value at the given digit. The shortest form is
-// what a person typed or reads, so no binary residue (1.045 stored as 1.04499…) can
-// move a half the wrong way. Returns sign, integer digits and exactly `digits` decimals
-// joined with '.', without a minus sign when the result is zero.
+// Rounds value as a person reads it: first to 15 significant digits (all a double
+// holds reliably), which turns both a typed 1.045 (stored as 1.04499…) and a computed
+// 1.15 * 3 (3.4499999999999997) back into the decimal they stand for, then at the given
+// digit. Returns sign, integer digits and exactly `digits` decimals joined with '.',
+// without a minus sign when the result is zero.
 std::string roundDecimal(double value, int digits, bool halfAwayFromZero)
 {
     if (digits < 0)
         digits = 0;
-    char buf[512];
-    const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed);
-    std::string text(buf, res.ptr);
+    char buf[64];
+    const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, 14);
+    const std::string sci(buf, res.ptr); // "-d.ddddddddddddddde+XX"
 
-    bool negative = false;
-    if (!text.empty() && text[0] == '-') {
-        negative = true;
-        text.erase(0, 1);
-    }
-    std::string intPart = text;
+    size_t pos = 0;
+    const bool negative = sci[0] == '-';
+    if (negative)
+        ++pos;
+    const size_t ePos = sci.find('e');
+    std::string mantissa;
+    for (size_t i = pos; i < ePos; ++i)
+        if (sci[i] != '.')
+            mantissa += sci[i];
+    const int exponent = std::stoi(sci.substr(ePos + 1));
+
+    std::string intPart;
     std::string fracPart;
-    if (const auto dot = text.find('.'); dot != std::string::npos) {
-        intPart = text.substr(0, dot);
-        fracPart = text.substr(dot + 1);
+    if (exponent >= 0) {
+        const size_t intLen = static_cast<size_t>(exponent) + 1;
+        if (mantissa.size() < intLen)
+            mantissa.append(intLen - mantissa.size(), '0');
+        intPart = mantissa.substr(0, intLen);
+        fracPart = mantissa.substr(intLen);
+    } else {
+        intPart = "0";
+        fracPart = std::string(static_cast<size_t>(-exponent - 1), '0') + mantissa;
     }
+    while (!fracPart.empty() && fracPart.back() == '0')
+        fracPart.pop_back();
 
     bool roundUp = false;
     if (static_cast<int>(fracPart.size()) > digits) {

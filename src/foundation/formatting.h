@@ -2,9 +2,10 @@
 // Rounding, number formatting, parsing and the input filters of the numeric edits.
 //
 // Every amount turned into text goes through one decimal rounding routine: the value is
-// taken as a person reads it (its shortest decimal form, so 1.045 is "1.045" and not
-// 1.04499999…), rounded half away from zero at the requested digit, symmetric for
-// negative values. A result that rounds to zero never carries a minus sign.
+// taken as a person reads it (15 significant digits, so a typed 1.045 is 1.045 and not
+// 1.04499999…, and a computed 1.15 * 3 is 3.45), rounded half away from zero at the
+// requested digit, symmetric for negative values. A result that rounds to zero never
+// carries a minus sign.
 //
 // Texts use the decimal separator of the default QLocale and never a group separator;
 // parsing accepts no group separators either.

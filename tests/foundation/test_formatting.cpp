@@ -65,6 +65,11 @@ void TestFormatting::roundsHalvesAwayFromZero_data()
     QTest::addRow("2 digits, tiny negative never -0,00") << 2 << -0.004 << "0,00";
     QTest::addRow("2 digits, negative half cent") << 2 << -0.005 << "-0,01";
     QTest::addRow("2 digits, sum with binary residue") << 2 << (0.1 + 0.2) << "0,30";
+    QTest::addRow("1 digit, computed 1.15 * 3") << 1 << 1.15 * 3 << "3,5";
+    QTest::addRow("0 digits, computed 0.575 * 100") << 0 << 0.575 * 100 << "58";
+    QTest::addRow("2 digits, computed 1.1 * 1.1") << 2 << 1.1 * 1.1 << "1,21";
+    QTest::addRow("2 digits, computed -2.675 * 1") << 2 << -2.675 * 1 << "-2,68";
+    QTest::addRow("2 digits, tiny value") << 2 << 1e-300 << "0,00";
     QTest::addRow("2 digits, no group separator") << 2 << 1234567.891 << "1234567,89";
     QTest::addRow("2 digits, pads decimals") << 2 << 7.0 << "7,00";
     QTest::addRow("3 digits, half") << 3 << 1.0005 << "1,001";
