@@ -102,6 +102,9 @@ void TestRowFrame::newRowShowsDefaults()
     QCOMPARE(m_row->ArticleObject.Discount, 0.0);
     QCOMPARE(m_row->HeightIndex, 1);
     QCOMPARE(m_row->imgDel->toolTip(), QStringLiteral("Изтриване на ред"));
+    // A click into the untouched quantity selects it, ready to be typed over.
+    QTest::mouseClick(m_row->edtQuantity, Qt::LeftButton);
+    QCOMPARE(m_row->edtQuantity->selectedText(), QStringLiteral("1"));
     for (const char *name : {"lblNumber", "memName", "imgArticle", "edtQuantity", "cbMeasures", "edtPrice",
                              "lblPriceCurrency", "edtDiscount", "lblSum", "imgDel"})
         QVERIFY2(m_row->findChild<QWidget *>(QString::fromLatin1(name)), name);

@@ -154,8 +154,13 @@ void TestRowList::deletingAMiddleRowRenumbers()
         fillRow(i, "1", QString::number(i + 1));
     QCOMPARE(m_window->lblAllValue->text(), QStringLiteral("12,00"));
     TfrmArticleRowBrisol *third = row(2);
+    // The autocomplete list serves the row about to go.
+    m_window->FLastRow = row(1);
+    m_window->lvAutocomplete->show();
 
     QTest::mouseClick(row(1)->imgDel, Qt::LeftButton);
+    QVERIFY(!m_window->FLastRow);
+    QVERIFY(m_window->lvAutocomplete->isHidden());
     QCOMPARE(m_window->FRows.size(), 3);
     QCOMPARE(row(1), third);
     QCOMPARE(m_window->RowsContent()->findChildren<TfrmArticleRowBrisol *>().size(), 3);
