@@ -3,6 +3,7 @@
 #include "foundation/confirmdialog.h"
 #include "foundation/messages.h"
 #include "foundation/options.h"
+#include "foundation/settingswriter.h"
 #include "foundation/tables.h"
 #include "foundation/texthelpers.h"
 
@@ -112,6 +113,7 @@ TfrmDocument::~TfrmDocument()
     // emptied so nothing refers to this window's data after it is gone.
     FOutPutList.clear();
     FMeasures.clear();
+    SettingsJSON.reset();
     CompanyRegisterLines.clear();
     FAccounts.clear();
     FAllArticles.clear();
@@ -703,6 +705,8 @@ void TfrmDocument::FormCreate()
     // 2.
     runStep("lists", [&] {
         SettingsAreJSON = false;
+        // One window per process: its counters start at "1" like the process does.
+        ResetLastNumbers();
         Clients.clear();
         FMeasures.clear();
         FAccounts.clear();

@@ -8,6 +8,7 @@
 #include "support/testlocale.h"
 
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -46,6 +47,8 @@ private slots:
     void focusFollowsTheOption_data();
     void focusFollowsTheOption();
     void statusBarShowsTodayAndVersion();
+    void registerDownloadStartsOnlyWithoutTheFile();
+    void rightClickOpensTheMainMenu();
 };
 
 void TestMainWindow::everyNamedControlExists_data()
@@ -298,6 +301,41 @@ void TestMainWindow::statusBarShowsTodayAndVersion()
                                            + QStringLiteral(" (") + QString::fromUtf8(days[today.dayOfWeek() % 7])
                                            + QLatin1Char(')'));
     QCOMPARE(w.edtDate->text(), today.toString(QStringLiteral("dd.MM.yyyy")));
+}
+
+void TestMainWindow::registerDownloadStartsOnlyWithoutTheFile()
+{
+    QStringList started;
+    StartCompanyRegisterDownload = [&](const QString &folder) { started << folder; };
+    {
+        TempDataFolder folder;
+        RecordingMessageSink sink;
+        TfrmDocument w;
+        QCOMPARE(started, QStringList{DataFolder});
+    }
+    started.clear();
+    {
+        TempDataFolder folder;
+        RecordingMessageSink sink;
+        QVERIFY(folder.write(QStringLiteral("brisol.dat"), QByteArray()));
+        TfrmDocument w;
+        QVERIFY(started.isEmpty());
+    }
+    StartCompanyRegisterDownload = nullptr;
+}
+
+void TestMainWindow::rightClickOpensTheMainMenu()
+{
+    TempDataFolder folder;
+    RecordingMessageSink sink;
+    TfrmDocument w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), w.lblClientName->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(w.lblClientName, &event);
+    QTRY_VERIFY(w.PopupMenu1->isVisible());
+    w.PopupMenu1->hide();
+    QVERIFY(!w.pmCorrectPrice->isVisible());
 }
 
 QTEST_MAIN(TestMainWindow)
