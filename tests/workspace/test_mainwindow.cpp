@@ -49,6 +49,7 @@ private slots:
     void statusBarShowsTodayAndVersion();
     void registerDownloadStartsOnlyWithoutTheFile();
     void rightClickOpensTheMainMenu();
+    void failedStepDoesNotEndTheStartUp();
 };
 
 void TestMainWindow::everyNamedControlExists_data()
@@ -134,6 +135,10 @@ void TestMainWindow::startsWithoutSettingsShowingTheWarning()
     QVERIFY(w.pnlWarning->isVisible());
     QCOMPARE(w.Label1->text(), QStringLiteral("Липсва файл с настройки."));
     QCOMPARE(w.lblAllValue->text(), QStringLiteral("0,00"));
+    QCOMPARE(w.lblSumValue->text(), QStringLiteral("0,00"));
+    QCOMPARE(w.lblDDSValue->text(), QStringLiteral("0,00"));
+    QCOMPARE(w.FRows.size(), 1);
+    QCOMPARE(w.cbDDSPercent->currentText().trimmed(), QStringLiteral("20%"));
     QCOMPARE(QApplication::focusWidget(), w.edtClientEIK);
     QVERIFY(w.miAutoInc->isChecked());
     QVERIFY(!w.btnNewDocument->isEnabled());
@@ -336,6 +341,20 @@ void TestMainWindow::rightClickOpensTheMainMenu()
     QTRY_VERIFY(w.PopupMenu1->isVisible());
     w.PopupMenu1->hide();
     QVERIFY(!w.pmCorrectPrice->isVisible());
+}
+
+void TestMainWindow::failedStepDoesNotEndTheStartUp()
+{
+    TempDataFolder folder;
+    RecordingMessageSink sink;
+    // A client list that cannot be read (a folder in its place) fails its step only.
+    QVERIFY(QDir(folder.path()).mkdir(QStringLiteral("my_clients.txt")));
+    QVERIFY(folder.copyFixture(QStringLiteral("settings/minimal.json"), QStringLiteral("settings.json")));
+    TfrmDocument w;
+    QCOMPARE(w.windowTitle(), QStringLiteral("Тест ООД"));
+    QCOMPARE(w.edtDocNumber->text(), QStringLiteral("42"));
+    QCOMPARE(w.lblAllValue->text(), QStringLiteral("0,00"));
+    QCOMPARE(w.FRows.size(), 1);
 }
 
 QTEST_MAIN(TestMainWindow)
