@@ -102,7 +102,13 @@ int IniFile::readInteger(const QString &section, const QString &key, int default
 
 bool IniFile::writeString(const QString &section, const QString &key, const QString &value, QString *error)
 {
-    const QString entry = key + QLatin1Char('=') + value;
+    // A line break in a value would start a line of its own, that is a key or section
+    // nobody wrote; it is stored as a blank instead.
+    QString oneLine = value;
+    oneLine.replace(QLatin1String("\r\n"), QLatin1String(" "));
+    oneLine.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    oneLine.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    const QString entry = key + QLatin1Char('=') + oneLine;
     const int line = keyLine(section, key);
     if (line >= 0) {
         m_lines[line] = entry;

@@ -31,7 +31,7 @@ public:
     // Whether the key is present in the section.
     bool contains(const QString &section, const QString &key) const;
 
-    // Sets the key and saves the file. False when the file could not be written; the
+    // Sets the key and saves the file; line breaks in the value become blanks. False when the file could not be written; the
     // value then stays in memory only.
     bool writeString(const QString &section, const QString &key, const QString &value,
                      QString *error = nullptr);

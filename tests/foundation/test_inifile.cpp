@@ -16,6 +16,7 @@ private slots:
     void writing_data();
     void writing();
     void writingKeepsUtf16();
+    void lineBreaksCannotAddKeys();
 };
 
 void TestIniFile::readingRules_data()
@@ -147,6 +148,17 @@ void TestIniFile::writing()
     IniFile ini(ConfigFileName);
     QVERIFY(ini.writeString(section, key, QStringLiteral("3")));
     QCOMPARE(folder.read(QStringLiteral("zentavor.cnf")), after);
+}
+
+void TestIniFile::lineBreaksCannotAddKeys()
+{
+    TempDataFolder folder;
+    IniFile ini(ConfigFileName);
+    QVERIFY(ini.writeString(QStringLiteral("settings"), QStringLiteral("fixing_1"),
+                            QStringLiteral("1.9\r\n[company]\nname=X")));
+    QCOMPARE(folder.read(QStringLiteral("zentavor.cnf")), QByteArray("[settings]\r\nfixing_1=1.9 [company] name=X\r\n"));
+    QCOMPARE(IniFile(ConfigFileName).readString(QStringLiteral("company"), QStringLiteral("name"), QStringLiteral("-")),
+             QStringLiteral("-"));
 }
 
 void TestIniFile::writingKeepsUtf16()
