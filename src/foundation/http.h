@@ -9,6 +9,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QMutex>
+#include <QRecursiveMutex>
 #include <QNetworkCookie>
 #include <QPair>
 #include <QString>
@@ -56,7 +57,8 @@ public:
     void clearCookies();
 
 private:
-    mutable QMutex m_mutex;
+    // Recursive: a timer firing inside the local event loop may call the same client.
+    mutable QRecursiveMutex m_mutex;
     QList<QNetworkCookie> m_cookies;
 };
 

@@ -27,6 +27,7 @@ private slots:
     void clientKeepsErrorBodiesAndCookies();
     void clientTimesOut();
     void clientWorksFromAnotherThread();
+    void clientCalledAgainWhileWaitingDoesNotHang();
     void endpointsCanBeOverridden();
 };
 
@@ -213,6 +214,26 @@ void TestHttp::clientWorksFromAnotherThread()
         QCoreApplication::processEvents();
     delete thread;
     QCOMPARE(body, QByteArray("from thread"));
+}
+
+void TestHttp::clientCalledAgainWhileWaitingDoesNotHang()
+{
+    FakeHttpServer server;
+    FakeHttpResponse slow = FakeHttpResponse::text("outer");
+    slow.delayMs = 400;
+    server.on("GET", QStringLiteral("/outer"), slow);
+    server.on("GET", QStringLiteral("/inner"), FakeHttpResponse::text("inner"));
+    THttpClient client;
+    client.TimeoutMs = 5000;
+    QByteArray inner;
+    // A timer fires inside the first call's wait and uses the same client.
+    QTimer::singleShot(50, this, [&] { inner = client.get(server.url(QStringLiteral("/inner"))).body; });
+    QElapsedTimer t;
+    t.start();
+    const THttpResponse outer = client.get(server.url(QStringLiteral("/outer")));
+    QCOMPARE(outer.body, QByteArray("outer"));
+    QCOMPARE(inner, QByteArray("inner"));
+    QVERIFY(t.elapsed() < 4000);
 }
 
 void TestHttp::endpointsCanBeOverridden()
