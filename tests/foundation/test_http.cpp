@@ -3,6 +3,10 @@
 #include "support/fakehttpserver.h"
 
 #include <QElapsedTimer>
+#include <QFile>
+#include <QSslKey>
+#include <QSslServer>
+#include <QSslSocket>
 #include <QTcpServer>
 #include <QThread>
 #include <QtTest>
@@ -28,6 +32,7 @@ private slots:
     void clientTimesOut();
     void clientWorksFromAnotherThread();
     void clientCalledAgainWhileWaitingDoesNotHang();
+    void untrustedCertificateIsRefused();
     void endpointsCanBeOverridden();
 };
 
@@ -234,6 +239,46 @@ void TestHttp::clientCalledAgainWhileWaitingDoesNotHang()
     QCOMPARE(outer.body, QByteArray("outer"));
     QCOMPARE(inner, QByteArray("inner"));
     QVERIFY(t.elapsed() < 4000);
+}
+
+void TestHttp::untrustedCertificateIsRefused()
+{
+    if (!QSslSocket::supportsSsl())
+        QSKIP("no TLS backend");
+    QFile certFile(QStringLiteral(ZENTAVOR_TEST_DATA "/tls/selfsigned.crt"));
+    QFile keyFile(QStringLiteral(ZENTAVOR_TEST_DATA "/tls/selfsigned.key"));
+    QVERIFY(certFile.open(QIODevice::ReadOnly) && keyFile.open(QIODevice::ReadOnly));
+    QSslConfiguration conf = QSslConfiguration::defaultConfiguration();
+    conf.setLocalCertificate(QSslCertificate(certFile.readAll()));
+    conf.setPrivateKey(QSslKey(keyFile.readAll(), QSsl::Rsa));
+    QSslServer server;
+    server.setSslConfiguration(conf);
+    QVERIFY(server.listen(QHostAddress::LocalHost, 0));
+    // A server that would answer if the client accepted its certificate.
+    int handshakes = 0;
+    connect(&server, &QSslServer::pendingConnectionAvailable, this, [&] {
+        while (auto *socket = qobject_cast<QSslSocket *>(server.nextPendingConnection())) {
+            connect(socket, &QSslSocket::encrypted, this, [&] { ++handshakes; });
+            connect(socket, &QSslSocket::readyRead, socket, [socket] {
+                socket->readAll();
+                socket->write("HTTP/1.1 200 OK\r\nContent-Length: 6\r\nConnection: close\r\n\r\nsecret");
+                socket->disconnectFromHost();
+            });
+        }
+    });
+    const QString url = QStringLiteral("https://127.0.0.1:%1/rates").arg(server.serverPort());
+
+    THttpClient client;
+    client.TimeoutMs = 5000;
+    const THttpResponse r = client.get(url);
+    QCOMPARE(r.status, 0);
+    QVERIFY(r.body.isEmpty());
+    QVERIFY(!r.error.isEmpty());
+    QVERIFY(!r.timedOut);
+    QCOMPARE(handshakes, 0);
+
+    TdmImages images;
+    QCOMPARE(HTTPGet(url), QString());
 }
 
 void TestHttp::endpointsCanBeOverridden()
