@@ -138,7 +138,7 @@ void TfrmDocument::Initialize(TBrisolType ADocType)
 
     imgDocRowAdd->show();
     memPaymentNote->show();
-    // [totals] UpdateNullValueNote
+    UpdateNullValueNote();
 }
 
 void TfrmDocument::UpdatePaymentControls()

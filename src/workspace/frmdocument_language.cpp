@@ -7,7 +7,6 @@
 #include "foundation/tables.h"
 #include "workspace/frmarticlerow.h"
 #include "workspace/language.h"
-#include "workspace/measures.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -77,8 +76,7 @@ void TfrmDocument::SetLanguage()
 
     // 1. Units of measure in the interface language, short names.
     FMeasures.clear();
-    for (const MeasureItem &m : MeasureItems(MeasuresTable(language), 0))
-        FMeasures.appendNew(m.id, m.text);
+    LoadMeasures(FMeasures, 0);
 
     // 2. What the lists show now; a refill must not run their change handlers.
     const QSignalBlocker blockCurrency(cbPrintCurrency);

@@ -72,6 +72,16 @@ void setValue(TfrmDocument *w, MenuGroup group, int value)
     }
 }
 
+// Selects a print currency and runs its change handler once, also when it was already
+// selected (the box runs the handler itself on a real change).
+void selectPrintCurrency(TfrmDocument *w, int index)
+{
+    if (w->cbPrintCurrency->currentIndex() != index)
+        w->cbPrintCurrency->setCurrentIndex(index);
+    else
+        w->cbPrintCurrencyChange();
+}
+
 QMenu *groupMenu(const TfrmDocument *w, MenuGroup group)
 {
     return w->findChild<QMenu *>(menuValueGroup(group).parent);
@@ -141,10 +151,10 @@ void TfrmDocument::settingsSwitchClick(QAction *Sender)
     } else if (pricesWithVAT) {
         if (on) {
             lblAllValue->setText(FormatTwoDecimals(FSumArticles));
-            // [totals] RecalculateTotalsWithVat
+            RecalculateTotalsWithVat();
         } else {
             lblSumValue->setText(FormatTwoDecimals(FSumArticles));
-            // [totals] RecalculateVat(true)
+            RecalculateVat(true);
         }
     }
 }
@@ -158,8 +168,7 @@ void TfrmDocument::settingsValueClick(int groupIndex, QAction *Sender)
 
     if (group == MenuGroup::PrintMode && (value == 1 || value == 2)) {
         // Two-currency print modes start from the lev or the euro respectively.
-        cbPrintCurrency->setCurrentIndex(value == 1 ? 0 : 1);
-        // [totals] cbPrintCurrencyChange
+        selectPrintCurrency(this, value == 1 ? 0 : 1);
     }
 
     setValue(this, group, value);
@@ -179,8 +188,7 @@ void TfrmDocument::settingsValueClick(int groupIndex, QAction *Sender)
     case MenuGroup::Currency:
         for (int i = 0; i < cbPrintCurrency->count(); ++i)
             if (cbPrintCurrency->itemData(i).toInt() == value)
-                cbPrintCurrency->setCurrentIndex(i);
-        // [totals] cbPrintCurrencyChange
+                selectPrintCurrency(this, i);
         break;
     case MenuGroup::ActiveInput:
         FocusInputField();
@@ -190,7 +198,7 @@ void TfrmDocument::settingsValueClick(int groupIndex, QAction *Sender)
         [[fallthrough]];
     case MenuGroup::FormatQuantities:
     case MenuGroup::FormatTotals:
-        // [rows] RefreshRows
+        RefreshRows();
         break;
     case MenuGroup::BarcodeType:
         Sender->setChecked(true);

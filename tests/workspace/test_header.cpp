@@ -163,9 +163,9 @@ void TestHeader::kindChangeOffersItsNumber()
 {
     TempDataFolder folder;
     RecordingMessageSink sink;
+    TfrmDocument w;
     LastNumbers[0] = "41";
     LastNumbers[6] = "7";
-    TfrmDocument w;
     w.btnNewDocument->setEnabled(true);
 
     choose(w.cbDocKind, btDebit); // the invoice kinds share one series
