@@ -1,0 +1,320 @@
+// The settings items of the main window's menu: each click changes the option and the
+// stored value at once, and each submenu ticks the value in effect when it opens.
+#include "workspace/frmdocument.h"
+
+#include "foundation/options.h"
+#include "support/recordingsink.h"
+#include "support/tempdatafolder.h"
+#include "support/testlocale.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QtTest>
+
+namespace {
+
+QString stored(const TempDataFolder &folder, const QString &key)
+{
+    const QJsonObject root = QJsonDocument::fromJson(folder.read("settings.json")).object();
+    const QJsonValue v = root.value("settings").toObject().value(key);
+    return v.isString() ? v.toString() : QStringLiteral("<%1>").arg(v.isUndefined() ? "absent" : "not a string");
+}
+
+// The items of a submenu that carry a tick, by name.
+QStringList ticked(const QMenu *menu)
+{
+    QStringList names;
+    for (const QAction *a : menu->actions())
+        if (a->isChecked())
+            names << a->objectName();
+    return names;
+}
+
+QString U(const char *s) { return QString::fromUtf8(s); }
+
+// A window over a data folder holding a valid settings document.
+struct Fixture {
+    Fixture()
+    {
+        QVERIFY(folder.copyFixture("settings/minimal.json", "settings.json"));
+        window = std::make_unique<TfrmDocument>();
+    }
+    TempDataFolder folder;
+    RecordingMessageSink sink;
+    std::unique_ptr<TfrmDocument> window;
+};
+
+} // namespace
+
+class TestMenus : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { pinBulgarianLocale(); }
+
+    void switchTurnsOptionAndStoresIt_data()
+    {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<void *>("flag"); // nullptr: the tick is the option
+
+        QTest::addRow("prices with VAT") << "miPricesWithVAT" << "prices_with_vat" << (void *)&PricesWithVAT;
+        QTest::addRow("new row with Enter") << "miNewRowEnter" << "new_row_enter" << (void *)&NewRowEnter;
+        QTest::addRow("item code") << "miAddItemCode" << "add_item_code" << (void *)&AddItemCode;
+        QTest::addRow("check client") << "miCheckClient" << "check_client" << (void *)&CheckClient;
+        QTest::addRow("check EIK") << "miCheckClientNumber" << "check_client_number" << (void *)&CheckClientNumber;
+        QTest::addRow("archive") << "miSaveToTXT" << "save_to_txt_file" << (void *)&SaveToTXTFile;
+        QTest::addRow("print dialog") << "miPrintSettingsBeforePrint" << "settings_before_print" << (void *)nullptr;
+        QTest::addRow("direct print") << "miDirectPrint" << "direct_print" << (void *)nullptr;
+        QTest::addRow("original and copy") << "miOriginalCopyBoth" << "print_original_copy" << (void *)&PrintOriginalCopy;
+        QTest::addRow("original and copy PDF") << "miOriginalCopyBothPDF" << "print_original_copy_pdf"
+                                               << (void *)&PrintOriginalCopyPDF;
+        QTest::addRow("discount in price") << "miIncludeDiscountInPriceInvoice" << "include_discount_in_price_invoice"
+                                           << (void *)&IncludeDiscountInPriceInvoice;
+        QTest::addRow("barcodes") << "miPrintBarcodes" << "print_barcodes" << (void *)&PrintBarcodes;
+    }
+    void switchTurnsOptionAndStoresIt()
+    {
+        QFETCH(QString, item);
+        QFETCH(QString, key);
+        QFETCH(void *, flag);
+        Fixture f;
+        QAction *a = f.window->menuItem(item);
+        QVERIFY(a);
+        emit f.window->miGeneralSettings->aboutToShow();
+        const bool before = a->isChecked();
+        if (flag)
+            QCOMPARE(*static_cast<bool *>(flag), before);
+
+        a->trigger();
+        QCOMPARE(a->isChecked(), !before);
+        if (flag)
+            QCOMPARE(*static_cast<bool *>(flag), !before);
+        QCOMPARE(stored(f.folder, key), before ? QString("0") : QString("1"));
+
+        a->trigger();
+        QCOMPARE(a->isChecked(), before);
+        if (flag)
+            QCOMPARE(*static_cast<bool *>(flag), before);
+        QCOMPARE(stored(f.folder, key), before ? QString("1") : QString("0"));
+        QVERIFY(f.sink.messages.isEmpty());
+    }
+
+    void valueItemStoresItsValue_data()
+    {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("value");
+
+        QTest::addRow("credit note") << "miDocCreditNote" << "doc_type" << "1";
+        QTest::addRow("order") << "miDocOrder" << "doc_type" << "7";
+        QTest::addRow("Swiss franc") << "CHF1" << "currency" << "11";
+        QTest::addRow("euro") << "EUR1" << "currency" << "1";
+        QTest::addRow("focus on VAT number") << "miActiveInputVAT" << "input_on_focus" << "1";
+        QTest::addRow("quantities with 3 digits") << "miFormatQuantities3" << "quantity_digits" << "3";
+        QTest::addRow("prices with 3 digits") << "miFormatPrices3" << "price_digits" << "3";
+        QTest::addRow("row totals without digits") << "miFormatTotals0" << "row_total_digits" << "0";
+        QTest::addRow("4 copies") << "miPrintCopies4" << "print_copies" << "4";
+        QTest::addRow("EAN13") << "miBarcode15" << "barcode_type" << "15";
+        QTest::addRow("print in leva and euro") << "miPrintMode1" << "print_mode" << "1";
+        QTest::addRow("print in English") << "miPrintMode3" << "print_mode" << "3";
+        QTest::addRow("global register") << "miCompanyRegisterGlobal" << "company_register_global" << "1";
+        QTest::addRow("local register writes 0 despite its tag 1") << "miCompanyRegisterLocal"
+                                                                    << "company_register_global" << "0";
+    }
+    void valueItemStoresItsValue()
+    {
+        QFETCH(QString, item);
+        QFETCH(QString, key);
+        QFETCH(QString, value);
+        Fixture f;
+        TfrmDocument &w = *f.window;
+        QAction *a = w.menuItem(item);
+        QVERIFY(a);
+        a->trigger();
+        QCOMPARE(stored(f.folder, key), value);
+
+        // The option in memory agrees, and the submenu ticks the chosen item.
+        const int v = value.toInt();
+        if (key == "doc_type") {
+            QCOMPARE(int(w.FDocType), v);
+            QCOMPARE(w.cbDocKind->currentIndex(), v);
+        } else if (key == "currency") {
+            QCOMPARE(SystemOptions.Currency, v);
+            QCOMPARE(w.cbPrintCurrency->currentIndex(), v);
+        } else if (key == "input_on_focus") {
+            QCOMPARE(SystemOptions.InputOnFocus, v);
+        } else if (key == "quantity_digits") {
+            QCOMPARE(SystemOptions.QuantityDecimals, v);
+        } else if (key == "price_digits") {
+            QCOMPARE(AppFormatSettings.CurrencyDecimals, v);
+            QCOMPARE(SystemOptions.PriceDecimalsForPrint, v);
+        } else if (key == "row_total_digits") {
+            QCOMPARE(SystemOptions.CurrencyRowTotalDecimals, v);
+        } else if (key == "print_copies") {
+            QCOMPARE(w.miPrintCopies->menuAction()->data().toInt(), v);
+        } else if (key == "barcode_type") {
+            QCOMPARE(BarcodeType, v);
+        } else if (key == "print_mode") {
+            QCOMPARE(SystemOptions.PrintMode, v);
+        } else if (key == "company_register_global") {
+            QCOMPARE(CompanyRegisterGlobal, v == 1);
+        }
+        auto *menu = qobject_cast<QMenu *>(a->parent());
+        QVERIFY(menu);
+        for (QAction *other : menu->actions())
+            other->setChecked(false);
+        emit menu->aboutToShow();
+        QCOMPARE(ticked(menu), QStringList{item});
+    }
+
+    // Each submenu opens with the value in effect ticked, or nothing when the value has no item.
+    void submenuTicksValueInEffect()
+    {
+        Fixture f;
+        TfrmDocument &w = *f.window;
+
+        SystemOptions.Currency = 17;
+        emit w.miPrimaryCurrency->aboutToShow();
+        QCOMPARE(ticked(w.miPrimaryCurrency), QStringList());
+        SystemOptions.Currency = 0;
+        emit w.miPrimaryCurrency->aboutToShow();
+        QCOMPARE(ticked(w.miPrimaryCurrency), QStringList{"BGN1"});
+
+        w.miPrintCopies->menuAction()->setData(9); // read from the file, outside the menu
+        emit w.miPrintCopies->aboutToShow();
+        QCOMPARE(ticked(w.miPrintCopies), QStringList());
+
+        SystemOptions.PrintMode = 3;
+        emit w.miPrintMode->aboutToShow();
+        QCOMPARE(ticked(w.miPrintMode), QStringList{"miPrintMode3"});
+        SystemOptions.PrintMode = 0;
+        emit w.miPrintMode->aboutToShow();
+        QCOMPARE(ticked(w.miPrintMode), QStringList{"miPrintMode0"});
+
+        AppFormatSettings.CurrencyDecimals = 4;
+        emit w.miFormatPrices->aboutToShow();
+        QCOMPARE(ticked(w.miFormatPrices), QStringList{"miFormatPrices4"});
+
+        CompanyRegisterGlobal = false;
+        emit w.miCompanyRegisterSave->aboutToShow();
+        QCOMPARE(ticked(w.miCompanyRegisterSave), QStringList{"miCompanyRegisterLocal"});
+
+        // The primary-document menu shows the open document's kind, not the stored default.
+        w.cbDocKind->setCurrentIndex(btOffer);
+        emit w.cbDocKind->activated(btOffer);
+        emit w.miPrimaryDocument->aboutToShow();
+        QCOMPARE(ticked(w.miPrimaryDocument), QStringList{"miDocOffer"});
+        QCOMPARE(stored(f.folder, "doc_type"), QString("0"));
+
+        CheckClient = false;
+        CheckClientNumber = true;
+        emit w.miGeneralSettings->aboutToShow();
+        QVERIFY(!w.miCheckClient->isChecked());
+        QVERIFY(w.miCheckClientNumber->isChecked());
+    }
+
+    void primaryDocumentSwitchesTheOpenDocument()
+    {
+        Fixture f;
+        TfrmDocument &w = *f.window;
+        QVERIFY(!w.memReason->isVisibleTo(&w));
+        w.miDocCreditNote->trigger();
+        QCOMPARE(int(w.FDocType), int(btCredit));
+        QCOMPARE(w.cbDocKind->currentText(), U("КР. ИЗВЕСТИЕ"));
+        QVERIFY(w.memReason->isVisibleTo(&w));
+        QCOMPARE(w.lblProInvoice->text(), U("Към ф. №"));
+    }
+
+    void printModeChoosesPrintCurrencyAndBankSet_data()
+    {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<int>("currency"); // print currency afterwards
+        QTest::addColumn<QString>("bank");
+
+        QTest::addRow("single currency leaves the box") << "miPrintMode0" << 2 << U("БНБ");
+        QTest::addRow("leva and euro start from the lev") << "miPrintMode1" << 0 << U("БНБ");
+        QTest::addRow("euro and leva start from the euro") << "miPrintMode2" << 1 << U("БНБ");
+        QTest::addRow("English leaves the box, English bank") << "miPrintMode3" << 2 << "BNB";
+    }
+    void printModeChoosesPrintCurrencyAndBankSet()
+    {
+        QFETCH(QString, item);
+        QFETCH(int, currency);
+        QFETCH(QString, bank);
+        Fixture f;
+        TfrmDocument &w = *f.window;
+        SystemOptions.Fixings[1] = "1,95583";
+        SystemOptions.Fixings[2] = "1,8";
+        w.cbPrintCurrency->setCurrentIndex(2);
+        w.menuItem(item)->trigger();
+        QCOMPARE(w.cbPrintCurrency->currentIndex(), currency);
+        QCOMPARE(w.edtBank->text(), bank);
+    }
+
+    void originalAndCopyInOnePDFChangesThePDFButtons()
+    {
+        Fixture f;
+        TfrmDocument &w = *f.window;
+        QVERIFY(!w.btnPDFCopy->isHidden());
+        w.miOriginalCopyBothPDF->trigger();
+        QVERIFY(w.btnPDFCopy->isHidden());
+        QCOMPARE(w.btnPDF->text(), U("PDF файл"));
+        w.miOriginalCopyBothPDF->trigger();
+        QVERIFY(!w.btnPDFCopy->isHidden());
+        QCOMPARE(w.btnPDF->text(), U("Оригинал"));
+
+        w.miLanguageEN->trigger();
+        w.miOriginalCopyBothPDF->trigger();
+        QCOMPARE(w.btnPDF->text(), QString("PDF file"));
+    }
+
+    // Prices with VAT need six price digits while the program runs; the stored price
+    // digits stay for the next start.
+    void pricesWithVATUseSixPriceDigits()
+    {
+        Fixture f;
+        TfrmDocument &w = *f.window;
+        QCOMPARE(AppFormatSettings.CurrencyDecimals, 2);
+        w.miPricesWithVAT->trigger();
+        QCOMPARE(AppFormatSettings.CurrencyDecimals, 6);
+        QCOMPARE(SystemOptions.PriceDecimalsForPrint, 6);
+        QCOMPARE(stored(f.folder, "prices_with_vat"), QString("1"));
+        QCOMPARE(stored(f.folder, "price_digits"), QString("<not a string>")); // the file's own number 2
+        w.miPricesWithVAT->trigger();
+        QCOMPARE(AppFormatSettings.CurrencyDecimals, 6);
+        QCOMPARE(stored(f.folder, "prices_with_vat"), QString("0"));
+    }
+
+    // A value that cannot be stored is not shown as chosen: the user is told and the
+    // option and its tick stay as they were.
+    void failedWriteKeepsOptionAndTick()
+    {
+        TempDataFolder folder;
+        RecordingMessageSink sink;
+        QVERIFY(folder.write("settings.json", "{ damaged"));
+        TfrmDocument w;
+        sink.messages.clear();
+        const QByteArray before = folder.read("settings.json");
+
+        const bool vat = PricesWithVAT;
+        w.miPricesWithVAT->trigger();
+        QCOMPARE(PricesWithVAT, vat);
+        QCOMPARE(w.miPricesWithVAT->isChecked(), vat);
+        QCOMPARE(AppFormatSettings.CurrencyDecimals, 2);
+        QCOMPARE(sink.messages.size(), 1);
+        QVERIFY(sink.messages.first().contains(U("Настройката не беше записана")));
+
+        w.menuItem("miFormatQuantities4")->trigger();
+        QCOMPARE(SystemOptions.QuantityDecimals, 2);
+        QCOMPARE(ticked(w.miFormatQuantities), QStringList{"miFormatQuantities2"});
+
+        w.miDocProtocol->trigger();
+        QCOMPARE(int(w.FDocType), int(btInvoice));
+        QCOMPARE(ticked(w.miPrimaryDocument), QStringList{"miDocInvoice"});
+        QCOMPARE(sink.messages.size(), 3);
+        QCOMPARE(folder.read("settings.json"), before);
+    }
+};
+
+QTEST_MAIN(TestMenus)
+#include "test_menus.moc"
