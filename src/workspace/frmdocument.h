@@ -287,6 +287,8 @@ public:
     void FillVATPercent();
     // The creation's rows: RowsInDocument rows, each showing the default unit.
     void AddInitialRows();
+    // Frees every row, the last first, and empties FRows (a new document).
+    void ClearRows();
 
     // VAT, totals and print currency (frmdocument_totals.cpp).
     void RecalculateTotals();

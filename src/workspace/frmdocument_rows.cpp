@@ -174,6 +174,18 @@ void TfrmDocument::AddInitialRows()
         row->setMeasures(&FMeasures, SystemOptions.MeasureID);
 }
 
+void TfrmDocument::ClearRows()
+{
+    while (!FRows.isEmpty()) {
+        TfrmArticleRowBrisol *row = FRows.takeLast();
+        ForgetAutocompleteRow(row);
+        delete row;
+    }
+    imgDocRowAdd->show();
+    LayoutRows();
+    RecalculateTotals();
+}
+
 void TfrmDocument::btnAddArticleClick()
 {
     if (FRows.size() >= FMaxRows)

@@ -29,6 +29,7 @@ private slots:
     void deletingAMiddleRowRenumbers();
     void theOnlyRowIsNeverDeleted();
     void secondRowStartsWithItsText();
+    void clearedRowsStartOver();
     void aWrappedNamePushesTheRowsBelow();
     void headerButtonCarriesTheDiscount();
     void wheelOverRowsScrollsThem();
@@ -195,6 +196,23 @@ void TestRowList::secondRowStartsWithItsText()
     m_window->N11->trigger();
     QCOMPARE(row(1)->memName->toPlainText(), QStringLiteral("Транспорт"));
     QCOMPARE(row(1)->ArticleObject.Name, QStringLiteral("Транспорт"));
+}
+
+void TestRowList::clearedRowsStartOver()
+{
+    SystemOptions.Row1Text = QStringLiteral("Първи");
+    m_window->AddRows(99);
+    fillRow(50, "1", "10");
+    m_window->ClearRows();
+    QVERIFY(m_window->FRows.isEmpty());
+    QVERIFY(m_window->RowsContent()->findChildren<TfrmArticleRowBrisol *>().isEmpty());
+    QCOMPARE(m_window->lblAllValue->text(), QStringLiteral("0,00"));
+    QVERIFY(!m_window->imgDocRowAdd->isHidden());
+    SystemOptions.RowsInDocument = 2;
+    m_window->AddInitialRows();
+    QCOMPARE(m_window->FRows.size(), 2);
+    QCOMPARE(row(0)->memName->toPlainText(), QStringLiteral("Първи"));
+    QCOMPARE(row(1)->y(), 30);
 }
 
 void TestRowList::aWrappedNamePushesTheRowsBelow()
