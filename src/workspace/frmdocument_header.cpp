@@ -14,20 +14,6 @@
 
 namespace {
 
-// Moves the focus from `from` to the next visible, enabled field of the tab order, as
-// Enter does in every header field.
-void focusNextField(QWidget *from)
-{
-    QWidget *next = from->nextInFocusChain();
-    while (next && next != from) {
-        if ((next->focusPolicy() & Qt::TabFocus) && next->isVisible() && next->isEnabled()) {
-            next->setFocus(Qt::TabFocusReason);
-            return;
-        }
-        next = next->nextInFocusChain();
-    }
-}
-
 bool isEnter(const QKeyEvent *key)
 {
     return key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
@@ -78,17 +64,13 @@ public:
             return false;
         auto *key = static_cast<QKeyEvent *>(event);
         if (watched == w->edtAttachedDoc || watched == w->edtDocNumber) {
-            if (isEnter(key)) {
-                focusNextField(static_cast<QWidget *>(watched));
-                return true;
-            }
+            if (isEnter(key))
+                return w->edtKeyPress(static_cast<QWidget *>(watched), key);
             return refuseNonDigit(key);
         }
         if (watched == w->cbPaymentUntil || watched == w->cbPaymentUntil->lineEdit()) {
-            if (isEnter(key) && !w->cbPaymentUntil->view()->isVisible()) {
-                focusNextField(w->cbPaymentUntil);
-                return true;
-            }
+            if (isEnter(key) && !w->cbPaymentUntil->view()->isVisible())
+                return w->edtKeyPress(w->cbPaymentUntil, key);
         }
         return false;
     }

@@ -58,6 +58,7 @@ private slots:
     void numberFieldsTakeDigitsOnly_data();
     void numberFieldsTakeDigitsOnly();
     void englishBankDetailsForEnglishDocuments();
+    void termTextIsLimitedAndEnterMovesOn();
 };
 
 void TestHeader::kindShowsItsFields_data()
@@ -376,6 +377,30 @@ void TestHeader::englishBankDetailsForEnglishDocuments()
     QCOMPARE(w.edtBank->text(), U("БНБ"));
     QCOMPARE(w.edtBIC->text(), QString("BNBGBGSD"));
     QCOMPARE(w.edtPlace->text(), U("София"));
+}
+
+void TestHeader::termTextIsLimitedAndEnterMovesOn()
+{
+    TempDataFolder folder;
+    RecordingMessageSink sink;
+    TfrmDocument w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    w.activateWindow();
+
+    QLineEdit *term = w.cbPaymentUntil->lineEdit();
+    term->setFocus();
+    term->clear();
+    QTest::keyClicks(term, QString(40, QLatin1Char('x')));
+    QCOMPARE(term->text().size(), 31);
+    QTest::keyClick(term, Qt::Key_Backspace);
+    QCOMPARE(term->text().size(), 30);
+    QTest::keyClick(term, Qt::Key_Return);
+    QVERIFY(!w.cbPaymentUntil->hasFocus());
+
+    w.edtDocNumber->setFocus();
+    QTest::keyClick(w.edtDocNumber, Qt::Key_Return);
+    QVERIFY(!w.edtDocNumber->hasFocus());
 }
 
 QTEST_MAIN(TestHeader)
