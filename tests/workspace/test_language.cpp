@@ -252,6 +252,27 @@ private slots:
         QVERIFY(sink.messages.isEmpty());
     }
 
+    // A window started in English shows the kind-dependent captions of its document in
+    // English too, and ticks English in the menu.
+    void startsInTheStoredLanguage()
+    {
+        TempDataFolder folder;
+        RecordingMessageSink sink;
+        QVERIFY(folder.copyFixture("settings/minimal.json", "settings.json"));
+        QByteArray settings = folder.read("settings.json");
+        settings.replace("\"system_language\": \"1\"", "\"system_language\": \"0\"");
+        QVERIFY(folder.write("settings.json", settings));
+        TfrmDocument w;
+        QCOMPARE(SystemOptions.SystemLanguage, slEN);
+        QVERIFY(w.miLanguageEN->isChecked());
+        QCOMPARE(w.cbDocKind->currentText(), QString("INVOICE"));
+        QCOMPARE(w.btnPrint->text(), QString(" Original"));
+        QCOMPARE(w.lblProInvoice->text(), QString("Prof. Ref."));
+        QCOMPARE(w.cbPaymentMethod->currentText(), QString("bank transfer"));
+        QCOMPARE(w.lblAllValueCurrency->text(), QString("BGN"));
+        QCOMPARE(w.FRows.first()->cbMeasures->currentText(), QString("pcs"));
+    }
+
     // The language menu ticks the language in effect and stores a switch.
     void switchIsStoredAndTicked()
     {
