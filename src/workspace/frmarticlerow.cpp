@@ -208,16 +208,21 @@ int TfrmArticleRowBrisol::nameLineCount() const
     return qMax(1, lines);
 }
 
-void TfrmArticleRowBrisol::memNameChange()
+bool TfrmArticleRowBrisol::fitHeightToName()
 {
     const int lines = nameLineCount();
-    if (lines != HeightIndex) {
-        HeightIndex = lines;
-        memName->resize(memName->width(), RowLineHeight * lines);
-        resize(width(), (RowLineHeight + RowMargin) * lines);
-        if (OnResizeHeight)
-            OnResizeHeight(this);
-    }
+    if (lines == HeightIndex)
+        return false;
+    HeightIndex = lines;
+    memName->resize(memName->width(), RowLineHeight * lines);
+    resize(width(), (RowLineHeight + RowMargin) * lines);
+    return true;
+}
+
+void TfrmArticleRowBrisol::memNameChange()
+{
+    if (fitHeightToName() && OnResizeHeight)
+        OnResizeHeight(this);
     ArticleObject.Name = memName->toPlainText();
     if (OnChangeName)
         OnChangeName(memName);

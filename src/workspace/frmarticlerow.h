@@ -86,6 +86,10 @@ public:
     // price; the edits' handlers run as for typed text and the unit is selected.
     void setArticle(const TArticleObject &article, const QString &nameText, const QString &priceText);
 
+    // Fits the row's height to the name's line count at the current width (after a
+    // resize); true when the height changed. Raises no event.
+    bool fitHeightToName();
+
     // Hides the article picture and gives its place to the name (the window does this
     // for every row it adds).
     void hideArticleImage();

@@ -75,6 +75,13 @@ TfrmArticleRowBrisol *rowOfSender(QObject *sender)
     return nullptr;
 }
 
+// The width of a row: the box's inside. Before the window is first shown the box has
+// not laid out its viewport yet, so its own inside stands for it.
+int rowsWidth(const QScrollArea *box)
+{
+    return box->isVisible() ? box->viewport()->width() : box->contentsRect().width();
+}
+
 int rowPitch(const TfrmArticleRowBrisol *row)
 {
     return row->HeightIndex * RowLineHeight + RowMargin + RowMargin;
@@ -142,7 +149,7 @@ void TfrmDocument::AddRow(int AMeasureID)
     for (QWidget *child : row->findChildren<QWidget *>())
         child->installEventFilter(events);
 
-    row->resize(sbArticles->viewport()->width(), row->height());
+    row->resize(rowsWidth(sbArticles), row->height());
     row->hideArticleImage();
 
     // The name is set after the wiring, so the row's name handlers see it.
@@ -224,7 +231,7 @@ void TfrmDocument::LayoutRows()
     // the next layout pass) gives the scroll bar its new range at once.
     QWidget *content = RowsContent();
     content->setMinimumHeight(y);
-    content->resize(sbArticles->viewport()->width(), qMax(y, sbArticles->viewport()->height()));
+    content->resize(rowsWidth(sbArticles), qMax(y, sbArticles->viewport()->height()));
     if (!FRows.isEmpty() && FRows.last()->memName->hasFocus()) {
         QScrollBar *bar = sbArticles->verticalScrollBar();
         bar->setValue(bar->maximum());
@@ -298,10 +305,16 @@ bool TfrmDocument::ArticlesMouseWheel(QWheelEvent *event)
 
 void TfrmDocument::sbArticlesResize()
 {
-    const int width = sbArticles->viewport()->width();
+    const int width = rowsWidth(sbArticles);
     RowsContent()->setUpdatesEnabled(false);
-    for (TfrmArticleRowBrisol *row : FRows)
+    bool heightChanged = false;
+    for (TfrmArticleRowBrisol *row : FRows) {
         row->resize(width, row->height());
+        // A wider or narrower box wraps the names anew.
+        heightChanged = row->fitHeightToName() || heightChanged;
+    }
+    if (heightChanged)
+        LayoutRows();
     RowsContent()->setUpdatesEnabled(true);
 }
 

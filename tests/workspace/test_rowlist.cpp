@@ -31,6 +31,7 @@ private slots:
     void secondRowStartsWithItsText();
     void clearedRowsStartOver();
     void aWrappedNamePushesTheRowsBelow();
+    void aWiderWindowUnwrapsTheNames();
     void headerButtonCarriesTheDiscount();
     void wheelOverRowsScrollsThem();
     void vatCorrectionLastsUntilTheNextChange();
@@ -224,6 +225,22 @@ void TestRowList::aWrappedNamePushesTheRowsBelow()
     QCOMPARE(row(2)->y(), 84);
     row(0)->memName->setPlainText(QStringLiteral("Услуга"));
     QCOMPARE(row(1)->y(), 30);
+}
+
+void TestRowList::aWiderWindowUnwrapsTheNames()
+{
+    m_window->AddRows(1);
+    QString name;
+    while (row(0)->HeightIndex < 2 && name.size() < 2000) {
+        name += QStringLiteral("дума ");
+        row(0)->memName->setPlainText(name);
+    }
+    QCOMPARE(row(0)->HeightIndex, 2);
+    QCOMPARE(row(1)->y(), 54);
+    m_window->resize(m_window->width() + 600, m_window->height());
+    QTRY_COMPARE(row(0)->HeightIndex, 1);
+    QCOMPARE(row(1)->y(), 30);
+    QCOMPARE(row(0)->width(), m_window->sbArticles->viewport()->width());
 }
 
 void TestRowList::headerButtonCarriesTheDiscount()
