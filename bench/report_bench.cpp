@@ -1,5 +1,5 @@
 // Prepares a 100-row invoice from the built-in Bulgarian template and writes its PDF.
-//   report_bench OUT.pdf [ROWS]        the PDF, with the time of prepare and write on stderr
+//   report_bench OUT.pdf [ROWS] [TEMPLATE]  the PDF, with the time of prepare and write on stderr
 //   report_bench --fodt OUT.fodt [ROWS] the same invoice as a flat ODF text document, for
 //                                       timing another office program on equal work
 #include "../tests/printing/reportfixture.h"
@@ -97,10 +97,11 @@ int main(int argc, char **argv)
     if (args.size() >= 2 && args[0] == QLatin1String("--fodt"))
         return writeFodt(args[1], args.size() > 2 ? args[2].toInt() : 100) ? 0 : 1;
     if (args.isEmpty()) {
-        std::fprintf(stderr, "usage: report_bench OUT.pdf [ROWS] | --fodt OUT.fodt [ROWS]\n");
+        std::fprintf(stderr, "usage: report_bench OUT.pdf [ROWS] [TEMPLATE] | --fodt OUT.fodt [ROWS]\n");
         return 2;
     }
     const int rows = args.size() > 1 ? args[1].toInt() : 100;
+    const QString name = args.size() > 2 ? args[2] : QStringLiteral("REP_DOCUMENT_2");
     QLocale bg(QLocale::Bulgarian, QLocale::Bulgaria);
     bg.setNumberOptions(QLocale::OmitGroupSeparator);
     QLocale::setDefault(bg);
@@ -110,8 +111,8 @@ int main(int argc, char **argv)
     int rc = 1;
     {
         TDocPrint p;
-        if (p.LoadTemplate(QStringLiteral("REP_DOCUMENT_2"))) {
-            fixture::fillInvoice(p, rows);
+        if (p.LoadTemplate(name)) {
+            fixture::fillInvoice(p, rows, name.contains(QLatin1String("_EN_")));
             p.FPDFExport->title = QStringLiteral("Фактура № 0000000123 от Алфа Търговия ЕООД");
             p.FPDFExport->subject = QStringLiteral("PDF invoice за Бета Консулт ООД");
             DocReport->prepare();

@@ -222,6 +222,28 @@ private slots:
                                 "1:bcView 1:memAMeasure 1:memAPrice 1:memASum 1:memAQuantity 1:memAName 1:memLine"));
     }
 
+    void unitTagsBecomeSuperscript()
+    {
+        TDocPrint p;
+        QVERIFY(p.LoadTemplate(QStringLiteral("REP_DOCUMENT_2")));
+        fixture::fillInvoice(p, 2); // row 1 is in м<sup>2</sup>, row 2 in бр.
+        DocReport->prepare();
+        const auto units = DocReport->prepared.itemsNamed(QStringLiteral("memAMeasure"));
+        QCOMPARE(units[0]->text, QStringLiteral("м2"));
+        const auto formats = units[0]->layout->formats();
+        QCOMPARE(formats.size(), 1);
+        QCOMPARE(formats[0].start, 1);
+        QCOMPARE(formats[0].length, 1);
+        QCOMPARE(formats[0].format.verticalAlignment(), QTextCharFormat::AlignSuperScript);
+        QCOMPARE(units[1]->text, QStringLiteral("бр."));
+        QVERIFY(units[1]->layout->formats().isEmpty());
+        // Elsewhere a tag is plain text.
+        DocReport->beforePrint = nullptr;
+        p.FindMemo(QStringLiteral("memPlace"))->text = QStringLiteral("a<sup>b</sup>");
+        DocReport->prepare();
+        QCOMPARE(DocReport->prepared.itemsNamed(QStringLiteral("memPlace")).front()->text, QStringLiteral("a<sup>b</sup>"));
+    }
+
     void engineLineCounterWithoutHook()
     {
         TDocPrint p;

@@ -343,6 +343,10 @@ private slots:
         QCOMPARE(DocReport->options.showPrintDialog, false);
         QVERIFY(!DocReport->beforePrint);
         QCOMPARE(DocReport->options.previewZoom, 1.0);
+        QCOMPARE(DocReport->options.printer, QString());
+        QCOMPARE(DocReport->options.pagesPerSheet, 1);
+        QCOMPARE(DocReport->options.previewButtons.join(QLatin1Char(' ')),
+                 QStringLiteral("print open save export zoom find outline page-setup tools edit navigator quick-export"));
         QCOMPARE(DocReport->name, QStringLiteral("REP_DOCUMENT_EN_2"));
         QVERIFY(p.FPDFExport != first);
         QVERIFY(m_sink->messages.isEmpty());

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QRectF>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -127,6 +128,8 @@ struct ReportOptions {
     int copies = 1;
     QString printer; // empty: the default printer
     double previewZoom = 1.0;
+    QStringList previewButtons; // the preview's commands the template offers
+    int pagesPerSheet = 1;
 };
 
 } // namespace report

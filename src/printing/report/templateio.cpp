@@ -149,6 +149,9 @@ private:
         double z = 1;
         if (a.hasAttribute(QLatin1String("preview-zoom")) && parseDouble(a.value(QLatin1String("preview-zoom")).toString(), z))
             o.previewZoom = z;
+        o.previewButtons = a.value(QLatin1String("preview-buttons")).toString().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        if (a.hasAttribute(QLatin1String("pages-per-sheet")))
+            o.pagesPerSheet = std::max(1, a.value(QLatin1String("pages-per-sheet")).toInt());
         xr.skipCurrentElement();
         return true;
     }
