@@ -484,6 +484,18 @@ void TestSettings::windowCaptionAndWarnings()
         QCOMPARE(window.windowTitle(), QStringLiteral("Тест ООД"));
         QCOMPARE(QGuiApplication::applicationDisplayName(), QStringLiteral("Тест ООД"));
         QCOMPARE(window.edtDocNumber->text(), QStringLiteral("42"));
+        QCOMPARE(SystemOptions.CountryCode, QStringLiteral("BG")); // no country_code in the file
+    }
+    {
+        // The kind read from the file is the open document's, with its series' next number.
+        TempDataFolder folder;
+        RecordingMessageSink sink;
+        QVERIFY(folder.write(QStringLiteral("settings.json"),
+                             minimalWith("\"doc_type\": \"0\"", "\"doc_type\": \"1\"")));
+        TfrmDocument window;
+        QCOMPARE(window.FDocType, btCredit);
+        QCOMPARE(window.cbDocKind->currentIndex(), 1);
+        QCOMPARE(window.edtDocNumber->text(), QStringLiteral("42"));
     }
     {
         // An English interface read before the failing key gives the English warning.
