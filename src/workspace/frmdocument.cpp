@@ -869,7 +869,7 @@ int TfrmDocument::ConfirmDialog(const QString &Msg, const QStringList &ButtonCap
 void TfrmDocument::Label1Click()
 {
     LoadConfiguration();
-    if (pnlWarning->isVisible()) {
+    if (!pnlWarning->isHidden()) {
         OpenURL(ConfigurationPageURL());
     }
 }

@@ -5,6 +5,7 @@
 #include "foundation/options.h"
 #include "foundation/settingswriter.h"
 #include "foundation/textfile.h"
+#include "foundation/texthelpers.h"
 #include "support/recordingsink.h"
 #include "support/tempdatafolder.h"
 #include "support/testlocale.h"
@@ -16,6 +17,15 @@
 #include <csignal>
 
 namespace {
+class RecordingLauncher : public ShellLauncher {
+public:
+    RecordingLauncher() { setShellLauncher(this); }
+    ~RecordingLauncher() override { setShellLauncher(nullptr); }
+    void openUrl(const QString &url) override { urls << url; }
+    bool runCommand(const QString &, const QString &) override { return true; }
+    QStringList urls;
+};
+
 QByteArray fixture(const QString &name)
 {
     QFile f(QStringLiteral(ZENTAVOR_TEST_DATA "/settings/") + name);
@@ -77,6 +87,7 @@ private slots:
     void failedSaveKeepsTheOldFile();
     void damagedSettingsFileBlocksWrites();
     void noDocumentWritesTheLegacyFile();
+    void failedReloadWritesNothing();
 
     void legacyFileRules();
     void legacyEmptyFileGivesDefaults();
@@ -383,6 +394,25 @@ void TestSettings::noDocumentWritesTheLegacyFile()
     QVERIFY(WriteSetting(QStringLiteral("settings"), QStringLiteral("print_copies"), QStringLiteral("3")));
     QVERIFY(!QFile::exists(SettingsFileName));
     QCOMPARE(folder.read(QStringLiteral("zentavor.cnf")), QByteArray("[settings]\r\nprint_copies=3\r\n"));
+}
+
+void TestSettings::failedReloadWritesNothing()
+{
+    TempDataFolder folder;
+    RecordingMessageSink sink;
+    RecordingLauncher launcher;
+    QVERIFY(folder.copyFixture(QStringLiteral("settings/minimal.json"), QStringLiteral("settings.json")));
+    TfrmDocument window;
+    QVERIFY(SettingsAreJSON);
+    // The file is damaged while the program runs; the user clicks "reload".
+    QVERIFY(folder.write(QStringLiteral("settings.json"), "{\"company\""));
+    window.Label1Click();
+    QVERIFY(window.pnlWarning->isVisibleTo(&window));
+    QCOMPARE(window.Label1->text(), QStringLiteral("Файлът с настройки е повреден."));
+    QCOMPARE(launcher.urls, QStringList{ConfigurationPageURL()});
+    QVERIFY(!WriteSetting(QStringLiteral("settings"), QStringLiteral("last_number"), QStringLiteral("43")));
+    QCOMPARE(folder.read(QStringLiteral("settings.json")), QByteArray("{\"company\""));
+    QVERIFY(!QFile::exists(ConfigFileName));
 }
 
 void TestSettings::legacyFileRules()
