@@ -45,6 +45,8 @@ void TfrmDocument::FillVATPercent()
     default: break;           // 20 %
     }
     cbDDSPercent->setCurrentIndex(index < cbDDSPercent->count() ? index : -1);
+    // The zero-VAT note follows the rate from the start.
+    UpdateNullValueNote();
 }
 
 void TfrmDocument::RecalculateTotals()

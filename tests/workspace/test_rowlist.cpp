@@ -84,6 +84,7 @@ void TestRowList::cleanup()
 void TestRowList::typedRowGivesLineAndDocumentTotals()
 {
     QCOMPARE(m_window->cbDDSPercent->currentText().trimmed(), QStringLiteral("20%"));
+    QVERIFY(m_window->memNullValue->isHidden());
     fillRow(0, "3", "10", "10");
     QCOMPARE(row(0)->lblSum->text(), QStringLiteral("27,00"));
     QCOMPARE(totals(), (QStringList{"27,00", "5,40", "32,40"}));
