@@ -307,9 +307,10 @@ private slots:
         QTest::addColumn<bool>("previousPage");
         QTest::addColumn<int>("pages");
         QTest::addColumn<bool>("copyOnFirstSheet");
-        QTest::addRow("new sheet") << 1 << false << 2 << false;
-        QTest::addRow("same sheet when it fits") << 1 << true << 1 << true;
-        QTest::addRow("same sheet asked, no room") << 20 << true << 2 << false;
+        QTest::addColumn<bool>("roomForCopy");
+        QTest::addRow("new sheet") << 1 << false << 2 << false << true;
+        QTest::addRow("same sheet when it fits") << 1 << true << 1 << true << true;
+        QTest::addRow("same sheet asked, no room") << 20 << true << 2 << false << false;
     }
     void appendedReport()
     {
@@ -317,11 +318,13 @@ private slots:
         QFETCH(bool, previousPage);
         QFETCH(int, pages);
         QFETCH(bool, copyOnFirstSheet);
+        QFETCH(bool, roomForCopy);
         TDocPrint p;
         QVERIFY(p.LoadTemplate(QStringLiteral("REP_DOCUMENT_2")));
         fixture::fillInvoice(p, firstRows);
         DocReport->prepare();
         const double originalEnd = DocReport->prepared.cursorY;
+        QCOMPARE(report::leavesRoomForCopy(*DocReport), roomForCopy);
 
         TDocPrint copy;
         QVERIFY(copy.LoadTemplate(QStringLiteral("REP_DOCUMENT_2")));
@@ -340,6 +343,22 @@ private slots:
         QCOMPARE(onFirst, copyOnFirstSheet);
         if (copyOnFirstSheet)
             QVERIFY(titles[1]->box.top() >= originalEnd);
+    }
+
+    void roomForCopyBound_data()
+    {
+        QTest::addColumn<double>("end"); // mm below the top margin
+        QTest::addColumn<bool>("room");
+        QTest::addRow("146.9 mm") << 146.9 << true;
+        QTest::addRow("147.0 mm") << 147.0 << false;
+    }
+    void roomForCopyBound()
+    {
+        QFETCH(double, end);
+        QFETCH(bool, room);
+        report::Report r;
+        r.prepared.cursorY = r.page.top + end;
+        QCOMPARE(report::leavesRoomForCopy(r), room);
     }
 
     void barcodes_data()

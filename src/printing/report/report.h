@@ -44,4 +44,10 @@ public:
     static ObjectRoutine routine(const QString &name);
 };
 
+// Whether the pages prepared last end above the middle of their sheet, so a copy can
+// follow on the same sheet: the position after the last band, measured from the top
+// margin, is less than (paper height - 12 px) / 2 in the engine's 96 px per inch (about
+// 147 mm on A4).
+bool leavesRoomForCopy(const Report &rep);
+
 } // namespace report

@@ -84,4 +84,11 @@ ObjectRoutine Report::routine(const QString &routineName)
     return routines().value(routineName);
 }
 
+bool leavesRoomForCopy(const Report &rep)
+{
+    constexpr double pxPerMm = 96 / 25.4;
+    const double position = (rep.prepared.cursorY - rep.page.top) * pxPerMm;
+    return position < (rep.page.height * pxPerMm - 12) / 2;
+}
+
 } // namespace report
