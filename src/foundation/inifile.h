@@ -49,8 +49,8 @@ private:
 };
 
 // A profile integer: decimal, or hexadecimal after "0x"/"0X" (when longer than two
-// characters) or "$"; a leading sign allowed. nullopt-like: false when it does not
-// convert to a 32-bit integer.
+// characters) or "$"; a leading sign allowed; hexadecimal spells the 32 bits ($FFFFFFFF
+// is -1). False when the text does not convert to a 32-bit integer.
 bool ParseProfileInteger(const QString &text, int &value);
 // Reads one string value (the INI object's string read with a default).
 QString IniReadString(const IniFile &Ini, const QString &Section, const QString &Key, const QString &Default);
