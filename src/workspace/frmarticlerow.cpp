@@ -506,6 +506,8 @@ void TfrmArticleRowBrisol::setArticle(const TArticleObject &article, const QStri
     ArticleObject.Barcode = article.Barcode;
     memName->setPlainText(nameText);
     edtPrice->setText(priceText);
+    // Also when the price text was already there and ran no handler.
+    UpdatePriceWithVat();
     selectMeasure(article.MeasureID);
 }
 

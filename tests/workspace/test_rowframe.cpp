@@ -40,6 +40,7 @@ private slots:
     void updateControlsTakesNewDigits();
     void unitFollowsTheChoice();
     void deleteAsksTheWindow();
+    void filledFromAnArticle();
 
 private:
     void type(QLineEdit *edit, const QString &text)
@@ -390,6 +391,28 @@ void TestRowFrame::deleteAsksTheWindow()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(watch.isNull());
     delete holder;
+}
+
+void TestRowFrame::filledFromAnArticle()
+{
+    m_row->DDSPercent = 20;
+    type(m_row->edtQuantity, "2");
+    type(m_row->edtPrice, "12");
+    TArticleObject article;
+    article.ID = 7;
+    article.Name = QStringLiteral("Кафе");
+    article.Price = 12;
+    article.MeasureID = 290;
+    article.Barcode = QStringLiteral("3800000000007");
+    m_row->ArticleObject.PriceWithVAT = 0;
+    m_row->setArticle(article, QStringLiteral("A1 Кафе"), QStringLiteral("12"));
+    QCOMPARE(m_row->ArticleObject.ID, 7);
+    QCOMPARE(m_row->ArticleObject.Name, QStringLiteral("A1 Кафе"));
+    QCOMPARE(m_row->ArticleObject.Barcode, QStringLiteral("3800000000007"));
+    QCOMPARE(m_row->ArticleObject.PriceWithVAT, 10.0);
+    QCOMPARE(m_row->cbMeasures->currentText(), QStringLiteral("kg"));
+    QCOMPARE(m_row->ArticleObject.MeasureID, 290);
+    QCOMPARE(m_row->lblSum->text(), QStringLiteral("24,00"));
 }
 
 QTEST_MAIN(TestRowFrame)
