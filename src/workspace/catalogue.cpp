@@ -7,62 +7,97 @@
 #include <QFile>
 #include <nlohmann/json.hpp>
 
-#include <optional>
+#include <array>
+#include <charconv>
+#include <cstring>
+#include <climits>
+#include <limits>
 
 namespace {
 
 using json = nlohmann::json;
 
-QString fromStd(const std::string &s)
-{
-    return QString::fromUtf8(s.data(), qsizetype(s.size()));
-}
+enum Member { Code, Name, Price, MeasureID, Barcode, MemberCount };
+constexpr unsigned AllMembers = (1u << MemberCount) - 1;
 
-// A scalar member value as it arrived, before the member's own conversion.
-struct Scalar {
-    enum Kind { Text, Integer, Unsigned, Float, Other } kind = Other;
-    QString text;
-    qint64 integer = 0;
-    quint64 unsignedValue = 0;
-    double real = 0;
-};
-
-// Reads the article array event by event, so that a damaged or truncated text still
-// yields the articles that came before the damage.
+// Reads the article array event by event into the catalogue, so that a damaged or
+// truncated text still yields the articles that came before the damage. Each member is
+// converted as it arrives; the first of a repeated member counts.
 class ArticleReader : public nlohmann::json_sax<json> {
 public:
-    QList<CatalogueArticle> articles;
+    explicit ArticleReader(QList<CatalogueArticle> &target) : m_target(target) {}
 
-    bool null() override { return scalar(Scalar{}); }
-    bool boolean(bool) override { return scalar(Scalar{}); }
+    bool null() override { return other(); }
+    bool boolean(bool) override { return other(); }
     bool number_integer(number_integer_t v) override
     {
-        Scalar s;
-        s.kind = Scalar::Integer;
-        s.integer = v;
-        return scalar(s);
+        if (!take())
+            return m_depth > 1;
+        switch (m_key) {
+        case Code: m_article.Code = QString::number(v); break;
+        case Name: m_article.Name = QString::number(v); break;
+        case Price: m_article.Price = double(v); break;
+        case MeasureID:
+            m_article.MeasureID = v >= INT_MIN && v <= INT_MAX ? int(v) : CatalogueDefaultMeasureID;
+            break;
+        case Barcode: m_article.Barcode = QString::number(v); break;
+        }
+        return true;
     }
     bool number_unsigned(number_unsigned_t v) override
     {
-        Scalar s;
-        s.kind = Scalar::Unsigned;
-        s.unsignedValue = v;
-        return scalar(s);
+        if (v <= quint64(std::numeric_limits<qint64>::max()))
+            return number_integer(number_integer_t(v));
+        if (!take())
+            return m_depth > 1;
+        switch (m_key) {
+        case Code: m_article.Code = QString::number(v); break;
+        case Name: m_article.Name = QString::number(v); break;
+        case Price: m_article.Price = double(v); break;
+        case MeasureID: m_article.MeasureID = CatalogueDefaultMeasureID; break;
+        case Barcode: m_article.Barcode.clear(); break; // beyond 64 bits
+        }
+        return true;
     }
     bool number_float(number_float_t v, const string_t &raw) override
     {
-        Scalar s;
-        s.kind = Scalar::Float;
-        s.real = v;
-        s.text = fromStd(raw);
-        return scalar(s);
+        if (!take())
+            return m_depth > 1;
+        const QString text = QString::fromUtf8(raw.data(), qsizetype(raw.size()));
+        switch (m_key) {
+        case Code: m_article.Code = text; break;
+        case Name: m_article.Name = text; break;
+        case Price: m_article.Price = v; break;
+        case MeasureID: m_article.MeasureID = CatalogueDefaultMeasureID; break;
+        case Barcode: m_article.Barcode = barcode(text); break;
+        }
+        return true;
     }
     bool string(string_t &v) override
     {
-        Scalar s;
-        s.kind = Scalar::Text;
-        s.text = fromStd(v);
-        return scalar(s);
+        if (!take())
+            return m_depth > 1;
+        // Plain digits (the usual price, unit and barcode) are read from the bytes; only
+        // other texts go through the locale's conversion.
+        double plainNumber = 0;
+        if (m_key == Price && plainDecimal(v, plainNumber)) {
+            m_article.Price = plainNumber;
+            return true;
+        }
+        const QString text = QString::fromUtf8(v.data(), qsizetype(v.size()));
+        switch (m_key) {
+        case Code: m_article.Code = text; break;
+        case Name: m_article.Name = text; break;
+        case Price: m_article.Price = price(text); break;
+        case MeasureID: {
+            bool ok = false;
+            const int id = text.trimmed().toInt(&ok);
+            m_article.MeasureID = ok ? id : CatalogueDefaultMeasureID;
+            break;
+        }
+        case Barcode: m_article.Barcode = isWholeNumber(v) ? text : barcode(text); break;
+        }
+        return true;
     }
     bool binary(binary_t &) override { return false; }
 
@@ -71,7 +106,8 @@ public:
         if (!enterContainer())
             return false;
         if (m_depth == 2) {
-            m_members = {};
+            m_article = CatalogueArticle();
+            m_seen = 0;
             m_key = -1;
         }
         return true;
@@ -80,9 +116,9 @@ public:
     {
         if (m_depth != 2)
             return true;
+        static const char *const names[MemberCount] = {"code", "name", "price", "measure_id", "barcode"};
         m_key = -1;
-        static const char *const names[] = {"code", "name", "price", "measure_id", "barcode"};
-        for (int i = 0; i < 5; ++i)
+        for (int i = 0; i < MemberCount; ++i)
             if (k == names[i])
                 m_key = i;
         return true;
@@ -91,16 +127,10 @@ public:
     {
         if (m_depth-- != 2)
             return true;
-        for (const auto &m : m_members)
-            if (!m)
-                return false; // an element without all five members ends the reading
-        CatalogueArticle a;
-        if (!asText(*m_members[0], a.Code) || !asText(*m_members[1], a.Name))
-            return false;
-        a.Price = asPrice(*m_members[2]);
-        a.MeasureID = asMeasure(*m_members[3]);
-        a.Barcode = asBarcode(*m_members[4]);
-        articles.append(std::move(a));
+        if (m_seen != AllMembers)
+            return false; // an element without all five members ends the reading
+        m_target.append(std::move(m_article));
+        m_article = CatalogueArticle();
         return true;
     }
     bool start_array(std::size_t) override
@@ -134,109 +164,170 @@ private:
         return true;
     }
 
-    bool scalar(const Scalar &value)
+    // True when a plain value belongs to a member still to be filled. At depth 1 the
+    // value is an array element that is not an object, and ends the reading.
+    bool take()
     {
-        if (m_depth > 2)
-            return true;
-        if (m_depth != 2)
-            return false; // a root value or an array element that is not an object
-        if (m_key >= 0 && !m_members[size_t(m_key)])
-            m_members[size_t(m_key)] = value; // the first of a repeated member counts
+        if (m_depth != 2 || m_key < 0 || (m_seen & (1u << m_key)))
+            return false;
+        m_seen |= 1u << m_key;
         return true;
     }
 
-    static bool asText(const Scalar &s, QString &out)
+    // true, false and null: no text for a code or name; the fallbacks for the others.
+    bool other()
     {
-        switch (s.kind) {
-        case Scalar::Text:
-        case Scalar::Float:
-            out = s.text;
-            return true;
-        case Scalar::Integer:
-            out = QString::number(s.integer);
-            return true;
-        case Scalar::Unsigned:
-            out = QString::number(s.unsignedValue);
-            return true;
-        case Scalar::Other:
-            break;
+        if (!take())
+            return m_depth > 1;
+        switch (m_key) {
+        case Code:
+        case Name: return false;
+        case Price: m_article.Price = 0; break;
+        case MeasureID: m_article.MeasureID = CatalogueDefaultMeasureID; break;
+        case Barcode: m_article.Barcode.clear(); break;
         }
-        return false;
+        return true;
     }
 
-    static double asPrice(const Scalar &s)
+    // Digits with at most one "." between digits: what the locale's conversion would
+    // read after the "." became its separator, so the result is the same.
+    static bool plainDecimal(const std::string &v, double &out)
     {
-        switch (s.kind) {
-        case Scalar::Integer:
-            return double(s.integer);
-        case Scalar::Unsigned:
-            return double(s.unsignedValue);
-        case Scalar::Float:
-            return s.real;
-        case Scalar::Text: {
-            QString t = s.text;
-            t.replace(QLatin1Char('.'), DecimalSeparator());
-            double v = 0;
-            return TryParseNumber(t, v) ? v : 0.0;
+        if (v.empty() || v.size() > 40)
+            return false;
+        int points = 0;
+        for (size_t i = 0; i < v.size(); ++i) {
+            const char c = v[i];
+            if (c == '.') {
+                if (++points > 1 || i == 0 || i + 1 == v.size())
+                    return false;
+            } else if (c < '0' || c > '9') {
+                return false;
+            }
         }
-        case Scalar::Other:
-            break;
-        }
-        return 0;
+        const auto result = std::from_chars(v.data(), v.data() + v.size(), out);
+        return result.ec == std::errc() && result.ptr == v.data() + v.size();
     }
 
-    static int asMeasure(const Scalar &s)
+    // Digits only (with an optional minus) that fit 64 bits: a barcode as it should be.
+    static bool isWholeNumber(const std::string &v)
     {
-        bool ok = false;
-        int v = 0;
-        switch (s.kind) {
-        case Scalar::Integer:
-            ok = s.integer >= INT_MIN && s.integer <= INT_MAX;
-            v = int(s.integer);
-            break;
-        case Scalar::Unsigned:
-            ok = s.unsignedValue <= quint64(INT_MAX);
-            v = int(s.unsignedValue);
-            break;
-        case Scalar::Text:
-            v = s.text.trimmed().toInt(&ok);
-            break;
-        case Scalar::Float:
-        case Scalar::Other:
-            break;
-        }
-        return ok ? v : CatalogueDefaultMeasureID;
+        qint64 value = 0;
+        const auto result = std::from_chars(v.data(), v.data() + v.size(), value);
+        return !v.empty() && result.ec == std::errc() && result.ptr == v.data() + v.size();
     }
 
-    static QString asBarcode(const Scalar &s)
+    static double price(QString text)
     {
-        QString t;
-        if (!asText(s, t))
-            return QString();
-        t = RemoveNoBreakSpaces(t).trimmed();
+        text.replace(QLatin1Char('.'), DecimalSeparator());
+        double v = 0;
+        return TryParseNumber(text, v) ? v : 0.0;
+    }
+
+    static QString barcode(const QString &text)
+    {
+        const QString t = RemoveNoBreakSpaces(text).trimmed();
         bool ok = false;
         t.toLongLong(&ok);
         return ok ? t : QString();
     }
 
+    QList<CatalogueArticle> &m_target;
+    CatalogueArticle m_article;
+    unsigned m_seen = 0;
     int m_depth = 0;
     int m_key = -1;
-    std::array<std::optional<Scalar>, 5> m_members;
 };
+
+bool isValidUtf8(QByteArrayView text)
+{
+    const auto *p = reinterpret_cast<const unsigned char *>(text.data());
+    const auto *end = p + text.size();
+    while (p < end) {
+        if (*p < 0x80) {
+            ++p;
+            continue;
+        }
+        int extra = 0;
+        unsigned min = 0;
+        unsigned cp = 0;
+        if ((*p & 0xE0) == 0xC0) {
+            extra = 1, min = 0x80, cp = *p & 0x1F;
+        } else if ((*p & 0xF0) == 0xE0) {
+            extra = 2, min = 0x800, cp = *p & 0x0F;
+        } else if ((*p & 0xF8) == 0xF0) {
+            extra = 3, min = 0x10000, cp = *p & 0x07;
+        } else {
+            return false;
+        }
+        if (end - p <= extra)
+            return false;
+        for (int i = 1; i <= extra; ++i) {
+            if ((p[i] & 0xC0) != 0x80)
+                return false;
+            cp = (cp << 6) | (p[i] & 0x3F);
+        }
+        if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+            return false;
+        p += extra + 1;
+    }
+    return true;
+}
+
+// The code page's upper half as UTF-8, taken once from the code page converter.
+const std::array<QByteArray, 128> &cp1251Upper()
+{
+    static const std::array<QByteArray, 128> table = [] {
+        std::array<QByteArray, 128> t;
+        for (int i = 0; i < 128; ++i)
+            t[size_t(i)] = decodeText(QByteArray(1, char(0x80 + i)) + QByteArray("\xC0\xC0", 2)).left(1).toUtf8();
+        return t;
+    }();
+    return table;
+}
+
+// Converts buffer[from, to) from the code page to UTF-8 inside the buffer itself, from the
+// end backwards (the text only grows, so nothing is overwritten before it is read); a large
+// catalogue needs no second buffer. Returns the converted text's length from `from`.
+qsizetype cp1251ToUtf8InPlace(QByteArray &buffer, qsizetype from, qsizetype to)
+{
+    const auto &upper = cp1251Upper();
+    qsizetype grown = 0;
+    for (qsizetype i = from; i < to; ++i) {
+        const auto b = static_cast<unsigned char>(buffer.at(i));
+        if (b >= 0x80)
+            grown += upper[b - 0x80].size() - 1;
+    }
+    const qsizetype length = to - from + grown;
+    if (buffer.size() < from + length)
+        buffer.resize(from + length);
+    char *data = buffer.data();
+    qsizetype dst = from + length;
+    for (qsizetype i = to; i-- > from;) {
+        const auto b = static_cast<unsigned char>(data[i]);
+        if (b < 0x80) {
+            data[--dst] = char(b);
+        } else {
+            const QByteArray &seq = upper[b - 0x80];
+            dst -= seq.size();
+            std::memcpy(data + dst, seq.constData(), size_t(seq.size()));
+        }
+    }
+    return length;
+}
 
 } // namespace
 
-QList<CatalogueArticle> ParseCatalogueJson(const QString &text)
+QList<CatalogueArticle> ParseCatalogueJson(QByteArrayView utf8)
 {
-    ArticleReader reader;
-    const QByteArray utf8 = text.toUtf8();
+    QList<CatalogueArticle> articles;
+    ArticleReader reader(articles);
     try {
-        json::sax_parse(utf8.constBegin(), utf8.constEnd(), &reader, nlohmann::json::input_format_t::json,
-                        false);
+        json::sax_parse(utf8.begin(), utf8.end(), &reader, nlohmann::json::input_format_t::json, false);
     } catch (const std::exception &) {
         // The reader stops on every error itself; whatever was read so far stays.
     }
-    return std::move(reader.articles);
+    return articles;
 }
 
 bool Catalogue::load(const QString &fileName, const QByteArray &passPhrase)
@@ -249,25 +340,32 @@ bool Catalogue::load(const QString &fileName, const QByteArray &passPhrase)
     return true;
 }
 
-void Catalogue::loadFromBytes(const QByteArray &fileBytes, const QByteArray &passPhrase)
+void Catalogue::loadFromBytes(QByteArray fileBytes, const QByteArray &passPhrase)
 {
     clear();
-    // The Base64 line is ASCII; a Unicode signature in front only says how it was stored.
-    QByteArray base64 = fileBytes;
-    if (base64.startsWith("\xEF\xBB\xBF"))
-        base64.remove(0, 3);
-    else if (base64.startsWith("\xFF\xFE") || base64.startsWith("\xFE\xFF"))
-        base64 = decodeText(fileBytes).toLatin1();
-    const QByteArray cipher = QByteArray::fromBase64(base64);
-    const QByteArray plain = DecryptData(cipher, passPhrase);
-    if (plain.size() <= 16)
+    // The Base64 line is ASCII. A UTF-8 signature is skipped by the decoder like any
+    // character outside the alphabet; a UTF-16 one means the line is stored in UTF-16.
+    if (fileBytes.startsWith("\xFF\xFE") || fileBytes.startsWith("\xFE\xFF"))
+        fileBytes = decodeText(fileBytes).toLatin1();
+    // Decoded and deciphered in place: a large catalogue is not copied on the way.
+    QByteArray plain = QByteArray::fromBase64Encoding(std::move(fileBytes)).decoded;
+    DecryptDataInPlace(plain, passPhrase);
+    qsizetype from = 16, to = plain.size();
+    while (from < to && static_cast<unsigned char>(plain.at(from)) <= 0x20)
+        ++from;
+    while (to > from && static_cast<unsigned char>(plain.at(to - 1)) <= 0x20)
+        --to;
+    if (from >= to)
         return;
-    const QString jsonText = decodeText(plain.mid(16)).trimmed();
-    const QList<CatalogueArticle> articles = ParseCatalogueJson(jsonText);
-    m_articles.reserve(articles.size());
-    m_folded.reserve(articles.size());
-    for (const CatalogueArticle &a : articles)
-        append(a);
+    const QByteArrayView text(plain.constData() + from, to - from);
+    // The catalogue is written in the 8-bit code page; a file already in UTF-8 is taken
+    // as it is.
+    if (isValidUtf8(text)) {
+        m_articles = ParseCatalogueJson(text);
+    } else {
+        const qsizetype length = cp1251ToUtf8InPlace(plain, from, to);
+        m_articles = ParseCatalogueJson(QByteArrayView(plain.constData() + from, length));
+    }
 }
 
 void Catalogue::clear()
@@ -279,7 +377,6 @@ void Catalogue::clear()
 void Catalogue::append(const CatalogueArticle &article)
 {
     m_articles.append(article);
-    m_folded.append(Folded{article.Code.toUpper(), article.Name.toUpper(), article.Barcode.toUpper()});
 }
 
 QList<int> Catalogue::search(const QString &Text, int Limit) const
@@ -287,6 +384,12 @@ QList<int> Catalogue::search(const QString &Text, int Limit) const
     QList<int> hits;
     if (Text.isEmpty() || Limit <= 0)
         return hits;
+    // Upper-case copies are made at the first search, so a keystroke does not fold the
+    // whole catalogue again and a catalogue nobody searches costs nothing.
+    for (qsizetype i = m_folded.size(); i < m_articles.size(); ++i) {
+        const CatalogueArticle &a = m_articles.at(i);
+        m_folded.append(Folded{a.Code.toUpper(), a.Name.toUpper(), a.Barcode.toUpper()});
+    }
     const QString t = Text.toUpper();
     for (int i = 0; i < m_folded.size(); ++i) {
         const Folded &f = m_folded.at(i);

@@ -3,6 +3,7 @@
 // ignored bytes and a JSON array of articles, supplied from outside and read once at
 // start. Searching is a walk over the articles in file order, stopped at a limit.
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -27,7 +28,7 @@ public:
     // articles before it stay.
     bool load(const QString &fileName, const QByteArray &passPhrase);
     // The same from the file's bytes.
-    void loadFromBytes(const QByteArray &fileBytes, const QByteArray &passPhrase);
+    void loadFromBytes(QByteArray fileBytes, const QByteArray &passPhrase);
     void clear();
 
     int size() const { return int(m_articles.size()); }
@@ -44,12 +45,12 @@ private:
         QString code, name, barcode;
     };
     QList<CatalogueArticle> m_articles;
-    QList<Folded> m_folded; // upper-case copies, so a keystroke does not re-fold the catalogue
+    mutable QList<Folded> m_folded; // upper-case copies, made at the first search
 };
 
-// Parses the deciphered JSON text (the 16 leading bytes already dropped) into articles,
-// keeping those before the first element that is not a proper article.
-QList<CatalogueArticle> ParseCatalogueJson(const QString &json);
+// Parses the deciphered JSON text (UTF-8, the 16 leading bytes already dropped) into
+// articles, keeping those before the first element that is not a proper article.
+QList<CatalogueArticle> ParseCatalogueJson(QByteArrayView utf8);
 
 // Text without its no-break spaces (U+00A0).
 QString RemoveNoBreakSpaces(const QString &Text);

@@ -31,21 +31,31 @@ bool encryptBlock(const Key &key, const unsigned char *in, unsigned char *out)
 
 QByteArray DecryptData(const QByteArray &Data, const QByteArray &PassPhrase)
 {
+    QByteArray out(Data.constData(), Data.size());
+    DecryptDataInPlace(out, PassPhrase);
+    return out;
+}
+
+void DecryptDataInPlace(QByteArray &Data, const QByteArray &PassPhrase)
+{
     Key key;
     SHA256(reinterpret_cast<const unsigned char *>(PassPhrase.constData()),
            size_t(PassPhrase.size()), key.bytes.data());
 
+    auto *data = reinterpret_cast<unsigned char *>(Data.data());
+    const qsizetype whole = Data.size() / 16 * 16;
+    auto fail = [&Data] { Data.fill('\0'); };
+
     std::array<unsigned char, 16> chain{};
     const std::array<unsigned char, 16> zero{};
     if (!encryptBlock(key, zero.data(), chain.data()))
-        return QByteArray(Data.size(), '\0');
-
-    const auto *in = reinterpret_cast<const unsigned char *>(Data.constData());
-    const qsizetype whole = Data.size() / 16 * 16;
-    QByteArray out(Data.size(), Qt::Uninitialized);
-    auto *dst = reinterpret_cast<unsigned char *>(out.data());
+        return fail();
 
     if (whole > 0) {
+        // The short last block chains on the last whole ciphertext block, which the
+        // deciphering below overwrites.
+        std::array<unsigned char, 16> lastBlock{};
+        std::copy(data + whole - 16, data + whole, lastBlock.begin());
         // Plain CBC over the whole blocks, with the encrypted zero block as its start value.
         CipherCtx ctx(EVP_CIPHER_CTX_new(), &EVP_CIPHER_CTX_free);
         bool ok = ctx
@@ -56,27 +66,26 @@ QByteArray DecryptData(const QByteArray &Data, const QByteArray &PassPhrase)
         for (qsizetype done = 0; ok && done < whole;) {
             const int n = int(std::min(piece, whole - done));
             int len = 0;
-            ok = EVP_DecryptUpdate(ctx.get(), dst + done, &len, in + done, n) == 1 && len == n;
+            ok = EVP_DecryptUpdate(ctx.get(), data + done, &len, data + done, n) == 1 && len == n;
             done += n;
         }
         int tail = 0;
-        ok = ok && EVP_DecryptFinal_ex(ctx.get(), dst + whole, &tail) == 1 && tail == 0;
+        ok = ok && EVP_DecryptFinal_ex(ctx.get(), data + whole, &tail) == 1 && tail == 0;
         if (!ok)
-            return QByteArray(Data.size(), '\0');
-        std::copy(in + whole - 16, in + whole, chain.begin());
+            return fail();
+        chain = lastBlock;
     }
 
     const qsizetype rest = Data.size() - whole;
     if (rest > 0) {
         std::array<unsigned char, 16> stream{};
         if (!encryptBlock(key, chain.data(), stream.data()))
-            return QByteArray(Data.size(), '\0');
+            return fail();
         for (qsizetype i = 0; i < rest; ++i)
-            dst[whole + i] = in[whole + i] ^ stream[size_t(i)];
+            data[whole + i] ^= stream[size_t(i)];
         OPENSSL_cleanse(stream.data(), stream.size());
     }
     OPENSSL_cleanse(chain.data(), chain.size());
-    return out;
 }
 
 namespace {

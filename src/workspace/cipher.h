@@ -8,6 +8,8 @@
 
 // Deciphers Data with the key derived from PassPhrase (its bytes taken as they are).
 QByteArray DecryptData(const QByteArray &Data, const QByteArray &PassPhrase);
+// The same, overwriting Data (large files need no second buffer).
+void DecryptDataInPlace(QByteArray &Data, const QByteArray &PassPhrase);
 
 // Pass phrases of the two ciphered files. Each has a built-in default; a value set from the
 // settings replaces it. They are never written anywhere, logged or shown.

@@ -2,6 +2,7 @@
 #include "foundation/clientlist.h"
 #include "workspace/cipher.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QHashFunctions>
 #include <QStringDecoder>
@@ -22,54 +23,116 @@ bool isBlankOrControl(char c)
 
 } // namespace
 
+CompanyRegister::CompanyRegister() = default;
+CompanyRegister::~CompanyRegister() = default;
+
 bool CompanyRegister::load(const QString &fileName)
 {
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly)) {
+    clear();
+    auto file = std::make_unique<QFile>(fileName);
+    // Unbuffered: the scan reads large pieces itself and a lookup reads one short line.
+    if (!file->open(QIODevice::ReadOnly | QIODevice::Unbuffered) || !index(*file)) {
         clear();
         return false;
     }
-    loadFromBytes(file.readAll());
+    m_device = std::move(file);
+    m_loaded = true;
     return true;
 }
 
-void CompanyRegister::loadFromBytes(QByteArray bytes)
+void CompanyRegister::loadFromBytes(const QByteArray &bytes)
 {
     clear();
-    m_bytes = std::move(bytes);
-    const char *const data = m_bytes.constData();
-    const qsizetype size = m_bytes.size();
-    qsizetype pos = m_bytes.startsWith("\xEF\xBB\xBF") ? 3 : 0;
-
-    // Roughly one line per 200 bytes in a real register; a guess saves regrowth.
-    m_index.reserve(size_t(size / 200 + 16));
-    while (pos < size) {
-        const char *lineStart = data + pos;
-        const char *nl = static_cast<const char *>(std::memchr(lineStart, '\n', size_t(size - pos)));
-        qsizetype end = nl ? nl - data : size;
-        const qsizetype next = nl ? end + 1 : size;
-        if (end > pos && data[end - 1] == '\r')
-            --end;
-        const qsizetype length = end - pos;
-        const char *caret = static_cast<const char *>(std::memchr(lineStart, '^', size_t(length)));
-        if (caret) {
-            const qsizetype keyLength = caret - lineStart;
-            m_index.push_back(Entry{keyHash(lineStart, keyLength), pos, qint32(keyLength), qint32(length)});
-        }
-        pos = next;
-    }
-    std::sort(m_index.begin(), m_index.end(), [](const Entry &a, const Entry &b) {
-        return a.hash != b.hash ? a.hash < b.hash : a.start < b.start;
-    });
+    auto buffer = std::make_unique<QBuffer>();
+    buffer->setData(bytes);
+    buffer->open(QIODevice::ReadOnly);
+    index(*buffer);
+    m_device = std::move(buffer);
     m_loaded = true;
 }
 
 void CompanyRegister::clear()
 {
-    m_bytes.clear();
+    m_device.reset();
     m_index.clear();
     m_index.shrink_to_fit();
     m_loaded = false;
+}
+
+bool CompanyRegister::index(QIODevice &device)
+{
+    // The file is read in pieces through one buffer: a register of a few hundred
+    // megabytes is never held in memory, only its index.
+    QByteArray buffer(4 << 20, Qt::Uninitialized);
+    qint64 base = 0;     // file position of buffer[0]
+    qsizetype have = 0;  // bytes of the buffer in use
+    qsizetype pos = 0;   // first byte not yet indexed
+    bool atStart = true, atEnd = false;
+    m_index.reserve(size_t(std::max<qint64>(device.size(), 0) / 200 + 16));
+
+    auto addLine = [&](qsizetype from, qsizetype to) {
+        const char *line = buffer.constData() + from;
+        const char *caret = static_cast<const char *>(std::memchr(line, '^', size_t(to - from)));
+        if (caret)
+            m_index.push_back(Entry{keyHash(line, caret - line), base + from});
+    };
+
+    while (!atEnd) {
+        if (have == buffer.size())
+            buffer.resize(buffer.size() * 2); // a line longer than the buffer
+        const qint64 n = device.read(buffer.data() + have, buffer.size() - have);
+        if (n < 0)
+            return false;
+        atEnd = n == 0;
+        have += n;
+        if (atStart && have >= 3) {
+            if (buffer.startsWith("\xEF\xBB\xBF"))
+                pos = 3;
+            atStart = false;
+        }
+        const char *data = buffer.constData();
+        while (pos < have) {
+            const char *nl = static_cast<const char *>(std::memchr(data + pos, '\n', size_t(have - pos)));
+            if (!nl)
+                break;
+            addLine(pos, nl - data);
+            pos = nl - data + 1;
+        }
+        if (atEnd) {
+            if (pos < have)
+                addLine(pos, have);
+            break;
+        }
+        // Keep the unfinished line at the front for the next piece.
+        std::memmove(buffer.data(), buffer.constData() + pos, size_t(have - pos));
+        base += pos;
+        have -= pos;
+        pos = 0;
+    }
+    std::sort(m_index.begin(), m_index.end(), [](const Entry &a, const Entry &b) {
+        return a.hash != b.hash ? a.hash < b.hash : a.start < b.start;
+    });
+    return true;
+}
+
+QByteArray CompanyRegister::lineAt(qint64 start) const
+{
+    if (!m_device || !m_device->seek(start))
+        return QByteArray();
+    QByteArray line;
+    char piece[1024];
+    for (;;) {
+        const qint64 n = m_device->read(piece, sizeof piece);
+        if (n <= 0)
+            break;
+        const char *nl = static_cast<const char *>(std::memchr(piece, '\n', size_t(n)));
+        line.append(piece, nl ? nl - piece : n);
+        if (nl)
+            break;
+    }
+    if (line.endsWith('\r'))
+        line.chop(1);
+    return line;
 }
 
 QByteArray CompanyRegister::findLine(const QString &EIK) const
@@ -81,9 +144,11 @@ QByteArray CompanyRegister::findLine(const QString &EIK) const
     auto it = std::lower_bound(m_index.begin(), m_index.end(), hash,
                                [](const Entry &e, quint64 h) { return e.hash < h; });
     for (; it != m_index.end() && it->hash == hash; ++it) {
-        if (it->keyLength == key.size()
-            && std::memcmp(m_bytes.constData() + it->start, key.constData(), size_t(key.size())) == 0)
-            return m_bytes.mid(it->start, it->length);
+        // The line is checked again: equal hashes may hide different identifiers, and a
+        // file rewritten in place no longer holds what was indexed.
+        const QByteArray line = lineAt(it->start);
+        if (line.size() > key.size() && line.startsWith(key) && line.at(key.size()) == '^')
+            return line;
     }
     return QByteArray();
 }

@@ -85,6 +85,9 @@ private slots:
         QTest::addRow("not base64") << QByteArray("@@@@ not a catalogue @@@@") << QStringList{};
         QTest::addRow("shorter than the dropped bytes") << QByteArray("AAAA\r\n") << QStringList{};
         QTest::addRow("empty file") << QByteArray() << QStringList{};
+        QTest::addRow("json already in utf-8")
+            << EncryptDataForTest(QByteArray(16, ' ') + ("[" + a + "]").toUtf8(), CataloguePassPhrase()).toBase64()
+            << QStringList{"Първи"};
         QTest::addRow("utf-8 mark before the line")
             << QByteArray("\xEF\xBB\xBF") + catalogueFile("[" + a + "]") << QStringList{"Първи"};
     }

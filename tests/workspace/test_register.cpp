@@ -57,6 +57,25 @@ private slots:
         QCOMPARE(DecodeCompanyRecord(reg.findLine("121212121"), RegisterPassPhrase()).value(0), QString("Фирма"));
     }
 
+    // A new download replacing the file leaves a loaded register as it was; a file
+    // rewritten in place never yields another company's line.
+    void changedFileAfterLoading()
+    {
+        TempDataFolder dir;
+        dir.write("brisol.dat", "121212121^old\r\n200000002^other\r\n");
+        CompanyRegister reg;
+        QVERIFY(reg.load(dir.filePath("brisol.dat")));
+        dir.write("new.dat", "999999999^new\r\n");
+        QVERIFY(QFile::remove(dir.filePath("brisol.dat")));
+        QVERIFY(QFile::rename(dir.filePath("new.dat"), dir.filePath("brisol.dat")));
+        QCOMPARE(reg.findLine("121212121"), QByteArray("121212121^old"));
+
+        CompanyRegister inPlace;
+        QVERIFY(inPlace.load(dir.filePath("brisol.dat")));
+        QVERIFY(dir.write("brisol.dat", "x^y\r\n999999999^new\r\n"));
+        QCOMPARE(inPlace.findLine("999999999"), QByteArray());
+    }
+
     void decodeRecord_data()
     {
         QTest::addColumn<QByteArray>("line");
