@@ -1,4 +1,6 @@
 #include "workspace/cipher.h"
+#include "foundation/settingswriter.h"
+#include "foundation/textfile.h"
 
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
@@ -120,4 +122,16 @@ void SetCataloguePassPhrase(const QByteArray &PassPhrase)
 void SetRegisterPassPhrase(const QByteArray &PassPhrase)
 {
     registerPhrase() = PassPhrase;
+}
+
+void ReadPassPhraseSettings()
+{
+    const JsonValue *settings = SettingsJSON ? SettingsJSON->find(QStringLiteral("settings")) : nullptr;
+    auto phrase = [settings](const char *key) {
+        const JsonValue *value = settings ? settings->find(QString::fromLatin1(key)) : nullptr;
+        // One byte per character, as the files were made.
+        return value && value->isString() ? encodeText(value->text(), TextEncoding::Windows1251) : QByteArray();
+    };
+    SetCataloguePassPhrase(phrase("catalog_pass_phrase"));
+    SetRegisterPassPhrase(phrase("register_pass_phrase"));
 }

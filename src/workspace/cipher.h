@@ -18,3 +18,7 @@ QByteArray RegisterPassPhrase();
 // An empty value puts the built-in default back.
 void SetCataloguePassPhrase(const QByteArray &PassPhrase);
 void SetRegisterPassPhrase(const QByteArray &PassPhrase);
+// Takes the pass phrases from the settings document when it holds them (section
+// "settings", keys "catalog_pass_phrase" and "register_pass_phrase", text); a key that is
+// absent leaves the built-in value. Nothing is ever written back.
+void ReadPassPhraseSettings();

@@ -175,6 +175,7 @@ void TfrmDocument::LoadCatalogue(const QString &AFileName)
 {
     if (!FCatalogue)
         FCatalogue = std::make_shared<Catalogue>();
+    ReadPassPhraseSettings();
     FCatalogue->load(AFileName, CataloguePassPhrase());
 }
 

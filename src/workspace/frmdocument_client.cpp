@@ -277,8 +277,10 @@ QString TfrmDocument::FindCompanyRegisterLine(const QString &EIK)
     const QString fileName = DataFolder + QStringLiteral("brisol.dat");
     // Read once, at the first lookup that finds the file; a missing file is tried again
     // at the next lookup.
-    if (!FCompanyRegister->isLoaded() && QFileInfo::exists(fileName))
+    if (!FCompanyRegister->isLoaded() && QFileInfo::exists(fileName)) {
+        ReadPassPhraseSettings();
         FCompanyRegister->load(fileName);
+    }
     return QString::fromUtf8(FCompanyRegister->findLine(EIK));
 }
 

@@ -1,5 +1,6 @@
 #include "support/testcipher.h"
 #include "workspace/cipher.h"
+#include "foundation/settingswriter.h"
 #include <QtTest>
 
 class TestCipher : public QObject {
@@ -56,6 +57,18 @@ private slots:
         SetRegisterPassPhrase("other");
         QCOMPARE(RegisterPassPhrase(), QByteArray("other"));
         SetRegisterPassPhrase(QByteArray());
+        QCOMPARE(RegisterPassPhrase(), builtIn);
+
+        // A settings document may hold either phrase; reading it never adds one.
+        SettingsJSON = std::make_unique<JsonValue>(
+            *JsonValue::parse(QByteArray(R"({"settings":{"register_pass_phrase":"от настройките"}})")));
+        const QByteArray before = SettingsJSON->toJson();
+        ReadPassPhraseSettings();
+        QCOMPARE(RegisterPassPhrase(), QByteArray("\xEE\xF2 \xED\xE0\xF1\xF2\xF0\xEE\xE9\xEA\xE8\xF2\xE5"));
+        QCOMPARE(CataloguePassPhrase().size(), 43);
+        QCOMPARE(SettingsJSON->toJson(), before);
+        SettingsJSON.reset();
+        ReadPassPhraseSettings();
         QCOMPARE(RegisterPassPhrase(), builtIn);
     }
 };
