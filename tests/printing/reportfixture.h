@@ -61,6 +61,14 @@ inline void fillInvoice(TDocPrint &p, int rows, bool english = false)
     show("memBank");
     show("memIBAN");
     show("memBIC");
+    if (auto *reason = p.FindMemo(QStringLiteral("memReason"))) {
+        // As a reason file prints: justified, italic, ending with a line break.
+        reason->hAlign = report::HAlign::Justify;
+        reason->font.italic = true;
+        reason->text = QStringLiteral("Плащането се извършва по посочената банкова сметка в срок от десет работни дни "
+                                      "след датата на издаване на документа.\r\nБлагодарим Ви!\r\n");
+        reason->visible = true;
+    }
     set("memReceiver", QStringLiteral("Иван Петров"));
     set("memCreator", QStringLiteral("Мария Георгиева"));
     DocReport->findBand(QStringLiteral("bndMaster"))->rowCount = rows;

@@ -244,6 +244,33 @@ private slots:
         QCOMPARE(DocReport->prepared.itemsNamed(QStringLiteral("memPlace")).front()->text, QStringLiteral("a<sup>b</sup>"));
     }
 
+    void lineBreaks_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("lines");
+        QTest::addRow("one line") << "A" << 1;
+        QTest::addRow("a closing break adds nothing") << "A\r\nB\r\n" << 2;
+        QTest::addRow("a second closing break is an empty line") << "A\r\nB\r\n\r\n" << 3;
+        QTest::addRow("bare line feeds") << "A\nB" << 2;
+        QTest::addRow("empty") << "" << 0;
+    }
+    void lineBreaks()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, lines);
+        TDocPrint p;
+        QVERIFY(p.LoadTemplate(QStringLiteral("REP_DOCUMENT_2")));
+        report::ReportText *reason = p.FindMemo(QStringLiteral("memReason"));
+        reason->text = text;
+        reason->visible = true;
+        DocReport->prepare();
+        const PreparedItem *it = DocReport->prepared.itemsNamed(QStringLiteral("memReason")).front();
+        QCOMPARE(it->layout->lineCount(), lines);
+        // The box grows by whole lines beyond its first.
+        if (lines > 1)
+            QVERIFY(it->box.height() > 5 + (lines - 1) * 3.5);
+    }
+
     void engineLineCounterWithoutHook()
     {
         TDocPrint p;

@@ -84,9 +84,12 @@ LaidText layText(const ReportText &t, const QString &text, double widthMm)
     LaidText out;
     TextRun run = parseTags(text, t.allowTags);
     QString s = run.plain;
-    // A text ends its last line itself; a trailing break adds no empty line on paper.
+    // Lines as a string list reads them: one closing break ends the last line and adds
+    // no empty line; a second one does.
     s.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     s.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    if (s.endsWith(QLatin1Char('\n')))
+        s.chop(1);
     out.plain = s;
     s.replace(QLatin1Char('\n'), QChar::LineSeparator);
     auto layout = std::make_shared<QTextLayout>(s, layoutFont(t.font));
@@ -105,13 +108,14 @@ LaidText layText(const ReportText &t, const QString &text, double widthMm)
         layout->setFormats(run.formats);
     layout->setCacheEnabled(true);
     const double innerMm = std::max(0.0, widthMm - 2 * kGapX);
-    const double wrapMm = std::min(widthMm, innerMm * (1 + kScreenFontSlack));
+    // Justified lines are stretched to the wrap width, so they keep to the inner box.
+    const double wrapMm = t.hAlign == HAlign::Justify ? innerMm : std::min(widthMm, innerMm * (1 + kScreenFontSlack));
     out.slack = wrapMm - innerMm;
     const double innerW = wrapMm * kUnitsPerMm;
     const double extra = t.lineSpacing * kUnitsPerMm;
     double y = 0;
     layout->beginLayout();
-    for (;;) {
+    while (!s.isEmpty()) {
         QTextLine line = layout->createLine();
         if (!line.isValid())
             break;
