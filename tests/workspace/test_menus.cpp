@@ -3,6 +3,7 @@
 #include "workspace/frmdocument.h"
 
 #include "foundation/options.h"
+#include "workspace/frmarticlerow.h"
 #include "support/recordingsink.h"
 #include "support/tempdatafolder.h"
 #include "support/testlocale.h"
@@ -283,6 +284,38 @@ private slots:
         w.miPricesWithVAT->trigger();
         QCOMPARE(AppFormatSettings.CurrencyDecimals, 6);
         QCOMPARE(stored(f.folder, "prices_with_vat"), QString("0"));
+    }
+
+    // Digit and price-mode changes reach the rows and the totals at once.
+    void digitsAndPriceModeReachRowsAndTotals()
+    {
+        Fixture f;
+        TfrmDocument &w = *f.window;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.cbDDSPercent->setCurrentIndex(0); // 20 %
+        TfrmArticleRowBrisol *row = w.FRows.first();
+        for (auto [edit, text] : {std::pair{row->edtQuantity, "2"}, std::pair{row->edtPrice, "50"}}) {
+            edit->selectAll();
+            QTest::keyClicks(edit, text);
+        }
+        QCOMPARE(w.lblAllValue->text(), QString("120,00"));
+
+        w.menuItem("miFormatPrices3")->trigger();
+        QCOMPARE(row->edtPrice->text(), QString("50,000"));
+        w.menuItem("miFormatQuantities0")->trigger();
+        QCOMPARE(row->edtQuantity->text(), QString("2"));
+
+        // With prices that include VAT the row sum is the amount due.
+        w.miPricesWithVAT->trigger();
+        QCOMPARE(w.lblSumValue->text(), QString("83,33"));
+        QCOMPARE(w.lblDDSValue->text(), QString("16,67"));
+        QCOMPARE(w.lblAllValue->text(), QString("100,00"));
+        w.miPricesWithVAT->trigger();
+        QCOMPARE(w.lblSumValue->text(), QString("100,00"));
+        QCOMPARE(w.lblDDSValue->text(), QString("20,00"));
+        QCOMPARE(w.lblAllValue->text(), QString("120,00"));
+        QVERIFY(f.sink.messages.isEmpty());
     }
 
     // A value that cannot be stored is not shown as chosen: the user is told and the
