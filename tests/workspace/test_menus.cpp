@@ -4,6 +4,7 @@
 
 #include "foundation/options.h"
 #include "workspace/frmarticlerow.h"
+#include "workspace/menutables.h"
 #include "support/recordingsink.h"
 #include "support/tempdatafolder.h"
 #include "support/testlocale.h"
@@ -166,6 +167,31 @@ private slots:
             other->setChecked(false);
         emit menu->aboutToShow();
         QCOMPARE(ticked(menu), QStringList{item});
+    }
+
+    // The menu the window builds and the tables its handlers read agree on every item:
+    // a value read from a wrong tag would be stored as the wrong setting.
+    void menuItemsCarryTheirValues()
+    {
+        Fixture f;
+        TfrmDocument &w = *f.window;
+        for (MenuGroup group : allMenuGroups()) {
+            const TMenuValueGroup &g = menuValueGroup(group);
+            QMenu *menu = w.findChild<QMenu *>(g.parent);
+            QVERIFY2(menu, qPrintable(g.parent));
+            QStringList expected, actual;
+            for (const TMenuValueItem &v : g.items)
+                if (!v.isSeparator())
+                    expected << QStringLiteral("%1=%2").arg(v.name).arg(v.tag);
+            for (const QAction *a : menu->actions())
+                if (!a->isSeparator() && !a->menu())
+                    actual << QStringLiteral("%1=%2").arg(a->objectName()).arg(a->data().toInt());
+            QCOMPARE(actual, expected);
+        }
+        for (const TMenuSwitch &s : menuSwitches()) {
+            QAction *a = w.menuItem(s.name);
+            QVERIFY2(a && a->isCheckable(), qPrintable(s.name));
+        }
     }
 
     // Each submenu opens with the value in effect ticked, or nothing when the value has no item.
