@@ -105,9 +105,10 @@ private slots:
     {
         TClientObject client;
         QStringList afterEnter, afterClear;
+        bool searchFocused = false;
         whenPickerShows([&](TfrmClientsPopup *p) {
+            searchFocused = p->edtSearch->hasFocus();
             QCOMPARE(p->lvClients->topLevelItemCount(), 3);
-            p->edtSearch->setFocus();
             p->edtSearch->setText("гама");
             QTest::keyClick(p->edtSearch, Qt::Key_Return);
             afterEnter = column(p->lvClients, 2);
@@ -116,6 +117,7 @@ private slots:
             clickRow(p, 2);
         });
         QVERIFY(ShowClientsPopup(client, ""));
+        QVERIFY(searchFocused);
         QCOMPARE(afterEnter, QStringList{"Гама"});
         QCOMPARE(afterClear.size(), 3);
         QCOMPARE(client.Name, QString("Гама"));
