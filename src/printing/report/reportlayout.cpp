@@ -311,12 +311,17 @@ public:
     // Puts a band instance at the current place; returns the index of its first item.
     size_t place(const BandInstance &b)
     {
+        BandInstance copy = b;
+        return place(std::move(copy));
+    }
+    size_t place(BandInstance &&b)
+    {
         auto &items = out.pages.back().items;
         const size_t first = items.size();
-        for (const auto &it : b.items) {
-            PreparedItem copy = it;
-            copy.box.translate(rep.page.left, y);
-            items.push_back(std::move(copy));
+        items.reserve(items.size() + b.items.size());
+        for (auto &it : b.items) {
+            it.box.translate(rep.page.left, y);
+            items.push_back(std::move(it));
         }
         y += b.height;
         fresh = false;
@@ -353,9 +358,9 @@ void Report::prepare(bool clearLast)
     Band *summary = bandOfKind(*this, BandKind::ReportSummary);
 
     if (title) {
-        const BandInstance t = layBand(*this, *title, -1);
+        BandInstance t = layBand(*this, *title, -1);
         flow.ensure(t.height);
-        flow.place(t);
+        flow.place(std::move(t));
     }
 
     // The last row, kept so it can move to the next page with the footer, and where its
@@ -368,12 +373,12 @@ void Report::prepare(bool clearLast)
         BandInstance row = layBand(*this, *master, r);
         bool groupStarted = false;
         if (r == 0) {
-            const BandInstance h = header ? layBand(*this, *header, -1) : BandInstance();
+            BandInstance h = header ? layBand(*this, *header, -1) : BandInstance();
             flow.ensure(h.height + (master->keepHeader ? row.height : 0));
             lastGroupOpensPage = flow.fresh;
             lastGroupFirstItem = flow.out.pages.back().items.size();
             if (header)
-                flow.place(h);
+                flow.place(std::move(h));
             groupStarted = true;
         }
         if (!flow.fits(row.height)) {
@@ -384,16 +389,18 @@ void Report::prepare(bool clearLast)
                 flow.place(layBand(*this, *header, -1));
             groupStarted = true;
         }
-        const size_t first = flow.place(row);
+        // Only the last row may have to move again, so only it is kept.
+        const size_t first = r + 1 < rows ? flow.place(std::move(row)) : flow.place(row);
         if (!groupStarted) {
             lastGroupOpensPage = false;
             lastGroupFirstItem = first;
         }
-        lastRow = std::move(row);
+        if (r + 1 == rows)
+            lastRow = std::move(row);
     }
 
     if (footer) {
-        const BandInstance f = layBand(*this, *footer, -1);
+        BandInstance f = layBand(*this, *footer, -1);
         if (!flow.fits(f.height)) {
             if (rows > 0 && master->keepFooter && !lastGroupOpensPage) {
                 // The footer may not open a page on its own: the last row goes with it.
@@ -402,17 +409,17 @@ void Report::prepare(bool clearLast)
                 flow.newPage();
                 if (header)
                     flow.place(layBand(*this, *header, -1));
-                flow.place(lastRow);
+                flow.place(std::move(lastRow));
             } else {
                 flow.newPage();
             }
         }
-        flow.place(f);
+        flow.place(std::move(f));
     }
     if (summary) {
-        const BandInstance s = layBand(*this, *summary, -1);
+        BandInstance s = layBand(*this, *summary, -1);
         flow.ensure(s.height);
-        flow.place(s);
+        flow.place(std::move(s));
     }
     prepared.cursorY = flow.y;
 }
