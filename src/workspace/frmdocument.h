@@ -394,6 +394,9 @@ public:
     void settingsValueClick(int group, QAction *Sender);
     // Ticks the items of the current values as a submenu opens.
     void settingsMenuOpen(int group);
+    // Stores one key of the section "settings" for a menu; when it cannot be stored the
+    // user is told and the result is false, so the caller can keep the value in effect.
+    bool storeMenuSetting(const QString &key, const QString &value);
     void miGeneralSettingsClick();
 
 protected:

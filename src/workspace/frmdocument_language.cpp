@@ -3,7 +3,6 @@
 #include "workspace/frmdocument.h"
 
 #include "foundation/options.h"
-#include "foundation/settingswriter.h"
 #include "foundation/tables.h"
 #include "workspace/frmarticlerow.h"
 #include "workspace/language.h"
@@ -143,8 +142,13 @@ void TfrmDocument::miLanguageClick()
 void TfrmDocument::miLanguageENClick(QAction *Sender)
 {
     const int tag = Sender->data().toInt();
+    // A language that cannot be stored would be gone at the next start: the window
+    // stays in the language in effect, and the user is told in it.
+    if (!storeMenuSetting(QStringLiteral("system_language"), QString::number(tag))) {
+        miLanguageClick();
+        return;
+    }
     SystemOptions.SystemLanguage = tag == 1 ? slBG : slEN;
-    WriteSetting(QStringLiteral("settings"), QStringLiteral("system_language"), QString::number(tag));
     SetLanguage();
     // Every row keeps its unit: it is found by its ID in the new list, and a unit the
     // new list lacks falls back to the default unit.

@@ -16,22 +16,6 @@ void connectHeader(TfrmDocument *w); // frmdocument_header.cpp
 
 namespace {
 
-const QString SettingsSection = QStringLiteral("settings");
-
-// Stores one setting; when it cannot be stored the user is told, so that no tick
-// shows a value the next start would not find.
-bool storeSetting(const QString &key, const QString &value)
-{
-    if (WriteSetting(SettingsSection, key, value))
-        return true;
-    ShowSysMessage(SystemOptions.SystemLanguage == slBG
-                       ? QString::fromUtf8("Настройката не беше записана. Моля, проверете папката на "
-                                           "софтуера дали има забрана за запис.")
-                       : QStringLiteral("The setting could not be saved. Please check whether the "
-                                        "program folder can be written to."));
-    return false;
-}
-
 // The option a value group stands for, read and written as a number.
 int currentValue(const TfrmDocument *w, MenuGroup group)
 {
@@ -89,6 +73,18 @@ QMenu *groupMenu(const TfrmDocument *w, MenuGroup group)
 
 } // namespace
 
+bool TfrmDocument::storeMenuSetting(const QString &key, const QString &value)
+{
+    if (WriteSetting(QStringLiteral("settings"), key, value))
+        return true;
+    ShowSysMessage(SystemOptions.SystemLanguage == slBG
+                       ? QString::fromUtf8("Настройката не беше записана. Моля, проверете папката на "
+                                           "софтуера дали има забрана за запис.")
+                       : QStringLiteral("The setting could not be saved. Please check whether the "
+                                        "program folder can be written to."));
+    return false;
+}
+
 void TfrmDocument::connectHeaderAndMenus()
 {
     connectHeader(this);
@@ -134,7 +130,7 @@ void TfrmDocument::settingsSwitchClick(QAction *Sender)
         SystemOptions.PriceDecimalsForPrint = 6;
     }
 
-    if (!storeSetting(s->key, switchValue(on))) {
+    if (!storeMenuSetting(s->key, switchValue(on))) {
         Sender->setChecked(!on);
         if (s->flag)
             *s->flag = !on;
@@ -174,7 +170,7 @@ void TfrmDocument::settingsValueClick(int groupIndex, QAction *Sender)
     setValue(this, group, value);
     const QString stored = group == MenuGroup::CompanyRegister ? switchValue(CompanyRegisterGlobal)
                                                                : QString::number(value);
-    if (!storeSetting(g.key, stored)) {
+    if (!storeMenuSetting(g.key, stored)) {
         setValue(this, group, previous);
         settingsMenuOpen(groupIndex); // the ticks go back to the value in effect
         return;

@@ -296,6 +296,24 @@ private slots:
         QVERIFY(!w.miLanguageBG->isChecked());
     }
 
+    // A language that cannot be stored is not switched to: the window says so in the
+    // language in effect and keeps it.
+    void unstoredSwitchKeepsTheLanguage()
+    {
+        TempDataFolder folder;
+        RecordingMessageSink sink;
+        QVERIFY(folder.write("settings.json", "{ damaged"));
+        TfrmDocument w;
+        sink.messages.clear();
+        w.miLanguageEN->trigger();
+        QCOMPARE(SystemOptions.SystemLanguage, slBG);
+        QVERIFY(w.miLanguageBG->isChecked());
+        QVERIFY(!w.miLanguageEN->isChecked());
+        QCOMPARE(w.lblDate->text(), QString::fromUtf8("Дата"));
+        QCOMPARE(sink.messages.size(), 1);
+        QVERIFY(sink.messages.first().startsWith(QString::fromUtf8("Настройката не беше записана.")));
+    }
+
     // A switch keeps the document as it is: its kind (also the one without an English
     // name of its own before), payment method, term text, print currency and row units.
     void switchKeepsTheDocument_data()
