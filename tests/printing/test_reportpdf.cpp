@@ -92,6 +92,13 @@ private slots:
         };
         for (const QString &line : expected)
             QVERIFY2(r.out.contains(line), qPrintable(line + QStringLiteral("\n--- got:\n") + r.out));
+        // The XMP metadata says the same, as PDF/A asks.
+        const Run meta = run(QStringLiteral("pdfinfo"), {QStringLiteral("-meta"), path});
+        QVERIFY(meta.out.startsWith(QStringLiteral("<?xpacket begin='") + QChar(0xFEFF) + QLatin1Char('\'')));
+        for (const QString &part : {QStringLiteral(">Фактура № 0000000123 от Алфа Търговия ЕООД<"),
+                                    QStringLiteral(">PDF invoice за Бета Консулт ООД<"), QStringLiteral("<rdf:li>Норвел ЕООД<"),
+                                    QStringLiteral("<pdfaid:part>1</pdfaid:part>")})
+            QVERIFY2(meta.out.contains(part), qPrintable(part + QStringLiteral("\n--- got:\n") + meta.out));
     }
 
     void embedsTheNarrowFont()
