@@ -261,6 +261,7 @@ private slots:
         QVERIFY(folder.copyFixture("settings/minimal.json", "settings.json"));
         QByteArray settings = folder.read("settings.json");
         settings.replace("\"system_language\": \"1\"", "\"system_language\": \"0\"");
+        settings.replace("\"currency\": \"0\"", "\"currency\": \"2\"");
         QVERIFY(folder.write("settings.json", settings));
         TfrmDocument w;
         QCOMPARE(SystemOptions.SystemLanguage, slEN);
@@ -269,7 +270,9 @@ private slots:
         QCOMPARE(w.btnPrint->text(), QString(" Original"));
         QCOMPARE(w.lblProInvoice->text(), QString("Prof. Ref."));
         QCOMPARE(w.cbPaymentMethod->currentText(), QString("bank transfer"));
-        QCOMPARE(w.lblAllValueCurrency->text(), QString("BGN"));
+        // The print currency starts as the primary currency.
+        QCOMPARE(w.cbPrintCurrency->currentText(), QString("USD"));
+        QCOMPARE(w.lblAllValueCurrency->text(), QString("USD"));
         QCOMPARE(w.FRows.first()->cbMeasures->currentText(), QString("pcs"));
     }
 
