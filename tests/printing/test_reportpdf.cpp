@@ -71,6 +71,14 @@ private slots:
         const Run r = run(QStringLiteral("qpdf"), {QStringLiteral("--check"), path});
         QVERIFY2(r.exitCode == 0, qPrintable(r.out));
         QVERIFY2(r.out.contains(QLatin1String("No syntax or stream encoding errors")), qPrintable(r.out));
+        // The viewer opens the first page fitted to its window.
+        const Run root = run(QStringLiteral("qpdf"), {QStringLiteral("--show-object=trailer"), path});
+        static const QRegularExpression rootRef(QStringLiteral("/Root (\\d+) 0 R"));
+        const auto m = rootRef.match(root.out);
+        QVERIFY2(m.hasMatch(), qPrintable(root.out));
+        const Run catalog = run(QStringLiteral("qpdf"), {QStringLiteral("--show-object=") + m.captured(1), path});
+        static const QRegularExpression fit(QStringLiteral("/OpenAction \\[ \\d+ 0 R /Fit \\]"));
+        QVERIFY2(fit.match(catalog.out).hasMatch(), qPrintable(catalog.out));
     }
 
     void carriesTheDocumentInformation()
