@@ -5,37 +5,12 @@
 #include "foundation/textfile.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 std::unique_ptr<JsonValue> SettingsJSON;
 
 bool SaveSettingsFile(const QString &path, const QByteArray &bytes, QString *error)
 {
-    // Unbuffered, so a short write shows in write()'s result instead of being lost in a
-    // flush that QSaveFile::commit() does not check.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    qint64 done = 0;
-    while (done < bytes.size()) {
-        const qint64 n = file.write(bytes.constData() + done, bytes.size() - done);
-        if (n <= 0) {
-            if (error)
-                *error = file.errorString();
-            file.cancelWriting();
-            return false;
-        }
-        done += n;
-    }
-    if (!file.commit()) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    return true;
+    return writeFileAtomically(path, bytes, error);
 }
 
 QByteArray SettingsFileBytes(const JsonValue &document)
