@@ -150,6 +150,7 @@ void TfrmDocument::SetupAutocomplete()
     list->setFocusPolicy(Qt::NoFocus);
     list->viewport()->setCursor(Qt::PointingHandCursor);
     list->setMouseTracking(true);
+    list->viewport()->setMouseTracking(true);
     QHeaderView *header = list->header();
     header->setSectionsClickable(false);
     header->setStretchLastSection(false);

@@ -66,6 +66,13 @@ private slots:
         QCOMPARE(d->edtClientDDS->text(), QString("BG 121212121"));
         QCOMPARE(d->edtClientFace->text(), QString("Иван Петров"));
         QCOMPARE(d->edtReceiver->text(), QString("Иван Петров"));
+
+        // A hyphen typed inside the identifier goes; the caret stays after the same digits.
+        d->edtClientEIK->setFocus();
+        d->edtClientEIK->setCursorPosition(3);
+        QTest::keyClick(d->edtClientEIK, Qt::Key_Minus);
+        QCOMPARE(d->edtClientEIK->text(), QString("121212121"));
+        QCOMPARE(d->edtClientEIK->cursorPosition(), 3);
     }
 
     void clientLineEdgeCases_data()
