@@ -8,15 +8,22 @@
 
 TextEncoding ClientsFileEncoding = TextEncoding::Windows1251;
 
+// Set when the file existed but could not be read: saving would replace the user's whole
+// list with the few clients of this session.
+static QString unreadClientsFile;
+
 bool LoadClients(QString *error)
 {
     Clients.clear();
     ClientsFileEncoding = TextEncoding::Windows1251;
+    unreadClientsFile.clear();
     if (!QFileInfo::exists(ClientsFileName))
         return true;
     TextFile file;
-    if (!readTextFile(ClientsFileName, file, error))
+    if (!readTextFile(ClientsFileName, file, error)) {
+        unreadClientsFile = ClientsFileName;
         return false;
+    }
     Clients = file.lines;
     ClientsFileEncoding = file.encoding;
     return true;
@@ -90,6 +97,11 @@ bool SaveClient(const QString &EIK, const QString &VAT, const QString &Name,
     else
         Clients.append(line);
     SortClientLines(Clients);
+    if (ClientsFileName == unreadClientsFile && QFileInfo::exists(ClientsFileName)) {
+        if (error)
+            *error = QStringLiteral("%1 could not be read at start and is left as it is").arg(ClientsFileName);
+        return false;
+    }
     return writeTextFile(ClientsFileName, Clients, ClientsFileEncoding, error);
 }
 

@@ -29,7 +29,8 @@ int FindClientIndexByEIK(const QStringList &List, const QString &EIK);
 // line is appended. An empty VAT number is stored as one blank; "^" and line breaks inside
 // a field become blanks so the record stays on one line. The list is kept sorted.
 // A failed write returns false (*error says why); the change stays in `Clients` and reaches
-// the file with the next successful save.
+// the file with the next successful save. A file that existed at start but could not be
+// read is never overwritten.
 [[nodiscard]] bool SaveClient(const QString &EIK, const QString &VAT, const QString &Name,
                               const QString &Address, const QString &Face,
                               const QString &Receiver, QString *error = nullptr);

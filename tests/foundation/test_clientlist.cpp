@@ -119,6 +119,21 @@ private slots:
         QCOMPARE(Clients, (QStringList{"a^ ^x^^^", "b^ ^x^^^", "B0^ ^x^^^", "C^ ^x^^^"}));
     }
 
+    // A list that could not be read is not replaced by the clients of one session.
+    void unreadableFileIsNeverOverwritten()
+    {
+        TempDataFolder dir;
+        QVERIFY(QDir().mkdir(dir.filePath("my_clients.txt"))); // exists, cannot be read as a file
+        QVERIFY(!LoadClients());
+        // By the time of the save the list is there again: it must stay as it is.
+        QVERIFY(QDir().rmdir(dir.filePath("my_clients.txt")));
+        QVERIFY(dir.write("my_clients.txt", "200000002^ ^Стар клиент^^^\r\n"));
+        QString error;
+        QVERIFY(!SaveClient("121212121", "", "Фирма", "", "", "", &error));
+        QVERIFY(!error.isEmpty());
+        QCOMPARE(dir.read("my_clients.txt"), QByteArray("200000002^ ^Стар клиент^^^\r\n"));
+    }
+
     void failedWriteKeepsTheChangeForTheNextSave()
     {
         TempDataFolder dir;
