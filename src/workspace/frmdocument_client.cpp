@@ -11,11 +11,9 @@
 #include "workspace/frmclientspopup.h"
 #include "workspace/frmdocument.h"
 
-#include <QAbstractSpinBox>
 #include <stdexcept>
 #include <QFileInfo>
 #include <QKeyEvent>
-#include <QPlainTextEdit>
 
 namespace {
 
