@@ -1,5 +1,6 @@
 // Prepares a 100-row invoice from the built-in Bulgarian template and writes its PDF.
-//   report_bench OUT.pdf [ROWS] [TEMPLATE]  the PDF, with the time of prepare and write on stderr
+//   report_bench OUT.pdf [ROWS] [TEMPLATE] [REPEAT]  the PDF, with the time of prepare and
+//                                       write on stderr (the fastest of REPEAT runs in one process)
 //   report_bench --fodt OUT.fodt [ROWS] the same invoice as a flat ODF text document, for
 //                                       timing another office program on equal work
 #include "../tests/printing/reportfixture.h"
@@ -8,6 +9,7 @@
 #include <QGuiApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -105,28 +107,39 @@ int main(int argc, char **argv)
     QLocale bg(QLocale::Bulgarian, QLocale::Bulgaria);
     bg.setNumberOptions(QLocale::OmitGroupSeparator);
     QLocale::setDefault(bg);
+    const int repeat = args.size() > 3 ? std::max(1, args[3].toInt()) : 1;
     CreateDocReport();
-    QElapsedTimer t;
-    t.start();
     int rc = 1;
-    {
+    qint64 bestPrepare = -1, bestTotal = -1;
+    size_t pages = 0;
+    for (int i = 0; i < repeat; ++i) {
+        QElapsedTimer t;
+        t.start();
         TDocPrint p;
-        if (p.LoadTemplate(name)) {
-            fixture::fillInvoice(p, rows, name.contains(QLatin1String("_EN_")));
-            p.FPDFExport->title = QStringLiteral("Фактура № 0000000123 от Алфа Търговия ЕООД");
-            p.FPDFExport->subject = QStringLiteral("PDF invoice за Бета Консулт ООД");
-            DocReport->prepare();
-            const qint64 prepared = t.elapsed();
-            QString error;
-            if (report::writePdf(DocReport->prepared, *p.FPDFExport, args[0], &error)) {
-                std::fprintf(stderr, "%d rows, %zu pages: prepare %lld ms, prepare + PDF %lld ms\n", rows,
-                             DocReport->prepared.pages.size(), qint64(prepared), qint64(t.elapsed()));
-                rc = 0;
-            } else {
-                std::fprintf(stderr, "PDF not written: %s\n", qPrintable(error));
-            }
+        if (!p.LoadTemplate(name))
+            break;
+        fixture::fillInvoice(p, rows, name.contains(QLatin1String("_EN_")));
+        p.FPDFExport->title = QStringLiteral("Фактура № 0000000123 от Алфа Търговия ЕООД");
+        p.FPDFExport->subject = QStringLiteral("PDF invoice за Бета Консулт ООД");
+        DocReport->prepare();
+        const qint64 prepared = t.elapsed();
+        QString error;
+        if (!report::writePdf(DocReport->prepared, *p.FPDFExport, args[0], &error)) {
+            std::fprintf(stderr, "PDF not written: %s\n", qPrintable(error));
+            rc = 1;
+            break;
         }
+        const qint64 total = t.elapsed();
+        pages = DocReport->prepared.pages.size();
+        if (bestTotal < 0 || total < bestTotal) {
+            bestTotal = total;
+            bestPrepare = prepared;
+        }
+        rc = 0;
     }
+    if (rc == 0)
+        std::fprintf(stderr, "%d rows, %zu pages: prepare %lld ms, prepare + PDF %lld ms\n", rows, pages,
+                     qint64(bestPrepare), qint64(bestTotal));
     FreeDocReport();
     return rc;
 }
