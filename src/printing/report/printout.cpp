@@ -38,6 +38,7 @@ bool printReport(const Report &rep, QWidget *parent, QString *error)
     if (!rep.options.printer.isEmpty())
         printer.setPrinterName(rep.options.printer);
     printer.setDocName(rep.name);
+    printer.setCopyCount(std::max(1, rep.options.copies));
     if (rep.options.showPrintDialog) {
         QPrintDialog dlg(&printer, parent);
         if (dlg.exec() != QDialog::Accepted)
