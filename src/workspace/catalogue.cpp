@@ -7,6 +7,7 @@
 #include <QFile>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstring>
@@ -321,6 +322,8 @@ qsizetype cp1251ToUtf8InPlace(QByteArray &buffer, qsizetype from, qsizetype to)
 QList<CatalogueArticle> ParseCatalogueJson(QByteArrayView utf8)
 {
     QList<CatalogueArticle> articles;
+    // Every article opens a brace: room for all of them at once.
+    articles.reserve(qsizetype(std::count(utf8.begin(), utf8.end(), '{')));
     ArticleReader reader(articles);
     try {
         json::sax_parse(utf8.begin(), utf8.end(), &reader, nlohmann::json::input_format_t::json, false);

@@ -20,6 +20,9 @@ struct CatalogueArticle {
     double Price = 0;
     int MeasureID = CatalogueDefaultMeasureID;
 };
+// Moved as plain bytes when the list grows: a catalogue of 100,000 articles would otherwise
+// be moved member by member at every growth.
+Q_DECLARE_TYPEINFO(CatalogueArticle, Q_RELOCATABLE_TYPE);
 
 class Catalogue {
 public:
