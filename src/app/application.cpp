@@ -2,6 +2,7 @@
 #include "app/datamodules.h"
 #include "foundation/logfile.h"
 #include "foundation/options.h"
+#include "printing/docprint.h"
 #include "workspace/frmdocument.h"
 
 #include <QCloseEvent>
@@ -57,12 +58,14 @@ void TProgram::startUnits()
     // Register updater: created on demand by the register download.
     // Fiscal printer: created here once the fiscal subsystem provides it.
     // VIES service: nothing to register for our own client.
-    // Report object: created here once the printing subsystem provides it.
+    // The one report object with its gzip reader.
+    CreateDocReport();
 }
 
 void TProgram::finishUnits()
 {
-    // Report object, fiscal printer and register updater: nothing to free yet.
+    FreeDocReport();
+    // Fiscal printer and register updater: nothing to free yet.
     delete AppLog;
     AppLog = nullptr;
     VATRates.clear();

@@ -1,4 +1,5 @@
 #include "app/application.h"
+#include "printing/docprint.h"
 #include "app/datamodules.h"
 #include "foundation/logfile.h"
 #include "foundation/http.h"
@@ -92,6 +93,7 @@ void TestApplication::startupAndShutdownCreateAndFreeEachGlobalOnce()
             QVERIFY(!AppLog->DeleteOnChangeName);
             QVERIFY(AppLog->FileName().isEmpty());
             QVERIFY(!dmMain && !dmImages);
+            QVERIFY(DocReport && DocReportCompressor);
 
             program.createWindows();
             QVERIFY(dmMain && dmImages);
@@ -109,6 +111,7 @@ void TestApplication::startupAndShutdownCreateAndFreeEachGlobalOnce()
         QVERIFY(!AppLog);
         QVERIFY(!dmMain);
         QVERIFY(!dmImages);
+        QVERIFY(!DocReport && !DocReportCompressor);
         QVERIFY(VATRates.isEmpty());
     }
 }
