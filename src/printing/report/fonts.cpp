@@ -22,12 +22,12 @@ QString mappedFamily(const QString &family)
     return family;
 }
 
-QFont layoutFont(const FontSpec &spec)
+QFont layoutFont(const FontSpec &font)
 {
-    QFont f(mappedFamily(spec.family));
-    f.setPixelSize(std::max(1, int(std::lround(spec.size * 100))));
-    f.setBold(spec.bold);
-    f.setItalic(spec.italic);
+    QFont f(mappedFamily(font.family));
+    f.setPixelSize(std::max(1, int(std::lround(font.size * 100))));
+    f.setBold(font.bold);
+    f.setItalic(font.italic);
     f.setHintingPreference(QFont::PreferNoHinting);
     f.setKerning(false);
     return f;

@@ -10,7 +10,7 @@ namespace report {
 QString mappedFamily(const QString &family);
 // A font for layout and drawing: its pixel size is in layout units, so its metrics are
 // the same on every device and the painter's transform does the scaling.
-QFont layoutFont(const FontSpec &spec);
+QFont layoutFont(const FontSpec &font);
 // The families the templates need that do not resolve on this system (empty: all fine).
 QStringList missingReportFonts();
 
