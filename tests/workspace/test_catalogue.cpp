@@ -142,10 +142,10 @@ private slots:
     {
         QTest::addColumn<int>("vatCode");
         QTest::addColumn<QString>("withVat");
-        QTest::addRow("20 %") << 0 << "12,00";
-        QTest::addRow("9 %") << 1 << "10,90";
-        QTest::addRow("0 %") << 2 << "10,00";
-        QTest::addRow("19 %") << 3 << "11,90";
+        QTest::addRow("20 %%") << 0 << "12,00";
+        QTest::addRow("9 %%") << 1 << "10,90";
+        QTest::addRow("0 %%") << 2 << "10,00";
+        QTest::addRow("19 %%") << 3 << "11,90";
         QTest::addRow("unknown code") << 7 << "10,00";
     }
     void listTextsUseCompanyVatCode()
