@@ -60,7 +60,10 @@ void LineEdit::onTextEdited(const QString &newText)
     m_lastCursor = cursorPosition();
 }
 
-MemoEdit::MemoEdit(QWidget *parent) : QPlainTextEdit(parent) {}
+MemoEdit::MemoEdit(QWidget *parent) : QPlainTextEdit(parent)
+{
+    setTabChangesFocus(true);
+}
 
 int MemoEdit::room() const
 {
@@ -99,6 +102,12 @@ ImageButton::ImageButton(QWidget *parent) : QLabel(parent)
     setAlignment(Qt::AlignCenter);
 }
 
+void ImageButton::mousePressEvent(QMouseEvent *event)
+{
+    // A plain label ignores the press, and an ignored press goes on to the parent.
+    event->accept();
+}
+
 void ImageButton::mouseReleaseEvent(QMouseEvent *event)
 {
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
@@ -114,6 +123,11 @@ void ImageButton::mouseDoubleClickEvent(QMouseEvent *event)
 }
 
 ClickableLabel::ClickableLabel(QWidget *parent) : QLabel(parent) {}
+
+void ClickableLabel::mousePressEvent(QMouseEvent *event)
+{
+    event->accept();
+}
 
 void ClickableLabel::mouseReleaseEvent(QMouseEvent *event)
 {

@@ -27,6 +27,7 @@ private:
 };
 
 // A multi-line edit with a typing limit (counted in characters, line breaks included).
+// Tab moves on to the next control instead of typing a tab character.
 class MemoEdit : public QPlainTextEdit {
     Q_OBJECT
 public:
@@ -56,6 +57,9 @@ signals:
     void doubleClicked();
 
 protected:
+    // The press is taken here, so it never reaches the window as a click on its
+    // background (which would close the calendar this button is about to open).
+    void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
 };
@@ -70,5 +74,6 @@ signals:
     void clicked();
 
 protected:
+    void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
 };

@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QResizeEvent>
 #include <QScreen>
 #include <QShowEvent>
@@ -80,13 +81,65 @@ constexpr int LRB = L | R | B;
 constexpr int ALL = L | R | T | B;
 
 constexpr int EditHeight = 25;
+
+// Small drawn pictures for the print and PDF buttons, so the two pairs of buttons that
+// read "Original" and "Copy" can be told apart and the caption-less button that prints
+// both is not blank.
+enum class ButtonPicture { Printer, TwoPages, Pdf };
+
+QIcon buttonIcon(ButtonPicture kind)
+{
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    const QColor ink(0x40, 0x40, 0x40);
+    switch (kind) {
+    case ButtonPicture::Printer:
+        p.setPen(ink);
+        p.setBrush(Qt::white);
+        p.drawRect(4, 1, 7, 5); // paper going in
+        p.setBrush(QColor(0x90, 0x90, 0x90));
+        p.drawRect(1, 6, 13, 6); // body
+        p.setBrush(Qt::white);
+        p.drawRect(4, 10, 7, 5); // paper coming out
+        break;
+    case ButtonPicture::TwoPages:
+        p.setPen(ink);
+        p.setBrush(QColor(0xdd, 0xdd, 0xdd));
+        p.drawRect(5, 1, 9, 11);
+        p.setBrush(Qt::white);
+        p.drawRect(1, 4, 9, 11);
+        p.drawLine(3, 7, 8, 7);
+        p.drawLine(3, 10, 8, 10);
+        break;
+    case ButtonPicture::Pdf: {
+        p.setPen(QColor(0xb0, 0x10, 0x10));
+        p.setBrush(Qt::white);
+        p.drawRect(2, 0, 11, 15);
+        p.fillRect(0, 5, 16, 7, QColor(0xc0, 0x10, 0x10));
+        QFont f;
+        f.setPixelSize(7);
+        f.setBold(true);
+        p.setFont(f);
+        p.setPen(Qt::white);
+        p.drawText(QRect(0, 5, 16, 7), Qt::AlignCenter, QStringLiteral("PDF"));
+        break;
+    }
+    }
+    p.end();
+    return QIcon(pixmap);
+}
 } // namespace
 
 TfrmDocument::TfrmDocument(QWidget *parent) : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("frmDocument"));
     frmDocument = this;
+    // The layout's places were drawn for Tahoma; where it is missing a font of the same
+    // narrow build keeps the captions clear of the controls beside them.
     QFont f = font();
+    f.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("Liberation Sans"), QStringLiteral("Arial")});
     f.setPixelSize(13);
     setFont(f);
 
@@ -135,6 +188,11 @@ T *TfrmDocument::place(T *widget, const char *name, int x, int y, int w, int h, 
 QLabel *TfrmDocument::label(const char *name, const QString &caption, int x, int y, int w, int h, int edges)
 {
     auto *l = new QLabel(caption, m_central);
+    if (l->font().pixelSize() == 13) {
+        QFont small = l->font(); // captions are a size below the edits, as drawn
+        small.setPixelSize(12);
+        l->setFont(small);
+    }
     return place(l, name, x, y, w, h, edges);
 }
 
@@ -161,6 +219,11 @@ void TfrmDocument::buildControls()
     imgCheckEIK->setToolTip(QStringLiteral("ЕИК/ЕГН е валиден!"));
     imgCheckEIK->hide();
     cbFillDDS = place(new QCheckBox(QStringLiteral(" ДДС №"), m_central), "cbFillDDS", 202, 23, 68, EditHeight, LT);
+    {
+        QFont small = cbFillDDS->font(); // a caption, like the labels beside it
+        small.setPixelSize(12);
+        cbFillDDS->setFont(small);
+    }
     edtClientDDS = edit("edtClientDDS", 24, 271, 23, 140, LRT);
     imgVIES = image("imgVIES", 419, 23, 24, RT);
     imgClear = image("imgClear", 419, 58, 24, RT);
@@ -236,6 +299,7 @@ void TfrmDocument::buildControls()
     imgDocRowAdd->setCursor(Qt::PointingHandCursor);
     sbArticles = place(new QScrollArea(m_central), "sbArticles", 8, 245, 974, 180, ALL);
     sbArticles->setFrameShape(QFrame::NoFrame);
+    sbArticles->setFocusPolicy(Qt::NoFocus); // Tab goes into the rows, not onto their box
     sbArticles->setWidgetResizable(true);
     sbArticles->setBackgroundRole(QPalette::Button);
     {
@@ -298,7 +362,7 @@ void TfrmDocument::buildControls()
     spSkinButton1->setText(QStringLiteral("€"));
 
     // Button bar.
-    btnFDevice = place(new QPushButton(QStringLiteral("Фискален бон"), m_central), "btnFDevice", 200, 578, 148, 30, LT);
+    btnFDevice = place(new QPushButton(QStringLiteral("Фискален бон"), m_central), "btnFDevice", 200, 578, 148, 30, LB);
     btnNewDocument = place(new QPushButton(QStringLiteral("Нов документ"), m_central), "btnNewDocument", 354, 578, 120, 30, RB);
     btnNewDocument->setEnabled(false);
     btnPDF = place(new QPushButton(QStringLiteral("Оригинал"), m_central), "btnPDF", 480, 578, 96, 30, RB);
@@ -307,6 +371,11 @@ void TfrmDocument::buildControls()
     btnPrintCopy = place(new QPushButton(m_central), "btnPrintCopy", 782, 578, 96, 30, RB);
     btnPrintBoth = place(new QPushButton(m_central), "btnPrintBoth", 882, 578, 100, 30, RB);
     btnPrintBoth->setToolTip(QStringLiteral("Печат на оригинал и копие"));
+    for (QPushButton *b : {btnPrint, btnPrintCopy})
+        b->setIcon(buttonIcon(ButtonPicture::Printer));
+    btnPrintBoth->setIcon(buttonIcon(ButtonPicture::TwoPages));
+    for (QPushButton *b : {btnPDF, btnPDFCopy})
+        b->setIcon(buttonIcon(ButtonPicture::Pdf));
 
     // Floating controls.
     mcDocument = new QCalendarWidget(m_central);
@@ -631,12 +700,14 @@ void TfrmDocument::resizeEvent(QResizeEvent *event)
 {
     QMainWindow::resizeEvent(event);
     layoutAnchored();
+    AlignRowsHeader();
 }
 
 void TfrmDocument::showEvent(QShowEvent *event)
 {
     QMainWindow::showEvent(event);
     layoutAnchored();
+    AlignRowsHeader(); // the rows have their final layout only once they are shown
     if (!m_shownOnce) {
         m_shownOnce = true;
         FocusInputField(); // FormShow

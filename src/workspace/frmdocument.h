@@ -278,6 +278,9 @@ public:
     // The wheel over the rows box scrolls the rows; true when it was used.
     bool ArticlesMouseWheel(class QWheelEvent *event);
     void sbArticlesResize();
+    // Keeps the column titles over the columns of the rows (which follow the width of the
+    // rows box and its scroll bar) and the header's pictures at its right end.
+    void AlignRowsHeader();
     void pnlDocumentClick();
     // Appends the units of the interface language to AMeasures (not cleared first).
     void LoadMeasures(TIDList &AMeasures, int AMeasureModes);

@@ -19,16 +19,16 @@ bool isEnter(const QKeyEvent *key)
     return key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
 }
 
-// Lets through what a digit-only field accepts: digits, editing keys and the
-// clipboard and undo shortcuts. Returns true when the key is swallowed.
+// Lets through what a digit-only field accepts: digits, editing and navigation keys
+// (Tab included) and the clipboard and undo shortcuts. Returns true when the key is swallowed.
 bool refuseNonDigit(const QKeyEvent *key)
 {
     const QString text = key->text();
     if (text.isEmpty() || key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))
         return false; // navigation, Delete and shortcuts
     QChar c = text.at(0);
-    if (c == QChar(0x08) || c == QChar(0x7f))
-        return false;
+    if (!c.isPrint())
+        return false; // Backspace, Delete, Tab and Esc keep their usual meaning
     FilterDigitKey(c);
     return c.isNull();
 }
@@ -41,15 +41,6 @@ public:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         TfrmDocument *w = m_owner;
-        if (event->type() == QEvent::MouseButtonPress
-            && (watched == w->imgDate || watched == w->imgEventDate || watched == w->imgProInvDate
-                || watched == w->imgPayUntil)) {
-            // The press belongs to the calendar button: passed on to the window it would
-            // count as a click on the background, which closes the calendar the button
-            // is about to toggle.
-            event->accept();
-            return true;
-        }
         if (event->type() == QEvent::MouseButtonDblClick) {
             // Double-clicking a date field opens the calendar below it.
             if (watched == w->edtDate)
@@ -259,9 +250,7 @@ void connectHeader(TfrmDocument *w)
     auto *events = new HeaderEvents(w);
     for (QWidget *c : {static_cast<QWidget *>(w->edtDate), static_cast<QWidget *>(w->edtEventDate),
                        static_cast<QWidget *>(w->edtAttachedDocDate), static_cast<QWidget *>(w->edtAttachedDoc),
-                       static_cast<QWidget *>(w->edtDocNumber), static_cast<QWidget *>(w->cbPaymentUntil),
-                       static_cast<QWidget *>(w->imgDate), static_cast<QWidget *>(w->imgEventDate),
-                       static_cast<QWidget *>(w->imgProInvDate), static_cast<QWidget *>(w->imgPayUntil)})
+                       static_cast<QWidget *>(w->edtDocNumber), static_cast<QWidget *>(w->cbPaymentUntil)})
         c->installEventFilter(events);
     if (QLineEdit *term = w->cbPaymentUntil->lineEdit()) {
         term->installEventFilter(events);

@@ -125,6 +125,10 @@ void TfrmDocument::SetLanguage()
     SystemOptions.CurrencySufix = suffix;
     for (QLabel *l : {lblSumValueCurrency, lblDDSValueCurrency, lblAllValueCurrency})
         l->setText(suffix);
+    // The rows show the same currency as the totals; rows made before a switch of the
+    // language would otherwise keep the other language's text.
+    for (TfrmArticleRowBrisol *row : FRows)
+        row->lblPriceCurrency->setText(suffix);
 
     // 8. Day and month names of date texts and of the calendar.
     setDateNames(language);

@@ -144,6 +144,16 @@ void TfrmDocument::AddRow(int AMeasureID)
     row->OnResizeHeight = [this](QObject *) { LayoutRows(); };
     row->OnSelectNextFrame = [this](QObject *sender) { RowSelectNextFrame(sender); };
     ConnectRowToCatalogue(row);
+    // Tab goes from the header through the rows, in their order, on to the payment:
+    // the new row's fields follow the last field of the row above it.
+    QWidget *previous = FRows.size() >= 2 ? static_cast<QWidget *>(FRows[FRows.size() - 2]->edtDiscount)
+                                          : static_cast<QWidget *>(edtAttachedDocDate);
+    for (QWidget *field : {static_cast<QWidget *>(row->memName), static_cast<QWidget *>(row->edtQuantity),
+                           static_cast<QWidget *>(row->cbMeasures), static_cast<QWidget *>(row->edtPrice),
+                           static_cast<QWidget *>(row->edtDiscount)}) {
+        setTabOrder(previous, field);
+        previous = field;
+    }
     RowsBoxEvents *events = rowsBoxEvents(this);
     row->installEventFilter(events);
     for (QWidget *child : row->findChildren<QWidget *>())
@@ -232,6 +242,7 @@ void TfrmDocument::LayoutRows()
     QWidget *content = RowsContent();
     content->setMinimumHeight(y);
     content->resize(rowsWidth(sbArticles), qMax(y, sbArticles->viewport()->height()));
+    AlignRowsHeader();
     if (!FRows.isEmpty() && FRows.last()->memName->hasFocus()) {
         QScrollBar *bar = sbArticles->verticalScrollBar();
         bar->setValue(bar->maximum());
@@ -316,6 +327,36 @@ void TfrmDocument::sbArticlesResize()
     if (heightChanged)
         LayoutRows();
     RowsContent()->setUpdatesEnabled(true);
+    AlignRowsHeader();
+}
+
+void TfrmDocument::AlignRowsHeader()
+{
+    const int width = pnlRowsHeader->width();
+    const int height = pnlRowsHeader->height();
+    imgRows->setGeometry(0, 0, width, height);
+    imgDocRowAdd->move(width - imgDocRowAdd->width() - 4, imgDocRowAdd->y());
+    imgMaximize->move(imgDocRowAdd->x() - imgMaximize->width() - 4, imgMaximize->y());
+    if (FRows.isEmpty())
+        return;
+    const TfrmArticleRowBrisol *row = FRows.first();
+    const int origin = pnlRowsHeader->mapTo(this, QPoint()).x();
+    auto left = [&](const QWidget *c) { return c->mapTo(this, QPoint()).x() - origin; };
+    auto right = [&](const QWidget *c) { return left(c) + c->width(); };
+    auto place = [&](QLabel *title, int from, int to, Qt::Alignment alignment) {
+        title->setGeometry(from, title->y(), qMax(0, to - from), title->height());
+        title->setAlignment(alignment | Qt::AlignVCenter);
+    };
+    // Each title spans its column and the gap after it; the discount column is narrower
+    // than its title, so that title is centred over it with some room either side.
+    place(lblArticlesName, left(row->memName) + 10, left(row->edtQuantity) - 4, Qt::AlignLeft);
+    place(lblArticlesQuantity, left(row->edtQuantity) - 4, left(row->cbMeasures), Qt::AlignHCenter);
+    place(lblArticlesMeasure, left(row->cbMeasures), left(row->edtPrice), Qt::AlignHCenter);
+    place(lblArticlesPrice, left(row->edtPrice), right(row->lblPriceCurrency), Qt::AlignHCenter);
+    const int discountMiddle = left(row->edtDiscount) + row->edtDiscount->width() / 2;
+    place(lblArticlesDiscount, discountMiddle - 30, discountMiddle + 30, Qt::AlignHCenter);
+    const int sumEnd = qMin(right(row->lblSum), imgMaximize->x() - 4);
+    place(lblArticlesSum, sumEnd - 100, sumEnd, Qt::AlignRight);
 }
 
 void TfrmDocument::pnlDocumentClick()

@@ -207,6 +207,34 @@ private slots:
         QCOMPARE(shownText(w, control, property), bg);
     }
 
+    // Rows made before a switch show the same currency as the totals afterwards.
+    void rowsShowTheTotalsCurrency()
+    {
+        TempDataFolder folder;
+        RecordingMessageSink sink;
+        TfrmDocument w;
+        w.AddRows(1);
+        auto shown = [&w] {
+            QStringList texts{w.lblSumValueCurrency->text(), w.lblDDSValueCurrency->text(),
+                              w.lblAllValueCurrency->text()};
+            for (const TfrmArticleRowBrisol *row : w.FRows)
+                texts << row->lblPriceCurrency->text();
+            return texts;
+        };
+        QCOMPARE(shown(), QStringList(5, QString::fromUtf8("лв.")));
+        w.miLanguageEN->trigger();
+        QCOMPARE(shown(), QStringList(5, QString("BGN")));
+        w.AddRows(1);
+        QCOMPARE(shown(), QStringList(6, QString("BGN")));
+        w.cbPrintCurrency->setCurrentIndex(1);
+        QCOMPARE(shown(), QStringList(6, QString("EUR")));
+        // A change of the print currency shows the currency's sign in either language.
+        w.cbPrintCurrency->setCurrentIndex(0);
+        QCOMPARE(shown(), QStringList(6, QString::fromUtf8("лв.")));
+        w.miLanguageBG->trigger();
+        QCOMPARE(shown(), QStringList(6, QString::fromUtf8("лв.")));
+    }
+
     void listsFollowTheLanguage()
     {
         TempDataFolder folder;

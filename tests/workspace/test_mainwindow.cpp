@@ -1,4 +1,5 @@
 #include "workspace/frmdocument.h"
+#include "workspace/frmarticlerow.h"
 
 #include "foundation/confirmdialog.h"
 #include "foundation/options.h"
@@ -11,6 +12,8 @@
 #include <QContextMenuEvent>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTimer>
 #include <QtTest>
 
@@ -50,6 +53,13 @@ private slots:
     void registerDownloadStartsOnlyWithoutTheFile();
     void rightClickOpensTheMainMenu();
     void failedStepDoesNotEndTheStartUp();
+    void clickOnAPictureIsNoBackgroundClick();
+    void tabVisitsTheFieldsInReadingOrder();
+    void captionsClearTheControlsBesideThem_data();
+    void captionsClearTheControlsBesideThem();
+    void buttonBarKeepsToTheBottom_data();
+    void buttonBarKeepsToTheBottom();
+    void printAndPdfButtonsCanBeToldApart();
 };
 
 void TestMainWindow::everyNamedControlExists_data()
@@ -355,6 +365,134 @@ void TestMainWindow::failedStepDoesNotEndTheStartUp()
     QCOMPARE(w.edtDocNumber->text(), QStringLiteral("42"));
     QCOMPARE(w.lblAllValue->text(), QStringLiteral("0,00"));
     QCOMPARE(w.FRows.size(), 1);
+}
+
+void TestMainWindow::clickOnAPictureIsNoBackgroundClick()
+{
+    TempDataFolder folder;
+    RecordingMessageSink sink;
+    TfrmDocument w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QTest::mouseClick(w.imgDate, Qt::LeftButton);
+    QVERIFY(w.mcDocument->isVisible());
+    // A picture button takes its own press: the calendar stays open.
+    QTest::mouseClick(w.imgClear, Qt::LeftButton);
+    QVERIFY(w.mcDocument->isVisible());
+    // The background itself closes it.
+    QTest::mouseClick(w.centralWidget(), Qt::LeftButton, {}, QPoint(450, 150));
+    QVERIFY(!w.mcDocument->isVisible());
+}
+
+void TestMainWindow::tabVisitsTheFieldsInReadingOrder()
+{
+    TempDataFolder folder;
+    RecordingMessageSink sink;
+    TfrmDocument w;
+    w.AddRows(1);
+    w.show();
+    QApplication::setActiveWindow(&w);
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    w.edtClientEIK->setFocus();
+    QStringList visited;
+    for (int i = 0; i < 31; ++i) {
+        QWidget *focused = QApplication::focusWidget();
+        QVERIFY(focused);
+        const auto *row = qobject_cast<TfrmArticleRowBrisol *>(focused->parentWidget());
+        visited << (row ? QStringLiteral("%1:%2").arg(w.FRows.indexOf(const_cast<TfrmArticleRowBrisol *>(row)) + 1)
+                              .arg(focused->objectName())
+                        : focused->objectName());
+        QTest::keyClick(focused, Qt::Key_Tab);
+    }
+    const QStringList expected = QStringLiteral(
+        "edtClientEIK cbFillDDS edtClientDDS edtClientName memClientAddress edtClientFace edtReceiver "
+        "cbDocKind edtDocNumber edtDate edtPlace edtEventDate memPaymentNote cbPrintCurrency edtAttachedDoc "
+        "edtAttachedDocDate 1:memName 1:edtQuantity 1:cbMeasures 1:edtPrice 1:edtDiscount "
+        "2:memName 2:edtQuantity 2:cbMeasures 2:edtPrice 2:edtDiscount cbPaymentMethod cbPaymentUntil "
+        "cbDDSPercent spSkinButton1 btnFDevice").split(QLatin1Char(' '));
+    QCOMPARE(visited, expected);
+    // Tab moved on from the memos and the number field without typing into them.
+    QVERIFY(!w.memClientAddress->toPlainText().contains(QLatin1Char('\t')));
+    QVERIFY(!w.memPaymentNote->toPlainText().contains(QLatin1Char('\t')));
+}
+
+void TestMainWindow::captionsClearTheControlsBesideThem_data()
+{
+    QTest::addColumn<bool>("english");
+    QTest::addRow("Bulgarian") << false;
+    QTest::addRow("English") << true;
+}
+
+void TestMainWindow::captionsClearTheControlsBesideThem()
+{
+    QFETCH(bool, english);
+    TempDataFolder folder;
+    RecordingMessageSink sink;
+    TfrmDocument w;
+    if (english)
+        w.miLanguageEN->trigger();
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    const std::pair<QLabel *, QWidget *> pairs[] = {
+        {w.lblClientEIK, w.imgCheckEIK}, {w.lblClientName, w.edtClientName},
+        {w.lblClientAddress, w.memClientAddress}, {w.lblClientFace, w.edtClientFace},
+        {w.lblClientReceiver, w.edtReceiver}, {w.lblDocumentType, w.cbDocKind}, {w.lblDocN, w.edtDocNumber},
+        {w.lblDate, w.edtDate}, {w.lblPlace, w.edtPlace}, {w.lblEventDate, w.edtEventDate},
+        {w.lblPaymentNote, w.memPaymentNote}, {w.lblPrintCurrency, w.cbPrintCurrency}, {w.lblFixing, w.edtFixing},
+        {w.lblProInvoice, w.edtAttachedDoc}, {w.lblProInvoiceFrom, w.edtAttachedDocDate},
+        {w.lblPaymentMethod, w.cbPaymentMethod}, {w.lblPayUntil, w.cbPaymentUntil},
+        {w.lblBankAccount, w.edtIBAN}, {w.lblBank, w.edtBank}, {w.lblBIC, w.edtBIC}};
+    for (const auto &[caption, control] : pairs) {
+        const int textEnd = caption->x() + caption->fontMetrics().horizontalAdvance(caption->text());
+        QVERIFY2(textEnd <= control->x(), qPrintable(caption->objectName() + ": " + caption->text()));
+    }
+    QStyleOptionButton option;
+    option.initFrom(w.cbFillDDS);
+    option.text = w.cbFillDDS->text();
+    const QRect contents = w.cbFillDDS->style()->subElementRect(QStyle::SE_CheckBoxContents, &option, w.cbFillDDS);
+    QVERIFY(w.cbFillDDS->x() + contents.left() + w.cbFillDDS->fontMetrics().horizontalAdvance(option.text)
+            <= w.edtClientDDS->x());
+}
+
+void TestMainWindow::buttonBarKeepsToTheBottom_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addRow("design size") << QSize(1006, 637);
+    QTest::addRow("taller") << QSize(1006, 900);
+    QTest::addRow("smallest") << QSize(940, 555);
+}
+
+void TestMainWindow::buttonBarKeepsToTheBottom()
+{
+    QFETCH(QSize, size);
+    TempDataFolder folder;
+    RecordingMessageSink sink;
+    TfrmDocument w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    w.resize(size);
+    QCoreApplication::processEvents();
+    QVERIFY(w.btnFDevice->isVisible());
+    // The fiscal button stays in the button bar and clear of the payment fields.
+    QCOMPARE(w.btnFDevice->y(), w.btnPrint->y());
+    for (QWidget *payment : {static_cast<QWidget *>(w.cbPaymentMethod), static_cast<QWidget *>(w.cbPaymentUntil),
+                             static_cast<QWidget *>(w.imgPayUntil)})
+        QVERIFY2(!w.btnFDevice->geometry().intersects(payment->geometry()), qPrintable(payment->objectName()));
+}
+
+void TestMainWindow::printAndPdfButtonsCanBeToldApart()
+{
+    TempDataFolder folder;
+    RecordingMessageSink sink;
+    TfrmDocument w;
+    auto picture = [](const QPushButton *b) { return b->icon().pixmap(16, 16).toImage(); };
+    QVERIFY(w.btnPrintBoth->text().isEmpty());
+    QVERIFY(!w.btnPrintBoth->icon().isNull()); // its only sign besides the hint
+    QCOMPARE(picture(w.btnPrint), picture(w.btnPrintCopy));
+    QCOMPARE(picture(w.btnPDF), picture(w.btnPDFCopy));
+    QVERIFY(!picture(w.btnPrint).isNull());
+    QVERIFY(picture(w.btnPrint) != picture(w.btnPDF));
+    QCOMPARE(w.btnPrint->text(), w.btnPDF->text().prepend(QLatin1Char(' '))); // same words, other picture
 }
 
 QTEST_MAIN(TestMainWindow)

@@ -39,6 +39,8 @@ private slots:
     void printCurrencyConvertsPrices();
     void unusableRateConvertsNothingAndSaysWhy();
     void exchangeRateIsStored();
+    void columnTitlesStandOverTheirColumns_data();
+    void columnTitlesStandOverTheirColumns();
 
 private:
     TfrmArticleRowBrisol *row(int i) const { return m_window->FRows.at(i); }
@@ -366,6 +368,54 @@ void TestRowList::exchangeRateIsStored()
     QCOMPARE(SystemOptions.Fixings[1], QStringLiteral("1,96"));
     QVERIFY(m_sink->messages.isEmpty());
     QVERIFY(m_folder->read(QStringLiteral("zentavor.cnf")).contains("fixing_1=1,96"));
+}
+
+void TestRowList::columnTitlesStandOverTheirColumns_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<int>("rows");
+    QTest::addRow("design size") << QSize(1006, 637) << 1;
+    QTest::addRow("wider window") << QSize(1400, 700) << 1;
+    QTest::addRow("rows that need the scroll bar") << QSize(1006, 637) << 12;
+}
+
+void TestRowList::columnTitlesStandOverTheirColumns()
+{
+    QFETCH(QSize, size);
+    QFETCH(int, rows);
+    m_window->AddRows(rows - 1);
+    m_window->resize(size);
+    QCoreApplication::processEvents();
+    QCOMPARE(m_window->sbArticles->verticalScrollBar()->isVisible(), rows > 1);
+
+    // Horizontal spans in window coordinates.
+    auto left = [this](const QWidget *w) { return w->mapTo(m_window.get(), QPoint()).x(); };
+    auto right = [&](const QWidget *w) { return left(w) + w->width(); };
+    auto textMiddle = [&](const QLabel *title) { return left(title) + title->width() / 2; };
+    const TfrmArticleRowBrisol *first = row(0);
+    const struct {
+        QLabel *title;
+        int from, to;
+    } columns[] = {
+        {m_window->lblArticlesQuantity, left(first->edtQuantity), right(first->edtQuantity)},
+        {m_window->lblArticlesMeasure, left(first->cbMeasures), right(first->cbMeasures)},
+        {m_window->lblArticlesPrice, left(first->edtPrice), right(first->lblPriceCurrency)},
+        {m_window->lblArticlesDiscount, left(first->edtDiscount), right(first->edtDiscount)},
+    };
+    for (const auto &c : columns) {
+        QVERIFY2(textMiddle(c.title) >= c.from && textMiddle(c.title) <= c.to, qPrintable(c.title->objectName()));
+        QVERIFY2(c.title->alignment() & Qt::AlignHCenter, qPrintable(c.title->objectName()));
+    }
+    // The total's title ends near the end of the line totals and clear of the pictures.
+    QLabel *sum = m_window->lblArticlesSum;
+    QVERIFY(sum->alignment() & Qt::AlignRight);
+    QVERIFY(right(sum) <= right(first->lblSum) && right(sum) >= right(first->lblSum) - 30);
+    QVERIFY(right(sum) <= left(m_window->imgMaximize));
+    QVERIFY(right(m_window->lblArticlesName) <= left(first->edtQuantity));
+    // The pictures stay at the right end of the header.
+    QVERIFY(right(m_window->imgDocRowAdd) <= right(m_window->pnlRowsHeader));
+    QVERIFY(right(m_window->imgDocRowAdd) >= right(m_window->pnlRowsHeader) - 10);
+    QCOMPARE(m_window->imgRows->width(), m_window->pnlRowsHeader->width());
 }
 
 QTEST_MAIN(TestRowList)
