@@ -3,6 +3,7 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QTextCursor>
 
 LineEdit::LineEdit(QWidget *parent) : QLineEdit(parent)
@@ -134,4 +135,35 @@ void ClickableLabel::mouseReleaseEvent(QMouseEvent *event)
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
         emit clicked();
     QLabel::mouseReleaseEvent(event);
+}
+
+FittingLabel::FittingLabel(QWidget *parent) : QLabel(parent) {}
+
+QFont FittingLabel::shownFont() const
+{
+    QFont shown = font();
+    const int room = contentsRect().width();
+    const bool pixels = shown.pixelSize() > 0;
+    int size = pixels ? shown.pixelSize() : qRound(shown.pointSizeF());
+    while (size > 6 && QFontMetrics(shown).horizontalAdvance(text()) > room) {
+        --size;
+        if (pixels)
+            shown.setPixelSize(size);
+        else
+            shown.setPointSize(size);
+    }
+    return shown;
+}
+
+void FittingLabel::paintEvent(QPaintEvent *event)
+{
+    const QFont shown = shownFont();
+    if (shown == font()) {
+        QLabel::paintEvent(event);
+        return;
+    }
+    QPainter painter(this);
+    painter.setFont(shown);
+    painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, foregroundRole()));
+    painter.drawText(contentsRect(), int(alignment()), text());
 }

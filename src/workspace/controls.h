@@ -77,3 +77,16 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
 };
+
+// A one-line label that draws its text in a smaller font when the text is wider than the
+// label, so a large amount is shown whole instead of losing its leading digits.
+class FittingLabel : public QLabel {
+    Q_OBJECT
+public:
+    explicit FittingLabel(QWidget *parent = nullptr);
+    // The font the text is drawn in: the label's own font, or a smaller one that fits.
+    QFont shownFont() const;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+};

@@ -340,16 +340,21 @@ void TfrmDocument::buildControls()
 
     // Totals, bottom right.
     lblSUM = label("lblSUM", QString(), 690, 441, 130, 18, RB);
-    lblSumValue = label("lblSumValue", QString(), 820, 441, 110, 18, RB);
+    lblSumValue = place(new FittingLabel(m_central), "lblSumValue", 820, 441, 110, 18, RB);
     lblSumValueCurrency = label("lblSumValueCurrency", QString(), 934, 441, 48, 18, RB);
     lblDDS = label("lblDDS", QString(), 690, 470, 50, 18, RB);
     cbDDSPercent = place(new QComboBox(m_central), "cbDDSPercent", 744, 466, 72, EditHeight, RB);
     cbDDSPercent->setMaxVisibleItems(27);
-    lblDDSValue = label("lblDDSValue", QString(), 820, 470, 110, 18, RB);
+    lblDDSValue = place(new FittingLabel(m_central), "lblDDSValue", 820, 470, 110, 18, RB);
     lblDDSValueCurrency = label("lblDDSValueCurrency", QString(), 934, 470, 48, 18, RB);
     lblAll = label("lblAll", QString(), 690, 499, 130, 23, RB);
-    lblAllValue = label("lblAllValue", QString(), 820, 499, 110, 23, RB);
+    lblAllValue = place(new FittingLabel(m_central), "lblAllValue", 820, 499, 110, 23, RB);
     lblAllValueCurrency = label("lblAllValueCurrency", QString(), 934, 499, 48, 23, RB);
+    for (QLabel *amount : {lblSumValue, lblDDSValue}) {
+        QFont small = amount->font(); // the size of the captions beside them
+        small.setPixelSize(12);
+        amount->setFont(small);
+    }
     for (QLabel *amount : {lblSumValue, lblDDSValue, lblAllValue})
         amount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     {

@@ -41,6 +41,7 @@ private slots:
     void exchangeRateIsStored();
     void columnTitlesStandOverTheirColumns_data();
     void columnTitlesStandOverTheirColumns();
+    void largeAmountsAreShownWhole();
 
 private:
     TfrmArticleRowBrisol *row(int i) const { return m_window->FRows.at(i); }
@@ -416,6 +417,26 @@ void TestRowList::columnTitlesStandOverTheirColumns()
     QVERIFY(right(m_window->imgDocRowAdd) <= right(m_window->pnlRowsHeader));
     QVERIFY(right(m_window->imgDocRowAdd) >= right(m_window->pnlRowsHeader) - 10);
     QCOMPARE(m_window->imgRows->width(), m_window->pnlRowsHeader->width());
+}
+
+void TestRowList::largeAmountsAreShownWhole()
+{
+    const QList<FittingLabel *> amounts = {qobject_cast<FittingLabel *>(m_window->lblSumValue),
+                                           qobject_cast<FittingLabel *>(m_window->lblDDSValue),
+                                           qobject_cast<FittingLabel *>(m_window->lblAllValue)};
+    fillRow(0, "2", "10,50");
+    for (const FittingLabel *amount : amounts) {
+        QVERIFY(amount);
+        QCOMPARE(amount->shownFont(), amount->font()); // an everyday amount keeps its size
+    }
+    fillRow(0, "1000", "99999,99");
+    QCOMPARE(m_window->lblAllValue->text(), QString("119999988,00"));
+    for (const FittingLabel *amount : amounts) {
+        const QFont shown = amount->shownFont();
+        QVERIFY2(QFontMetrics(shown).horizontalAdvance(amount->text()) <= amount->contentsRect().width(),
+                 qPrintable(amount->objectName()));
+    }
+    QVERIFY(amounts[2]->shownFont().pixelSize() < amounts[2]->font().pixelSize());
 }
 
 QTEST_MAIN(TestRowList)
