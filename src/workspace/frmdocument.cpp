@@ -699,6 +699,11 @@ void TfrmDocument::layoutAnchored()
             r.moveTop(r.top() + dh);
         a.widget->setGeometry(r);
     }
+    // In a window narrower than drawn the right-hand buttons move left; the fiscal button
+    // then gives way to the left, where only the bank fields sit, which never show with it.
+    const int room = btnNewDocument->x() - 6 - btnFDevice->width();
+    if (btnFDevice->x() > room)
+        btnFDevice->move(qMax(8, room), btnFDevice->y());
 }
 
 void TfrmDocument::resizeEvent(QResizeEvent *event)

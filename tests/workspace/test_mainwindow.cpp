@@ -478,6 +478,7 @@ void TestMainWindow::buttonBarKeepsToTheBottom()
     for (QWidget *payment : {static_cast<QWidget *>(w.cbPaymentMethod), static_cast<QWidget *>(w.cbPaymentUntil),
                              static_cast<QWidget *>(w.imgPayUntil)})
         QVERIFY2(!w.btnFDevice->geometry().intersects(payment->geometry()), qPrintable(payment->objectName()));
+    QVERIFY(w.btnFDevice->geometry().right() < w.btnNewDocument->x());
 }
 
 void TestMainWindow::printAndPdfButtonsCanBeToldApart()
