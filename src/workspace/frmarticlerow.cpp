@@ -164,7 +164,8 @@ void TfrmArticleRowBrisol::layoutControls()
     edtQuantity->setGeometry(right(534), 3, 61, 24);
     cbMeasures->setGeometry(right(605), 3, 82, 24);
     edtPrice->setGeometry(right(698), 3, 72, 24);
-    lblPriceCurrency->setGeometry(right(774), 8, 24, 16);
+    // 30 px rather than the drawn 24, so "BGN" is not clipped; the gap to the discount allows it.
+    lblPriceCurrency->setGeometry(right(774), 8, 30, 16);
     edtDiscount->setGeometry(right(804), 3, 40, 24);
     lblSum->setGeometry(right(937) - 90, 8, 90, 16);
     imgDel->setGeometry(right(950), 3, 24, 24);

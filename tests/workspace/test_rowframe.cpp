@@ -109,6 +109,12 @@ void TestRowFrame::newRowShowsDefaults()
     for (const char *name : {"lblNumber", "memName", "imgArticle", "edtQuantity", "cbMeasures", "edtPrice",
                              "lblPriceCurrency", "edtDiscount", "lblSum", "imgDel"})
         QVERIFY2(m_row->findChild<QWidget *>(QString::fromLatin1(name)), name);
+    // Every currency text beside the price fits its label and stays clear of the discount.
+    for (const QString &text : {QStringLiteral("лв."), QStringLiteral("BGN"), QStringLiteral("EUR"), QStringLiteral("USD")}) {
+        QVERIFY2(m_row->lblPriceCurrency->fontMetrics().horizontalAdvance(text) <= m_row->lblPriceCurrency->width(),
+                 qPrintable(text));
+    }
+    QVERIFY(m_row->lblPriceCurrency->geometry().right() < m_row->edtDiscount->x());
 }
 
 void TestRowFrame::typedValuesGiveLineTotal_data()
