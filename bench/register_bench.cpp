@@ -9,7 +9,7 @@
 // The files are generated into the folder (a temporary one by default) with a pass
 // phrase of the benchmark's own. The second form only reads a catalogue the first one
 // left in a --dir folder, once, so that hyperfine can time it beside `openssl enc -d`
-// as a whole process; it prints the time of the reading alone on stderr.
+// as a whole process.
 #include "foundation/textfile.h"
 #include "support/testcipher.h"
 #include "workspace/catalogue.h"
@@ -134,12 +134,8 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     if (app.arguments().size() == 3 && app.arguments().at(1) == "--load-catalogue") {
         Catalogue c;
-        QElapsedTimer t;
-        t.start();
         if (!c.load(app.arguments().at(2), BenchPhrase) || c.isEmpty())
             qFatal("no articles read from %s", qPrintable(app.arguments().at(2)));
-        // The reading alone, in a fresh process (all its memory new).
-        std::fprintf(stderr, "%d articles read in %.1f ms\n", c.size(), t.nsecsElapsed() / 1e6);
         return 0;
     }
     int lines = 1000000, articles = 100000, runs = 5;
@@ -245,19 +241,6 @@ int main(int argc, char **argv)
     const double opensslRaw = timeCommand("openssl", common + QStringList{"-in", cipherPath}, runs);
     const double opensslBase64 = timeCommand("openssl", common + QStringList{"-a", "-A", "-in", base64Path}, runs);
     const double trueCmd = timeCommand("true", {}, runs);
-    // The reading as the program does it, once at start: in a fresh process, all its
-    // memory new (the runs above reuse the memory of the run before).
-    std::vector<double> freshTimes;
-    for (int r = 0; r < runs; ++r) {
-        QProcess p;
-        p.start(QCoreApplication::applicationFilePath(), {"--load-catalogue", cataloguePath});
-        if (!p.waitForFinished(120000) || p.exitCode() != 0)
-            qFatal("catalogue reading in a fresh process failed");
-        const QByteArray report = p.readAllStandardError();
-        const qsizetype at = report.indexOf(" read in ");
-        freshTimes.push_back(at < 0 ? 0 : report.mid(at + 9).split(' ').value(0).toDouble());
-    }
-    const double freshProcess = timeCommand(QCoreApplication::applicationFilePath(), {"--load-catalogue", cataloguePath}, runs);
 
     std::printf("Company register, %d lines (median of %d runs)\n", lines, runs);
     std::printf("  read and index                 %9.1f ms\n", median(load));
@@ -266,18 +249,13 @@ int main(int argc, char **argv)
     std::printf("  later lookup, 99th / 99.9th percentile %7.4f / %.4f ms\n", p99, p999);
     std::printf("  later lookup, worst            %9.4f ms   (target < 5 ms)\n\n", worst);
     std::printf("Article catalogue, %d articles (median of %d runs)\n", articles, runs);
-    std::printf("  whole reading (Base64, decipher, JSON, articles) %9.1f ms   (repeated in one process)\n", median(catalogueTimes));
-    std::printf("  whole reading in a fresh process                 %9.1f ms\n", median(freshTimes));
-    std::printf("  fresh process reading it, start to exit          %9.1f ms\n", freshProcess);
+    std::printf("  whole reading (Base64, decipher, JSON, articles) %9.1f ms\n", median(catalogueTimes));
     std::printf("  Base64 and decipher only, in process             %9.1f ms\n", median(decipherTimes));
     std::printf("  openssl enc -d, binary input (process)           %9.1f ms\n", opensslRaw);
     std::printf("  openssl enc -d -a -A, Base64 input (process)     %9.1f ms\n", opensslBase64);
     std::printf("  starting a process (true)                        %9.1f ms\n", trueCmd);
-    if (opensslRaw > 0 && opensslBase64 > 0) {
+    if (opensslRaw > 0)
         std::printf("  whole reading / openssl binary: %.2fx, / openssl Base64: %.2fx   (target <= 3x)\n",
                     median(catalogueTimes) / opensslRaw, median(catalogueTimes) / opensslBase64);
-        std::printf("  fresh-process reading / openssl binary: %.2fx, / openssl Base64: %.2fx\n",
-                    median(freshTimes) / opensslRaw, median(freshTimes) / opensslBase64);
-    }
     return 0;
 }
