@@ -5,9 +5,6 @@
 #include "workspace/cipher.h"
 
 #include <QFile>
-#ifdef Q_OS_LINUX
-#include <sys/mman.h>
-#endif
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -785,22 +782,6 @@ bool isValidUtf8(QByteArrayView text)
     return true;
 }
 
-// A large buffer about to be filled is backed by huge pages where the system allows it:
-// touching megabytes of fresh memory a page at a time costs more than reading them.
-void adviseHugePages(char *data, qsizetype size)
-{
-#ifdef Q_OS_LINUX
-    constexpr quintptr huge = quintptr(2) << 20;
-    const quintptr from = (quintptr(data) + huge - 1) & ~(huge - 1);
-    const quintptr to = (quintptr(data) + quintptr(size)) & ~(huge - 1);
-    if (to > from)
-        madvise(reinterpret_cast<void *>(from), size_t(to - from), MADV_HUGEPAGE);
-#else
-    Q_UNUSED(data);
-    Q_UNUSED(size);
-#endif
-}
-
 qsizetype utf8Length(char16_t c)
 {
     return c < 0x80 ? 1 : c < 0x800 ? 2 : 3;
@@ -837,12 +818,12 @@ qsizetype cp1251ToUtf8InPlace(QByteArray &buffer, qsizetype from, qsizetype to)
     return length;
 }
 
-// Decodes Base64 into out, which may be the text itself (the text only shrinks), and
-// returns the decoded length; out needs room for three bytes per four characters. As Qt's decoder without the strict option: characters outside the alphabet
+// Decodes Base64 inside the buffer itself (the text only shrinks) and returns the decoded
+// length. As Qt's decoder without the strict option: characters outside the alphabet
 // ("=", line ends, a signature) are skipped and the six-bit groups of the others run on
 // as one bit stream; bits short of a last byte are dropped. Whole groups of four are
 // taken at once while the stream is at a byte boundary.
-qsizetype decodeBase64(const char *text, qsizetype size, char *to)
+qsizetype decodeBase64InPlace(char *text, qsizetype size)
 {
     static const std::array<signed char, 256> value = [] {
         std::array<signed char, 256> v{};
@@ -858,7 +839,7 @@ qsizetype decodeBase64(const char *text, qsizetype size, char *to)
         return v;
     }();
     auto *in = reinterpret_cast<const unsigned char *>(text);
-    auto *out = reinterpret_cast<unsigned char *>(to);
+    auto *out = reinterpret_cast<unsigned char *>(text);
     qsizetype i = 0, o = 0;
     unsigned bits = 0;
     int count = 0;
@@ -909,7 +890,7 @@ QByteArray DecipherCatalogue(QByteArray fileBytes, const QByteArray &passPhrase)
     if (fileBytes.startsWith("\xFF\xFE") || fileBytes.startsWith("\xFE\xFF"))
         fileBytes = decodeText(fileBytes).toLatin1();
     // Decoded and deciphered in place: a large catalogue is not copied on the way.
-    fileBytes.truncate(decodeBase64(fileBytes.constData(), fileBytes.size(), fileBytes.data()));
+    fileBytes.truncate(decodeBase64InPlace(fileBytes.data(), fileBytes.size()));
     DecryptDataInPlace(fileBytes, passPhrase);
     return fileBytes;
 }
@@ -920,25 +901,6 @@ bool Catalogue::load(const QString &fileName, const QByteArray &passPhrase)
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         return false;
-    // The Base64 line is decoded straight from the mapped file into the buffer it is
-    // deciphered in, so the line itself is never copied.
-    const qint64 size = file.size();
-    if (size >= 2 && size < qint64(std::numeric_limits<qsizetype>::max() / 2)) {
-        if (const uchar *map = file.map(0, size)) {
-            const auto *line = reinterpret_cast<const char *>(map);
-            const bool utf16 = (line[0] == '\xFF' && line[1] == '\xFE') || (line[0] == '\xFE' && line[1] == '\xFF');
-            if (!utf16) {
-                QByteArray plain(qsizetype(size) / 4 * 3 + 3, Qt::Uninitialized);
-                adviseHugePages(plain.data(), plain.size());
-                plain.truncate(decodeBase64(line, qsizetype(size), plain.data()));
-                file.unmap(const_cast<uchar *>(map));
-                DecryptDataInPlace(plain, passPhrase);
-                readArticles(plain);
-                return true;
-            }
-            file.unmap(const_cast<uchar *>(map));
-        }
-    }
     loadFromBytes(file.readAll(), passPhrase);
     return true;
 }
@@ -947,11 +909,6 @@ void Catalogue::loadFromBytes(QByteArray fileBytes, const QByteArray &passPhrase
 {
     clear();
     QByteArray plain = DecipherCatalogue(std::move(fileBytes), passPhrase);
-    readArticles(plain);
-}
-
-void Catalogue::readArticles(QByteArray &plain)
-{
     qsizetype from = 16, to = plain.size();
     while (from < to && static_cast<unsigned char>(plain.at(from)) <= 0x20)
         ++from;
@@ -964,9 +921,6 @@ void Catalogue::readArticles(QByteArray &plain)
     // as it is. The quick reader converts the code page text by text; the reader of
     // record gets the whole text converted.
     const bool utf8 = isValidUtf8(text);
-    // Every article opens a brace: room for all of them at once.
-    m_articles.reserve(qsizetype(std::count(text.begin(), text.end(), '{')));
-    adviseHugePages(reinterpret_cast<char *>(m_articles.data()), m_articles.capacity() * qsizetype(sizeof(CatalogueArticle)));
     if (readQuickly(text, !utf8, m_articles))
         return;
     m_articles.clear();

@@ -44,10 +44,6 @@ public:
     QList<int> search(const QString &Text, int Limit = CatalogueSearchLimit) const;
 
 private:
-    // The articles of deciphered bytes (16 leading bytes, then the JSON text); may
-    // convert the bytes in place.
-    void readArticles(QByteArray &plain);
-
     struct Folded {
         QString code, name, barcode;
     };

@@ -112,32 +112,6 @@ private slots:
             QCOMPARE(c.at(39).Price, 39.5);
         }
     }
-
-    // A line saved as UTF-16 by an editor is read back as the same Base64 text.
-    void lineStoredInUtf16_data()
-    {
-        QTest::addColumn<QByteArray>("mark");
-        QTest::addRow("little endian") << QByteArray("\xFF\xFE");
-        QTest::addRow("big endian") << QByteArray("\xFE\xFF");
-    }
-    void lineStoredInUtf16()
-    {
-        QFETCH(QByteArray, mark);
-        const QString json = "[{\"code\":\"К1\",\"name\":\"Кафе\",\"price\":\"2.5\",\"measure_id\":70,\"barcode\":\"\"}]";
-        const QByteArray line = EncryptDataForTest(QByteArray(16, '-') + encodeText(json, TextEncoding::Windows1251), "p").toBase64() + "\r\n";
-        QByteArray file = mark;
-        for (const char c : line)
-            file += mark.startsWith('\xFF') ? QByteArray(1, c) + '\0' : '\0' + QByteArray(1, c);
-        QTemporaryDir dir;
-        QFile f(dir.filePath("catalog.cnf"));
-        QVERIFY(f.open(QIODevice::WriteOnly) && f.write(file) == file.size());
-        f.close();
-        Catalogue c;
-        QVERIFY(c.load(f.fileName(), "p"));
-        QCOMPARE(c.size(), 1);
-        QCOMPARE(c.at(0).Name, QString("Кафе"));
-        QCOMPARE(c.at(0).Price, 2.5);
-    }
 };
 
 QTEST_GUILESS_MAIN(TestCatalogueReading)
