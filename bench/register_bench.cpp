@@ -4,12 +4,9 @@
 // the same catalogue bytes.
 //
 //   register_bench [--lines N] [--articles M] [--dir folder] [--runs R]
-//   register_bench --load-catalogue folder/catalog.cnf
 //
 // The files are generated into the folder (a temporary one by default) with a pass
-// phrase of the benchmark's own. The second form only reads a catalogue the first one
-// left in a --dir folder, once, so that hyperfine can time it beside `openssl enc -d`
-// as a whole process.
+// phrase of the benchmark's own.
 #include "foundation/textfile.h"
 #include "support/testcipher.h"
 #include "workspace/catalogue.h"
@@ -132,12 +129,6 @@ double timeCommand(const QString &program, const QStringList &args, int runs)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    if (app.arguments().size() == 3 && app.arguments().at(1) == "--load-catalogue") {
-        Catalogue c;
-        if (!c.load(app.arguments().at(2), BenchPhrase) || c.isEmpty())
-            qFatal("no articles read from %s", qPrintable(app.arguments().at(2)));
-        return 0;
-    }
     int lines = 1000000, articles = 100000, runs = 5;
     QString dirPath;
     const QStringList args = app.arguments();
@@ -221,7 +212,7 @@ int main(int argc, char **argv)
     for (int r = 0; r < runs; ++r) {
         QElapsedTimer t;
         t.start();
-        const QByteArray plain = DecipherCatalogue(base64, BenchPhrase);
+        const QByteArray plain = DecryptData(QByteArray::fromBase64(base64), BenchPhrase);
         decipherTimes.push_back(t.nsecsElapsed() / 1e6);
         if (plain.size() != cipher.size())
             qFatal("decipher length");

@@ -55,10 +55,6 @@ private:
 // articles, keeping those before the first element that is not a proper article.
 QList<CatalogueArticle> ParseCatalogueJson(QByteArrayView utf8);
 
-// The deciphered bytes of the file catalog.cnf (the 16 leading bytes included): Base64
-// decoded, then deciphered with the pass phrase.
-QByteArray DecipherCatalogue(QByteArray fileBytes, const QByteArray &passPhrase);
-
 // Text without its no-break spaces (U+00A0).
 QString RemoveNoBreakSpaces(const QString &Text);
 // Value × the factor of the company's default VAT code (SystemOptions.VATPercent):
