@@ -6,24 +6,9 @@
 #include <QLineEdit>
 #include <QPixmap>
 #include <QTemporaryDir>
+#include "support/recordinglauncher.h"
 #include <QtTest>
 #include <stdexcept>
-
-namespace {
-class RecordingLauncher : public ShellLauncher {
-public:
-    RecordingLauncher() { setShellLauncher(this); }
-    ~RecordingLauncher() override { setShellLauncher(nullptr); }
-    void openUrl(const QString &url) override { opened << url; }
-    bool runCommand(const QString &fileName, const QString &params) override
-    {
-        started << fileName + QLatin1Char('|') + params;
-        return true;
-    }
-    QStringList opened;
-    QStringList started;
-};
-} // namespace
 
 class TestTextHelpers : public QObject {
     Q_OBJECT
@@ -161,7 +146,7 @@ void TestTextHelpers::shellRequestsGoThroughTheLauncher()
     RecordingLauncher launcher;
     OpenURL(QStringLiteral("https://example.com/help"));
     RunCommand(QStringLiteral("/usr/bin/updater"), QStringLiteral("--quiet \"a b\""));
-    QCOMPARE(launcher.opened, QStringList{QStringLiteral("https://example.com/help")});
+    QCOMPARE(launcher.urls, QStringList{QStringLiteral("https://example.com/help")});
     QCOMPARE(launcher.started, QStringList{QStringLiteral("/usr/bin/updater|--quiet \"a b\"")});
 }
 

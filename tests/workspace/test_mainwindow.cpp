@@ -15,18 +15,8 @@
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTimer>
+#include "support/recordinglauncher.h"
 #include <QtTest>
-
-namespace {
-class RecordingLauncher : public ShellLauncher {
-public:
-    RecordingLauncher() { setShellLauncher(this); }
-    ~RecordingLauncher() override { setShellLauncher(nullptr); }
-    void openUrl(const QString &url) override { urls << url; }
-    bool runCommand(const QString &, const QString &) override { return true; }
-    QStringList urls;
-};
-} // namespace
 
 class TestMainWindow : public QObject {
     Q_OBJECT

@@ -12,19 +12,12 @@
 #include "workspace/frmdocument.h"
 
 #include <QFile>
+#include "support/recordinglauncher.h"
 #include <QtTest>
 #include <sys/resource.h>
 #include <csignal>
 
 namespace {
-class RecordingLauncher : public ShellLauncher {
-public:
-    RecordingLauncher() { setShellLauncher(this); }
-    ~RecordingLauncher() override { setShellLauncher(nullptr); }
-    void openUrl(const QString &url) override { urls << url; }
-    bool runCommand(const QString &, const QString &) override { return true; }
-    QStringList urls;
-};
 
 QByteArray fixture(const QString &name)
 {
