@@ -470,26 +470,30 @@ TWindowSettings currentWindowSettings(const TfrmDocument &w)
 }
 } // namespace
 
+namespace {
+// Reads one configuration file into the window: the reader starts from the window's
+// current state, and whatever it applied before a failure stays applied.
+using DocumentReader = bool (*)(const QString &, TWindowSettings &, QString *);
+bool readIntoWindow(TfrmDocument &window, DocumentReader reader, const QString &fileName, const char *what)
+{
+    TWindowSettings state = currentWindowSettings(window);
+    QString failure;
+    const bool ok = reader(fileName, state, &failure);
+    applyToWindow(window, state);
+    if (!ok)
+        qWarning("%s not read: %s", what, qPrintable(failure));
+    return ok;
+}
+} // namespace
+
 bool TfrmDocument::ReadSettingsJson(const QString &FileName)
 {
-    TWindowSettings state = currentWindowSettings(*this);
-    QString failure;
-    const bool ok = ReadSettingsDocument(FileName, state, &failure);
-    applyToWindow(*this, state);
-    if (!ok)
-        qWarning("settings file not read: %s", qPrintable(failure));
-    return ok;
+    return readIntoWindow(*this, ReadSettingsDocument, FileName, "settings file");
 }
 
 bool TfrmDocument::ReadLegacyConfig()
 {
-    TWindowSettings state = currentWindowSettings(*this);
-    QString failure;
-    const bool ok = ReadLegacyDocument(ConfigFileName, state, &failure);
-    applyToWindow(*this, state);
-    if (!ok)
-        qWarning("legacy configuration not read: %s", qPrintable(failure));
-    return ok;
+    return readIntoWindow(*this, ReadLegacyDocument, ConfigFileName, "legacy configuration");
 }
 
 void TfrmDocument::LoadConfiguration()
