@@ -6,6 +6,7 @@
 #include "foundation/settingswriter.h"
 #include "foundation/tables.h"
 #include "foundation/texthelpers.h"
+#include "workspace/frmcalculatoreuro.h"
 
 #include <QActionGroup>
 #include <QApplication>
@@ -164,6 +165,7 @@ TfrmDocument::~TfrmDocument()
 {
     // FormDestroy: what the window owns goes with it; the shared lists it created are
     // emptied so nothing refers to this window's data after it is gone.
+    FreeCalculator();
     FOutPutList.clear();
     FMeasures.clear();
     SettingsJSON.reset();

@@ -7,6 +7,7 @@
 #include "foundation/options.h"
 #include "foundation/tables.h"
 #include "workspace/frmarticlerow.h"
+#include "workspace/frmcalculatoreuro.h"
 #include "workspace/measures.h"
 
 #include <QApplication>
@@ -115,6 +116,7 @@ void TfrmDocument::ConnectRowsAndTotals()
     connect(cbPrintCurrency, &QComboBox::currentIndexChanged, this, [this] { cbPrintCurrencyChange(); });
     connect(miCorrectPriceUp, &QAction::triggered, this, &TfrmDocument::miCorrectPriceUpClick);
     connect(miCorrectPriceDown, &QAction::triggered, this, &TfrmDocument::miCorrectPriceDownClick);
+    connect(spSkinButton1, &QPushButton::clicked, this, [this] { ToggleCalculator(lblAllValue->text()); });
     cbPrintCurrency->installEventFilter(events);
     edtFixing->installEventFilter(events);
 }

@@ -9,6 +9,7 @@
 #include "foundation/settingswriter.h"
 #include "foundation/tables.h"
 #include "workspace/frmarticlerow.h"
+#include "workspace/frmcalculatoreuro.h"
 #include "workspace/totals.h"
 
 #include <QSignalBlocker>
@@ -73,6 +74,7 @@ void TfrmDocument::RecalculateVat(bool ARecalcVat)
         TotalsFromNet(lblSumValue->text(), SelectedVATRateText(), ARecalcVat, lblDDSValue->text());
     lblDDSValue->setText(t.vat);
     lblAllValue->setText(t.total);
+    RefreshCalculator(t.total);
 }
 
 void TfrmDocument::RecalculateTotalsWithVat()
@@ -82,6 +84,7 @@ void TfrmDocument::RecalculateTotalsWithVat()
     const TotalsCaptions t = TotalsFromGross(lblAllValue->text(), SelectedVATRateText());
     lblSumValue->setText(t.net);
     lblDDSValue->setText(t.vat);
+    RefreshCalculator(t.total);
 }
 
 void TfrmDocument::cbDDSPercentChange()
@@ -188,6 +191,7 @@ void TfrmDocument::miCorrectPriceUpClick()
                                         SelectedVATRateText(), 0.01);
     lblDDSValue->setText(t.vat);
     lblAllValue->setText(t.total);
+    RefreshCalculator(t.total);
 }
 
 void TfrmDocument::miCorrectPriceDownClick()
@@ -196,4 +200,5 @@ void TfrmDocument::miCorrectPriceDownClick()
                                         SelectedVATRateText(), -0.01);
     lblDDSValue->setText(t.vat);
     lblAllValue->setText(t.total);
+    RefreshCalculator(t.total);
 }
