@@ -8,6 +8,7 @@
 #include "foundation/records.h"
 #include "workspace/controls.h"
 #include "workspace/dockinds.h"
+#include "workspace/document.h"
 
 #include <QCalendarWidget>
 #include <QCheckBox>
@@ -80,6 +81,19 @@ public:
     QLabel *statusPanel(int index) const { return m_statusPanels[index]; }
     // The next number of the open document's kind as the number field shows it.
     void ShowNextNumber();
+
+    // --- the open document as a value (frmdocument_document.cpp) ---
+    // Everything a user typed or chose, read from the controls.
+    Document document() const;
+    // Shows a document: its language, kind, rows, totals (with their manual VAT
+    // corrections), payment, bank, print currency and client. Prices are taken as they
+    // are, never converted. At least one row and at most FMaxRows rows are shown.
+    void setDocument(const Document &document);
+    // Selects the print currency `index` (the lev when out of range) and shows its
+    // texts and exchange-rate field, converting no price.
+    void showPrintCurrency(int index);
+    // Whether the rows' prices include VAT.
+    bool pricesIncludeVAT() const;
 
     // --- client area ---
     QLabel *lblClientEIK = nullptr;

@@ -14,14 +14,10 @@
 
 #include <QSignalBlocker>
 
-namespace {
-
-bool pricesIncludeVAT(const TfrmDocument *window)
+bool TfrmDocument::pricesIncludeVAT() const
 {
-    return window->miPricesWithVAT && window->miPricesWithVAT->isChecked();
+    return miPricesWithVAT && miPricesWithVAT->isChecked();
 }
-
-} // namespace
 
 QString TfrmDocument::SelectedVATRateText() const
 {
@@ -57,7 +53,7 @@ void TfrmDocument::RecalculateTotals()
     for (const TfrmArticleRowBrisol *row : FRows)
         captions << row->lblSum->text();
     FSumArticles = SumLineTotals(captions);
-    if (pricesIncludeVAT(this)) {
+    if (pricesIncludeVAT()) {
         lblAllValue->setText(FormatTwoDecimals(FSumArticles));
         RecalculateTotalsWithVat();
     } else {
@@ -89,7 +85,7 @@ void TfrmDocument::RecalculateTotalsWithVat()
 
 void TfrmDocument::cbDDSPercentChange()
 {
-    if (pricesIncludeVAT(this))
+    if (pricesIncludeVAT())
         RecalculateTotalsWithVat();
     else
         RecalculateVat(true);

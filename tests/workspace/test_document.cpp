@@ -1,0 +1,254 @@
+// The open document as a value: a window filled through its controls gives a Document,
+// and a fresh window given that Document gives it back unchanged, with the same totals.
+#include "workspace/document.h"
+#include "workspace/frmarticlerow.h"
+#include "workspace/frmdocument.h"
+
+#include "foundation/options.h"
+#include "support/recordingsink.h"
+#include "support/tempdatafolder.h"
+#include "support/testlocale.h"
+
+#include <QTest>
+
+#include <memory>
+#include <optional>
+
+namespace {
+
+QString U(const char *s) { return QString::fromUtf8(s); }
+
+// Types the text key by key, Cyrillic included, over whatever the field held.
+void keys(QWidget *field, const QString &text)
+{
+    for (QChar c : text)
+        QTest::sendKeyEvent(QTest::Click, field, Qt::Key_unknown, QString(c), Qt::NoModifier);
+}
+
+void type(QLineEdit *edit, const QString &text)
+{
+    edit->selectAll();
+    keys(edit, text);
+}
+
+void type(QPlainTextEdit *memo, const QString &text)
+{
+    memo->selectAll();
+    keys(memo, text);
+}
+
+// The user picks a line of a drop-down list.
+void choose(QComboBox *combo, int index)
+{
+    combo->setCurrentIndex(index);
+    emit combo->activated(index);
+}
+
+TotalsCaptions shownTotals(const TfrmDocument &w)
+{
+    return {w.lblSumValue->text(), w.lblDDSValue->text(), w.lblAllValue->text()};
+}
+
+// What a person reads in a row, for messages that say which field differs.
+QString describe(const Document &d)
+{
+    QStringList parts{QString::number(d.kind), d.number, d.date, d.client.eik, d.client.name, d.vatRate,
+                      QString::number(d.vatCorrectionCents), QString::number(d.printCurrency), d.fixing,
+                      d.paymentUntil, d.iban, d.bic};
+    for (const DocumentRow &r : d.rows)
+        parts << QStringLiteral("[%1|%2|%3|%4|%5|%6]").arg(r.name, r.quantity, QString::number(r.measureID),
+                                                         r.price, r.discount, r.lineTotal);
+    return parts.join(QLatin1Char(' '));
+}
+
+} // namespace
+
+class TestDocument : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { pinBulgarianLocale(); }
+
+    void roundTrip_data();
+    void roundTrip();
+    void documentWithoutRowsShowsOneBlankRow();
+    void printCurrencyOfADocumentConvertsNoPrice();
+};
+
+void TestDocument::roundTrip_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<bool>("english");
+    QTest::addColumn<int>("printCurrency"); // index in the currency list, 0 = lev
+    QTest::addColumn<bool>("pricesWithVAT");
+    QTest::addColumn<bool>("cancelled");
+    QTest::addColumn<bool>("tradeDocument");
+    QTest::addColumn<int>("vatIndex");      // line of the VAT box
+    QTest::addColumn<int>("corrections");   // clicks on "+0,01" (negative: "-0,01")
+
+    static const char *const kinds[DocKindCount] = {"invoice",  "credit note", "debit note", "proforma",
+                                                    "receipt",  "protocol",    "offer",      "order",
+                                                    "bill",     "warehouse receipt"};
+    for (int kind = 0; kind < DocKindCount; ++kind) {
+        for (bool english : {false, true}) {
+            // Every kind in both languages; the other choices vary along the table so that
+            // each of them is seen on and off.
+            const int currency = (kind % 3 == 1) ? 1 : (kind % 3 == 2 ? 5 : 0);
+            const bool withVAT = (kind + int(english)) % 4 == 3;
+            const bool cancelled = kind % 2 == 1;
+            const bool trade = (kind + int(english)) % 3 == 0;
+            const int vatIndex = kind == 4 ? 3 /* 0 % */ : (kind % 2 == 0 ? 0 : 2);
+            const int corrections = kind == 0 ? 2 : (kind == 5 ? -1 : 0);
+            QTest::addRow("%s, %s", kinds[kind], english ? "English" : "Bulgarian")
+                << kind << english << currency << withVAT << cancelled << trade << vatIndex << corrections;
+        }
+    }
+}
+
+void TestDocument::roundTrip()
+{
+    QFETCH(int, kind);
+    QFETCH(bool, english);
+    QFETCH(int, printCurrency);
+    QFETCH(bool, pricesWithVAT);
+    QFETCH(bool, cancelled);
+    QFETCH(bool, tradeDocument);
+    QFETCH(int, vatIndex);
+    QFETCH(int, corrections);
+
+    Document typed;
+    TotalsCaptions typedTotals;
+    {
+        TempDataFolder folder;
+        RecordingMessageSink sink;
+        TfrmDocument w;
+        if (english)
+            w.miLanguageEN->trigger();
+        if (pricesWithVAT)
+            w.miPricesWithVAT->trigger();
+        choose(w.cbDocKind, kind);
+        choose(w.cbPrintCurrency, printCurrency);
+        if (printCurrency != 0)
+            type(w.edtFixing, QStringLiteral("1,9%1").arg(printCurrency));
+        w.cbDDSPercent->setCurrentIndex(vatIndex);
+        if (cancelled)
+            w.miAnul->trigger();
+        if (tradeDocument)
+            w.miTradeDocument->trigger();
+
+        type(w.edtDocNumber, QStringLiteral("%1042").arg(kind + 1));
+        type(w.edtDate, QStringLiteral("03.02.2026"));
+        type(w.edtEventDate, QStringLiteral("01.02.2026"));
+        type(w.edtPlace, U("Пловдив"));
+        type(w.memPaymentNote, U("Доставка до склад"));
+        type(w.edtAttachedDoc, QStringLiteral("77"));
+        type(w.edtAttachedDocDate, QStringLiteral("15.01.2026"));
+        type(w.memReason, U("Върната стока"));
+
+        type(w.edtClientEIK, QStringLiteral("831826092"));
+        QTest::mouseClick(w.cbFillDDS, Qt::LeftButton);
+        type(w.edtClientName, U("Клиент ООД"));
+        type(w.memClientAddress, U("ул. Родопи 5"));
+        type(w.edtClientFace, U("Иван Петров"));
+        type(w.edtReceiver, U("Мария Петрова"));
+
+        // Three rows: units, discount, a long name and an empty quantity among them.
+        w.AddRows(2);
+        const QStringList names{U("Услуга по поддръжка"), U("Кабел, 5 м"), QStringLiteral("Consulting")};
+        const QStringList quantities{QStringLiteral("2"), QStringLiteral("1,5"), QStringLiteral("3")};
+        const QStringList prices{QStringLiteral("120"), QStringLiteral("7,35"), QStringLiteral("45,5")};
+        const QStringList discounts{QString(), QStringLiteral("10"), QStringLiteral("2,5")};
+        for (int i = 0; i < 3; ++i) {
+            TfrmArticleRowBrisol *row = w.FRows.at(i);
+            type(row->memName, names[i]);
+            type(row->edtQuantity, quantities[i]);
+            choose(row->cbMeasures, (i * 3 + kind) % row->cbMeasures->count());
+            type(row->edtPrice, prices[i]);
+            type(row->edtDiscount, discounts[i]);
+        }
+        for (int i = 0; i < corrections; ++i)
+            w.miCorrectPriceUp->trigger();
+        for (int i = 0; i < -corrections; ++i)
+            w.miCorrectPriceDown->trigger();
+
+        if (w.cbPaymentMethod->isVisibleTo(&w)) {
+            choose(w.cbPaymentMethod, 1); // bank transfer
+            choose(w.cbPaymentUntil, 5);  // one week: the due date
+        }
+        type(w.edtIBAN, QStringLiteral("BG80BNBG96611020345678"));
+        type(w.edtBank, U("Българска народна банка"));
+        type(w.edtBIC, QStringLiteral("BNBGBGSX"));
+
+        typed = w.document();
+        typedTotals = shownTotals(w);
+        QCOMPARE(typed.totals(), typedTotals);
+    }
+
+    // What the window gave is what was typed.
+    QCOMPARE(int(typed.kind), kind);
+    QCOMPARE(typed.language, english ? slEN : slBG);
+    QCOMPARE(typed.cancelled, cancelled);
+    QCOMPARE(typed.tradeDocument, tradeDocument);
+    QCOMPARE(typed.pricesWithVAT, pricesWithVAT);
+    QCOMPARE(typed.printCurrency, printCurrency);
+    QCOMPARE(typed.vatCorrectionCents, vatIndex == 3 ? 0 : corrections); // no VAT, nothing to correct
+    QCOMPARE(typed.client.vat, QStringLiteral("BG831826092"));
+    QCOMPARE(typed.rows.size(), 3);
+    QCOMPARE(typed.rows[1].quantity, QStringLiteral("1,5"));
+    QCOMPARE(typed.rows[1].discount, QStringLiteral("10"));
+    QVERIFY(typed.rows[2].measureID != 0);
+
+    // A fresh start in the default language, given the document.
+    TempDataFolder folder;
+    RecordingMessageSink sink;
+    TfrmDocument fresh;
+    fresh.setDocument(typed);
+    const Document shown = fresh.document();
+    QVERIFY2(shown == typed, qPrintable(QStringLiteral("\n given: %1\n shown: %2").arg(describe(typed), describe(shown))));
+    QCOMPARE(shownTotals(fresh), typedTotals);
+    QCOMPARE(SystemOptions.SystemLanguage, english ? slEN : slBG);
+    QVERIFY(sink.messages.isEmpty());
+}
+
+void TestDocument::documentWithoutRowsShowsOneBlankRow()
+{
+    TempDataFolder folder;
+    RecordingMessageSink sink;
+    TfrmDocument w;
+    w.AddRows(3);
+    Document d;
+    d.vatRate = QStringLiteral("20");
+    d.number = QStringLiteral("5");
+    w.setDocument(d);
+    QCOMPARE(w.FRows.size(), 1);
+    QVERIFY(w.document().rows.first().isBlank());
+    QCOMPARE(shownTotals(w), (TotalsCaptions{U("0,00"), U("0,00"), U("0,00")}));
+    QCOMPARE(w.edtDocNumber->text(), QStringLiteral("5"));
+}
+
+void TestDocument::printCurrencyOfADocumentConvertsNoPrice()
+{
+    TempDataFolder folder;
+    RecordingMessageSink sink;
+    TfrmDocument w;
+    Document d;
+    d.vatRate = QStringLiteral("20");
+    d.printCurrency = 1;
+    d.fixing = QStringLiteral("1,95583");
+    DocumentRow row;
+    row.name = QStringLiteral("Widget");
+    row.quantity = QStringLiteral("2");
+    row.price = QStringLiteral("10");
+    d.rows << row;
+    w.setDocument(d);
+    QCOMPARE(w.FRows.at(0)->edtPrice->text(), QStringLiteral("10"));
+    QCOMPARE(w.FRows.at(0)->lblSum->text(), U("20,00"));
+    QCOMPARE(w.lblAllValue->text(), U("24,00"));
+    QCOMPARE(w.lblAllValueCurrency->text(), QStringLiteral("EUR"));
+    QCOMPARE(w.edtFixing->text(), QStringLiteral("1,95583"));
+    QVERIFY(!w.edtFixing->isHidden());
+    QCOMPARE(w.document().totals(), shownTotals(w));
+    QVERIFY(sink.messages.isEmpty());
+}
+
+QTEST_MAIN(TestDocument)
+#include "test_document.moc"
