@@ -1,5 +1,6 @@
 #include "app/application.h"
 #include "app/datamodules.h"
+#include "fiscal/fdeviceutils.h"
 #include "foundation/logfile.h"
 #include "foundation/options.h"
 #include "printing/docprint.h"
@@ -56,7 +57,8 @@ void TProgram::startUnits()
     AppLog->DeleteOnChangeName = false;
     // Fiscal connection strings and option flags hold their initial values already.
     // Register updater: created on demand by the register download.
-    // Fiscal printer: created here once the fiscal subsystem provides it.
+    // The one fiscal printer with its device record.
+    CreateFiscalPrinter();
     // VIES service: nothing to register for our own client.
     // The one report object with its gzip reader.
     CreateDocReport();
@@ -65,7 +67,8 @@ void TProgram::startUnits()
 void TProgram::finishUnits()
 {
     FreeDocReport();
-    // Fiscal printer and register updater: nothing to free yet.
+    FreeFiscalPrinter();
+    // Register updater: nothing to free.
     delete AppLog;
     AppLog = nullptr;
     VATRates.clear();

@@ -1,5 +1,6 @@
 #include "workspace/settingsloader.h"
 
+#include "fiscal/fdeviceutils.h"
 #include "foundation/inifile.h"
 #include "foundation/jsondoc.h"
 #include "foundation/messages.h"
@@ -480,6 +481,9 @@ bool readIntoWindow(TfrmDocument &window, DocumentReader reader, const QString &
     QString failure;
     const bool ok = reader(fileName, state, &failure);
     applyToWindow(window, state);
+    // The fiscal client talks to the server the settings name.
+    if (FiscalPrinter && !FiscalServerAddress.isEmpty())
+        FiscalPrinter->SetServerAddress(FiscalServerAddress);
     if (!ok)
         qWarning("%s not read: %s", what, qPrintable(failure));
     return ok;

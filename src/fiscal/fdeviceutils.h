@@ -1,0 +1,101 @@
+#pragma once
+// The fiscal printer behind the ErpNet.FP fiscal printer server: the printer interface,
+// its REST client, the one printer and device of the program, and the check that turns
+// a server reply into a verdict and a message for the user.
+//
+// Every request has a time limit, so a server that accepts the connection and never
+// answers cannot hold the window forever; what the server says, or that it said nothing
+// usable, always reaches the user as a message.
+#include "foundation/records.h"
+
+#include <QString>
+#include <memory>
+
+class JsonValue;
+class THttpClient;
+
+// Results of FindDevice.
+constexpr int fdFound = 0;
+constexpr int fdNoDevice = 1;
+constexpr int fdServerDown = 2;
+
+class TFDPrinter {
+public:
+    virtual ~TFDPrinter() = default;
+
+    virtual void SetServerAddress(const QString &Value) = 0;
+    virtual QString GetServerAddress() const = 0;
+    // Asks the server for the device: fdFound, fdNoDevice or fdServerDown.
+    virtual int FindDevice(bool AFromSettings) = 0;
+    // A fiscal receipt, or with AStorno a reversal receipt; true when the server
+    // accepted it.
+    virtual bool PrintReceipt(const JsonValue *AJSON, bool AStorno) = 0;
+    virtual bool RunXReport() = 0;
+    virtual bool RunZReport() = 0;
+    // Cash into the device for ASum above 0, else cash out of it.
+    virtual bool PaidOut(int AOperatorNum, double ASum, const QString &AReason) = 0;
+
+    QString ServerAddress() const { return GetServerAddress(); }
+};
+
+class TErpNetPrinter : public TFDPrinter {
+public:
+    TErpNetPrinter();
+    ~TErpNetPrinter() override;
+
+    // Stores Value + "printers/": callers pass the server root with a trailing slash.
+    void SetServerAddress(const QString &Value) override;
+    QString GetServerAddress() const override { return FServerAddress; }
+    int FindDevice(bool AFromSettings) override;
+    bool PrintReceipt(const JsonValue *AJSON, bool AStorno) override;
+    bool RunXReport() override;
+    bool RunZReport() override;
+    bool PaidOut(int AOperatorNum, double ASum, const QString &AReason) override;
+
+    // The device found last (owned by the printer).
+    TFUDeviceObject *Device() const { return m_device.get(); }
+    // The server's id of that device, as the key of its entry in the printer list.
+    QString PrinterId() const { return m_printerId; }
+
+    // The client the requests go through; nullptr (the default) means dmMain's client,
+    // or a client of the printer's own while there is no dmMain.
+    void setHttpClient(THttpClient *client) { m_client = client; }
+    // Time limits in milliseconds: the device list, and the operations that print (a
+    // receipt waits for the paper to come out).
+    int DiscoveryTimeoutMs = 15000;
+    int PrintTimeoutMs = 60000;
+
+private:
+    QString deviceURL(const QString &operation) const;
+    bool postJson(const QString &operation, const QByteArray &body);
+    bool postReport(const QString &operation);
+    bool finish(const struct THttpResponse &reply);
+    THttpClient &client();
+
+    QString FServerAddress;
+    QString m_printerId;
+    std::unique_ptr<TFUDeviceObject> m_device;
+    THttpClient *m_client = nullptr;
+    std::unique_ptr<THttpClient> m_ownClient;
+};
+
+// The one fiscal printer and the device it found; created by the program's start-up
+// (CreateFiscalPrinter) and freed at its end. FiscalDevice belongs to the printer.
+extern TFDPrinter *FiscalPrinter;
+extern TFUDeviceObject *FiscalDevice;
+// Creates the printer (freeing an earlier one) and points it at FiscalServerAddress.
+void CreateFiscalPrinter();
+void FreeFiscalPrinter();
+
+// The verdict on a reply of the server: true when "ok" is true (the JSON value or the
+// text "true"); otherwise the error messages of the reply, or a message saying why the
+// reply is no verdict, are shown and the result is false.
+bool CheckErpNetResponse(const QString &Response);
+// The message CheckErpNetResponse shows for a reply; empty when the reply is ok.
+QString ErpNetResponseMessage(const QString &Response, bool *ok = nullptr);
+
+// The fiscal-device help page of the product web site.
+QString FiscalHelpPageURL();
+
+// "Услугата за комуникация с фискално устройство не работи! ..." in its two forms.
+QString ServiceDownMessage(bool AFromSettings);

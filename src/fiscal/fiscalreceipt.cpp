@@ -1,0 +1,257 @@
+#include "fiscal/fiscalreceipt.h"
+
+#include "foundation/formatting.h"
+
+#include <QLocale>
+#include <QRegularExpression>
+#include <QTime>
+#include <cmath>
+
+namespace {
+
+// A figure typed in a control: the locale's notation, or "." / "," as the separator.
+bool parseFigure(const QString &text, double &value)
+{
+    if (TryParseNumber(text, value))
+        return true;
+    QString t = text.trimmed();
+    t.replace(QLatin1Char(','), QLatin1Char('.'));
+    if (t.isEmpty())
+        return false;
+    bool ok = false;
+    const double v = QLocale::c().toDouble(t, &ok);
+    if (!ok || !std::isfinite(v))
+        return false;
+    value = v;
+    return true;
+}
+
+QString dotted(QString text)
+{
+    return text.replace(QLatin1Char(','), QLatin1Char('.'));
+}
+
+QString figureMessage(TSystemLanguage language, int index, const char *whatBG, const char *whatEN,
+                      const QString &text)
+{
+    if (language == slBG)
+        return QStringLiteral("Ред %1: %2 „%3“ не е число.").arg(index + 1).arg(QString::fromUtf8(whatBG), text);
+    return QStringLiteral("Row %1: the %2 \"%3\" is not a number.").arg(index + 1).arg(QLatin1String(whatEN), text);
+}
+
+JsonValue saleItem(const QString &text, const QString &quantity, int taxGroup, const QString &unitPrice)
+{
+    JsonValue item = JsonValue::object();
+    item.append(QStringLiteral("text"), JsonValue::string(text));
+    item.append(QStringLiteral("quantity"), JsonValue::number(quantity));
+    item.append(QStringLiteral("taxGroup"), JsonValue::number(QString::number(taxGroup)));
+    item.append(QStringLiteral("unitPrice"), JsonValue::number(unitPrice));
+    return item;
+}
+
+JsonValue commentItem(const QString &text)
+{
+    JsonValue item = JsonValue::object();
+    item.append(QStringLiteral("type"), JsonValue::string(QStringLiteral("comment")));
+    item.append(QStringLiteral("text"), JsonValue::string(text));
+    return item;
+}
+
+QString paymentType(int paymentMethod)
+{
+    if (paymentMethod == 2)
+        return QStringLiteral("card");
+    if (paymentMethod == 6)
+        return QStringLiteral("coupons");
+    return QStringLiteral("cash");
+}
+
+} // namespace
+
+double GetVatMultiplier(const QString &rateText)
+{
+    bool ok = false;
+    const double rate = QLocale::c().toDouble(rateText.trimmed(), &ok);
+    return ((ok ? rate : 0.0) + 100.0) / 100.0;
+}
+
+void SplitIntoChunks(const QString &Text, QStringList &List, int Len)
+{
+    if (Text.isEmpty())
+        return;
+    if (Len < 1) {
+        // A device that names no length gets the text whole rather than a loop that
+        // never advances.
+        List << Text;
+        return;
+    }
+    List.reserve(List.size() + Text.size() / Len + 1);
+    for (qsizetype start = 0; start < Text.size(); start += Len)
+        List << Text.mid(start, Len);
+}
+
+QStringList SplitIntoChunks(const QString &Text, int Len)
+{
+    QStringList list;
+    SplitIntoChunks(Text, list, Len);
+    return list;
+}
+
+int FiscalTaxGroup(const QString &rateText)
+{
+    const QString rate = rateText.trimmed();
+    if (rate == QLatin1String("20"))
+        return 2;
+    if (rate == QLatin1String("9"))
+        return 4;
+    return 1;
+}
+
+QString SevenDigitSaleNumber(const QString &docNumber)
+{
+    if (docNumber.size() >= 7)
+        return docNumber.right(7);
+    return QString(7 - docNumber.size(), QLatin1Char('0')) + docNumber;
+}
+
+QString TenCharInvoiceNumber(const QString &docNumber)
+{
+    if (docNumber.size() >= 10)
+        return docNumber;
+    return QString(10 - docNumber.size(), QLatin1Char('0')) + docNumber;
+}
+
+bool JsonNumberText(const QString &text, QString &out)
+{
+    static const QRegularExpression json(QStringLiteral("^-?(0|[1-9][0-9]*)(\\.[0-9]+)?([eE][+-]?[0-9]+)?$"));
+    const QString t = dotted(text.trimmed());
+    if (json.match(t).hasMatch()) {
+        out = t;
+        return true;
+    }
+    double value = 0;
+    if (!parseFigure(text, value))
+        return false;
+    out = QString::number(value, 'g', 15);
+    return true;
+}
+
+QString ReversalDateTimeText(const QDate &date, const QString &time)
+{
+    QString digits = time.trimmed();
+    digits.remove(QLatin1Char(':'));
+    QTime t;
+    if (digits.size() == 6)
+        t = QTime::fromString(digits, QStringLiteral("HHmmss"));
+    else if (digits.size() == 4)
+        t = QTime::fromString(digits, QStringLiteral("HHmm"));
+    if (!t.isValid())
+        t = QTime(0, 0);
+    return date.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char('T') + t.toString(QStringLiteral("HH:mm:ss"))
+        + QStringLiteral(".000Z");
+}
+
+bool FiscalRowFiguresOf(const DocumentRow &row, int index, double multiplier, TSystemLanguage language,
+                        FiscalRowFigures &out, QString &message)
+{
+    double price = 0;
+    if (!parseFigure(row.price, price)) {
+        message = figureMessage(language, index, "цената", "price", row.price);
+        return false;
+    }
+    double quantity = 0;
+    if (!parseFigure(row.quantity, quantity) || !JsonNumberText(row.quantity, out.quantity)) {
+        message = figureMessage(language, index, "количеството", "quantity", row.quantity);
+        return false;
+    }
+    out.devicePrice = RoundToDigits(2, true, price * multiplier);
+    double discount = 0;
+    out.hasDiscount = TryParseNumber(row.discount, discount) && discount != 0;
+    out.discount = dotted(row.discount.trimmed());
+    if (!out.hasDiscount) {
+        out.unitPrice = out.devicePrice;
+        return true;
+    }
+    if (quantity == 0) {
+        // No line total to divide: the discount is taken off the price itself.
+        out.unitPrice = RoundToDigits(2, true, price * multiplier * (100.0 - discount) / 100.0);
+        return true;
+    }
+    double lineTotal = 0;
+    if (!parseFigure(row.lineTotal, lineTotal)) {
+        message = figureMessage(language, index, "сумата", "line total", row.lineTotal);
+        return false;
+    }
+    out.unitPrice = RoundToDigits(2, true, lineTotal / quantity * multiplier);
+    return true;
+}
+
+FiscalReceiptBuild BuildFiscalReceipt(const Document &doc, const TFUDeviceObject &device,
+                                      const FiscalReceiptOptions &options, const StornoData *storno)
+{
+    FiscalReceiptBuild result;
+    const bool credit = doc.kind == btCredit;
+    const double multiplier = doc.pricesWithVAT ? 1.0 : GetVatMultiplier(doc.vatRate);
+    const int taxGroup = FiscalTaxGroup(doc.vatRate);
+    const bool bg = doc.language == slBG;
+
+    QString total;
+    if (!JsonNumberText(doc.totals().total, total)) {
+        result.message = bg ? QStringLiteral("Общата сума „%1“ не е число.").arg(doc.totals().total)
+                            : QStringLiteral("The total \"%1\" is not a number.").arg(doc.totals().total);
+        return result;
+    }
+
+    JsonValue items = JsonValue::array();
+    if (options.printInvoice && doc.kind == btInvoice) {
+        items.append(saleItem(QStringLiteral("Плащане по фактура"), QStringLiteral("1"), taxGroup, total));
+        items.append(commentItem(QStringLiteral("N:") + TenCharInvoiceNumber(doc.number)
+                                 + QStringLiteral(" от дата: ") + doc.date + QStringLiteral(" г.")));
+    } else {
+        for (int i = 0; i < doc.rows.size(); ++i) {
+            const DocumentRow &row = doc.rows.at(i);
+            if (row.name.isEmpty()) {
+                result.message = bg ? QStringLiteral("Моля, въведете име на стока!") : QStringLiteral("Please, fill items!");
+                result.row = i;
+                return result;
+            }
+            FiscalRowFigures f;
+            if (!FiscalRowFiguresOf(row, i, multiplier, doc.language, f, result.message)) {
+                result.row = i;
+                return result;
+            }
+            const QString unitPrice = RoundedDecimalText(f.unitPrice, 2);
+            items.append(saleItem(row.name, f.quantity, taxGroup, unitPrice));
+            if (options.printLongNames && row.name.size() > device.ItemTextMaxLength)
+                for (const QString &piece : SplitIntoChunks(row.name, device.CommentTextMaxLength))
+                    items.append(commentItem(piece));
+            if (f.hasDiscount)
+                items.append(commentItem(RoundedDecimalText(f.devicePrice, 2) + QStringLiteral(" -") + f.discount
+                                         + QStringLiteral("% TO = ") + unitPrice));
+        }
+    }
+
+    JsonValue payment = JsonValue::object();
+    payment.append(QStringLiteral("amount"), JsonValue::number(total));
+    payment.append(QStringLiteral("paymentType"), JsonValue::string(paymentType(doc.paymentMethod)));
+    JsonValue payments = JsonValue::array();
+    payments.append(std::move(payment));
+
+    JsonValue body = JsonValue::object();
+    if (credit && storno) {
+        body.append(QStringLiteral("uniqueSaleNumber"), JsonValue::string(storno->uniqueSaleNumber));
+        body.append(QStringLiteral("receiptNumber"), JsonValue::string(QString::number(storno->receiptNumber)));
+        body.append(QStringLiteral("receiptDateTime"), JsonValue::string(ReversalDateTimeText(storno->date, storno->time)));
+        body.append(QStringLiteral("fiscalMemorySerialNumber"), JsonValue::string(storno->fmNumber));
+        body.append(QStringLiteral("reason"),
+                    JsonValue::string(storno->reason == 1 ? QStringLiteral("refund") : QStringLiteral("operator-error")));
+    } else {
+        body.append(QStringLiteral("uniqueSaleNumber"),
+                    JsonValue::string(device.SerialNumber + QStringLiteral("-0001-") + SevenDigitSaleNumber(doc.number)));
+    }
+    body.append(QStringLiteral("items"), std::move(items));
+    body.append(QStringLiteral("payments"), std::move(payments));
+    result.body = std::move(body);
+    result.ok = true;
+    return result;
+}

@@ -1,0 +1,342 @@
+#include "fiscal/fdeviceutils.h"
+#include "foundation/http.h"
+#include "foundation/jsondoc.h"
+#include "support/fakehttpserver.h"
+#include "support/recordingsink.h"
+#include "support/testlocale.h"
+
+#include <QtTest>
+
+namespace {
+
+const QByteArray OnePrinter =
+    R"({"dt123456":{"uri":"bg.dt.c.isl.com://COM6","serialNumber":"DT123456","fiscalMemorySerialNumber":"02123456",)"
+    R"("manufacturer":"Datecs","model":"DP-25","firmwareVersion":"1.0","itemTextMaxLength":22,"commentTextMaxLength":40,)"
+    R"("operatorPasswordMaxLength":8,"supportedPaymentTypes":["cash","card"]}})";
+
+const QByteArray OkReply = R"({"ok":true,"messages":[{"type":"info","text":"FM is formatted"}]})";
+
+} // namespace
+
+class TestErpNetPrinter : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { pinBulgarianLocale(); }
+    void init();
+    void cleanup();
+
+    void serverAddressGetsPrinters();
+    void findsTheFirstPrinterAsReceived();
+    void discoveryWithoutADevice_data();
+    void discoveryWithoutADevice();
+    void discoveryOfADeadServer_data();
+    void discoveryOfADeadServer();
+    void discoveryOfGarbage();
+
+    void postsReceiptsToTheDevicePath();
+    void printerIdIsOnePathSegment();
+    void replyVerdicts_data();
+    void replyVerdicts();
+    void failedPostsSayWhy_data();
+    void failedPostsSayWhy();
+    void cashInAndOut_data();
+    void cashInAndOut();
+    void reports();
+
+private:
+    void findDevice(const QByteArray &list = OnePrinter);
+
+    FakeHttpServer *m_server = nullptr;
+    RecordingMessageSink *m_sink = nullptr;
+    TErpNetPrinter *m_printer = nullptr;
+    THttpClient *m_client = nullptr;
+};
+
+void TestErpNetPrinter::init()
+{
+    m_server = new FakeHttpServer;
+    m_sink = new RecordingMessageSink;
+    m_client = new THttpClient;
+    m_printer = new TErpNetPrinter;
+    m_printer->setHttpClient(m_client);
+    m_printer->DiscoveryTimeoutMs = 1500;
+    m_printer->PrintTimeoutMs = 1500;
+    m_printer->SetServerAddress(m_server->baseUrl() + QLatin1Char('/'));
+}
+
+void TestErpNetPrinter::cleanup()
+{
+    delete m_printer;
+    delete m_client;
+    delete m_sink;
+    delete m_server;
+}
+
+void TestErpNetPrinter::findDevice(const QByteArray &list)
+{
+    m_server->enqueue(FakeHttpResponse::json(list));
+    QCOMPARE(m_printer->FindDevice(false), fdFound);
+    m_server->reset();
+}
+
+void TestErpNetPrinter::serverAddressGetsPrinters()
+{
+    TErpNetPrinter printer;
+    printer.SetServerAddress(QStringLiteral("http://localhost:8001/"));
+    QCOMPARE(printer.GetServerAddress(), QStringLiteral("http://localhost:8001/printers/"));
+}
+
+void TestErpNetPrinter::findsTheFirstPrinterAsReceived()
+{
+    // The second printer sorts before the first: the order received decides.
+    m_server->on("GET", "/printers/",
+                 FakeHttpResponse::json(R"({"zz000001":{"uri":"bg.zk.zfp.com://COM3","serialNumber":"ZZ000001",)"
+                                        R"("fiscalMemorySerialNumber":"5001","manufacturer":"Tremol","model":"M20",)"
+                                        R"("itemTextMaxLength":32,"commentTextMaxLength":46},)"
+                                        R"("aa000002":{"serialNumber":"AA000002"}})"));
+    QCOMPARE(m_printer->FindDevice(false), fdFound);
+    const TFUDeviceObject &dev = *m_printer->Device();
+    QCOMPARE(dev.SerialNumber, QStringLiteral("ZZ000001"));
+    QCOMPARE(dev.FMNumber, QStringLiteral("5001"));
+    QCOMPARE(dev.URI, QStringLiteral("bg.zk.zfp.com://COM3"));
+    QCOMPARE(dev.Manufacturer, QStringLiteral("Tremol"));
+    QCOMPARE(dev.Model, QStringLiteral("M20"));
+    QCOMPARE(dev.ItemTextMaxLength, 32);
+    QCOMPARE(dev.CommentTextMaxLength, 46);
+    QCOMPARE(m_printer->PrinterId(), QStringLiteral("zz000001"));
+    QCOMPARE(m_server->lastRequest().method, QByteArray("GET"));
+    QCOMPARE(m_server->lastRequest().path, QStringLiteral("/printers/"));
+    QVERIFY(m_sink->messages.isEmpty());
+}
+
+void TestErpNetPrinter::discoveryWithoutADevice_data()
+{
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addRow("empty object") << QByteArray("{}");
+    QTest::addRow("empty body") << QByteArray();
+    QTest::addRow("first member a string") << QByteArray(R"({"a":"x","dt1":{"serialNumber":"DT1"}})");
+    QTest::addRow("first member an array") << QByteArray(R"({"a":[1],"dt1":{"serialNumber":"DT1"}})");
+}
+
+void TestErpNetPrinter::discoveryWithoutADevice()
+{
+    QFETCH(QByteArray, reply);
+    findDevice();
+    m_server->enqueue(FakeHttpResponse::json(reply));
+    QCOMPARE(m_printer->FindDevice(false), fdNoDevice);
+    // The device found before stays.
+    QCOMPARE(m_printer->Device()->SerialNumber, QStringLiteral("DT123456"));
+    QCOMPARE(m_printer->Device()->ItemTextMaxLength, 22);
+    QVERIFY(m_sink->messages.isEmpty());
+}
+
+void TestErpNetPrinter::discoveryOfADeadServer_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<bool>("fromSettings");
+    QTest::addRow("HTTP 500") << "500" << false;
+    QTest::addRow("HTTP 500 from the device dialog") << "500" << true;
+    QTest::addRow("refused") << "refused" << false;
+    QTest::addRow("dropped") << "drop" << false;
+    QTest::addRow("too slow") << "slow" << false;
+}
+
+void TestErpNetPrinter::discoveryOfADeadServer()
+{
+    QFETCH(QString, how);
+    QFETCH(bool, fromSettings);
+    if (how == QLatin1String("500")) {
+        m_server->enqueue(FakeHttpResponse::withStatus(500, OnePrinter));
+    } else if (how == QLatin1String("refused")) {
+        m_server->close();
+    } else if (how == QLatin1String("drop")) {
+        FakeHttpResponse r;
+        r.dropConnection = true;
+        m_server->enqueue(r);
+    } else {
+        FakeHttpResponse r = FakeHttpResponse::json(OnePrinter);
+        r.delayMs = 4000;
+        m_server->enqueue(r);
+    }
+    QElapsedTimer clock;
+    clock.start();
+    QCOMPARE(m_printer->FindDevice(fromSettings), fdServerDown);
+    QVERIFY(clock.elapsed() < 3500);
+    QCOMPARE(m_sink->messages, QStringList{ServiceDownMessage(fromSettings)});
+    QVERIFY(m_sink->messages.first().contains(fromSettings ? QStringLiteral("от линка в долната част")
+                                                           : QStringLiteral("с десния бутон на мишката")));
+    QVERIFY(m_printer->Device()->SerialNumber.isEmpty());
+}
+
+void TestErpNetPrinter::discoveryOfGarbage()
+{
+    m_server->enqueue(FakeHttpResponse::text("<html>gateway</html>"));
+    QCOMPARE(m_printer->FindDevice(false), fdServerDown);
+    QCOMPARE(m_sink->messages, QStringList{QStringLiteral("Отговорът на фискалния сървър не може да бъде прочетен.")});
+    m_sink->messages.clear();
+    m_server->enqueue(FakeHttpResponse::json("[1,2]"));
+    QCOMPARE(m_printer->FindDevice(false), fdServerDown);
+    QCOMPARE(m_sink->messages.size(), 1);
+}
+
+void TestErpNetPrinter::postsReceiptsToTheDevicePath()
+{
+    findDevice();
+    JsonValue body = JsonValue::object();
+    body.append(QStringLiteral("uniqueSaleNumber"), JsonValue::string(QStringLiteral("DT123456-0001-0000042")));
+    body.append(QStringLiteral("items"), JsonValue::array());
+    m_server->setDefault(FakeHttpResponse::json(OkReply));
+
+    QVERIFY(m_printer->PrintReceipt(&body, false));
+    FakeHttpRequest req = m_server->lastRequest();
+    QCOMPARE(req.method, QByteArray("POST"));
+    QCOMPARE(req.path, QStringLiteral("/printers/dt123456/receipt"));
+    QCOMPARE(req.body, QByteArray(R"({"uniqueSaleNumber":"DT123456-0001-0000042","items":[]})"));
+    QVERIFY(req.header("Content-Type").startsWith("application/json"));
+
+    QVERIFY(m_printer->PrintReceipt(&body, true));
+    QCOMPARE(m_server->lastRequest().path, QStringLiteral("/printers/dt123456/reversalreceipt"));
+    QVERIFY(!m_printer->PrintReceipt(nullptr, false));
+    QCOMPARE(m_server->requestCount(), 2);
+    QVERIFY(m_sink->messages.isEmpty());
+}
+
+void TestErpNetPrinter::printerIdIsOnePathSegment()
+{
+    findDevice(R"({"fp/room 1?x":{"serialNumber":"DT000001"}})");
+    m_server->setDefault(FakeHttpResponse::json(OkReply));
+    QVERIFY(m_printer->RunXReport());
+    QCOMPARE(m_server->lastRequest().rawPath, QByteArray("/printers/fp%2Froom%201%3Fx/xreport"));
+    QVERIFY(m_server->lastRequest().query.isEmpty());
+}
+
+void TestErpNetPrinter::replyVerdicts_data()
+{
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<QString>("message");
+    QTest::addRow("ok as boolean") << OkReply << true << "";
+    QTest::addRow("ok as the text true") << QByteArray(R"({"ok":"true","messages":[]})") << true << "";
+    QTest::addRow("ok true with a warning")
+        << QByteArray(R"({"ok":true,"messages":[{"type":"warning","code":"W201","text":"FM almost full"}]})") << true << "";
+    QTest::addRow("unknown codes are collected")
+        << QByteArray(R"({"ok":"false","messages":[{"type":"error","code":"E777","text":"A"},{"type":"info","text":"i"},)"
+                      R"({"type":"error","code":"E888","text":"B"}]})")
+        << false << "A(E777), B(E888)";
+    QTest::addRow("a known code replaces the text")
+        << QByteArray(R"({"ok":false,"messages":[{"type":"error","code":"E777","text":"A"},{"type":"error","code":"E101","text":"x"},)"
+                      R"({"type":"error","code":"E301","text":"y"}]})")
+        << false << "Устройството не отговаря (Device not responding)!";
+    QTest::addRow("E301") << QByteArray(R"({"ok":false,"messages":[{"type":"error","code":"E301","text":"paper"}]})") << false
+                          << "Липса на хартия (Out of paper)!";
+    QTest::addRow("E999") << QByteArray(R"({"ok":false,"messages":[{"type":"error","code":"E999","text":"z"}]})") << false
+                          << "Не е изпратен дневен отчет и командата не може да бъде изпълнена!";
+    QTest::addRow("E199 names the help page")
+        << QByteArray(R"({"ok":false,"messages":[{"type":"error","code":"E199","text":"z"}]})") << false
+        << "Грешка при комуникация. Моля, проверете дали устройството е включено в режим продажби и дали сте изпълнили "
+           "всички инструкции от https://www.zentavor.bg/?page=help-fdevice";
+    QTest::addRow("W501 as an error")
+        << QByteArray(R"({"ok":false,"messages":[{"type":"error","code":"W501","text":"w"}]})") << false
+        << "Неизпратени данни за 24 часа (Unsent data for 24 hours)!";
+    QTest::addRow("W501 as a warning is not an error")
+        << QByteArray(R"({"ok":false,"messages":[{"type":"warning","code":"W501","text":"w"},{"type":"error","code":"E5","text":"q"}]})")
+        << false << "q(E5)";
+    const QString noReason = QStringLiteral("Фискалното устройство не изпълни операцията, а сървърът не посочи причина.");
+    QTest::addRow("not ok, only info messages") << QByteArray(R"({"ok":false,"messages":[{"type":"info","text":"i"}]})") << false << noReason;
+    QTest::addRow("not ok, no messages") << QByteArray(R"({"ok":"false"})") << false << noReason;
+    QTest::addRow("no ok member")
+        << QByteArray(R"({"messages":[]})") << false
+        << "Отговорът на фискалния сървър не съдържа резултат от операцията. Проверете на фискалното устройство дали "
+           "операцията е изпълнена, преди да я повторите.";
+    QTest::addRow("garbage") << QByteArray("ok") << false << "Отговорът на фискалния сървър не може да бъде прочетен.";
+    QTest::addRow("not an object") << QByteArray("[true]") << false << "Отговорът на фискалния сървър не може да бъде прочетен.";
+}
+
+void TestErpNetPrinter::replyVerdicts()
+{
+    QFETCH(QByteArray, reply);
+    QFETCH(bool, ok);
+    QFETCH(QString, message);
+    findDevice();
+    m_server->enqueue(FakeHttpResponse::json(reply));
+    JsonValue body = JsonValue::object();
+    QCOMPARE(m_printer->PrintReceipt(&body, false), ok);
+    QCOMPARE(m_sink->messages, ok ? QStringList() : QStringList{message});
+}
+
+void TestErpNetPrinter::failedPostsSayWhy_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("message");
+    QTest::addRow("HTTP 500") << "500" << "Фискалният сървър отговори с грешка HTTP 500.";
+    QTest::addRow("no content")
+        << "204" << "Фискалният сървър не върна резултат. Проверете на фискалното устройство дали операцията е изпълнена, преди да я повторите.";
+    QTest::addRow("too slow")
+        << "slow" << "Фискалният сървър не отговори навреме. Проверете на фискалното устройство дали операцията е изпълнена, преди да я повторите.";
+    QTest::addRow("refused") << "refused" << "Грешка при връзка с фискалния сървър: ";
+}
+
+void TestErpNetPrinter::failedPostsSayWhy()
+{
+    QFETCH(QString, how);
+    QFETCH(QString, message);
+    findDevice();
+    if (how == QLatin1String("500")) {
+        m_server->enqueue(FakeHttpResponse::withStatus(500, OkReply));
+    } else if (how == QLatin1String("204")) {
+        m_server->enqueue(FakeHttpResponse::withStatus(204));
+    } else if (how == QLatin1String("slow")) {
+        FakeHttpResponse r = FakeHttpResponse::json(OkReply);
+        r.delayMs = 4000;
+        m_server->enqueue(r);
+    } else {
+        m_server->close();
+    }
+    JsonValue body = JsonValue::object();
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(!m_printer->PrintReceipt(&body, false));
+    QVERIFY(clock.elapsed() < 3500);
+    QCOMPARE(m_sink->messages.size(), 1);
+    QVERIFY2(m_sink->messages.first().startsWith(message), qPrintable(m_sink->messages.first()));
+}
+
+void TestErpNetPrinter::cashInAndOut_data()
+{
+    QTest::addColumn<double>("sum");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addRow("deposit 12.5") << 12.5 << "/printers/dt123456/deposit" << QByteArray(R"({"amount":12.50})");
+    QTest::addRow("withdraw 20") << -20.0 << "/printers/dt123456/withdraw" << QByteArray(R"({"amount":20.00})");
+    QTest::addRow("zero is a withdrawal") << 0.0 << "/printers/dt123456/withdraw" << QByteArray(R"({"amount":0.00})");
+}
+
+void TestErpNetPrinter::cashInAndOut()
+{
+    QFETCH(double, sum);
+    QFETCH(QString, path);
+    QFETCH(QByteArray, body);
+    findDevice();
+    m_server->enqueue(FakeHttpResponse::json(OkReply));
+    QVERIFY(m_printer->PaidOut(1, sum, QStringLiteral("x")));
+    QCOMPARE(m_server->lastRequest().path, path);
+    QCOMPARE(m_server->lastRequest().body, body);
+    QVERIFY(m_server->lastRequest().header("Content-Type").startsWith("application/json"));
+}
+
+void TestErpNetPrinter::reports()
+{
+    findDevice();
+    m_server->setDefault(FakeHttpResponse::json(OkReply));
+    QVERIFY(m_printer->RunXReport());
+    QCOMPARE(m_server->lastRequest().path, QStringLiteral("/printers/dt123456/xreport"));
+    QVERIFY(m_server->lastRequest().body.isEmpty());
+    QVERIFY(m_printer->RunZReport());
+    QCOMPARE(m_server->lastRequest().path, QStringLiteral("/printers/dt123456/zreport"));
+    m_server->setDefault(FakeHttpResponse::json(R"({"ok":false,"messages":[{"type":"error","code":"E502","text":"z"}]})"));
+    QVERIFY(!m_printer->RunZReport());
+    QCOMPARE(m_sink->messages, QStringList{QStringLiteral("24 ч. блокиране след липсващ Z отчет (24hours block – missing Z report)!")});
+}
+
+QTEST_MAIN(TestErpNetPrinter)
+#include "test_erpnetprinter.moc"

@@ -1,0 +1,350 @@
+#include "fiscal/fiscalreceipt.h"
+#include "support/testlocale.h"
+
+#include <QtTest>
+
+Q_DECLARE_METATYPE(Document)
+Q_DECLARE_METATYPE(FiscalReceiptOptions)
+
+namespace {
+
+DocumentRow row(const QString &name, const QString &quantity, const QString &price, const QString &discount,
+                const QString &lineTotal)
+{
+    DocumentRow r;
+    r.name = name;
+    r.quantity = quantity;
+    r.price = price;
+    r.discount = discount;
+    r.lineTotal = lineTotal;
+    return r;
+}
+
+Document sale(QList<DocumentRow> rows, bool pricesWithVAT = false)
+{
+    Document d;
+    d.kind = btInvoice;
+    d.number = QStringLiteral("42");
+    d.date = QStringLiteral("13.12.2026");
+    d.vatRate = QStringLiteral("20");
+    d.pricesWithVAT = pricesWithVAT;
+    d.paymentMethod = 0;
+    d.language = slBG;
+    d.rows = std::move(rows);
+    return d;
+}
+
+TFUDeviceObject device()
+{
+    TFUDeviceObject dev;
+    dev.SerialNumber = QStringLiteral("DT123456");
+    dev.FMNumber = QStringLiteral("02123456");
+    dev.ItemTextMaxLength = 40;
+    dev.CommentTextMaxLength = 30;
+    return dev;
+}
+
+FiscalReceiptOptions options(bool printInvoice, bool printLongNames)
+{
+    FiscalReceiptOptions o;
+    o.printInvoice = printInvoice;
+    o.printLongNames = printLongNames;
+    return o;
+}
+
+} // namespace
+
+class TestFiscalReceipt : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { pinBulgarianLocale(); }
+
+    void receiptBody_data();
+    void receiptBody();
+    void reversalBody();
+    void invoicePaymentModeAppliesToInvoicesOnly();
+    void badRowsStopWithAMessage_data();
+    void badRowsStopWithAMessage();
+    void zeroQuantityWithDiscount();
+
+    void saleAndInvoiceNumbers_data();
+    void saleAndInvoiceNumbers();
+    void jsonNumbers_data();
+    void jsonNumbers();
+    void chunks_data();
+    void chunks();
+    void vatMultiplierAndTaxGroup();
+    void reversalDateTime_data();
+    void reversalDateTime();
+};
+
+void TestFiscalReceipt::receiptBody_data()
+{
+    QTest::addColumn<Document>("doc");
+    QTest::addColumn<FiscalReceiptOptions>("opts");
+    QTest::addColumn<QByteArray>("expected");
+
+    const QList<DocumentRow> two = {row(QStringLiteral("Хляб"), QStringLiteral("2"), QStringLiteral("1,50"), {}, QStringLiteral("3,00")),
+                                    row(QStringLiteral("Мляко"), QStringLiteral("1,5"), QStringLiteral("2,00"), {}, QStringLiteral("3,00"))};
+    QTest::addRow("two rows, net prices: VAT added to the unit prices")
+        << sale(two) << options(false, false)
+        << QByteArray(R"({"uniqueSaleNumber":"DT123456-0001-0000042","items":[)"
+                      R"({"text":"\u0425\u043B\u044F\u0431","quantity":2,"taxGroup":2,"unitPrice":1.80},)"
+                      R"({"text":"\u041C\u043B\u044F\u043A\u043E","quantity":1.5,"taxGroup":2,"unitPrice":2.40}],)"
+                      R"("payments":[{"amount":7.20,"paymentType":"cash"}]})");
+
+    Document gross = sale({row(QStringLiteral("Tea \"green\"/1"), QStringLiteral("1"), QStringLiteral("10,00"), {}, QStringLiteral("10,00")),
+                           row(QStringLiteral("Coffee"), QStringLiteral("2"), QStringLiteral("5,00"), {}, QStringLiteral("10,00"))},
+                          true);
+    gross.paymentMethod = 2;
+    QTest::addRow("two rows, prices with VAT, card, escapes")
+        << gross << options(false, false)
+        << QByteArray(R"({"uniqueSaleNumber":"DT123456-0001-0000042","items":[)"
+                      R"({"text":"Tea \"green\"\/1","quantity":1,"taxGroup":2,"unitPrice":10.00},)"
+                      R"({"text":"Coffee","quantity":2,"taxGroup":2,"unitPrice":5.00}],)"
+                      R"("payments":[{"amount":20.00,"paymentType":"card"}]})");
+
+    Document discount = sale({row(QStringLiteral("Milk"), QStringLiteral("3"), QStringLiteral("10,00"), QStringLiteral("10"), QStringLiteral("27,00"))},
+                             true);
+    discount.paymentMethod = 6;
+    QTest::addRow("10 %% discount: discounted unit price and a comment")
+        << discount << options(false, false)
+        << QByteArray(R"({"uniqueSaleNumber":"DT123456-0001-0000042","items":[)"
+                      R"({"text":"Milk","quantity":3,"taxGroup":2,"unitPrice":9.00},)"
+                      R"({"type":"comment","text":"10.00 -10% TO = 9.00"}],)"
+                      R"("payments":[{"amount":27.00,"paymentType":"coupons"}]})");
+
+    const QString sixty = QStringLiteral("A").repeated(30) + QStringLiteral("B").repeated(30);
+    Document longName = sale({row(sixty, QStringLiteral("1"), QStringLiteral("5,00"), QStringLiteral("2,5"), QStringLiteral("4,88"))}, true);
+    longName.vatRate = QStringLiteral("9");
+    QTest::addRow("60-character name: two comments of 30, then the discount")
+        << longName << options(false, true)
+        << (QByteArray(R"({"uniqueSaleNumber":"DT123456-0001-0000042","items":[{"text":")") + sixty.toLatin1()
+            + QByteArray(R"(","quantity":1,"taxGroup":4,"unitPrice":4.88},)"
+                         R"({"type":"comment","text":")") + QByteArray(30, 'A') + QByteArray(R"("},)"
+                         R"({"type":"comment","text":")") + QByteArray(30, 'B') + QByteArray(R"("},)"
+                         R"({"type":"comment","text":"5.00 -2.5% TO = 4.88"}],)"
+                         R"("payments":[{"amount":4.88,"paymentType":"cash"}]})"));
+
+    const QString forty = QStringLiteral("C").repeated(40);
+    QTest::addRow("name of exactly the item length: no comments")
+        << sale({row(forty, QStringLiteral("1"), QStringLiteral("1,00"), {}, QStringLiteral("1,00"))}, true) << options(false, true)
+        << (QByteArray(R"({"uniqueSaleNumber":"DT123456-0001-0000042","items":[{"text":")") + forty.toLatin1()
+            + QByteArray(R"(","quantity":1,"taxGroup":2,"unitPrice":1.00}],"payments":[{"amount":1.00,"paymentType":"cash"}]})"));
+
+    QTest::addRow("long names off: no comments")
+        << sale({row(sixty, QStringLiteral("1"), QStringLiteral("1,00"), {}, QStringLiteral("1,00"))}, true) << options(false, false)
+        << (QByteArray(R"({"uniqueSaleNumber":"DT123456-0001-0000042","items":[{"text":")") + sixty.toLatin1()
+            + QByteArray(R"(","quantity":1,"taxGroup":2,"unitPrice":1.00}],"payments":[{"amount":1.00,"paymentType":"cash"}]})"));
+
+    QTest::addRow("invoice-payment mode: one sale of the total and the invoice comment")
+        << sale(two) << options(true, false)
+        << QByteArray(R"({"uniqueSaleNumber":"DT123456-0001-0000042","items":[)"
+                      R"({"text":"\u041F\u043B\u0430\u0449\u0430\u043D\u0435 \u043F\u043E \u0444\u0430\u043A\u0442\u0443\u0440\u0430","quantity":1,"taxGroup":2,"unitPrice":7.20},)"
+                      R"({"type":"comment","text":"N:0000000042 \u043E\u0442 \u0434\u0430\u0442\u0430: 13.12.2026 \u0433."}],)"
+                      R"("payments":[{"amount":7.20,"paymentType":"cash"}]})");
+
+    Document odd = sale({row(QStringLiteral("X"), QStringLiteral(",5"), QStringLiteral("4"), {}, QStringLiteral("2,00"))}, true);
+    odd.vatRate = QStringLiteral("0");
+    QTest::addRow("a quantity typed as ,5 is still a JSON number; other rates are group 1")
+        << odd << options(false, false)
+        << QByteArray(R"({"uniqueSaleNumber":"DT123456-0001-0000042","items":[)"
+                      R"({"text":"X","quantity":0.5,"taxGroup":1,"unitPrice":4.00}],)"
+                      R"("payments":[{"amount":2.00,"paymentType":"cash"}]})");
+}
+
+void TestFiscalReceipt::receiptBody()
+{
+    QFETCH(Document, doc);
+    QFETCH(FiscalReceiptOptions, opts);
+    QFETCH(QByteArray, expected);
+    const FiscalReceiptBuild built = BuildFiscalReceipt(doc, device(), opts);
+    QVERIFY2(built.ok, qPrintable(built.message));
+    QCOMPARE(built.body.toJson(), expected);
+    QVERIFY(JsonValue::parse(built.body.toJson()).has_value());
+}
+
+void TestFiscalReceipt::reversalBody()
+{
+    Document doc = sale({row(QStringLiteral("Milk"), QStringLiteral("2"), QStringLiteral("1,20"), {}, QStringLiteral("2,40"))}, true);
+    doc.kind = btCredit;
+    StornoData storno;
+    storno.reason = 1;
+    storno.receiptNumber = 123;
+    storno.uniqueSaleNumber = QStringLiteral("DT123456-0001-0000007");
+    storno.date = QDate(2026, 12, 1);
+    storno.time = QStringLiteral("14:30:05");
+    storno.fmNumber = QStringLiteral("02123456");
+    // Invoice-payment mode does not apply to a credit note: its rows go out.
+    FiscalReceiptBuild built = BuildFiscalReceipt(doc, device(), options(true, false), &storno);
+    QVERIFY(built.ok);
+    QCOMPARE(built.body.toJson(),
+             QByteArray(R"({"uniqueSaleNumber":"DT123456-0001-0000007","receiptNumber":"123",)"
+                        R"("receiptDateTime":"2026-12-01T14:30:05.000Z","fiscalMemorySerialNumber":"02123456",)"
+                        R"("reason":"refund","items":[{"text":"Milk","quantity":2,"taxGroup":2,"unitPrice":1.20}],)"
+                        R"("payments":[{"amount":2.40,"paymentType":"cash"}]})"));
+
+    storno.reason = 2;
+    storno.time.clear();
+    built = BuildFiscalReceipt(doc, device(), options(false, false), &storno);
+    QVERIFY(built.ok);
+    const QByteArray json = built.body.toJson();
+    QVERIFY(json.contains(R"("receiptDateTime":"2026-12-01T00:00:00.000Z")"));
+    QVERIFY(json.contains(R"("reason":"operator-error")"));
+}
+
+void TestFiscalReceipt::invoicePaymentModeAppliesToInvoicesOnly()
+{
+    Document doc = sale({row(QStringLiteral("Milk"), QStringLiteral("1"), QStringLiteral("2,00"), {}, QStringLiteral("2,00"))}, true);
+    doc.kind = btReceipt;
+    const FiscalReceiptBuild built = BuildFiscalReceipt(doc, device(), options(true, false));
+    QVERIFY(built.ok);
+    QVERIFY(built.body.toJson().contains(R"("text":"Milk")"));
+}
+
+void TestFiscalReceipt::badRowsStopWithAMessage_data()
+{
+    QTest::addColumn<Document>("doc");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QString>("message");
+
+    const DocumentRow good = row(QStringLiteral("Milk"), QStringLiteral("1"), QStringLiteral("2,00"), {}, QStringLiteral("2,00"));
+    QTest::addRow("empty name, Bulgarian")
+        << sale({good, row({}, QStringLiteral("1"), QStringLiteral("1"), {}, QStringLiteral("1,00"))}) << 1
+        << QStringLiteral("Моля, въведете име на стока!");
+    Document english = sale({row({}, QStringLiteral("1"), QStringLiteral("1"), {}, QStringLiteral("1,00"))});
+    english.language = slEN;
+    QTest::addRow("empty name, English") << english << 0 << QStringLiteral("Please, fill items!");
+    QTest::addRow("quantity no number")
+        << sale({good, row(QStringLiteral("Tea"), QStringLiteral("abc"), QStringLiteral("1"), {}, QStringLiteral("1,00"))}) << 1
+        << QStringLiteral("Ред 2: количеството „abc“ не е число.");
+    QTest::addRow("price no number")
+        << sale({row(QStringLiteral("Tea"), QStringLiteral("1"), QStringLiteral("1,2,3"), {}, QStringLiteral("1,00"))}) << 0
+        << QStringLiteral("Ред 1: цената „1,2,3“ не е число.");
+    QTest::addRow("empty price")
+        << sale({row(QStringLiteral("Tea"), QStringLiteral("1"), QString(), {}, QStringLiteral("1,00"))}) << 0
+        << QStringLiteral("Ред 1: цената „“ не е число.");
+    QTest::addRow("line total no number with a discount")
+        << sale({row(QStringLiteral("Tea"), QStringLiteral("2"), QStringLiteral("1"), QStringLiteral("5"), QStringLiteral("x"))}) << 0
+        << QStringLiteral("Ред 1: сумата „x“ не е число.");
+}
+
+void TestFiscalReceipt::badRowsStopWithAMessage()
+{
+    QFETCH(Document, doc);
+    QFETCH(int, row);
+    QFETCH(QString, message);
+    const FiscalReceiptBuild built = BuildFiscalReceipt(doc, device(), options(false, false));
+    QVERIFY(!built.ok);
+    QCOMPARE(built.row, row);
+    QCOMPARE(built.message, message);
+}
+
+void TestFiscalReceipt::zeroQuantityWithDiscount()
+{
+    const Document doc = sale({row(QStringLiteral("Tea"), QStringLiteral("0"), QStringLiteral("10,00"), QStringLiteral("10"), QStringLiteral("0,00"))}, true);
+    const FiscalReceiptBuild built = BuildFiscalReceipt(doc, device(), options(false, false));
+    QVERIFY(built.ok);
+    QVERIFY2(built.body.toJson().contains(R"({"text":"Tea","quantity":0,"taxGroup":2,"unitPrice":9.00})"), built.body.toJson());
+}
+
+void TestFiscalReceipt::saleAndInvoiceNumbers_data()
+{
+    QTest::addColumn<QString>("number");
+    QTest::addColumn<QString>("sale");
+    QTest::addColumn<QString>("invoice");
+    QTest::addRow("short") << "42" << "0000042" << "0000000042";
+    QTest::addRow("seven") << "1234567" << "1234567" << "0001234567";
+    QTest::addRow("nine digits: last seven") << "123456789" << "3456789" << "0123456789";
+    QTest::addRow("twelve stays whole") << "123456789012" << "6789012" << "123456789012";
+}
+
+void TestFiscalReceipt::saleAndInvoiceNumbers()
+{
+    QFETCH(QString, number);
+    QFETCH(QString, sale);
+    QFETCH(QString, invoice);
+    QCOMPARE(SevenDigitSaleNumber(number), sale);
+    QCOMPARE(TenCharInvoiceNumber(number), invoice);
+}
+
+void TestFiscalReceipt::jsonNumbers_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<QString>("json");
+    QTest::addRow("comma") << "1,5" << true << "1.5";
+    QTest::addRow("trailing zeros kept") << "1,000" << true << "1.000";
+    QTest::addRow("leading separator") << ",5" << true << "0.5";
+    QTest::addRow("trailing separator") << "5," << true << "5";
+    QTest::addRow("leading zeros") << "007" << true << "7";
+    QTest::addRow("negative") << "-2" << true << "-2";
+    QTest::addRow("blanks") << " 3 " << true << "3";
+    QTest::addRow("letters") << "abc" << false << "";
+    QTest::addRow("empty") << "" << false << "";
+    QTest::addRow("two separators") << "1,2,3" << false << "";
+}
+
+void TestFiscalReceipt::jsonNumbers()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, ok);
+    QFETCH(QString, json);
+    QString out;
+    QCOMPARE(JsonNumberText(text, out), ok);
+    if (ok)
+        QCOMPARE(out, json);
+}
+
+void TestFiscalReceipt::chunks_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("len");
+    QTest::addColumn<QStringList>("pieces");
+    QTest::addRow("40 by 36") << QString(36, 'a') + QString(4, 'b') << 36 << QStringList{QString(36, 'a'), QString(4, 'b')};
+    QTest::addRow("exact") << "abcdef" << 3 << QStringList{"abc", "def"};
+    QTest::addRow("empty") << "" << 5 << QStringList{};
+    QTest::addRow("length 0: whole text, no endless loop") << "abc" << 0 << QStringList{"abc"};
+    QTest::addRow("negative length") << "abc" << -3 << QStringList{"abc"};
+}
+
+void TestFiscalReceipt::chunks()
+{
+    QFETCH(QString, text);
+    QFETCH(int, len);
+    QFETCH(QStringList, pieces);
+    QCOMPARE(SplitIntoChunks(text, len), pieces);
+}
+
+void TestFiscalReceipt::vatMultiplierAndTaxGroup()
+{
+    QCOMPARE(GetVatMultiplier(QStringLiteral("20")), 1.2);
+    QCOMPARE(GetVatMultiplier(QStringLiteral("9")), 1.09);
+    QCOMPARE(GetVatMultiplier(QStringLiteral("2.1")), 1.021);
+    QCOMPARE(FiscalTaxGroup(QStringLiteral("20")), 2);
+    QCOMPARE(FiscalTaxGroup(QStringLiteral("9")), 4);
+    QCOMPARE(FiscalTaxGroup(QStringLiteral("9.5")), 1);
+    QCOMPARE(FiscalTaxGroup(QStringLiteral("19")), 1);
+}
+
+void TestFiscalReceipt::reversalDateTime_data()
+{
+    QTest::addColumn<QString>("time");
+    QTest::addColumn<QString>("text");
+    QTest::addRow("hhmmss") << "143005" << "2026-03-05T14:30:05.000Z";
+    QTest::addRow("with colons") << "14:30:05" << "2026-03-05T14:30:05.000Z";
+    QTest::addRow("hhmm") << "1430" << "2026-03-05T14:30:00.000Z";
+    QTest::addRow("empty") << "" << "2026-03-05T00:00:00.000Z";
+    QTest::addRow("letters") << "noon" << "2026-03-05T00:00:00.000Z";
+    QTest::addRow("out of range") << "256161" << "2026-03-05T00:00:00.000Z";
+}
+
+void TestFiscalReceipt::reversalDateTime()
+{
+    QFETCH(QString, time);
+    QFETCH(QString, text);
+    QCOMPARE(ReversalDateTimeText(QDate(2026, 3, 5), time), text);
+}
+
+QTEST_MAIN(TestFiscalReceipt)
+#include "test_fiscalreceipt.moc"
