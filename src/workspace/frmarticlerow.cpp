@@ -222,11 +222,10 @@ bool TfrmArticleRowBrisol::fitHeightToName()
 
 void TfrmArticleRowBrisol::memNameChange()
 {
-    if (fitHeightToName() && OnResizeHeight)
-        OnResizeHeight(this);
+    if (fitHeightToName())
+        emit heightChanged();
     ArticleObject.Name = memName->toPlainText();
-    if (OnChangeName)
-        OnChangeName(memName);
+    emit nameChanged();
 }
 
 void TfrmArticleRowBrisol::ShowLineTotal()
@@ -263,8 +262,7 @@ void TfrmArticleRowBrisol::edtQuantityChange()
     if (text != QLatin1String("-") && TryParseNumber(text, value))
         ArticleObject.Quantity = value;
     ShowLineTotal();
-    if (OnChangeArticle)
-        OnChangeArticle(edtQuantity);
+    emit quantityChanged();
 }
 
 void TfrmArticleRowBrisol::edtPriceChange()
@@ -287,8 +285,7 @@ void TfrmArticleRowBrisol::edtPriceChange()
     }
     UpdatePriceWithVat();
     ShowLineTotal();
-    if (OnChangeArticle)
-        OnChangeArticle(edtPrice);
+    emit priceChanged();
 }
 
 void TfrmArticleRowBrisol::edtDiscountChange()
@@ -306,8 +303,7 @@ void TfrmArticleRowBrisol::edtDiscountChange()
         ? 0
         : value;
     ShowLineTotal();
-    if (OnChangeArticle)
-        OnChangeArticle(edtDiscount);
+    emit discountChanged();
 }
 
 void TfrmArticleRowBrisol::cbMeasuresChange(int)
@@ -315,6 +311,7 @@ void TfrmArticleRowBrisol::cbMeasuresChange(int)
     // The unit shown is the unit of the row: a later re-formatting of the row must not
     // bring back the unit it was created with.
     ArticleObject.MeasureID = selectedMeasureID();
+    emit unitChanged(ArticleObject.MeasureID);
 }
 
 void TfrmArticleRowBrisol::numberEditExit(LineEdit *edit)
@@ -332,12 +329,10 @@ void TfrmArticleRowBrisol::numberEditExit(LineEdit *edit)
 bool TfrmArticleRowBrisol::numberEditKeyPress(LineEdit *edit, QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        if (NewRowEnter) {
-            if (OnAddRow)
-                OnAddRow(edit);
-        } else {
+        if (NewRowEnter)
+            emit addRowRequested();
+        else
             RowSelectNextControl(edit, event->modifiers() & Qt::ShiftModifier);
-        }
         return true;
     }
     const QString typed = event->text();
@@ -391,8 +386,7 @@ void TfrmArticleRowBrisol::RowSelectNextControl(QWidget *sender, bool backwards)
     if (backwards) {
         order[(index + order.size() - 1) % order.size()]->setFocus(Qt::BacktabFocusReason);
     } else if (sender == edtDiscount) {
-        if (OnSelectNextFrame)
-            OnSelectNextFrame(edtDiscount);
+        emit nextRowRequested();
     } else {
         order[index + 1]->setFocus(Qt::TabFocusReason);
     }
@@ -406,15 +400,10 @@ bool TfrmArticleRowBrisol::eventFilter(QObject *watched, QEvent *event)
     case QEvent::KeyPress: {
         auto *key = static_cast<QKeyEvent *>(event);
         if (watched == memName) {
-            const QString typed = key->text();
-            const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
-            QChar ch = enter ? QChar(u'\r') : (typed.isEmpty() ? QChar() : typed.at(0));
-            if (!ch.isNull() && OnKeyPress) {
-                OnKeyPress(memName, ch);
-                if (ch.isNull())
-                    return true;
-            }
-            return enter; // the name never takes a line break from the keyboard
+            if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
+                return false;
+            emit nameEnterPressed();
+            return true; // the name never takes a line break from the keyboard
         }
         if (watched == cbMeasures) {
             if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
@@ -504,6 +493,7 @@ void TfrmArticleRowBrisol::setArticle(const TArticleObject &article, const QStri
     ArticleObject.Name = article.Name;
     ArticleObject.Price = article.Price;
     ArticleObject.PriceWithVAT = article.PriceWithVAT;
+    ArticleObject.Code = article.Code;
     ArticleObject.Barcode = article.Barcode;
     memName->setPlainText(nameText);
     edtPrice->setText(priceText);
@@ -515,17 +505,17 @@ void TfrmArticleRowBrisol::setArticle(const TArticleObject &article, const QStri
 void TfrmArticleRowBrisol::imgDelClick()
 {
     lblSum->setText(RowTotalFormat);
-    const TNotifyEventFunc afterClose = OnAfterClose;
-    const bool released = OnClose && OnClose(this);
-    if (released) {
-        // The click is still being delivered to this row: it leaves the rows box now
-        // and is destroyed once the event is over.
-        hide();
-        setParent(nullptr);
-        deleteLater();
-    } else {
+    emit deleteRequested();
+    if (!m_discarded)
         ShowLineTotal(); // a row that stays keeps its line total
-    }
-    if (afterClose)
-        afterClose(this);
+}
+
+void TfrmArticleRowBrisol::discard()
+{
+    // The click may still be being delivered to this row: it leaves the rows box now and
+    // is destroyed once the event is over.
+    m_discarded = true;
+    hide();
+    setParent(nullptr);
+    deleteLater();
 }

@@ -2,15 +2,14 @@
 // The editor of one document line: name, quantity, unit of measure, unit price,
 // discount and line total. A row knows nothing of the document around it: it keeps its
 // values in its own ArticleObject, checks and formats what is typed, computes its line
-// total, grows with a long name and reports everything else through its event
-// callbacks, which the main window assigns.
+// total, grows with a long name and announces everything else with its signals, which
+// the main window connects.
 #include "foundation/records.h"
 #include "workspace/controls.h"
 
 #include <QComboBox>
 #include <QFrame>
 #include <QLabel>
-#include <functional>
 
 class TfrmArticleRowBrisol;
 
@@ -18,12 +17,6 @@ class TfrmArticleRowBrisol;
 // rows with them.
 extern int RowLineHeight; // 24
 extern int RowMargin;     // 3
-
-// An event whose answer matters (the window may refuse to release a row).
-using TNotifyEventFunc = std::function<bool(QObject *Sender)>;
-using TNotifyEvent = std::function<void(QObject *Sender)>;
-// A typed character; setting Key to QChar(0) swallows it.
-using TKeyPressEvent = std::function<void(QObject *Sender, QChar &Key)>;
 
 class TfrmArticleRowBrisol : public QFrame {
     Q_OBJECT
@@ -54,17 +47,6 @@ public:
     // The document's VAT percentage; 0 means no VAT.
     double DDSPercent = 0;
 
-    // Events. OnResizeHeight, OnAddRow, OnSelectNextFrame, OnClose and OnAfterClose
-    // are expected to be assigned; the others are called only when they are.
-    TNotifyEvent OnChangeArticle;   // a processed change of quantity, price or discount
-    TNotifyEvent OnChangeName;      // every change of the name
-    TKeyPressEvent OnKeyPress;      // every character typed in the name
-    TNotifyEvent OnResizeHeight;    // the name's line count changed
-    TNotifyEvent OnAddRow;          // Enter in a number edit while NewRowEnter is on
-    TNotifyEvent OnSelectNextFrame; // Enter in the discount while NewRowEnter is off
-    TNotifyEventFunc OnClose;       // delete clicked; true releases the row
-    TNotifyEventFunc OnAfterClose;  // right after OnClose; must not touch a released row
-
     // Shows ArticleObject in the controls with the current digit settings.
     void UpdateControls();
     // PriceWithVAT := the typed price with the VAT share taken out (6 decimals).
@@ -81,8 +63,8 @@ public:
     // The ID of the unit chosen in cbMeasures; 0 when none is chosen.
     int selectedMeasureID() const;
 
-    // Fills the row from a catalogue article: ID, Name, Price, PriceWithVAT, MeasureID
-    // and Barcode into ArticleObject, `nameText` into the name and `priceText` into the
+    // Fills the row from a catalogue article: ID, Name, Price, PriceWithVAT, MeasureID,
+    // Code and Barcode into ArticleObject, `nameText` into the name and `priceText` into the
     // price; the edits' handlers run as for typed text and the unit is selected.
     void setArticle(const TArticleObject &article, const QString &nameText, const QString &priceText);
 
@@ -94,8 +76,24 @@ public:
     // for every row it adds).
     void hideArticleImage();
 
-    // The click on the delete button.
+    // The click on the delete button: the line total shows zero while deleteRequested()
+    // is answered; a row the window did not discard shows its total again.
     void imgDelClick();
+    // Takes the row out of its parent and destroys it once the current event is over
+    // (the answer to deleteRequested() that lets the row go).
+    void discard();
+
+signals:
+    void nameChanged();      // every change of the name
+    void nameEnterPressed(); // Enter in the name (the name itself never takes a line break)
+    void quantityChanged();  // a checked change of the quantity
+    void priceChanged();     // a checked change of the price
+    void discountChanged();  // a checked change of the discount
+    void unitChanged(int measureID); // the user picked another unit
+    void heightChanged();    // the name's line count changed the row's height
+    void addRowRequested();  // Enter in a number field while "new row with Enter" is on
+    void nextRowRequested(); // Enter in the discount while it is off
+    void deleteRequested();  // the delete button was clicked
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -117,6 +115,7 @@ private:
     bool active() const { return !isHidden(); }
 
     bool FLockCalculate = false;
+    bool m_discarded = false;
     int m_nameRightGap = 0; // distance of the name's right edge to the row's right edge
     friend class TestRowFrame;
 };

@@ -284,11 +284,13 @@ public:
     void imgDocRowAddClick();
     void N11Click(QAction *Sender);
     void LayoutRows();
-    bool RowClose(QObject *Sender);
-    bool RowAfterClose(QObject *Sender);
-    void RowChangeArticle(QObject *Sender);
-    void RowAddRow(QObject *Sender);
-    void RowSelectNextFrame(QObject *Sender);
+    // The row asks to be deleted: true lets it go (it is then out of FRows); the only
+    // row is never deleted.
+    bool RowClose(TfrmArticleRowBrisol *row);
+    bool RowAfterClose(TfrmArticleRowBrisol *row);
+    void RowChangeArticle(TfrmArticleRowBrisol *row);
+    void RowAddRow(TfrmArticleRowBrisol *row);
+    void RowSelectNextFrame(TfrmArticleRowBrisol *row);
     // The wheel over the rows box scrolls the rows; true when it was used.
     bool ArticlesMouseWheel(class QWheelEvent *event);
     void sbArticlesResize();
@@ -365,14 +367,15 @@ public:
     void ConnectRowToCatalogue(TfrmArticleRowBrisol *row);
     // A row that goes away: the list stops serving it.
     void ForgetAutocompleteRow(TfrmArticleRowBrisol *row);
-    void SearchArticles(QObject *Sender);
+    void SearchArticles(TfrmArticleRowBrisol *row);
     void TakeAutocompleteChoice();
     void ClearAutocomplete();
     void RowNameEnter(QObject *Sender);
     void RowNameExit(QObject *Sender);
     // Esc and Down while the list shows. True when the key was used.
     bool RowNameKeyDown(QObject *Sender, class QKeyEvent *event);
-    void RowKeyPress(QObject *Sender, QChar &Key);
+    // Enter in a row's name: the only hit is taken, and the focus moves on.
+    void RowNameReturn(TfrmArticleRowBrisol *row);
     void lvAutocompleteClick();
 
 

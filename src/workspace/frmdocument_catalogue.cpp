@@ -184,8 +184,8 @@ void TfrmDocument::ConnectRowToCatalogue(TfrmArticleRowBrisol *row)
     if (!row || row->property("catalogueConnected").toBool())
         return;
     row->setProperty("catalogueConnected", true);
-    row->OnChangeName = [this](QObject *sender) { SearchArticles(sender); };
-    row->OnKeyPress = [this](QObject *sender, QChar &key) { RowKeyPress(sender, key); };
+    connect(row, &TfrmArticleRowBrisol::nameChanged, this, [this, row] { SearchArticles(row); });
+    connect(row, &TfrmArticleRowBrisol::nameEnterPressed, this, [this, row] { RowNameReturn(row); });
     row->memName->installEventFilter(autocompleteFilter(this));
     // However the row goes, the list must not write into it afterwards.
     connect(row, &QObject::destroyed, this, [this, row] { ForgetAutocompleteRow(row); });
@@ -206,11 +206,10 @@ void TfrmDocument::ClearAutocomplete()
     lvAutocomplete->clear();
 }
 
-void TfrmDocument::SearchArticles(QObject *Sender)
+void TfrmDocument::SearchArticles(TfrmArticleRowBrisol *row)
 {
     if (FLockArticleChange)
         return;
-    TfrmArticleRowBrisol *row = rowOf(Sender);
     if (!row)
         return;
     ClearAutocomplete();
@@ -276,14 +275,9 @@ bool TfrmDocument::RowNameKeyDown(QObject *Sender, QKeyEvent *event)
     return false;
 }
 
-void TfrmDocument::RowKeyPress(QObject *Sender, QChar &Key)
+void TfrmDocument::RowNameReturn(TfrmArticleRowBrisol *row)
 {
-    if (Key != QLatin1Char('\r') && Key != QLatin1Char('\n'))
-        return;
-    auto *name = qobject_cast<QWidget *>(Sender);
-    TfrmArticleRowBrisol *row = rowOf(Sender);
-    if (row && !name)
-        name = row->memName;
+    QWidget *name = row ? row->memName : nullptr;
     if (lvAutocomplete->topLevelItemCount() == 1) {
         lvAutocomplete->setCurrentItem(lvAutocomplete->topLevelItem(0));
         TakeAutocompleteChoice();
@@ -291,7 +285,6 @@ void TfrmDocument::RowKeyPress(QObject *Sender, QChar &Key)
     // From the name, the next control is the row's quantity.
     if (name)
         focusNextFrom(name, QGuiApplication::keyboardModifiers().testFlag(Qt::ShiftModifier));
-    Key = QChar();
 }
 
 void TfrmDocument::lvAutocompleteClick()
@@ -310,21 +303,27 @@ void TfrmDocument::TakeAutocompleteChoice()
         ClearAutocomplete();
         return;
     }
-    const QTreeWidgetItem *line = selected.first();
+    // The line stands for the article at its index; the row is filled from the
+    // article itself, with the texts the list showed for it.
+    const int index = selected.first()->data(0, Qt::UserRole).toInt();
+    if (!FCatalogue || index < 0 || index >= FCatalogue->size()) {
+        ClearAutocomplete();
+        return;
+    }
+    const CatalogueArticle &chosen = FCatalogue->at(index);
+    const QStringList texts = CatalogueListTexts(chosen);
     FLockArticleChange = true;
 
-    const QString priceText = line->text(miPricesWithVAT && miPricesWithVAT->isChecked() ? ColPriceWithVat : ColPrice);
+    const QString priceText = texts.value(pricesIncludeVAT() ? ColPriceWithVat : ColPrice);
     TArticleObject article;
-    article.Name = line->text(ColName);
+    article.Name = texts.value(ColName);
     double price = 0;
     TryParseNumber(priceText, price);
     article.Price = price;
-    article.ID = line->text(ColID).toInt();
-    article.MeasureID = line->text(ColMeasureID).toInt();
-    const int index = line->data(0, Qt::UserRole).toInt();
-    if (FCatalogue && index >= 0 && index < FCatalogue->size())
-        article.Barcode = FCatalogue->at(index).Barcode;
-    const QString nameText = AddItemCode ? line->text(ColCode) + QLatin1Char(' ') + article.Name : article.Name;
+    article.MeasureID = chosen.MeasureID;
+    article.Code = chosen.Code;
+    article.Barcode = chosen.Barcode;
+    const QString nameText = AddItemCode ? texts.value(ColCode) + QLatin1Char(' ') + article.Name : article.Name;
     row->setArticle(article, nameText, priceText);
 
     row->edtQuantity->setFocus(Qt::OtherFocusReason);

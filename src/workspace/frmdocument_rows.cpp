@@ -68,14 +68,6 @@ RowsBoxEvents *rowsBoxEvents(TfrmDocument *window)
     return new RowsBoxEvents(window);
 }
 
-TfrmArticleRowBrisol *rowOfSender(QObject *sender)
-{
-    for (QObject *o = sender; o; o = o->parent())
-        if (auto *row = qobject_cast<TfrmArticleRowBrisol *>(o))
-            return row;
-    return nullptr;
-}
-
 // The width of a row: the box's inside. Before the window is first shown the box has
 // not laid out its viewport yet, so its own inside stands for it.
 int rowsWidth(const QScrollArea *box)
@@ -139,12 +131,20 @@ void TfrmDocument::AddRow(int AMeasureID)
     row->lblNumber->setText(QString::number(FRows.size()));
     row->setMeasures(&FMeasures, AMeasureID);
 
-    row->OnClose = [this](QObject *sender) { return RowClose(sender); };
-    row->OnAfterClose = [this](QObject *sender) { return RowAfterClose(sender); };
-    row->OnChangeArticle = [this](QObject *sender) { RowChangeArticle(sender); };
-    row->OnAddRow = [this](QObject *sender) { RowAddRow(sender); };
-    row->OnResizeHeight = [this](QObject *) { LayoutRows(); };
-    row->OnSelectNextFrame = [this](QObject *sender) { RowSelectNextFrame(sender); };
+    // A row that stays shows its line total again once the request is answered; the
+    // totals change only when it goes.
+    connect(row, &TfrmArticleRowBrisol::deleteRequested, this, [this, row] {
+        if (RowClose(row)) {
+            row->discard();
+            RowAfterClose(row);
+        }
+    });
+    for (auto change : {&TfrmArticleRowBrisol::quantityChanged, &TfrmArticleRowBrisol::priceChanged,
+                        &TfrmArticleRowBrisol::discountChanged})
+        connect(row, change, this, [this, row] { RowChangeArticle(row); });
+    connect(row, &TfrmArticleRowBrisol::addRowRequested, this, [this, row] { RowAddRow(row); });
+    connect(row, &TfrmArticleRowBrisol::heightChanged, this, &TfrmDocument::LayoutRows);
+    connect(row, &TfrmArticleRowBrisol::nextRowRequested, this, [this, row] { RowSelectNextFrame(row); });
     ConnectRowToCatalogue(row);
     // Tab goes from the header through the rows, in their order, on to the payment:
     // the new row's fields follow the last field of the row above it.
@@ -251,10 +251,9 @@ void TfrmDocument::LayoutRows()
     }
 }
 
-bool TfrmDocument::RowClose(QObject *Sender)
+bool TfrmDocument::RowClose(TfrmArticleRowBrisol *row)
 {
     imgDocRowAdd->show();
-    auto *row = rowOfSender(Sender);
     if (FRows.size() == 1) {
         ShowSysMessage(QStringLiteral("Документът трябва да има един или повече редове!"));
         return false;
@@ -269,25 +268,24 @@ bool TfrmDocument::RowClose(QObject *Sender)
     return true;
 }
 
-bool TfrmDocument::RowAfterClose(QObject *)
+bool TfrmDocument::RowAfterClose(TfrmArticleRowBrisol *)
 {
     RecalculateTotals();
     return true;
 }
 
-void TfrmDocument::RowChangeArticle(QObject *)
+void TfrmDocument::RowChangeArticle(TfrmArticleRowBrisol *)
 {
     RecalculateTotals();
 }
 
-void TfrmDocument::RowAddRow(QObject *)
+void TfrmDocument::RowAddRow(TfrmArticleRowBrisol *)
 {
     btnAddArticleClick();
 }
 
-void TfrmDocument::RowSelectNextFrame(QObject *Sender)
+void TfrmDocument::RowSelectNextFrame(TfrmArticleRowBrisol *row)
 {
-    TfrmArticleRowBrisol *row = rowOfSender(Sender);
     const int index = row ? FRows.indexOf(row) : -1;
     if (index >= 0 && index + 1 < FRows.size()) {
         FRows[index + 1]->memName->setFocus(Qt::TabFocusReason);

@@ -123,6 +123,21 @@ private slots:
         QCOMPARE(d.list->topLevelItemCount(), 0);
     }
 
+    // The row is filled from the chosen article, whatever its line's texts say.
+    void choiceIsTheArticleNotTheLineText()
+    {
+        Desk d;
+        d.typeName("kaf01");
+        QTreeWidgetItem *line = d.list->topLevelItem(0);
+        for (int column = 0; column < line->columnCount(); ++column)
+            line->setText(column, QStringLiteral("77"));
+        QTest::keyClick(d.row->memName, Qt::Key_Return);
+        QCOMPARE(d.row->memName->toPlainText(), QString("Зърна"));
+        QCOMPARE(d.row->edtPrice->text(), QString("9,00"));
+        QCOMPARE(d.row->selectedMeasureID(), 70);
+        QCOMPARE(d.row->ArticleObject.Code, QString("KAF01"));
+    }
+
     void enterOnTwoHitsOnlyMovesOn()
     {
         Desk d;

@@ -54,8 +54,8 @@ private:
     std::unique_ptr<TfrmArticleRowBrisol> m_row;
     int m_changes = 0;
     int m_resizes = 0;
-    QList<QObject *> m_addRowSenders;
-    QList<QObject *> m_nextFrameSenders;
+    int m_addRows = 0;
+    int m_nextFrames = 0;
     TIDList m_units;
 };
 
@@ -66,20 +66,19 @@ void TestRowFrame::init()
     SystemOptions.CurrencySufix = QStringLiteral("лв.");
     m_sink = std::make_unique<RecordingMessageSink>();
     m_changes = m_resizes = 0;
-    m_addRowSenders.clear();
-    m_nextFrameSenders.clear();
+    m_addRows = m_nextFrames = 0;
     m_units.clear();
     m_units.appendNew(70, QStringLiteral("бр."));
     m_units.appendNew(290, QStringLiteral("kg"));
     m_units.appendNew(330, QStringLiteral("l"));
 
     m_row = std::make_unique<TfrmArticleRowBrisol>();
-    m_row->OnChangeArticle = [this](QObject *) { ++m_changes; };
-    m_row->OnResizeHeight = [this](QObject *) { ++m_resizes; };
-    m_row->OnAddRow = [this](QObject *sender) { m_addRowSenders << sender; };
-    m_row->OnSelectNextFrame = [this](QObject *sender) { m_nextFrameSenders << sender; };
-    m_row->OnClose = [](QObject *) { return false; };
-    m_row->OnAfterClose = [](QObject *) { return true; };
+    for (auto change : {&TfrmArticleRowBrisol::quantityChanged, &TfrmArticleRowBrisol::priceChanged,
+                        &TfrmArticleRowBrisol::discountChanged})
+        connect(m_row.get(), change, this, [this] { ++m_changes; });
+    connect(m_row.get(), &TfrmArticleRowBrisol::heightChanged, this, [this] { ++m_resizes; });
+    connect(m_row.get(), &TfrmArticleRowBrisol::addRowRequested, this, [this] { ++m_addRows; });
+    connect(m_row.get(), &TfrmArticleRowBrisol::nextRowRequested, this, [this] { ++m_nextFrames; });
     m_row->setMeasures(&m_units, 70);
     m_row->resize(981, 30);
     m_row->show();
@@ -247,8 +246,8 @@ void TestRowFrame::enterAddsRowOrMovesOn()
     NewRowEnter = true;
     QTest::keyClick(m_row->edtQuantity, Qt::Key_Return);
     QTest::keyClick(m_row->edtDiscount, Qt::Key_Enter);
-    QCOMPARE(m_addRowSenders, (QList<QObject *>{m_row->edtQuantity, m_row->edtDiscount}));
-    QVERIFY(m_nextFrameSenders.isEmpty());
+    QCOMPARE(m_addRows, 2);
+    QCOMPARE(m_nextFrames, 0);
 
     NewRowEnter = false;
     QApplication::setActiveWindow(m_row.get());
@@ -262,8 +261,8 @@ void TestRowFrame::enterAddsRowOrMovesOn()
     QCOMPARE(QApplication::focusWidget(), m_row->cbMeasures);
     m_row->edtDiscount->setFocus();
     QTest::keyClick(m_row->edtDiscount, Qt::Key_Return);
-    QCOMPARE(m_nextFrameSenders, QList<QObject *>{m_row->edtDiscount});
-    QCOMPARE(m_addRowSenders.size(), 2);
+    QCOMPARE(m_nextFrames, 1);
+    QCOMPARE(m_addRows, 2);
     QTest::keyClick(m_row->edtQuantity, Qt::Key_Return, Qt::ShiftModifier);
     QCOMPARE(QApplication::focusWidget(), m_row->memName);
 }
@@ -321,19 +320,17 @@ void TestRowFrame::nameGrowsTheRow()
 
 void TestRowFrame::nameKeysGoToTheWindow()
 {
-    QString seen;
-    m_row->OnKeyPress = [&seen](QObject *, QChar &key) {
-        seen += key;
-        if (key == QLatin1Char('z'))
-            key = QChar(0);
-    };
+    int enters = 0;
+    connect(m_row.get(), &TfrmArticleRowBrisol::nameEnterPressed, this, [&enters] { ++enters; });
     int nameChanges = 0;
-    m_row->OnChangeName = [&nameChanges](QObject *) { ++nameChanges; };
+    connect(m_row.get(), &TfrmArticleRowBrisol::nameChanged, this, [&nameChanges] { ++nameChanges; });
     QTest::keyClicks(m_row->memName, "azb");
     QTest::keyClick(m_row->memName, Qt::Key_Return);
-    QCOMPARE(seen, QStringLiteral("azb\r"));
-    QCOMPARE(m_row->memName->toPlainText(), QStringLiteral("ab"));
-    QCOMPARE(nameChanges, 2);
+    QTest::keyClick(m_row->memName, Qt::Key_Enter);
+    QCOMPARE(enters, 2);
+    // Enter never breaks the name's line.
+    QCOMPARE(m_row->memName->toPlainText(), QStringLiteral("azb"));
+    QCOMPARE(nameChanges, 3);
 }
 
 void TestRowFrame::updateControlsTakesNewDigits()
@@ -357,10 +354,13 @@ void TestRowFrame::unitFollowsTheChoice()
 {
     QCOMPARE(m_row->cbMeasures->count(), 3);
     QCOMPARE(m_row->cbMeasures->currentText(), QStringLiteral("бр."));
+    QList<int> announced;
+    connect(m_row.get(), &TfrmArticleRowBrisol::unitChanged, this, [&announced](int id) { announced << id; });
     m_row->setMeasures(&m_units, 12345);
     QCOMPARE(m_row->cbMeasures->currentIndex(), 0);
     m_row->cbMeasures->setCurrentIndex(2); // as the user picks it
     QCOMPARE(m_row->ArticleObject.MeasureID, 330);
+    QCOMPARE(announced, QList<int>{330}); // the program's own choice is not announced
     m_row->UpdateControls();
     QCOMPARE(m_row->cbMeasures->currentText(), QStringLiteral("l"));
     QCOMPARE(m_row->selectedMeasureID(), 330);
@@ -370,13 +370,13 @@ void TestRowFrame::deleteAsksTheWindow()
 {
     type(m_row->edtQuantity, "3");
     type(m_row->edtPrice, "9");
-    int afterClose = 0;
-    m_row->OnAfterClose = [&afterClose](QObject *) { return ++afterClose > 0; };
-    // Refused: the row stays with its line total.
-    m_row->OnClose = [](QObject *) { return false; };
+    // Refused: nobody discards the row, and it keeps its line total.
+    int asked = 0;
+    auto refuse = connect(m_row.get(), &TfrmArticleRowBrisol::deleteRequested, this, [&asked] { ++asked; });
     QTest::mouseClick(m_row->imgDel, Qt::LeftButton);
-    QCOMPARE(afterClose, 1);
+    QCOMPARE(asked, 1);
     QCOMPARE(m_row->lblSum->text(), QStringLiteral("27,00"));
+    disconnect(refuse);
 
     // Released: the row leaves and is destroyed after the click.
     auto *holder = new QWidget;
@@ -386,12 +386,11 @@ void TestRowFrame::deleteAsksTheWindow()
     holder->show();
     QPointer<TfrmArticleRowBrisol> watch(row);
     QString totalAtClose;
-    row->OnClose = [&](QObject *) {
+    connect(row, &TfrmArticleRowBrisol::deleteRequested, this, [&] {
         totalAtClose = row->lblSum->text();
-        return true;
-    };
+        row->discard();
+    });
     QTest::mouseClick(row->imgDel, Qt::LeftButton);
-    QCOMPARE(afterClose, 2);
     QCOMPARE(totalAtClose, QStringLiteral("0,00"));
     QVERIFY(holder->findChildren<TfrmArticleRowBrisol *>().isEmpty());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
