@@ -888,6 +888,7 @@ void TfrmDocument::FormCreate()
     // 16.
     runStep("language", [&] {
         connectHeaderAndMenus();
+        ConnectArchive();
         SetLanguage();
     });
     // 17.

@@ -399,6 +399,22 @@ public:
     // The month calendar beside a date field (closed on a second request from it).
     void showCalendar(QWidget *field, QWidget *anchor, bool below, bool centered);
 
+    // --- archive and sales export (frmdocument_archive.cpp) ---
+    // Wires the number field and the export month items (creation).
+    void ConnectArchive();
+    // Writes the open document to the monthly archive (the issue commands call it when
+    // archiving is on, before printing). False when it could not be written: the user
+    // has been told why, and nothing should print.
+    bool ArchiveDocument();
+    // Leaving the number field after typing a number: an archived document of the kind
+    // shown comes back into the window; an unknown number starts a new document that
+    // keeps it.
+    void edtDocNumberExit();
+    // A month item of the export menu: that month's sales for the accounting program.
+    void miExportDataThisYearMonth1Click(QAction *Sender);
+    // The number field was typed in since it was last acted on.
+    bool FDocNumberEdited = false;
+
     // --- language (frmdocument_language.cpp) ---
     // Every language-dependent text, list and unit of the window in the interface language.
     void SetLanguage();
@@ -453,6 +469,11 @@ private:
 };
 
 extern TfrmDocument *frmDocument;
+
+// The new-document command started from the number field: the window is cleared for a
+// new document that keeps the typed number. Installed by the issue commands; until then
+// an unknown number leaves the window as it is.
+extern std::function<void(TfrmDocument *)> StartNewDocumentKeepingNumber;
 
 // Starts the company-register download when "brisol.dat" is missing from the data
 // folder. The download itself is installed by the online services; until then, and in

@@ -1,0 +1,96 @@
+// The main window's side of the monthly archive and the sales export: archiving the
+// issued document, reopening an archived one by typing its number, and the month items
+// of the export menu. The files themselves are handled by archive.* and salesexport.*.
+#include "workspace/frmdocument.h"
+
+#include "foundation/messages.h"
+#include "foundation/options.h"
+#include "workspace/archive.h"
+#include "workspace/salesexport.h"
+
+#include <QDate>
+#include <QEvent>
+#include <QFileInfo>
+#include <QFocusEvent>
+
+namespace {
+
+// Leaving the number field. Switching to another window or opening a menu is not
+// leaving it: the user comes back to the same field.
+class NumberFieldEvents : public QObject {
+public:
+    explicit NumberFieldEvents(TfrmDocument *owner) : QObject(owner), m_owner(owner) {}
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_owner->edtDocNumber && event->type() == QEvent::FocusOut) {
+            const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+            if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+                m_owner->edtDocNumberExit();
+        }
+        return false;
+    }
+
+private:
+    TfrmDocument *m_owner;
+};
+
+} // namespace
+
+std::function<void(TfrmDocument *)> StartNewDocumentKeepingNumber;
+
+void TfrmDocument::ConnectArchive()
+{
+    edtDocNumber->installEventFilter(new NumberFieldEvents(this));
+    connect(edtDocNumber, &QLineEdit::textEdited, this, [this] { FDocNumberEdited = true; });
+    for (QAction *month : exportMonthItems)
+        connect(month, &QAction::triggered, this, [this, month] { miExportDataThisYearMonth1Click(month); });
+}
+
+bool TfrmDocument::ArchiveDocument()
+{
+    const ArchiveResult result = ::ArchiveDocument(document(), DataFolder);
+    if (!result.ok)
+        ShowSysMessage(result.error);
+    return result.ok;
+}
+
+void TfrmDocument::edtDocNumberExit()
+{
+    // Only a number the user typed is looked up: passing through the field of a document
+    // being filled in must not replace it.
+    if (!FDocNumberEdited)
+        return;
+    FDocNumberEdited = false;
+    const QString number = edtDocNumber->text();
+    if (!miSaveToTXT->isChecked() || number.isEmpty()
+        || !QFileInfo::exists(DataFolder + QLatin1String(DocNumbersFileName)))
+        return;
+
+    const ArchiveLookup lookup = FindArchivedDocument(cbDocKind->currentIndex(), number, DataFolder);
+    if (lookup.status == ArchiveLookup::Damaged) {
+        ShowSysMessage(lookup.error);
+        return;
+    }
+    if (lookup.status == ArchiveLookup::NotFound) {
+        if (StartNewDocumentKeepingNumber)
+            StartNewDocumentKeepingNumber(this);
+        return;
+    }
+    // What the record does not hold (price mode, fixing, ticks) stays as the window has it.
+    Document doc = document();
+    QString error;
+    if (!DocumentFromArchiveFields(lookup.fields, doc, FMaxRows, &error)) {
+        ShowSysMessage(error);
+        return;
+    }
+    doc.number = number;
+    btnNewDocument->setEnabled(true);
+    setDocument(doc);
+}
+
+void TfrmDocument::miExportDataThisYearMonth1Click(QAction *Sender)
+{
+    if (Sender)
+        ExportSalesOfMonth(Sender->data().toInt(), QDate::currentDate(), DataFolder);
+}

@@ -1,0 +1,270 @@
+// The archive through the main window: a typed document archived and reopened by its
+// number, the number field passed through without typing, a damaged record, and the
+// export month items of the menu.
+#include "workspace/archive.h"
+#include "workspace/document.h"
+#include "workspace/frmarticlerow.h"
+#include "workspace/frmdocument.h"
+
+#include "foundation/options.h"
+#include "support/golden.h"
+#include "support/recordingsavedialog.h"
+#include "support/recordingsink.h"
+#include "support/tempdatafolder.h"
+#include "support/testlocale.h"
+
+#include <QApplication>
+#include <QTest>
+
+#include <optional>
+
+namespace {
+
+QString U(const char *s) { return QString::fromUtf8(s); }
+
+void keys(QWidget *field, const QString &text)
+{
+    for (QChar c : text)
+        QTest::sendKeyEvent(QTest::Click, field, Qt::Key_unknown, QString(c), Qt::NoModifier);
+}
+
+void type(QLineEdit *edit, const QString &text)
+{
+    edit->selectAll();
+    keys(edit, text);
+}
+
+void type(QPlainTextEdit *memo, const QString &text)
+{
+    memo->selectAll();
+    keys(memo, text);
+}
+
+void choose(QComboBox *combo, int index)
+{
+    combo->setCurrentIndex(index);
+    emit combo->activated(index);
+}
+
+// A window on screen with archiving on, so the number field can take and lose the focus.
+void prepare(TfrmDocument &w)
+{
+    SaveToTXTFile = true;
+    w.miSaveToTXT->setChecked(true);
+    w.show();
+    QApplication::setActiveWindow(&w);
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+}
+
+// The user clicks into the number field, optionally types a number, and tabs out.
+void passNumberField(TfrmDocument &w, const QString &typed = QString())
+{
+    w.edtDocNumber->setFocus(Qt::MouseFocusReason);
+    QVERIFY(w.edtDocNumber->hasFocus());
+    if (!typed.isNull())
+        type(w.edtDocNumber, typed);
+    QTest::keyClick(w.edtDocNumber, Qt::Key_Tab);
+    QVERIFY(!w.edtDocNumber->hasFocus());
+}
+
+// Credit note 42: a client, a reason, three rows with units, a discount and "1,5".
+void fillCreditNote(TfrmDocument &w)
+{
+    choose(w.cbDocKind, btCredit);
+    w.cbDDSPercent->setCurrentIndex(2); // 9 %
+    type(w.edtDocNumber, QStringLiteral("42"));
+    type(w.edtDate, QStringLiteral("03.02.2026"));
+    type(w.edtEventDate, QStringLiteral("01.02.2026"));
+    type(w.edtPlace, U("Пловдив"));
+    type(w.memPaymentNote, U("Доставка до склад"));
+    type(w.edtAttachedDoc, QStringLiteral("40"));
+    type(w.edtAttachedDocDate, QStringLiteral("15.01.2026"));
+    type(w.memReason, U("Върната стока"));
+    type(w.memNullValue, U("без основание"));
+    type(w.edtClientEIK, QStringLiteral("831826092"));
+    type(w.edtClientDDS, QStringLiteral("BG831826092"));
+    type(w.edtClientName, U("Клиент ООД"));
+    type(w.memClientAddress, U("ул. Родопи 5"));
+    type(w.edtClientFace, U("Иван Петров"));
+    type(w.edtReceiver, U("Мария Петрова"));
+    w.AddRows(2);
+    const QStringList names{U("Услуга по поддръжка"), U("Кабел, 5 м"), QStringLiteral("Consulting")};
+    const QStringList quantities{QStringLiteral("2"), QStringLiteral("1,5"), QStringLiteral("3")};
+    const QStringList prices{QStringLiteral("120"), QStringLiteral("7,35"), QStringLiteral("45,5")};
+    const QStringList discounts{QString(), QStringLiteral("10"), QStringLiteral("2,5")};
+    for (int i = 0; i < 3; ++i) {
+        TfrmArticleRowBrisol *row = w.FRows.at(i);
+        type(row->memName, names[i]);
+        type(row->edtQuantity, quantities[i]);
+        choose(row->cbMeasures, 5 + 7 * i);
+        type(row->edtPrice, prices[i]);
+        type(row->edtDiscount, discounts[i]);
+    }
+    choose(w.cbPaymentMethod, pmBankTransfer);
+    choose(w.cbPaymentUntil, ptOneWeek);
+    type(w.edtIBAN, QStringLiteral("BG80BNBG96611020345678"));
+    type(w.edtBank, U("Българска народна банка"));
+    type(w.edtBIC, QStringLiteral("BNBGBGSX"));
+}
+
+} // namespace
+
+class TestReopen : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { pinBulgarianLocale(); }
+    void init() { m_folder.emplace(); }
+    void cleanup()
+    {
+        StartNewDocumentKeepingNumber = nullptr;
+        m_folder.reset();
+    }
+
+    void archivedDocumentComesBackByItsNumber();
+    void passingThroughTheNumberChangesNothing();
+    void unknownNumberStartsANewDocument();
+    void damagedRecordIsReportedAndChangesNothing();
+    void archiveWriteFailureIsReported();
+    void exportMonthItemWritesTheChosenFile();
+
+private:
+    std::optional<TempDataFolder> m_folder;
+};
+
+void TestReopen::archivedDocumentComesBackByItsNumber()
+{
+    RecordingMessageSink sink;
+    Document typed;
+    {
+        TfrmDocument w;
+        prepare(w);
+        fillCreditNote(w);
+        QVERIFY(w.ArchiveDocument());
+        typed = w.document();
+    }
+    QVERIFY(m_folder->read(QStringLiteral("2026-02.txt")).contains("^1.5^"));
+
+    TfrmDocument w;
+    prepare(w);
+    choose(w.cbDocKind, btCredit);
+    type(w.edtClientName, U("друг клиент"));
+    passNumberField(w, QStringLiteral("42"));
+
+    Document expected = typed;
+    expected.paymentTerm = ptNone; // the term's due date is what the record keeps
+    const Document shown = w.document();
+    QCOMPARE(shown.rows, expected.rows);
+    QCOMPARE(shown.client, expected.client);
+    QCOMPARE(shown, expected);
+    QCOMPARE(w.cbPaymentUntil->currentText(), typed.paymentUntil);
+    QCOMPARE(w.lblAllValue->text(), typed.totals().total);
+    QVERIFY(w.btnNewDocument->isEnabled());
+    QCOMPARE(sink.messages, QStringList());
+
+    // Only the kind shown is reopened: as an invoice, 42 is unknown.
+    bool started = false;
+    StartNewDocumentKeepingNumber = [&started](TfrmDocument *) { started = true; };
+    choose(w.cbDocKind, btInvoice);
+    passNumberField(w, QStringLiteral("42"));
+    QVERIFY(started);
+}
+
+void TestReopen::passingThroughTheNumberChangesNothing()
+{
+    RecordingMessageSink sink;
+    QVERIFY(m_folder->write(QStringLiteral("doc_numbers.txt"), "7^2026-01\r\n"));
+    int started = 0;
+    StartNewDocumentKeepingNumber = [&started](TfrmDocument *) { ++started; };
+    TfrmDocument w;
+    prepare(w);
+    type(w.edtClientName, U("Клиент ООД"));
+    type(w.FRows.at(0)->memName, U("Услуга"));
+    const Document before = w.document();
+    passNumberField(w);
+    passNumberField(w);
+    QCOMPARE(started, 0);
+    QCOMPARE(w.document(), before);
+}
+
+void TestReopen::unknownNumberStartsANewDocument()
+{
+    RecordingMessageSink sink;
+    QVERIFY(m_folder->write(QStringLiteral("doc_numbers.txt"), "7^2026-01\r\n"));
+    QStringList numbers;
+    StartNewDocumentKeepingNumber = [&numbers](TfrmDocument *w) { numbers << w->edtDocNumber->text(); };
+    TfrmDocument w;
+    prepare(w);
+    passNumberField(w, QStringLiteral("8"));
+    QCOMPARE(numbers, QStringList{QStringLiteral("8")});
+
+    // Archiving off, or no index: the field is left alone.
+    w.miSaveToTXT->setChecked(false);
+    passNumberField(w, QStringLiteral("9"));
+    w.miSaveToTXT->setChecked(true);
+    QVERIFY(QFile::remove(m_folder->filePath(QStringLiteral("doc_numbers.txt"))));
+    passNumberField(w, QStringLiteral("10"));
+    QCOMPARE(numbers, QStringList{QStringLiteral("8")});
+    QCOMPARE(sink.messages, QStringList());
+}
+
+void TestReopen::damagedRecordIsReportedAndChangesNothing()
+{
+    RecordingMessageSink sink;
+    QString record = U("0^5^03.02.2026^^^^^^^0^20^^^^^0^^^^^^^Клиент^^^^101^");
+    QVERIFY(m_folder->write(QStringLiteral("2026-02.txt"), record.toUtf8() + "\r\n"));
+    QVERIFY(m_folder->write(QStringLiteral("doc_numbers.txt"), "5^2026-02\r\n"));
+    TfrmDocument w;
+    prepare(w);
+    type(w.edtClientName, U("Моят клиент"));
+    const Document before = w.document();
+    passNumberField(w, QStringLiteral("5"));
+    QCOMPARE(sink.messages.size(), 1);
+    QVERIFY2(sink.messages.first().contains(QStringLiteral("101")), qPrintable(sink.messages.first()));
+    Document after = w.document();
+    QCOMPARE(after.number, QStringLiteral("5"));
+    after.number = before.number;
+    QCOMPARE(after, before);
+}
+
+void TestReopen::archiveWriteFailureIsReported()
+{
+    RecordingMessageSink sink;
+    QVERIFY(QDir(m_folder->path()).mkdir(QStringLiteral("2026-02.txt")));
+    TfrmDocument w;
+    prepare(w);
+    fillCreditNote(w);
+    QVERIFY(!w.ArchiveDocument());
+    QCOMPARE(sink.messages.size(), 1);
+    QVERIFY(sink.messages.first().contains(QStringLiteral("2026-02.txt")));
+    QVERIFY(!QFile::exists(m_folder->filePath(QStringLiteral("doc_numbers.txt"))));
+}
+
+void TestReopen::exportMonthItemWritesTheChosenFile()
+{
+    const int year = QDate::currentDate().year();
+    const QString march = QStringLiteral("%1-03.txt").arg(year);
+    QVERIFY(m_folder->copyFixture(QStringLiteral("archive/2024-01.txt"), march));
+    RecordingMessageSink sink;
+    RecordingSaveDialog dialog;
+    TfrmDocument w;
+    QCOMPARE(w.exportMonthItems.size(), 24);
+    QVERIFY(w.MicroinvestPro1->isChecked());
+    QAction *item = w.menuItem(QStringLiteral("N5")); // March of this year
+    QVERIFY(item);
+
+    item->trigger(); // cancelled
+    QCOMPARE(dialog.proposed, QStringList{DataFolder + QStringLiteral("sales-") + march});
+    QCOMPARE(QDir(m_folder->path()).entryList(QDir::Files), QStringList{march});
+    QCOMPARE(sink.messages, QStringList());
+
+    dialog.answer = m_folder->filePath(QStringLiteral("sales.txt"));
+    item->trigger();
+    COMPARE_GOLDEN(m_folder->read(QStringLiteral("sales.txt")), QStringLiteral("archive/sales-2024-01.expected"));
+    QCOMPARE(sink.messages, QStringList{U("Експортът завърши!")});
+
+    w.menuItem(QStringLiteral("N29"))->trigger(); // March of last year: no archive
+    QCOMPARE(sink.messages.last(), U("Няма данни за този месец."));
+}
+
+QTEST_MAIN(TestReopen)
+#include "test_reopen.moc"
