@@ -92,5 +92,5 @@ void TfrmDocument::edtDocNumberExit()
 void TfrmDocument::miExportDataThisYearMonth1Click(QAction *Sender)
 {
     if (Sender)
-        ExportSalesOfMonth(Sender->data().toInt(), QDate::currentDate(), DataFolder);
+        ExportSalesOfMonth(Sender->data().toInt(), QDate::currentDate(), DataFolder, this);
 }

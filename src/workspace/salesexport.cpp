@@ -114,10 +114,10 @@ QString SalesExportSelectedFilter()
 }
 
 bool ExportToAccounting(const QStringList &lines, const QString &fileName,
-                        SalesExportOutcome *outcome)
+                        SalesExportOutcome *outcome, QWidget *dialogParent)
 {
     const QStringList exported = SalesExportLines(lines);
-    const QString target = saveFileDialog().getSaveFileName(nullptr, fileName, SalesExportFilters(),
+    const QString target = saveFileDialog().getSaveFileName(dialogParent, fileName, SalesExportFilters(),
                                                             SalesExportSelectedFilter());
     if (target.isEmpty()) {
         if (outcome)
@@ -138,7 +138,8 @@ bool ExportToAccounting(const QStringList &lines, const QString &fileName,
     return true;
 }
 
-SalesExportOutcome ExportSalesOfMonth(int tag, const QDate &today, const QString &folder)
+SalesExportOutcome ExportSalesOfMonth(int tag, const QDate &today, const QString &folder,
+                                      QWidget *dialogParent)
 {
     const QString name = SalesExportSourceName(SalesExportMonthOfTag(tag, today));
     const QString source = folder + name;
@@ -154,6 +155,7 @@ SalesExportOutcome ExportSalesOfMonth(int tag, const QDate &today, const QString
         return SalesExportOutcome::Failed;
     }
     SalesExportOutcome outcome = SalesExportOutcome::Failed;
-    ExportToAccounting(SalesExportRecords(archive.lines), folder + QStringLiteral("sales-") + name, &outcome);
+    ExportToAccounting(SalesExportRecords(archive.lines), folder + QStringLiteral("sales-") + name, &outcome,
+                       dialogParent);
     return outcome;
 }

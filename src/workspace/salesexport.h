@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+class QWidget;
+
 // The month a month item stands for: tags 1 to 12 are this year's months, 13 to 24 last
 // year's (only the low byte of the tag counts).
 struct SalesExportMonth {
@@ -40,7 +42,8 @@ enum class SalesExportOutcome {
 // Converts `lines`, asks for the target through the save dialog (proposing `fileName`)
 // and writes it. True when a file was written. A failure shows a message.
 bool ExportToAccounting(const QStringList &lines, const QString &fileName,
-                        SalesExportOutcome *outcome = nullptr);
+                        SalesExportOutcome *outcome = nullptr, QWidget *dialogParent = nullptr);
 // The whole command of a month item: finds the month's archive in `folder`, reads it and
 // exports it to the file the user picks ("sales-2024-01.txt" proposed).
-SalesExportOutcome ExportSalesOfMonth(int tag, const QDate &today, const QString &folder);
+SalesExportOutcome ExportSalesOfMonth(int tag, const QDate &today, const QString &folder,
+                                      QWidget *dialogParent = nullptr);

@@ -96,6 +96,8 @@ private slots:
     void writeFailureSaysSoAndKeepsTheIndex();
     void readBackGivesTheDocument();
     void unitPositionDoesNotDependOnTheInterfaceLanguage();
+    void vatRateIsFoundByItsText_data();
+    void vatRateIsFoundByItsText();
     void lookupOnlyFindsTheSelectedKind();
     void damagedRecordChangesNothing_data();
     void damagedRecordChangesNothing();
@@ -337,6 +339,29 @@ void TestArchive::unitPositionDoesNotDependOnTheInterfaceLanguage()
     QCOMPARE(back.rows.at(0).measureID, 690);
     QCOMPARE(back.rows.at(1).measureID, 290);
     QCOMPARE(back.rows.at(1).measure, QStringLiteral("kg"));
+}
+
+void TestArchive::vatRateIsFoundByItsText_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("reopened");
+    QTest::addRow("5 %%") << "5" << "5";
+    QTest::addRow("2.1 %%") << "2.1" << "2.1";
+    QTest::addRow("19 %%") << "19" << "19";
+    QTest::addRow("0 %%") << "0" << "0";
+    QTest::addRow("a rate no longer offered") << "7.5" << "20";
+    QTest::addRow("empty") << "" << "20";
+}
+
+void TestArchive::vatRateIsFoundByItsText()
+{
+    QFETCH(QString, stored);
+    QFETCH(QString, reopened);
+    QStringList fields = ArchiveRecordLine(invoice42()).split(QLatin1Char('^'));
+    fields[10] = stored;
+    Document doc;
+    QVERIFY(DocumentFromArchiveFields(fields, doc, 100, nullptr));
+    QCOMPARE(doc.vatRate, reopened);
 }
 
 void TestArchive::lookupOnlyFindsTheSelectedKind()
