@@ -861,6 +861,7 @@ void TfrmDocument::FormCreate()
     runStep("fiscal controls", [&] {
         btnFDevice->setVisible(true);
         miFDevices->menuAction()->setVisible(true);
+        connectFiscal();
     });
     // 14.
     runStep("language texts", [&] {

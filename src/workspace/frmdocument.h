@@ -421,6 +421,13 @@ public:
     void miLanguageClick();
     void miLanguageENClick(QAction *Sender);
 
+    // --- fiscal device (frmdocument_fiscal.cpp) ---
+    // Connects the fiscal button and the fiscal menu (creation).
+    void connectFiscal();
+    // The fiscal button: the open document as a fiscal receipt, a credit note as a
+    // reversal receipt, through the fiscal server or as a command file.
+    void btnFDeviceClick();
+
     // --- settings menus (frmdocument_menus.cpp) ---
     // Connects the handlers of the header, the language menu and the settings menus.
     void connectHeaderAndMenus();
