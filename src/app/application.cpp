@@ -3,6 +3,7 @@
 #include "fiscal/fdeviceutils.h"
 #include "foundation/logfile.h"
 #include "foundation/options.h"
+#include "online/checkvatservice.h"
 #include "printing/docprint.h"
 #include "workspace/frmdocument.h"
 
@@ -59,7 +60,8 @@ void TProgram::startUnits()
     // Register updater: created on demand by the register download.
     // The one fiscal printer with its device record.
     CreateFiscalPrinter();
-    // VIES service: nothing to register for our own client.
+    // The VIES service's port type and message types.
+    checkVatService::RegisterCheckVatService();
     // The one report object with its gzip reader.
     CreateDocReport();
 }
@@ -67,6 +69,7 @@ void TProgram::startUnits()
 void TProgram::finishUnits()
 {
     FreeDocReport();
+    // The VIES registration holds nothing to free.
     FreeFiscalPrinter();
     // Register updater: nothing to free.
     delete AppLog;

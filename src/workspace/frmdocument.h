@@ -321,6 +321,8 @@ public:
     void cbPrintCurrencyEnter();
     void cbPrintCurrencyChange();
     void edtFixingExit();
+    // Fetches the rate of the print currency from the currency-rate service.
+    void imgFixingClick();
     void miCorrectPriceUpClick();
     void miCorrectPriceDownClick();
     // The rate text of cbDDSPercent ("20", "2.1"); empty when none is selected.
@@ -350,6 +352,12 @@ public:
     void edtIBANChange();
     void imgClearClick();
     void HideRegisterSentTick();
+    // The VIES check of the VAT number; after a valid answer, a second click fills the
+    // client from it.
+    void imgVIESClick();
+    // Offers the client's company data to the global register (the maker's service) or
+    // saves the client to the local client list, then shows the sent tick.
+    void imgAddRegisterClick();
     // Fills the client from the client list, else from the company register.
     void FillClientByEIK();
     // The register line of that identifier (matched on the identifier field), or empty.

@@ -1,8 +1,11 @@
 // The client block of the main window: identifier, VAT number, name, address, face and
 // receiver, filled from the user's client list or the company register; the bank code of
-// the IBAN selecting the BIC; the client picker keys; Enter moving between fields.
+// the IBAN selecting the BIC; the client picker keys; Enter moving between fields; the
+// VIES check of the VAT number and the submission of the client to a company register.
+#include "app/datamodules.h"
 #include "foundation/clientlist.h"
 #include "foundation/identifiers.h"
+#include "foundation/messages.h"
 #include "foundation/options.h"
 #include "foundation/tables.h"
 #include "foundation/texthelpers.h"
@@ -10,6 +13,9 @@
 #include "workspace/companyregister.h"
 #include "workspace/frmclientspopup.h"
 #include "workspace/frmdocument.h"
+#include "online/checkvatservice.h"
+#include "online/companyinformation.h"
+#include "online/hourglass.h"
 
 #include <stdexcept>
 #include <QFileInfo>
@@ -103,6 +109,9 @@ void TfrmDocument::ConnectClientBlock()
     connect(edtIBAN, &QLineEdit::textChanged, this, [this] { edtIBANChange(); });
     connect(edtBank, &QLineEdit::textChanged, this, [this] { edtIBANChange(); });
     connect(imgClear, &ImageButton::clicked, this, [this] { imgClearClick(); });
+    connect(imgVIES, &ImageButton::clicked, this, [this] { imgVIESClick(); });
+    connect(imgAddRegister, &ImageButton::clicked, this, [this] { imgAddRegisterClick(); });
+    imgAddRegister->setToolTip(QStringLiteral("Изпращане към фирмен регистър"));
 
     auto *filter = new ClientKeyFilter(this, this);
     const QList<QWidget *> enterFields{
@@ -289,4 +298,104 @@ void TfrmDocument::LoadClientList()
     QString error;
     if (!LoadClients(&error))
         throw std::runtime_error(error.toStdString());
+}
+
+void TfrmDocument::imgVIESClick()
+{
+    if (HourglassShown())
+        return;
+    const QString typed = edtClientDDS->text();
+    QString number = typed;
+    number.remove(QLatin1Char(' '));
+    if (number.size() < 5) {
+        edtClientDDS->setFocus();
+        return;
+    }
+
+    if (imgVIES->property(TagProperty).toInt() == 1) {
+        // Second click: the confirmed data go into the client fields; nothing is sent.
+        if (edtClientEIK->text().isEmpty() && typed.size() > 2)
+            edtClientEIK->setText(typed.mid(2));
+        edtClientName->setText(FLastVIESCompanyName);
+        memClientAddress->setPlainText(FLastVIESCompanyAddress);
+        return;
+    }
+
+    const THourglass hourglass;
+    try {
+        using namespace checkVatService;
+        const std::shared_ptr<checkVatPortType> service = GetcheckVatPortType();
+        checkVatApprox request;
+        request.countryCode = number.left(2);
+        request.vatNumber = number.mid(2);
+        const checkVatApproxResponse answer = service->checkVatApprox(request);
+        if (answer.valid) {
+            imgVIES->setProperty(TagProperty, 1);
+            showPicture(imgVIES, "ICO_DOWNLOAD");
+            imgVIES->setToolTip(QStringLiteral("Валиден ДДС номер! Зареждане на данните от VIES"));
+            FLastVIESCompanyName = answer.traderName.value_or(QString());
+            FLastVIESCompanyAddress = answer.traderAddress.value_or(QString());
+        } else {
+            FLastVIESCompanyName.clear();
+            FLastVIESCompanyAddress.clear();
+            ShowSysMessage(number + (SystemOptions.SystemLanguage == slBG ? QStringLiteral(" НЕ Е РЕГИСТРИРАН ВЪВ VIES!")
+                                                                          : QStringLiteral(" NOT REGISTERED IN VIES!")));
+        }
+    } catch (...) {
+        // No network, a busy or unknown service, a fault or an unreadable answer: the
+        // number stays unchecked and the last confirmed data stay as they were.
+        ShowSysMessage(SystemOptions.SystemLanguage == slBG
+                           ? QStringLiteral("В момента не може да се осъществи проверка!\r\n"
+                                            "Моля, проверете интернет връзката или опитайте по-късно!")
+                           : QStringLiteral("Service unavailable!\r\n"
+                                            "Please check your internet connection or try again later!"));
+    }
+}
+
+void TfrmDocument::imgAddRegisterClick()
+{
+    if (HourglassShown())
+        return;
+    if (edtClientEIK->text().isEmpty()) {
+        edtClientEIK->setFocus();
+        return;
+    }
+    if (edtClientName->text().isEmpty()) {
+        edtClientName->setFocus();
+        return;
+    }
+    if (trimControls(memClientAddress->toPlainText()).isEmpty()) {
+        memClientAddress->setFocus();
+        return;
+    }
+
+    QString error;
+    if (CompanyRegisterGlobal) {
+        const THourglass hourglass;
+        try {
+            TCompanyInformation company;
+            company.Name = edtClientName->text();
+            company.EIK = edtClientEIK->text();
+            company.VATNumber = edtClientDDS->text();
+            company.Address = memClientAddress->toPlainText();
+            company.Face = edtClientFace->text();
+            error = dmMain ? SubmitCompanyInformation(dmMain->IdHTTPSSL, company)
+                           : QStringLiteral("The network client is not ready.");
+        } catch (const std::exception &e) {
+            error = QString::fromLocal8Bit(e.what());
+        }
+    } else if (!SaveClient(edtClientEIK->text(), edtClientDDS->text(), edtClientName->text(),
+                           memClientAddress->toPlainText(), edtClientFace->text(), edtReceiver->text())) {
+        // The client is in the list in memory but not in the file: say so instead of
+        // showing the tick.
+        error = SystemOptions.SystemLanguage == slBG
+            ? QStringLiteral("Клиентът не беше записан. Моля, проверете папката на софтуера дали има забрана за запис.")
+            : QStringLiteral("The client could not be saved. Please check whether the program folder can be written to.");
+    }
+    if (!error.isEmpty()) {
+        ShowSysMessage(error);
+        return;
+    }
+    imgAddToRegisterOK->show();
+    imgAddRegister->hide();
 }

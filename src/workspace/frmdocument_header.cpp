@@ -1,7 +1,13 @@
 // The document header of the main window: what each document kind shows, payment
 // method and term, the company's bank accounts, the pop-up month calendar of the date
-// fields and the digit-only number fields.
+// fields, the digit-only number fields and the download of the print currency's rate.
 #include "workspace/frmdocument.h"
+
+#include "app/datamodules.h"
+#include "foundation/settingswriter.h"
+#include "foundation/tables.h"
+#include "online/currencyrates.h"
+#include "online/hourglass.h"
 
 #include "foundation/formatting.h"
 #include "foundation/messages.h"
@@ -274,4 +280,38 @@ void connectHeader(TfrmDocument *w)
     for (LineEdit *number : {w->edtAttachedDoc, w->edtDocNumber})
         QObject::connect(number, &QLineEdit::textChanged, w, [w, number] { w->edtAttachedDocChange(number); });
     QObject::connect(w->miTradeDocument, &QAction::triggered, w, [w] { w->miTradeDocumentClick(); });
+    QObject::connect(w->imgFixing, &ImageButton::clicked, w, [w] { w->imgFixingClick(); });
+    w->imgFixing->setToolTip(QStringLiteral("Автоматично зареждане на фиксинг спрямо лв."));
+}
+
+void TfrmDocument::imgFixingClick()
+{
+    if (HourglassShown())
+        return;
+    // Hidden until the print currency changes again or the interface turns Bulgarian.
+    imgFixing->hide();
+    QString reply;
+    {
+        const THourglass hourglass;
+        reply = HTTPGet(CurrencyRatesRequestURL());
+    }
+    if (reply.isEmpty()) {
+        ShowSysMessage(QStringLiteral("В момента няма връзка със сървъра. Моля, опитайте по-късно."));
+        return;
+    }
+    const int index = cbPrintCurrency->currentIndex();
+    if (index < 0 || index >= CurrencyCount)
+        return;
+    // Matched by the ISO code: the box shows the Bulgarian names in the Bulgarian interface.
+    const std::optional<QString> rate = RateFromReply(reply, CurrencyCodeAt(index), QLocale().decimalPoint().at(0));
+    if (!rate)
+        return;
+    edtFixing->setText(*rate);
+    SystemOptions.Fixings[size_t(index)] = edtFixing->text();
+    if (!WriteSetting(QStringLiteral("settings"), QStringLiteral("fixing_") + QString::number(index), edtFixing->text()))
+        ShowSysMessage(SystemOptions.SystemLanguage == slBG
+                           ? QStringLiteral("Настройката не беше записана. Моля, проверете папката на "
+                                            "софтуера дали има забрана за запис.")
+                           : QStringLiteral("The setting could not be saved. Please check whether the "
+                                            "program folder can be written to."));
 }

@@ -7,6 +7,7 @@
 #include "foundation/options.h"
 #include "foundation/settingswriter.h"
 #include "foundation/textfile.h"
+#include "online/onlinesettings.h"
 #include "workspace/frmdocument.h"
 
 #include <QApplication>
@@ -199,6 +200,11 @@ void readSettings(JsonValue &root, TWindowSettings &window)
         throw SettingsFailure(QStringLiteral("the section settings is missing"));
     }
     SectionReader s(settings, QStringLiteral("settings"));
+    // Addresses and access codes of the online services: only when present, never added.
+    ApplyOnlineSettings([&](const QString &key) -> std::optional<QString> {
+        const QByteArray k = key.toLatin1();
+        return s.has(k.constData()) ? std::optional<QString>(s.required(k.constData())) : std::nullopt;
+    });
     for (int i = 0; i < CurrencyCount; ++i) {
         const QByteArray key = "fixing_" + QByteArray::number(i);
         o.Fixings[i] = s.text(key.constData(), QString());
@@ -376,6 +382,10 @@ bool ReadLegacyDocument(const QString &fileName, TWindowSettings &window, QStrin
             return IniReadString(ini, settings, QLatin1String(key), def);
         };
         auto sint = [&](const char *key, int def) { return IniReadInteger(ini, settings, QLatin1String(key), def); };
+        ApplyOnlineSettings([&](const QString &key) -> std::optional<QString> {
+            return ini.contains(settings, key) ? std::optional<QString>(IniReadString(ini, settings, key, QString()))
+                                               : std::nullopt;
+        });
         const int docType = sint("doc_type", 0);
         if (docType >= 0 && docType <= 7)
             window.docType = TBrisolType(docType);

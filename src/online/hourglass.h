@@ -1,0 +1,19 @@
+#pragma once
+// The hourglass of a long online command: a command does nothing while another one shows
+// it, and shows it itself until it ends, whatever way it ends.
+#include <QApplication>
+
+// True while the application's cursor is the hourglass.
+inline bool HourglassShown()
+{
+    const QCursor *cursor = QApplication::overrideCursor();
+    return cursor && cursor->shape() == Qt::WaitCursor;
+}
+
+class THourglass {
+public:
+    THourglass() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~THourglass() { QApplication::restoreOverrideCursor(); }
+    THourglass(const THourglass &) = delete;
+    THourglass &operator=(const THourglass &) = delete;
+};

@@ -1,0 +1,170 @@
+#include "app/datamodules.h"
+#include "foundation/options.h"
+#include "foundation/settingswriter.h"
+#include "online/currencyrates.h"
+#include "online/onlinesettings.h"
+#include "support/fakehttpserver.h"
+#include "support/recordingsink.h"
+#include "support/tempdatafolder.h"
+#include "support/testlocale.h"
+#include "workspace/frmdocument.h"
+
+#include <QtTest>
+
+namespace {
+const QString DefaultKey = QStringLiteral(
+    "e90b7a3f1c6d52e8a4f07b9c3d1e65a2f8b04c7e9a1d36f5b2c80e4a7d19f6c3b5e27a0d84f1c9b6e3a52d07f8c4b1e6");
+const QString Path = QStringLiteral("/services/currency-rates/get.php");
+const QString NoConnection = QStringLiteral("В момента няма връзка със сървъра. Моля, опитайте по-късно.");
+} // namespace
+
+// The main window on a data folder with settings.json, the print currency EUR and the
+// rate service pointed at a fake server.
+class Desk {
+public:
+    Desk()
+    {
+        setInternetProbe([] { return true; });
+        QVERIFY(folder.copyFixture(QStringLiteral("settings/minimal.json"), QStringLiteral("settings.json")));
+        window = std::make_unique<TfrmDocument>();
+        // After the settings were read: they point the services at their defaults.
+        setEndpointURL(QLatin1String(CurrencyRatesEndpointName), server.url(Path));
+        window->show();
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        window->cbPrintCurrency->setCurrentIndex(1); // EUR
+        QVERIFY(window->imgFixing->isVisible());
+        sink.messages.clear(); // what the change of currency said about the prices
+    }
+    ~Desk()
+    {
+        clearEndpointURLs();
+        ResetOnlineSettings();
+        setInternetProbe(nullptr);
+    }
+    TfrmDocument *operator->() const { return window.get(); }
+    void click() { QTest::mouseClick(window->imgFixing, Qt::LeftButton); }
+    QByteArray settings() const { return folder.read(QStringLiteral("settings.json")); }
+
+    TempDataFolder folder;
+    RecordingMessageSink sink;
+    FakeHttpServer server;
+    TdmImages images;
+    std::unique_ptr<TfrmDocument> window;
+};
+
+class TestCurrencyRates : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { pinBulgarianLocale(); }
+
+    void rateFromReply_data()
+    {
+        QTest::addColumn<QString>("reply");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("rate"); // "-" for none
+        QTest::addRow("text rate") << R"({"usd":"1.80","eur":"1.95583"})" << "EUR" << "1,95583";
+        QTest::addRow("number rate") << R"({"eur":1.95583})" << "EUR" << "1,95583";
+        QTest::addRow("whole rate") << R"({"jpy":"1"})" << "JPY" << "1";
+        QTest::addRow("first of two wins") << R"({"eur":"1.9","eur":"2.1"})" << "EUR" << "1,9";
+        QTest::addRow("upper-case names match nothing") << R"({"EUR":"1.95583"})" << "EUR" << "-";
+        QTest::addRow("no member for the code") << R"({"usd":"1.80"})" << "EUR" << "-";
+        QTest::addRow("not JSON") << "<html>502</html>" << "EUR" << "-";
+        QTest::addRow("array") << R"([{"eur":"1.95583"}])" << "EUR" << "-";
+        QTest::addRow("rate is no number") << R"({"eur":"n/a"})" << "EUR" << "-";
+        QTest::addRow("negative rate") << R"({"eur":"-1.5"})" << "EUR" << "-";
+        QTest::addRow("rate with exponent") << R"({"eur":1e3})" << "EUR" << "-";
+        QTest::addRow("rate is an object") << R"({"eur":{"rate":"1.9"}})" << "EUR" << "-";
+        QTest::addRow("other members keep their points") << R"({"note":"v1.2","gbp":"2.28"})" << "GBP" << "2,28";
+    }
+    void rateFromReply()
+    {
+        QFETCH(QString, reply);
+        QFETCH(QString, code);
+        QFETCH(QString, rate);
+        const std::optional<QString> got = RateFromReply(reply, code, QLatin1Char(','));
+        QCOMPARE(got.value_or(QStringLiteral("-")), rate);
+    }
+
+    void requestAddressCarriesTheKey()
+    {
+        QCOMPARE(CurrencyRatesRequestURL(),
+                 "https://services.zentavor.bg/services/currency-rates/get.php?currency=all&key=" + DefaultKey);
+        QVERIFY(ApplyOnlineSetting(QStringLiteral("currency_rates_key"), QStringLiteral("abc")));
+        QVERIFY(CurrencyRatesRequestURL().endsWith(QStringLiteral("&key=abc")));
+        ResetOnlineSettings();
+        QVERIFY(CurrencyRatesRequestURL().endsWith(DefaultKey));
+    }
+
+    // The rate goes into the edit, the options and settings.json, under the box's index.
+    void fetchedRateIsShownKeptAndStored()
+    {
+        Desk d;
+        d.server.on("GET", Path, FakeHttpResponse::text(R"({"usd":"1.80","eur":"1.95583"})"));
+        d.click();
+        QCOMPARE(d.server.requestCount(), 1);
+        QCOMPARE(d.server.lastRequest().queryItem("currency"), QString("all"));
+        QCOMPARE(d.server.lastRequest().queryItem("key"), DefaultKey);
+        QCOMPARE(d->edtFixing->text(), QString("1,95583"));
+        QCOMPARE(SystemOptions.Fixings[1], QString("1,95583"));
+        QVERIFY(d.settings().contains("\"fixing_1\":\"1,95583\""));
+        QVERIFY(!d->imgFixing->isVisible());
+        QVERIFY(d.sink.messages.isEmpty());
+
+        // A change of the print currency shows the image again.
+        d->cbPrintCurrency->setCurrentIndex(2);
+        QVERIFY(d->imgFixing->isVisible());
+    }
+
+    // In the English interface the box lists the codes; the match is by code either way.
+    void englishInterfaceMatchesTheSameCode()
+    {
+        Desk d;
+        QAction *english = d->miLanguageEN;
+        english->trigger();
+        d->cbPrintCurrency->setCurrentIndex(2); // USD
+        d->imgFixing->show();
+        d.server.on("GET", Path, FakeHttpResponse::text(R"({"eur":"1.95583","usd":"1.80"})"));
+        d.click();
+        QCOMPARE(d->edtFixing->text(), QString("1,80"));
+        QCOMPARE(SystemOptions.Fixings[2], QString("1,80"));
+    }
+
+    // No answer: the message, nothing changed. A reply without a usable rate: nothing
+    // changed and nothing shown. The image stays hidden in every case.
+    void failuresChangeNothing_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("offline");
+        QTest::addColumn<bool>("message");
+        QTest::addRow("server error") << 500 << QByteArray(R"({"eur":"2"})") << false << true;
+        QTest::addRow("empty reply") << 200 << QByteArray() << false << true;
+        QTest::addRow("offline") << 200 << QByteArray(R"({"eur":"2"})") << true << true;
+        QTest::addRow("not JSON") << 200 << QByteArray("<html>maintenance</html>") << false << false;
+        QTest::addRow("no member") << 200 << QByteArray(R"({"usd":"1.80"})") << false << false;
+    }
+    void failuresChangeNothing()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(bool, offline);
+        QFETCH(bool, message);
+        Desk d;
+        if (offline)
+            setInternetProbe([] { return false; });
+        d.server.on("GET", Path, FakeHttpResponse::text(body, status));
+        d->edtFixing->setText(QStringLiteral("1,9"));
+        const QByteArray before = d.settings();
+        d.click();
+        QCOMPARE(d.sink.messages, message ? QStringList(NoConnection) : QStringList());
+        QCOMPARE(d->edtFixing->text(), QString("1,9"));
+        QVERIFY(SystemOptions.Fixings[1].isEmpty());
+        QCOMPARE(d.settings(), before);
+        QVERIFY(!d->imgFixing->isVisible());
+        QCOMPARE(d.server.requestCount(), offline ? 0 : 1);
+    }
+};
+
+QTEST_MAIN(TestCurrencyRates)
+#include "test_currencyrates.moc"

@@ -1,0 +1,456 @@
+#include "foundation/options.h"
+#include "online/checkvatservice.h"
+#include "support/fakehttpserver.h"
+#include "support/recordingsink.h"
+#include "support/tempdatafolder.h"
+#include "support/testlocale.h"
+#include "workspace/frmdocument.h"
+
+#include <QXmlStreamReader>
+#include <QtTest>
+
+using namespace checkVatService;
+
+namespace {
+
+const QByteArray Soap = "http://schemas.xmlsoap.org/soap/envelope/";
+const QByteArray Types = "urn:ec.europa.eu:taxud:vies:services:checkVat:types";
+
+// An answer as the service writes it: its own prefixes, a header, the members in the
+// types namespace.
+QByteArray approxAnswer(const QByteArray &members)
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+           "<env:Envelope xmlns:env=\"" + Soap + "\"><env:Header/><env:Body>"
+           "<ns2:checkVatApproxResponse xmlns:ns2=\"" + Types + "\">" + members
+        + "</ns2:checkVatApproxResponse></env:Body></env:Envelope>";
+}
+
+QByteArray validAnswer(const QByteArray &name, const QByteArray &address)
+{
+    return approxAnswer("<ns2:countryCode>BG</ns2:countryCode><ns2:vatNumber>1234</ns2:vatNumber>"
+                        "<ns2:requestDate>2026-12-13+01:00</ns2:requestDate><ns2:valid>true</ns2:valid>"
+                        "<ns2:traderName>" + name + "</ns2:traderName><ns2:traderCompanyType>---</ns2:traderCompanyType>"
+                        "<ns2:traderAddress>" + address + "</ns2:traderAddress>"
+                        "<ns2:requestIdentifier></ns2:requestIdentifier>");
+}
+
+QByteArray invalidAnswer()
+{
+    return approxAnswer("<ns2:countryCode>BG</ns2:countryCode><ns2:vatNumber>12345</ns2:vatNumber>"
+                        "<ns2:requestDate>2026-12-13+01:00</ns2:requestDate><ns2:valid>false</ns2:valid>"
+                        "<ns2:traderName>---</ns2:traderName><ns2:traderCompanyType>---</ns2:traderCompanyType>"
+                        "<ns2:traderAddress>---</ns2:traderAddress><ns2:requestIdentifier/>");
+}
+
+QByteArray faultAnswer(const QByteArray &reason)
+{
+    return "<env:Envelope xmlns:env=\"" + Soap + "\"><env:Body><env:Fault>"
+           "<faultcode>env:Server</faultcode><faultstring>" + reason + "</faultstring>"
+           "</env:Fault></env:Body></env:Envelope>";
+}
+
+FakeHttpResponse soapResponse(const QByteArray &body, int status = 200)
+{
+    FakeHttpResponse r = FakeHttpResponse::text(body, status);
+    r.contentType = "text/xml; charset=utf-8";
+    return r;
+}
+
+// The child elements of the request's body element, each as {namespace}name=text.
+QStringList requestMembers(const QByteArray &envelope, QString *bodyElement)
+{
+    QXmlStreamReader xml(envelope);
+    QStringList members;
+    int depth = 0;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isStartElement()) {
+            ++depth;
+            if (depth == 3)
+                *bodyElement = QStringLiteral("{%1}%2").arg(xml.namespaceUri(), xml.name());
+            if (depth == 4) {
+                const QString name = QStringLiteral("{%1}%2").arg(xml.namespaceUri(), xml.name());
+                members << name + QLatin1Char('=') + xml.readElementText();
+                --depth;
+            }
+        } else if (xml.isEndElement()) {
+            --depth;
+        }
+    }
+    if (xml.hasError())
+        members << QStringLiteral("error: ") + xml.errorString();
+    return members;
+}
+
+} // namespace
+
+// The main window on a fresh data folder with VIES pointed at a fake server.
+class Desk {
+public:
+    Desk()
+    {
+        setEndpointURL(QLatin1String(EndpointName), server.url(QStringLiteral("/vies")));
+        window = std::make_unique<TfrmDocument>();
+        window->show();
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    }
+    ~Desk() { clearEndpointURLs(); }
+    TfrmDocument *operator->() const { return window.get(); }
+    int tag() const { return window->imgVIES->property("Tag").toInt(); }
+    void click() { QTest::mouseClick(window->imgVIES, Qt::LeftButton); }
+
+    TempDataFolder folder;
+    RecordingMessageSink sink;
+    FakeHttpServer server;
+    std::unique_ptr<TfrmDocument> window;
+};
+
+class TestVies : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        pinBulgarianLocale();
+        RegisterCheckVatService();
+    }
+
+    // The body is the checkVatApprox element of the types namespace with the two
+    // required members only, in a SOAP 1.1 envelope.
+    void requestEnvelope()
+    {
+        checkVatApprox request;
+        request.countryCode = QStringLiteral("BG");
+        request.vatNumber = QStringLiteral("1234");
+        const QByteArray envelope = WriteRequest(request);
+        QCOMPARE(envelope,
+                 QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+                            "<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body>"
+                            "<checkVatApprox xmlns=\"urn:ec.europa.eu:taxud:vies:services:checkVat:types\">"
+                            "<countryCode>BG</countryCode><vatNumber>1234</vatNumber>"
+                            "</checkVatApprox></soap:Body></soap:Envelope>\n"));
+    }
+
+    // Optional members go out only when set, in the order the service declares them;
+    // markup in a value is escaped, not sent as markup.
+    void optionalMembersAndEscaping()
+    {
+        checkVatApprox request;
+        request.countryCode = QStringLiteral("BG");
+        request.vatNumber = QStringLiteral("1<2>&3");
+        request.requesterVatNumber = QStringLiteral("999");
+        request.traderName = QString(); // set, even if empty
+        request.traderCity = QStringLiteral("София");
+        QString body;
+        const QStringList members = requestMembers(WriteRequest(request), &body);
+        QCOMPARE(body, QString("{" + Types + "}checkVatApprox"));
+        const QString t = QString("{" + Types + "}");
+        QCOMPARE(members, (QStringList{t + "countryCode=BG", t + "vatNumber=1<2>&3", t + "traderName=",
+                                       t + "traderCity=София", t + "requesterVatNumber=999"}));
+
+        checkVat plain;
+        plain.countryCode = QStringLiteral("DE");
+        plain.vatNumber = QStringLiteral("123456789");
+        QCOMPARE(requestMembers(WriteRequest(plain), &body), (QStringList{t + "countryCode=DE", t + "vatNumber=123456789"}));
+        QCOMPARE(body, QString("{" + Types + "}checkVat"));
+
+        // A character XML cannot carry is refused before anything is sent.
+        request.vatNumber = QStringLiteral("12\x01");
+        QVERIFY_THROWS_EXCEPTION(ESOAPError, WriteRequest(request));
+    }
+
+    void readsAnswers()
+    {
+        checkVatApproxResponse r = ReadCheckVatApproxResponse(validAnswer("ФИРМА ЕООД", "УЛ. РОЗА 1 &amp; 2\nСОФИЯ"));
+        QVERIFY(r.valid);
+        QCOMPARE(r.countryCode, QString("BG"));
+        QCOMPARE(r.requestDate, QDate(2026, 12, 13));
+        QCOMPARE(r.traderName, std::optional<QString>("ФИРМА ЕООД"));
+        QCOMPARE(r.traderAddress, std::optional<QString>("УЛ. РОЗА 1 & 2\nСОФИЯ"));
+        QCOMPARE(r.traderCompanyType, std::optional<QString>("---"));
+        QVERIFY(!r.traderStreet);
+
+        // Nil and absent members, match codes, another prefix and a default namespace.
+        r = ReadCheckVatApproxResponse(
+            "<s:Envelope xmlns:s=\"" + Soap + "\"><s:Body><checkVatApproxResponse xmlns=\"" + Types
+            + "\" xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\"><countryCode>BG</countryCode>"
+              "<vatNumber>1</vatNumber><requestDate>2026-01-02</requestDate><valid>1</valid>"
+              "<traderName xsi:nil=\"true\"/><traderNameMatch>2</traderNameMatch>"
+              "<requestIdentifier>WAPI1</requestIdentifier></checkVatApproxResponse></s:Body></s:Envelope>");
+        QVERIFY(r.valid);
+        QCOMPARE(r.traderName, std::optional<QString>(QString()));
+        QVERIFY(!r.traderAddress);
+        QCOMPARE(r.traderNameMatch, std::optional<matchCode>(matchCode::_2));
+        QCOMPARE(r.requestIdentifier, QString("WAPI1"));
+
+        // checkVat's answer carries the name in the element "name".
+        const checkVatResponse plain = ReadCheckVatResponse(
+            "<e:Envelope xmlns:e=\"" + Soap + "\"><e:Body><t:checkVatResponse xmlns:t=\"" + Types
+            + "\"><t:countryCode>DE</t:countryCode><t:vatNumber>1</t:vatNumber><t:requestDate>2026-01-02+01:00"
+              "</t:requestDate><t:valid>false</t:valid><t:name>---</t:name></t:checkVatResponse></e:Body></e:Envelope>");
+        QVERIFY(!plain.valid);
+        QCOMPARE(plain.name_, std::optional<QString>("---"));
+        QVERIFY(!plain.address);
+    }
+
+    // Whatever is not the expected answer is an error, never a "not valid".
+    void unreadableAnswers_data()
+    {
+        QTest::addColumn<QByteArray>("envelope");
+        QTest::addColumn<bool>("fault");
+        QTest::addRow("fault") << faultAnswer("INVALID_INPUT") << true;
+        QTest::addRow("malformed") << QByteArray("<env:Envelope xmlns:env=\"" + Soap + "\"><env:Body><oops") << false;
+        QTest::addRow("cut after the answer")
+            << validAnswer("A", "B").left(validAnswer("A", "B").size() - 16) << false;
+        QTest::addRow("not XML") << QByteArray("Service Unavailable") << false;
+        QTest::addRow("empty") << QByteArray() << false;
+        QTest::addRow("SOAP 1.2 envelope")
+            << QByteArray(validAnswer("A", "B")).replace(Soap, "http://www.w3.org/2003/05/soap-envelope") << false;
+        QTest::addRow("answer in another namespace")
+            << QByteArray(validAnswer("A", "B")).replace(Types, "urn:example:other") << false;
+        QTest::addRow("answer of the other operation")
+            << QByteArray(validAnswer("A", "B")).replace("checkVatApproxResponse", "checkVatResponse") << false;
+        QTest::addRow("valid is no boolean")
+            << QByteArray(validAnswer("A", "B")).replace(">true<", ">yes<") << false;
+        QTest::addRow("valid missing")
+            << QByteArray(validAnswer("A", "B")).replace("<ns2:valid>true</ns2:valid>", "") << false;
+        QTest::addRow("empty body") << QByteArray("<e:Envelope xmlns:e=\"" + Soap + "\"><e:Body/></e:Envelope>") << false;
+        QTest::addRow("document type")
+            << QByteArray(validAnswer("&a;", "B")).replace("?>", "?><!DOCTYPE env:Envelope [<!ENTITY a \"b\">]>")
+            << false;
+    }
+    void unreadableAnswers()
+    {
+        QFETCH(QByteArray, envelope);
+        QFETCH(bool, fault);
+        try {
+            ReadCheckVatApproxResponse(envelope);
+            QFAIL("no error");
+        } catch (const ERemotableException &e) {
+            QVERIFY(fault);
+            QCOMPARE(e.FaultString, QString("INVALID_INPUT"));
+        } catch (const ESOAPError &) {
+            QVERIFY(!fault);
+        }
+    }
+
+    // One POST of the envelope with the SOAP 1.1 headers; a fault with the status 500,
+    // an error status, a refused connection and a slow service all raise.
+    void proxyOverHttp()
+    {
+        FakeHttpServer server;
+        server.on("POST", "/vies", soapResponse(validAnswer("A", "B")));
+        const auto port = GetcheckVatPortType(false, server.url("/vies"));
+        checkVatApprox request;
+        request.countryCode = QStringLiteral("BG");
+        request.vatNumber = QStringLiteral("1234");
+        const checkVatApproxResponse answer = port->checkVatApprox(request);
+        QVERIFY(answer.valid);
+        QCOMPARE(server.requestCount(), 1);
+        const FakeHttpRequest sent = server.lastRequest();
+        QCOMPARE(sent.method, QByteArray("POST"));
+        QCOMPARE(sent.header("Content-Type"), QByteArray("text/xml; charset=utf-8"));
+        QCOMPARE(sent.header("SOAPAction"), QByteArray("\"\""));
+        QCOMPARE(sent.body, WriteRequest(request));
+
+        server.enqueue(soapResponse(faultAnswer("MS_UNAVAILABLE"), 500));
+        QVERIFY_THROWS_EXCEPTION(ERemotableException, port->checkVatApprox(request));
+        server.enqueue(soapResponse("<html>busy</html>", 503));
+        QVERIFY_THROWS_EXCEPTION(ESOAPError, port->checkVatApprox(request));
+        server.enqueue(soapResponse("<html>oops</html>", 500));
+        QVERIFY_THROWS_EXCEPTION(ESOAPError, port->checkVatApprox(request));
+
+        auto transport = std::make_shared<THTTPRIO>();
+        transport->TimeoutMs = 300;
+        FakeHttpResponse slow = soapResponse(validAnswer("A", "B"));
+        slow.delayMs = 3000;
+        server.enqueue(slow);
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY_THROWS_EXCEPTION(ESOAPError, GetcheckVatPortType(false, server.url("/vies"), transport)->checkVatApprox(request));
+        QVERIFY(clock.elapsed() < 2500);
+
+        server.close();
+        QVERIFY_THROWS_EXCEPTION(ESOAPError, port->checkVatApprox(request));
+    }
+
+    // With the description, the proxy posts to the address its service and port give.
+    void proxyFromDescription()
+    {
+        FakeHttpServer server;
+        const QByteArray wsdl =
+            "<?xml version=\"1.0\"?><wsdl:definitions xmlns:wsdl=\"http://schemas.xmlsoap.org/wsdl/\" "
+            "xmlns:s=\"http://schemas.xmlsoap.org/wsdl/soap/\">"
+            "<wsdl:service name=\"other\"><wsdl:port name=\"checkVatPort\"><s:address location=\""
+            + server.url("/wrong").toUtf8()
+            + "\"/></wsdl:port></wsdl:service>"
+              "<wsdl:service name=\"checkVatService\"><wsdl:port name=\"checkVatPort\"><s:address location=\""
+            + server.url("/endpoint").toUtf8() + "\"/></wsdl:port></wsdl:service></wsdl:definitions>";
+        server.on("GET", "/service.wsdl", soapResponse(wsdl));
+        server.on("POST", "/endpoint", soapResponse(invalidAnswer()));
+        const auto port = GetcheckVatPortType(true, server.url("/service.wsdl"));
+        checkVatApprox request;
+        request.countryCode = QStringLiteral("BG");
+        request.vatNumber = QStringLiteral("12345");
+        QVERIFY(!port->checkVatApprox(request).valid);
+        QCOMPARE(server.lastRequest().path, QString("/endpoint"));
+
+        QVERIFY_THROWS_EXCEPTION(ESOAPError, GetcheckVatPortType(true, server.url("/missing.wsdl")));
+    }
+
+    // First click: the blank-free number is checked; a valid answer changes the picture
+    // and keeps the data. Second click: the data fill the client, nothing is sent.
+    void validNumberFillsOnSecondClick()
+    {
+        Desk d;
+        d.server.on("POST", "/vies", soapResponse(validAnswer("ФИРМА ЕООД", "УЛ. РОЗА 1, СОФИЯ")));
+        d->edtClientDDS->setText(QStringLiteral("BG 1234"));
+        d.click();
+        QCOMPARE(d.server.requestCount(), 1);
+        QString body;
+        const QString t = QString("{" + Types + "}");
+        QCOMPARE(requestMembers(d.server.lastRequest().body, &body), (QStringList{t + "countryCode=BG", t + "vatNumber=1234"}));
+        QCOMPARE(d.tag(), 1);
+        QCOMPARE(d->imgVIES->toolTip(), QString("Валиден ДДС номер! Зареждане на данните от VIES"));
+        QVERIFY(d->edtClientName->text().isEmpty());
+        QVERIFY(d.sink.messages.isEmpty());
+        QVERIFY(QApplication::overrideCursor() == nullptr);
+
+        d.click();
+        QCOMPARE(d.server.requestCount(), 1);
+        QCOMPARE(d->edtClientName->text(), QString("ФИРМА ЕООД"));
+        QCOMPARE(d->memClientAddress->toPlainText(), QString("УЛ. РОЗА 1, СОФИЯ"));
+        // The typed text minus "BG"; the identifier field drops the blank as it always does.
+        QCOMPARE(d->edtClientEIK->text(), QString("1234"));
+
+        // A second click with an identifier already there leaves it alone.
+        d->edtClientEIK->setText(QStringLiteral("999999999"));
+        d.click();
+        QCOMPARE(d->edtClientEIK->text(), QString("999999999"));
+
+        // A change of the number needs a new check.
+        d->edtClientDDS->setText(QStringLiteral("BG1234"));
+        QCOMPARE(d.tag(), 0);
+        QCOMPARE(d->imgVIES->toolTip(), QString("Проверка във VIES"));
+        d.click();
+        QCOMPARE(d.server.requestCount(), 2);
+    }
+
+    void nilNameAndAddressEmptyTheFields()
+    {
+        Desk d;
+        d.server.on("POST", "/vies",
+                    soapResponse(approxAnswer("<ns2:countryCode>BG</ns2:countryCode><ns2:vatNumber>123456789</ns2:vatNumber>"
+                                              "<ns2:requestDate>2026-12-13</ns2:requestDate><ns2:valid>true</ns2:valid>"
+                                              "<ns2:traderName xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
+                                              "xsi:nil=\"true\"/><ns2:requestIdentifier/>")));
+        d->edtClientName->setText(QStringLiteral("Стара"));
+        d->memClientAddress->setPlainText(QStringLiteral("Стар адрес"));
+        d->edtClientDDS->setText(QStringLiteral("BG123456789"));
+        d.click();
+        d.click();
+        QCOMPARE(d->edtClientName->text(), QString());
+        QCOMPARE(d->memClientAddress->toPlainText(), QString());
+        QCOMPARE(d->edtClientEIK->text(), QString("123456789"));
+    }
+
+    // Too short a number only moves the focus; nothing is sent.
+    void shortNumberOnlyFocuses_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addRow("empty") << "";
+        QTest::addRow("four characters") << "BG12";
+        QTest::addRow("four characters and blanks") << " B G1 2 ";
+    }
+    void shortNumberOnlyFocuses()
+    {
+        QFETCH(QString, typed);
+        Desk d;
+        d->edtClientName->setFocus();
+        d->edtClientDDS->setText(typed);
+        d.click();
+        QVERIFY(d->edtClientDDS->hasFocus());
+        QCOMPARE(d.server.requestCount(), 0);
+        QVERIFY(d.sink.messages.isEmpty());
+    }
+
+    void invalidNumberIsReported_data()
+    {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<QString>("message");
+        QTest::addRow("Bulgarian") << int(slBG) << "BG12345 НЕ Е РЕГИСТРИРАН ВЪВ VIES!";
+        QTest::addRow("English") << int(slEN) << "BG12345 NOT REGISTERED IN VIES!";
+    }
+    void invalidNumberIsReported()
+    {
+        QFETCH(int, language);
+        Desk d;
+        SystemOptions.SystemLanguage = TSystemLanguage(language);
+        d.server.on("POST", "/vies", soapResponse(invalidAnswer()));
+        d->FLastVIESCompanyName = QStringLiteral("от преди");
+        d->edtClientDDS->setText(QStringLiteral("BG 123 45"));
+        d.click();
+        QTEST(d.sink.messages.value(0), "message");
+        QCOMPARE(d.sink.messages.size(), 1);
+        QCOMPARE(d.tag(), 0);
+        QVERIFY(d->FLastVIESCompanyName.isEmpty());
+        QCOMPARE(d->imgVIES->toolTip(), QString("Проверка във VIES"));
+    }
+
+    // A fault, a damaged answer, an error status, a dead server: one message, and the
+    // picture and the data kept from before stay.
+    void unavailableServiceChangesNothing_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("dead");
+        QTest::addRow("fault for an unknown country") << faultAnswer("INVALID_INPUT") << 500 << false;
+        QTest::addRow("member state busy") << faultAnswer("MS_MAX_CONCURRENT_REQ") << 500 << false;
+        QTest::addRow("malformed answer") << QByteArray("<env:Envelope xmlns:env=\"" + Soap + "\"><env:Body>") << 200 << false;
+        QTest::addRow("gateway error page") << QByteArray("<html>Bad gateway</html>") << 502 << false;
+        QTest::addRow("no server") << QByteArray() << 200 << true;
+    }
+    void unavailableServiceChangesNothing()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(int, status);
+        QFETCH(bool, dead);
+        Desk d;
+        d.server.on("POST", "/vies", soapResponse(body, status));
+        if (dead)
+            d.server.close();
+        d->FLastVIESCompanyName = QStringLiteral("Фирма");
+        d->FLastVIESCompanyAddress = QStringLiteral("Адрес");
+        d->edtClientDDS->setText(QStringLiteral("XX123456"));
+        d.click();
+        QCOMPARE(d.sink.messages,
+                 QStringList("В момента не може да се осъществи проверка!\r\n"
+                             "Моля, проверете интернет връзката или опитайте по-късно!"));
+        QCOMPARE(d.tag(), 0);
+        QCOMPARE(d->FLastVIESCompanyName, QString("Фирма"));
+        QCOMPARE(d->FLastVIESCompanyAddress, QString("Адрес"));
+        QVERIFY(QApplication::overrideCursor() == nullptr);
+
+        SystemOptions.SystemLanguage = slEN;
+        d.click();
+        QCOMPARE(d.sink.messages.value(1),
+                 QString("Service unavailable!\r\nPlease check your internet connection or try again later!"));
+    }
+
+    // While another long command shows the hourglass, a click does nothing.
+    void busyCursorBlocksTheClick()
+    {
+        Desk d;
+        d.server.on("POST", "/vies", soapResponse(validAnswer("A", "B")));
+        d->edtClientDDS->setText(QStringLiteral("BG123456789"));
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        d.click();
+        QApplication::restoreOverrideCursor();
+        QCOMPARE(d.server.requestCount(), 0);
+        QCOMPARE(d.tag(), 0);
+    }
+};
+
+QTEST_MAIN(TestVies)
+#include "test_vies.moc"
