@@ -1,5 +1,7 @@
 #include "online/checkvatservice.h"
 
+#include "online/onlinesettings.h"
+
 #include <QHash>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
@@ -450,7 +452,7 @@ std::shared_ptr<checkVatPortType> GetcheckVatPortType(bool UseWSDL, const QStrin
     QString url = Addr;
     if (url.isEmpty())
         url = UseWSDL ? EndpointURL(QLatin1String(DescriptionName), DefaultDescriptionLocation())
-                      : EndpointURL(QLatin1String(EndpointName), DefaultEndpoint());
+                      : ViesURL();
     if (UseWSDL)
         url = ReadServiceLocation(HTTPRIO->Get(url));
     return std::make_shared<TcheckVatProxy>(url, std::move(HTTPRIO));

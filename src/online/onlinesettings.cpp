@@ -5,14 +5,38 @@
 
 #include <QStringList>
 
-namespace {
+QString ViesURLSetting;
+QString CurrencyRatesURLSetting;
+QString CurrencyRatesKeySetting;
+QString CompanyInformationURLSetting;
+QString CompanyInformationAuthCodeSetting;
 
-QString g_ratesKey;
-QString g_authCode;
+namespace {
 
 const QString DefaultRatesKey = QStringLiteral(
     "e90b7a3f1c6d52e8a4f07b9c3d1e65a2f8b04c7e9a1d36f5b2c80e4a7d19f6c3b5e27a0d84f1c9b6e3a52d07f8c4b1e6");
 const QString DefaultAuthCode = QStringLiteral("8107kqWB#-TR");
+
+QString orDefault(const QString &setting, const QString &fallback)
+{
+    const QString value = setting.trimmed();
+    return value.isEmpty() ? fallback : value;
+}
+
+QString *settingOf(const QString &key)
+{
+    if (key == QLatin1String("vies_url"))
+        return &ViesURLSetting;
+    if (key == QLatin1String("currency_rates_url"))
+        return &CurrencyRatesURLSetting;
+    if (key == QLatin1String("currency_rates_key"))
+        return &CurrencyRatesKeySetting;
+    if (key == QLatin1String("company_info_url"))
+        return &CompanyInformationURLSetting;
+    if (key == QLatin1String("company_info_auth_code"))
+        return &CompanyInformationAuthCodeSetting;
+    return nullptr;
+}
 
 } // namespace
 
@@ -21,26 +45,34 @@ QString MakerServicesHost()
     return QStringLiteral("https://services.zentavor.bg");
 }
 
+QString ViesURL()
+{
+    return EndpointURL(QLatin1String(checkVatService::EndpointName),
+                       orDefault(ViesURLSetting, checkVatService::DefaultEndpoint()));
+}
+
 QString CurrencyRatesURL()
 {
     return EndpointURL(QLatin1String(CurrencyRatesEndpointName),
-                       MakerServicesHost() + QStringLiteral("/services/currency-rates/get.php"));
+                       orDefault(CurrencyRatesURLSetting,
+                                 MakerServicesHost() + QStringLiteral("/services/currency-rates/get.php")));
 }
 
 QString CurrencyRatesKey()
 {
-    return g_ratesKey.isEmpty() ? DefaultRatesKey : g_ratesKey;
+    return orDefault(CurrencyRatesKeySetting, DefaultRatesKey);
 }
 
 QString CompanyInformationURL()
 {
     return EndpointURL(QLatin1String(CompanyInformationEndpointName),
-                       MakerServicesHost() + QStringLiteral("/services/add_information.php"));
+                       orDefault(CompanyInformationURLSetting,
+                                 MakerServicesHost() + QStringLiteral("/services/add_information.php")));
 }
 
 QString CompanyInformationAuthCode()
 {
-    return g_authCode.isEmpty() ? DefaultAuthCode : g_authCode;
+    return orDefault(CompanyInformationAuthCodeSetting, DefaultAuthCode);
 }
 
 const QStringList &OnlineSettingKeys()
@@ -53,19 +85,10 @@ const QStringList &OnlineSettingKeys()
 
 bool ApplyOnlineSetting(const QString &key, const QString &value)
 {
-    const QString v = value.trimmed();
-    if (key == QLatin1String("vies_url"))
-        setEndpointURL(QLatin1String(checkVatService::EndpointName), v);
-    else if (key == QLatin1String("currency_rates_url"))
-        setEndpointURL(QLatin1String(CurrencyRatesEndpointName), v);
-    else if (key == QLatin1String("currency_rates_key"))
-        g_ratesKey = v;
-    else if (key == QLatin1String("company_info_url"))
-        setEndpointURL(QLatin1String(CompanyInformationEndpointName), v);
-    else if (key == QLatin1String("company_info_auth_code"))
-        g_authCode = v;
-    else
+    QString *setting = settingOf(key);
+    if (!setting)
         return false;
+    *setting = value;
     return true;
 }
 

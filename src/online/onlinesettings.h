@@ -20,10 +20,19 @@ QString MakerServicesHost();
 inline constexpr char CurrencyRatesEndpointName[] = "currency-rates";
 inline constexpr char CompanyInformationEndpointName[] = "company-information";
 
+QString ViesURL();
 QString CurrencyRatesURL();
 QString CurrencyRatesKey();
 QString CompanyInformationURL();
 QString CompanyInformationAuthCode();
+
+// The values of the keys above as the settings gave them (empty: the default). A test or
+// a caller may still point an address elsewhere through EndpointURL's names, which win.
+extern QString ViesURLSetting;
+extern QString CurrencyRatesURLSetting;
+extern QString CurrencyRatesKeySetting;
+extern QString CompanyInformationURLSetting;
+extern QString CompanyInformationAuthCodeSetting;
 
 // The settings keys above, in that order.
 const QStringList &OnlineSettingKeys();

@@ -14,7 +14,7 @@ QByteArray minimalSettings()
     QFile f(QStringLiteral(ZENTAVOR_TEST_DATA "/settings/minimal.json"));
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
-QString vies() { return EndpointURL(QLatin1String(checkVatService::EndpointName), checkVatService::DefaultEndpoint()); }
+QString vies() { return ViesURL(); }
 } // namespace
 
 class TestOnlineSettings : public QObject {
