@@ -165,10 +165,10 @@ TfrmDocument::TfrmDocument(QWidget *parent) : QMainWindow(parent)
 TfrmDocument::~TfrmDocument()
 {
     // The children go in QWidget's destructor, after this body, when this object is no
-    // longer a TfrmDocument: a focus or resize event, a signal or a row's callback that
+    // longer a TfrmDocument: a focus or resize event or a signal that
     // reached the window then would run on a half-destroyed object. So what the window
-    // installed goes first: its event filters (its own non-widget children), every
-    // connection into it, and the rows' callbacks.
+    // installed goes first: its event filters (its own non-widget children) and every
+    // connection into it, the rows' signals included.
     QList<QObject *> filters;
     for (QObject *child : children())
         if (!child->isWidgetType())
@@ -177,16 +177,6 @@ TfrmDocument::~TfrmDocument()
         for (QObject *filter : std::as_const(filters))
             o->removeEventFilter(filter);
         o->disconnect(this);
-    }
-    for (TfrmArticleRowBrisol *row : FRows) {
-        row->OnClose = nullptr;
-        row->OnAfterClose = nullptr;
-        row->OnChangeArticle = nullptr;
-        row->OnAddRow = nullptr;
-        row->OnResizeHeight = nullptr;
-        row->OnSelectNextFrame = nullptr;
-        row->OnChangeName = nullptr;
-        row->OnKeyPress = nullptr;
     }
     // FormDestroy: what the window owns goes with it; the shared lists it created are
     // emptied so nothing refers to this window's data after it is gone.
