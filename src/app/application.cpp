@@ -10,6 +10,7 @@
 #include <QCloseEvent>
 #include <QLocale>
 #include <QMainWindow>
+#include <QMetaEnum>
 
 #include <exception>
 
@@ -17,21 +18,48 @@ TApplication::TApplication(int &argc, char **argv) : QApplication(argc, argv) {}
 
 bool TApplication::notify(QObject *receiver, QEvent *event)
 {
+    // The receiver's class is taken before the event goes out: a handler may delete the
+    // receiver before it throws. The event itself lives until this call returns.
+    const QMetaObject *receiverClass = receiver ? receiver->metaObject() : nullptr;
     try {
         return QApplication::notify(receiver, event);
     } catch (const std::exception &e) {
-        DoException(QString::fromLocal8Bit(e.what()));
+        DoException(QString::fromLocal8Bit(e.what()), receiverClass, event);
     } catch (...) {
-        DoException(QStringLiteral("unknown exception"));
+        DoException(QStringLiteral("unknown exception"), receiverClass, event);
     }
     return false;
 }
 
-void TApplication::DoException(const QString &what)
+void TApplication::DoException(const QString &what, const QMetaObject *receiverClass, const QEvent *event)
 {
     ++m_dropped;
+    const char *type = event ? QMetaEnum::fromType<QEvent::Type>().valueToKey(event->type()) : nullptr;
+    const QString line = QStringLiteral("Exception stopped: %1 (event %2 to %3)")
+                             .arg(what,
+                                  type ? QString::fromLatin1(type)
+                                       : event ? QString::number(int(event->type())) : QStringLiteral("none"),
+                                  receiverClass ? QString::fromLatin1(receiverClass->className())
+                                                : QStringLiteral("no receiver"));
+    LogException(line);
     if (onDroppedException)
         onDroppedException(what);
+}
+
+void LogException(const QString &line)
+{
+    if (AppLog) {
+        // The log has no file until something is written: then it lives in the data folder.
+        if (AppLog->FileName().isEmpty() && !DataFolder.isEmpty())
+            AppLog->setFileName(DataFolder + QStringLiteral("zentavor.log"));
+        try {
+            AppLog->setLogText(line);
+            return;
+        } catch (const std::exception &) {
+            // The log cannot be written: the line goes to the error output instead.
+        }
+    }
+    qWarning("%s", qUtf8Printable(line));
 }
 
 TProgram::TProgram(MainWindowFactory mainWindowFactory) : m_factory(std::move(mainWindowFactory))

@@ -9,8 +9,9 @@ class TdmMain;
 class TdmImages;
 
 // An exception that leaves an event handler (a button's slot, a timer, a key handler)
-// is caught here and dropped: no message, and the event loop goes on, so the window
-// stays usable. A command that fails this way simply does nothing visible.
+// is caught here: no message, and the event loop goes on, so the window stays usable. A
+// command that fails this way simply does nothing visible; the exception is written to
+// the program's log with the event and the receiver's class.
 class TApplication : public QApplication {
     Q_OBJECT
 public:
@@ -23,9 +24,13 @@ public:
     std::function<void(const QString &)> onDroppedException;
 
 private:
-    void DoException(const QString &what);
+    void DoException(const QString &what, const QMetaObject *receiverClass, const QEvent *event);
     int m_dropped = 0;
 };
+
+// Writes one line to the program's log (AppLog; its file is "zentavor.log" in the data
+// folder unless a name was set), or to the error output when the log cannot be written.
+void LogException(const QString &line);
 
 inline constexpr char ApplicationTitle[] = "Зентавор";
 

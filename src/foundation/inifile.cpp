@@ -38,40 +38,61 @@ IniFile::IniFile(const QString &fileName) : m_fileName(fileName)
     TextFile file;
     if (QFile::exists(fileName) && readTextFile(fileName, file)) {
         m_exists = true;
-        m_lines = file.lines;
+        m_lines = std::move(file.lines);
         m_encoding = file.encoding;
         // A file without a mark that the reader took for UTF-8 is written back the same way.
+    }
+    buildIndex();
+}
+
+void IniFile::buildIndex()
+{
+    m_sections.clear();
+    m_sectionIndex.clear();
+    SectionInfo *current = nullptr; // the section being read, when it is the first of its name
+    const int n = int(m_lines.size());
+    for (int i = 0; i < n; ++i) {
+        const QString trimmed = m_lines[i].trimmed();
+        if (isSectionLine(trimmed)) {
+            if (!m_sections.empty())
+                m_sections.back().end = i;
+            m_sections.push_back({i + 1, n, {}});
+            const QString name = sectionName(trimmed).toCaseFolded();
+            current = nullptr;
+            if (!m_sectionIndex.contains(name)) {
+                m_sectionIndex.insert(name, int(m_sections.size()) - 1);
+                current = &m_sections.back();
+            }
+            continue;
+        }
+        QString k, v;
+        if (current && splitKeyLine(trimmed, k, v)) {
+            const QString name = k.toCaseFolded();
+            if (!current->keys.contains(name)) // the first of a name counts
+                current->keys.insert(name, i);
+        }
     }
 }
 
 int IniFile::sectionStart(const QString &section, int *end) const
 {
-    for (int i = 0; i < m_lines.size(); ++i) {
-        const QString trimmed = m_lines[i].trimmed();
-        if (!isSectionLine(trimmed) || sectionName(trimmed).compare(section, Qt::CaseInsensitive) != 0)
-            continue;
-        int j = i + 1;
-        while (j < m_lines.size() && !isSectionLine(m_lines[j].trimmed()))
-            ++j;
-        if (end)
-            *end = j;
-        return i + 1;
-    }
-    return -1;
+    const auto found = m_sectionIndex.constFind(section.toCaseFolded());
+    if (found == m_sectionIndex.cend())
+        return -1;
+    const SectionInfo &info = m_sections[size_t(*found)];
+    if (end)
+        *end = info.end;
+    return info.start;
 }
 
 int IniFile::keyLine(const QString &section, const QString &key) const
 {
-    int end = 0;
-    const int start = sectionStart(section, &end);
-    if (start < 0)
+    const auto found = m_sectionIndex.constFind(section.toCaseFolded());
+    if (found == m_sectionIndex.cend())
         return -1;
-    for (int i = start; i < end; ++i) {
-        QString k, v;
-        if (splitKeyLine(m_lines[i], k, v) && k.compare(key.trimmed(), Qt::CaseInsensitive) == 0)
-            return i;
-    }
-    return -1;
+    const auto &keys = m_sections[size_t(*found)].keys;
+    const auto line = keys.constFind(key.trimmed().toCaseFolded());
+    return line == keys.cend() ? -1 : *line;
 }
 
 bool IniFile::contains(const QString &section, const QString &key) const
@@ -125,6 +146,7 @@ bool IniFile::writeString(const QString &section, const QString &key, const QStr
             m_lines.insert(at, entry);
         }
     }
+    buildIndex();
     QString text;
     for (const QString &l : std::as_const(m_lines))
         text += l + QStringLiteral("\r\n");
@@ -170,8 +192,12 @@ bool ParseProfileInteger(const QString &input, int &value)
         value = int(qint32(quint32(negative ? -bits : bits)));
         return true;
     }
+    // Checked before the sign is applied: a magnitude beyond 64 bits' signed range would
+    // not survive the negation.
+    if (magnitude > 0x80000000ull)
+        return false;
     const qint64 signedValue = negative ? -qint64(magnitude) : qint64(magnitude);
-    if (magnitude > 0x80000000ull || signedValue < INT32_MIN || signedValue > INT32_MAX)
+    if (signedValue < INT32_MIN || signedValue > INT32_MAX)
         return false;
     value = int(signedValue);
     return true;

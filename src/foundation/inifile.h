@@ -13,8 +13,10 @@
 //   the section at the end of the file, and saves the file at once (atomically).
 #include "foundation/textfile.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
+#include <vector>
 
 class IniFile {
 public:
@@ -42,8 +44,19 @@ private:
     int sectionStart(const QString &section, int *end) const;
     int keyLine(const QString &section, const QString &key) const;
 
+    // Where each section's body lies and where its keys are, built once per change of
+    // the lines, so that reading a key does not walk the file.
+    struct SectionInfo {
+        int start; // first line of the body
+        int end;   // one past its last line
+        QHash<QString, int> keys; // case-folded name → line of its first occurrence
+    };
+    void buildIndex();
+
     QString m_fileName;
     QStringList m_lines;
+    std::vector<SectionInfo> m_sections;
+    QHash<QString, int> m_sectionIndex; // case-folded name → its first section
     TextEncoding m_encoding = TextEncoding::Windows1251;
     bool m_exists = false;
 };

@@ -2,6 +2,11 @@
 
 #include <nlohmann/json.hpp>
 
+JsonValue JsonValue::null()
+{
+    return JsonValue();
+}
+
 JsonValue JsonValue::boolean(bool value)
 {
     JsonValue v;
@@ -187,6 +192,8 @@ public:
     bool binary(binary_t &) override { return false; }
     bool start_object(std::size_t) override
     {
+        if (!mayNest())
+            return false;
         m_stack.push_back({JsonValue::object(), QString()});
         return true;
     }
@@ -198,6 +205,8 @@ public:
     bool end_object() override { return close(); }
     bool start_array(std::size_t) override
     {
+        if (!mayNest())
+            return false;
         m_stack.push_back({JsonValue::array(), QString()});
         return true;
     }
@@ -236,6 +245,13 @@ private:
         JsonValue done = std::move(m_stack.back().value);
         m_stack.pop_back();
         return add(std::move(done));
+    }
+    bool mayNest()
+    {
+        if (m_stack.size() < std::size_t(JsonMaxDepth))
+            return true;
+        m_error = QStringLiteral("JSON nested deeper than %1 levels").arg(JsonMaxDepth);
+        return false;
     }
     std::vector<Frame> m_stack;
 };

@@ -4,7 +4,10 @@
 // fiscal server's replies and the currency rates are read into it.
 //
 // Reading (RFC 8259, strict: nothing may follow the value): where a name occurs twice
-// in one object, the first occurrence is kept. Writing is compact, on one line, pure
+// in one object, the first occurrence is kept. Arrays and objects nest at most
+// JsonMaxDepth deep; a deeper text is refused like any other damaged one, so no document
+// the program holds is deeper than that, and copying, comparing, writing and freeing one
+// never go deeper either. Writing is compact, on one line, pure
 // ASCII: characters outside 32..127 as \uXXXX with upper-case hex digits, "/" as "\/".
 #include <QByteArray>
 #include <QString>
@@ -13,12 +16,17 @@
 
 struct JsonMember;
 
+// Deepest nesting of arrays and objects a read text may have (the outermost counts 1).
+// Our documents use three levels; the bound only keeps a hostile text from costing
+// unbounded memory and stack.
+constexpr int JsonMaxDepth = 128;
+
 class JsonValue {
 public:
     enum Type { Null, Bool, Number, String, Array, Object };
 
     JsonValue() = default;
-    static JsonValue null() { return JsonValue(); }
+    static JsonValue null();
     static JsonValue boolean(bool value);
     static JsonValue number(const QString &text); // the number's text as written
     static JsonValue string(const QString &text);
@@ -60,8 +68,8 @@ public:
     // Compact one-line JSON, pure ASCII.
     QByteArray toJson() const;
 
-    // Parses a JSON text. nullopt on a syntax error (also for empty text); *error then
-    // says where.
+    // Parses a JSON text. nullopt on a syntax error (also for empty text) or nesting
+    // deeper than JsonMaxDepth; *error then says where.
     static std::optional<JsonValue> parse(const QString &text, QString *error = nullptr);
     static std::optional<JsonValue> parse(const QByteArray &utf8, QString *error = nullptr);
 

@@ -5,6 +5,7 @@
 #include "foundation/textfile.h"
 
 #include <QFile>
+#include <QLockFile>
 
 std::unique_ptr<JsonValue> SettingsJSON;
 
@@ -18,28 +19,219 @@ QByteArray SettingsFileBytes(const JsonValue &document)
     return document.toJson() + "\r\n";
 }
 
-bool WriteJsonSetting(const QString &Section, const QString &Key, const QString &Value)
+namespace {
+
+// Holds the lock file beside a settings file for one read-modify-write.
+class SettingsLock {
+public:
+    explicit SettingsLock(const QString &fileName) : m_lock(fileName + QStringLiteral(".lock")) {}
+    bool acquire(QString *error)
+    {
+        if (m_lock.tryLock(SettingsLockWaitMs))
+            return true;
+        if (error)
+            *error = m_lock.error() == QLockFile::LockFailedError
+                ? QStringLiteral("another copy of the program keeps the settings locked")
+                : QStringLiteral("the lock file beside the settings cannot be created");
+        return false;
+    }
+
+private:
+    QLockFile m_lock;
+};
+
+// The settings document as the file holds it now. A missing file gives `fallback` (the
+// copy's own view): the document is written anew. False when the file exists but cannot
+// be read (*damaged tells whether it was read and is no settings document).
+bool readCurrentDocument(const QString &fileName, const JsonValue &fallback, JsonValue &out,
+                         bool &damaged, QString *error)
 {
-    if (!SettingsJSON || !SettingsJSON->isObject())
+    damaged = false;
+    QFile file(fileName);
+    if (!file.exists()) {
+        out = fallback;
+        return true;
+    }
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = file.errorString();
         return false;
-    JsonValue *section = SettingsJSON->find(Section);
-    if (!section || !section->isObject())
+    }
+    QString parseError;
+    std::optional<JsonValue> parsed = JsonValue::parse(decodeText(file.readAll()).trimmed(), &parseError);
+    if (!parsed || !parsed->isObject()) {
+        damaged = true;
+        if (error)
+            *error = parsed ? QStringLiteral("the settings file holds no JSON object") : parseError;
         return false;
-    section->set(Key, JsonValue::string(Value));
-    return SaveSettingsFile(SettingsFileName, SettingsFileBytes(*SettingsJSON));
+    }
+    out = std::move(*parsed);
+    return true;
+}
+
+// Adds what the copy's view has and the file lacks: the keys and sections the reading
+// added with their start values. Nothing the file holds is changed, so another copy's
+// writes stay.
+void addMissing(JsonValue &current, const JsonValue &own)
+{
+    for (const JsonMember &section : own.members()) {
+        JsonValue *there = current.find(section.name);
+        if (!there || (!there->isObject() && section.value.isObject())) {
+            current.set(section.name, section.value);
+            continue;
+        }
+        if (!there->isObject() || !section.value.isObject())
+            continue;
+        for (const JsonMember &pair : section.value.members())
+            if (!there->contains(pair.name))
+                there->append(pair.name, pair.value);
+    }
+}
+
+std::optional<QString> storedText(const JsonValue *section, const QString &key)
+{
+    const JsonValue *value = section->find(key);
+    if (!value)
+        return std::nullopt;
+    return value->text();
+}
+
+} // namespace
+
+SettingsDocumentWriter::SettingsDocumentWriter(const QString &fileName, JsonValue *document)
+    : m_fileName(fileName), m_document(document)
+{
+}
+
+SettingsWriteStatus SettingsDocumentWriter::write(const QString &Section, const QString &Key,
+                                                  const QString &Value, QString *error)
+{
+    return change(Section, Key, [&Value](const std::optional<QString> &) { return Value; }, &Value, error);
+}
+
+SettingsWriteStatus SettingsDocumentWriter::update(const QString &Section, const QString &Key,
+                                                   const SettingCheck &check, QString *error)
+{
+    return change(Section, Key, check, nullptr, error);
+}
+
+void SettingsDocumentWriter::remember(const QString &Section, const QString &Key, const QString &Value)
+{
+    if (JsonValue *section = m_document->find(Section); section && section->isObject())
+        section->set(Key, JsonValue::string(Value));
+    std::erase_if(m_pending, [&](const Pending &p) { return p.section == Section && p.key == Key; });
+    m_pending.push_back({Section, Key, Value});
+}
+
+SettingsWriteStatus SettingsDocumentWriter::change(const QString &Section, const QString &Key,
+                                                   const SettingCheck &check, const QString *keep,
+                                                   QString *error)
+{
+    if (!m_document || !m_document->isObject())
+        return SettingsWriteStatus::NoDocument;
+    const JsonValue *ownSection = m_document->find(Section);
+    if (!ownSection || !ownSection->isObject())
+        return SettingsWriteStatus::NoDocument;
+
+    // A plain write that fails stays in the copy's view and is retried with the next one.
+    auto fail = [&](SettingsWriteStatus status) {
+        if (keep)
+            remember(Section, Key, *keep);
+        return status;
+    };
+
+    SettingsLock lock(m_fileName);
+    if (!lock.acquire(error))
+        return fail(SettingsWriteStatus::NotWritten);
+
+    JsonValue current;
+    bool damaged = false;
+    if (!readCurrentDocument(m_fileName, *m_document, current, damaged, error))
+        return fail(damaged ? SettingsWriteStatus::Damaged : SettingsWriteStatus::NotWritten);
+    addMissing(current, *m_document);
+    for (const Pending &p : m_pending)
+        if (JsonValue *section = current.find(p.section); section && section->isObject())
+            section->set(p.key, JsonValue::string(p.value));
+
+    JsonValue *section = current.find(Section);
+    const std::optional<QString> value = check(storedText(section, Key));
+    if (!value)
+        return SettingsWriteStatus::Declined;
+    section->set(Key, JsonValue::string(*value));
+
+    if (!SaveSettingsFile(m_fileName, SettingsFileBytes(current), error))
+        return fail(SettingsWriteStatus::NotWritten);
+    m_pending.clear();
+    *m_document = std::move(current);
+    return SettingsWriteStatus::Written;
+}
+
+namespace {
+// The writer of the program's settings document; made anew when the document or the
+// data folder changes (a new reading, a test's own folder), which also drops writes
+// kept for a document that is gone.
+SettingsDocumentWriter &programWriter()
+{
+    static std::unique_ptr<SettingsDocumentWriter> writer;
+    if (!writer || writer->document() != SettingsJSON.get() || writer->fileName() != SettingsFileName)
+        writer = std::make_unique<SettingsDocumentWriter>(SettingsFileName, SettingsJSON.get());
+    return *writer;
+}
+
+// The legacy file, read and written under its lock.
+SettingsWriteStatus updateIniSetting(const QString &FileName, const QString &Section, const QString &Key,
+                                     const SettingCheck &check)
+{
+    SettingsLock lock(FileName);
+    if (!lock.acquire(nullptr))
+        return SettingsWriteStatus::NotWritten;
+    IniFile ini(FileName);
+    const std::optional<QString> stored = ini.contains(Section, Key)
+        ? std::optional<QString>(ini.readString(Section, Key, QString()))
+        : std::nullopt;
+    const std::optional<QString> value = check(stored);
+    if (!value)
+        return SettingsWriteStatus::Declined;
+    return ini.writeString(Section, Key, *value) ? SettingsWriteStatus::Written : SettingsWriteStatus::NotWritten;
+}
+
+SettingsWriteStatus updateProgramSetting(const QString &Section, const QString &Key, const SettingCheck &check,
+                                         const QString *keep)
+{
+    if (SettingsAreJSON) {
+        SettingsDocumentWriter &writer = programWriter();
+        return keep ? writer.write(Section, Key, *keep) : writer.update(Section, Key, check);
+    }
+    if (QFile::exists(SettingsFileName))
+        return SettingsWriteStatus::Damaged;
+    return updateIniSetting(ConfigFileName, Section, Key, check);
+}
+} // namespace
+
+bool WriteJsonSetting(const QString &Section, const QString &Key, const QString &Value, SettingsWriteStatus *status)
+{
+    const SettingsWriteStatus result = programWriter().write(Section, Key, Value);
+    if (status)
+        *status = result;
+    return result == SettingsWriteStatus::Written;
 }
 
 bool WriteIniSetting(const QString &FileName, const QString &Section, const QString &Key, const QString &Value)
 {
-    IniFile ini(FileName);
-    return ini.writeString(Section, Key, Value);
+    return updateIniSetting(FileName, Section, Key, [&Value](const std::optional<QString> &) { return Value; })
+        == SettingsWriteStatus::Written;
 }
 
-bool WriteSetting(const QString &Section, const QString &Key, const QString &Value)
+bool WriteSetting(const QString &Section, const QString &Key, const QString &Value, SettingsWriteStatus *status)
 {
-    if (SettingsAreJSON)
-        return WriteJsonSetting(Section, Key, Value);
-    if (QFile::exists(SettingsFileName))
-        return false;
-    return WriteIniSetting(ConfigFileName, Section, Key, Value);
+    const SettingsWriteStatus result = updateProgramSetting(
+        Section, Key, [&Value](const std::optional<QString> &) { return Value; }, &Value);
+    if (status)
+        *status = result;
+    return result == SettingsWriteStatus::Written;
+}
+
+SettingsWriteStatus UpdateSetting(const QString &Section, const QString &Key, const SettingCheck &check)
+{
+    return updateProgramSetting(Section, Key, check, nullptr);
 }

@@ -2,25 +2,89 @@
 // Writing one setting back: into the settings document "settings.json" while it is the
 // source of the configuration, else into the legacy file "zentavor.cnf". Every value is
 // stored as text; callers pass flags as "1"/"0" and numbers as decimal text.
+//
+// Several copies of the program may run on one data folder. A write therefore never
+// saves the copy's own memory over the file: under a lock file beside the settings file
+// ("settings.json.lock", "zentavor.cnf.lock") it reads the file as it is now, changes the
+// one key and saves, so a key another copy wrote in the meantime stays.
 #include "foundation/jsondoc.h"
 
 #include <QString>
+#include <functional>
 #include <memory>
+#include <optional>
+#include <vector>
 
 // The settings document read at start (sections "company", "settings", "fiscal_device"),
 // or none: nothing was read, the reading failed, or the file held no JSON.
 extern std::unique_ptr<JsonValue> SettingsJSON;
 
+enum class SettingsWriteStatus {
+    Written,    // the file holds the new value
+    Declined,   // the check kept the stored value; nothing was written
+    NoDocument, // no settings document in use, or it has no such section
+    Damaged,    // the settings file cannot be read as a settings document
+    NotWritten, // the file could not be locked, read or replaced
+};
+
+// Decides a key's new value from what the file holds for it now (nullopt: the key is not
+// there); nullopt as the result keeps the file as it is. A number stored by hand is seen
+// with its text as written.
+using SettingCheck = std::function<std::optional<QString>(const std::optional<QString> &stored)>;
+
+// How long a write waits for another copy that holds the settings lock.
+constexpr int SettingsLockWaitMs = 5000;
+
+// Writes keys into one settings document file. It holds the copy's view of the document
+// (`document`, not owned): the file's new content after each write, plus the keys the
+// reading added, which the first write saves. A write that fails is kept in the document
+// and retried before every later write, so the next successful one saves it too.
+class SettingsDocumentWriter {
+public:
+    SettingsDocumentWriter(const QString &fileName, JsonValue *document);
+
+    QString fileName() const { return m_fileName; }
+    JsonValue *document() const { return m_document; }
+
+    // Sets Section.Key to the string Value.
+    SettingsWriteStatus write(const QString &Section, const QString &Key, const QString &Value,
+                              QString *error = nullptr);
+    // Sets Section.Key to what `check` makes of the stored value, all under the lock: no
+    // other copy writes between the look and the write. A write the check asked for that
+    // fails is not retried later (the caller decides again).
+    SettingsWriteStatus update(const QString &Section, const QString &Key, const SettingCheck &check,
+                               QString *error = nullptr);
+
+private:
+    struct Pending {
+        QString section, key, value;
+    };
+    SettingsWriteStatus change(const QString &Section, const QString &Key, const SettingCheck &check,
+                               const QString *keep, QString *error);
+    void remember(const QString &Section, const QString &Key, const QString &Value);
+
+    QString m_fileName;
+    JsonValue *m_document;
+    std::vector<Pending> m_pending;
+};
+
 // WriteJsonSetting while SettingsAreJSON, else WriteIniSetting(ConfigFileName, …). While a
-// settings.json exists that could not be read, nothing is written and the result is
-// false: the legacy file would never be read again and the value would be lost.
-bool WriteSetting(const QString &Section, const QString &Key, const QString &Value);
+// settings.json exists that could not be read, nothing is written, the result is false
+// and *status is Damaged: the legacy file would never be read again and the value would
+// be lost.
+bool WriteSetting(const QString &Section, const QString &Key, const QString &Value,
+                  SettingsWriteStatus *status = nullptr);
+
+// The same with a check of the stored value (see SettingCheck), for values that must
+// not go backwards when two copies write them, such as counters.
+SettingsWriteStatus UpdateSetting(const QString &Section, const QString &Key, const SettingCheck &check);
 
 // Replaces every pair named Key in the section by one string pair at the section's end
 // and saves the whole document as one line ended by CR LF, replacing the file only when
 // complete. False when there is no document or no such section, or the save failed; the
 // document in memory keeps the new pair either way, and the next successful write saves it.
-bool WriteJsonSetting(const QString &Section, const QString &Key, const QString &Value);
+bool WriteJsonSetting(const QString &Section, const QString &Key, const QString &Value,
+                      SettingsWriteStatus *status = nullptr);
 
 // Writes Key=Value under [Section] of the INI file FileName (creating file, section or
 // key as needed). False when the file could not be written.

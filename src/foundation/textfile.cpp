@@ -1,9 +1,26 @@
 #include "foundation/textfile.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+// The rename that put the new file in place lives in the folder's entry: until the folder
+// itself reaches the disk, a power cut can still bring the old file back. A failure here
+// changes nothing that was written and is not reported.
+static void syncFolderOf(const QString &path)
+{
+    const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
+    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    ::fsync(fd);
+    ::close(fd);
+}
 
 static bool isAscii(const QByteArray &bytes)
 {
@@ -99,16 +116,29 @@ bool readTextFile(const QString &path, TextFile &out, QString *error)
         return false;
     }
     const QByteArray bytes = f.readAll();
-    QString text = decodeText(bytes, &out.encoding);
-    out.lines.clear();
-    if (text.isEmpty())
-        return true;
-    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    if (text.endsWith(QLatin1Char('\n')))
-        text.chop(1);
-    out.lines = text.split(QLatin1Char('\n'));
+    out.lines = splitTextLines(decodeText(bytes, &out.encoding));
     return true;
+}
+
+QStringList splitTextLines(const QString &text)
+{
+    // One pass over the text; each line is copied out once.
+    QStringList lines;
+    const QChar *data = text.constData();
+    const qsizetype n = text.size();
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = data[i].unicode();
+        if (c != u'\r' && c != u'\n')
+            continue;
+        lines.append(QString(data + start, i - start));
+        if (c == u'\r' && i + 1 < n && data[i + 1] == u'\n')
+            ++i;
+        start = i + 1;
+    }
+    if (start < n)
+        lines.append(QString(data + start, n - start));
+    return lines;
 }
 
 bool writeFileAtomically(const QString &path, const QByteArray &bytes, QString *error)
@@ -137,6 +167,7 @@ bool writeFileAtomically(const QString &path, const QByteArray &bytes, QString *
             *error = f.errorString();
         return false;
     }
+    syncFolderOf(path);
     return true;
 }
 

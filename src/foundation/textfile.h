@@ -25,10 +25,14 @@ QString decodeText(const QByteArray &bytes, TextEncoding *encoding = nullptr);
 // the encoding has one.
 QByteArray encodeText(const QString &text, TextEncoding encoding);
 
+// Splits text into lines at CR LF, LF or CR; a final line break adds no empty line, an
+// empty text gives no lines.
+QStringList splitTextLines(const QString &text);
 // Reads a file into lines (split at CR LF, LF or CR; a final line break adds no empty
 // line). False when the file cannot be opened; *error then says why.
 bool readTextFile(const QString &path, TextFile &out, QString *error = nullptr);
-// Writes the lines, each followed by CR LF, replacing the file only when complete.
+// Writes the lines, each followed by CR LF, replacing the file only when complete; the
+// folder is synced after the replacement so the new file survives a power cut.
 bool writeTextFile(const QString &path, const QStringList &lines,
                    TextEncoding encoding = TextEncoding::Windows1251, QString *error = nullptr);
 // Writes raw bytes the same safe way.

@@ -1,5 +1,6 @@
 #include "workspace/catalogue.h"
 #include "foundation/formatting.h"
+#include "foundation/jsondoc.h"
 #include "foundation/options.h"
 #include "foundation/textfile.h"
 #include "workspace/cipher.h"
@@ -161,6 +162,8 @@ private:
             return false; // the root must be an array
         if (m_depth == 2 && m_key >= 0)
             return false;
+        if (m_depth >= JsonMaxDepth)
+            return false; // nesting no catalogue has: damaged
         ++m_depth;
         return true;
     }

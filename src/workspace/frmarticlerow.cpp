@@ -150,7 +150,13 @@ TfrmArticleRowBrisol::TfrmArticleRowBrisol(QWidget *parent) : QFrame(parent)
     layoutControls();
 }
 
-TfrmArticleRowBrisol::~TfrmArticleRowBrisol() = default;
+TfrmArticleRowBrisol::~TfrmArticleRowBrisol()
+{
+    // The fields are deleted after this body; their last focus events must not reach
+    // a half-destroyed row.
+    for (QObject *child : findChildren<QObject *>())
+        child->removeEventFilter(this);
+}
 
 void TfrmArticleRowBrisol::layoutControls()
 {

@@ -85,7 +85,13 @@ TfrmClientsPopup::TfrmClientsPopup(QWidget *parent)
     edtSearch->setFocus();
 }
 
-TfrmClientsPopup::~TfrmClientsPopup() = default;
+TfrmClientsPopup::~TfrmClientsPopup()
+{
+    // The search field and the list are deleted after this body; their last events must
+    // not reach a half-destroyed popup.
+    edtSearch->removeEventFilter(this);
+    lvClients->removeEventFilter(this);
+}
 
 void TfrmClientsPopup::resizeEvent(QResizeEvent *event)
 {

@@ -1,4 +1,5 @@
 #include "workspace/frmdocument.h"
+#include "workspace/frmarticlerow.h"
 
 #include "foundation/confirmdialog.h"
 #include "foundation/messages.h"
@@ -163,6 +164,20 @@ TfrmDocument::TfrmDocument(QWidget *parent) : QMainWindow(parent)
 
 TfrmDocument::~TfrmDocument()
 {
+    // The children go in QWidget's destructor, after this body, when this object is no
+    // longer a TfrmDocument: a focus or resize event or a signal that
+    // reached the window then would run on a half-destroyed object. So what the window
+    // installed goes first: its event filters (its own non-widget children) and every
+    // connection into it, the rows' signals included.
+    QList<QObject *> filters;
+    for (QObject *child : children())
+        if (!child->isWidgetType())
+            filters << child;
+    for (QObject *o : findChildren<QObject *>()) {
+        for (QObject *filter : std::as_const(filters))
+            o->removeEventFilter(filter);
+        o->disconnect(this);
+    }
     // FormDestroy: what the window owns goes with it; the shared lists it created are
     // emptied so nothing refers to this window's data after it is gone.
     FreeCalculator();

@@ -75,13 +75,20 @@ QMenu *groupMenu(const TfrmDocument *w, MenuGroup group)
 
 bool TfrmDocument::storeMenuSetting(const QString &key, const QString &value)
 {
-    if (WriteSetting(QStringLiteral("settings"), key, value))
+    SettingsWriteStatus status = SettingsWriteStatus::Written;
+    if (WriteSetting(QStringLiteral("settings"), key, value, &status))
         return true;
-    ShowSysMessage(SystemOptions.SystemLanguage == slBG
-                       ? QString::fromUtf8("Настройката не беше записана. Моля, проверете папката на "
+    const bool bg = SystemOptions.SystemLanguage == slBG;
+    if (status == SettingsWriteStatus::Damaged)
+        ShowSysMessage(bg ? QStringLiteral("Настройката не беше записана. Файлът с настройки е "
+                                           "повреден.")
+                          : QStringLiteral("The setting could not be saved. The settings file is "
+                                           "damaged."));
+    else
+        ShowSysMessage(bg ? QStringLiteral("Настройката не беше записана. Моля, проверете папката на "
                                            "софтуера дали има забрана за запис.")
-                       : QStringLiteral("The setting could not be saved. Please check whether the "
-                                        "program folder can be written to."));
+                          : QStringLiteral("The setting could not be saved. Please check whether the "
+                                           "program folder can be written to."));
     return false;
 }
 

@@ -173,12 +173,7 @@ void TfrmDocument::edtFixingExit()
     if (SystemOptions.Fixings[size_t(index)] == text)
         return;
     SystemOptions.Fixings[size_t(index)] = text;
-    if (!WriteSetting(QStringLiteral("settings"), QStringLiteral("fixing_") + QString::number(index), text))
-        ShowSysMessage(SystemOptions.SystemLanguage == slBG
-                           ? QStringLiteral("Настройката не беше записана. Моля, проверете папката на "
-                                            "софтуера дали има забрана за запис.")
-                           : QStringLiteral("The setting could not be saved. Please check whether the "
-                                            "program folder can be written to."));
+    storeMenuSetting(QStringLiteral("fixing_") + QString::number(index), text);
 }
 
 void TfrmDocument::miCorrectPriceUpClick()

@@ -40,6 +40,10 @@ private slots:
 
 void TestApplication::exceptionInAHandlerLeavesTheWindowWorking()
 {
+    TempDataFolder folder;
+    TLogFile log;
+    log.TimeStamp = true;
+    AppLog = &log;
     QStringList dropped;
     app()->onDroppedException = [&](const QString &what) { dropped << what; };
     const int before = app()->droppedExceptions();
@@ -77,6 +81,17 @@ void TestApplication::exceptionInAHandlerLeavesTheWindowWorking()
     QCOMPARE(edit->text(), QStringLiteral("12"));
     QVERIFY(window.isVisible());
     app()->onDroppedException = nullptr;
+
+    // Nothing is dropped unseen: each exception is in the log with its event and receiver.
+    AppLog = nullptr;
+    QCOMPARE(log.FileName(), folder.filePath(QStringLiteral("zentavor.log")));
+    const QStringList lines = QString::fromUtf8(folder.read(QStringLiteral("zentavor.log"))).split(QStringLiteral("\r\n"));
+    QCOMPARE(lines.size(), 5);
+    QVERIFY2(lines[0].endsWith(QStringLiteral(": Exception stopped: menu failed (event MouseButtonRelease to QPushButton)")),
+             qPrintable(lines[0]));
+    QVERIFY2(lines[1].endsWith(QStringLiteral(": Exception stopped: bad price (event KeyPress to QLineEdit)")),
+             qPrintable(lines[1]));
+    QVERIFY2(lines[2].contains(QStringLiteral("Exception stopped: unknown exception (event ")), qPrintable(lines[2]));
 }
 
 void TestApplication::startupAndShutdownCreateAndFreeEachGlobalOnce()

@@ -2,6 +2,14 @@
 
 #include <QtTest>
 
+namespace {
+// `open` `count` times, then `inner`, then `close` `count` times.
+QByteArray nested(int count, const QByteArray &open, const QByteArray &inner, const QByteArray &close)
+{
+    return open.repeated(count) + inner + close.repeated(count);
+}
+} // namespace
+
 class TestJsonDoc : public QObject {
     Q_OBJECT
 private slots:
@@ -14,6 +22,7 @@ private slots:
     void writesCompactAsciiWithExactEscapes();
     void setMovesTheKeyToTheEndAndRemovesEveryPair();
     void roundTripKeepsTheText();
+    void deepestAllowedNestingRoundTrips();
 };
 
 void TestJsonDoc::keepsOrderAndFirstDuplicate()
@@ -69,6 +78,12 @@ void TestJsonDoc::rejectsWhatIsNotJson_data()
     QTest::addRow("two values") << QByteArray(R"({}{})");
     QTest::addRow("comment") << QByteArray("{/* c */}");
     QTest::addRow("single quotes") << QByteArray("{'a':1}");
+    // Too deep to be a document of ours: refused before it costs stack or memory.
+    QTest::addRow("arrays two million deep")
+        << QByteArray(2'000'000, '[') + QByteArray(2'000'000, ']');
+    QTest::addRow("objects one level too deep")
+        << nested(JsonMaxDepth + 1, "{\"a\":", "1", "}");
+    QTest::addRow("unclosed arrays two million deep") << QByteArray(2'000'000, '[');
 }
 
 void TestJsonDoc::rejectsWhatIsNotJson()
@@ -129,3 +144,14 @@ void TestJsonDoc::roundTripKeepsTheText()
 
 QTEST_APPLESS_MAIN(TestJsonDoc)
 #include "test_jsondoc.moc"
+
+void TestJsonDoc::deepestAllowedNestingRoundTrips()
+{
+    // Each step opens an object and an array: JsonMaxDepth levels in all.
+    const QByteArray text = nested(JsonMaxDepth / 2, "{\"a\":[", "1", "]}");
+    const auto v = JsonValue::parse(text);
+    QVERIFY(v);
+    QCOMPARE(v->toJson(), text);
+    const JsonValue copy = *v;
+    QVERIFY(copy == *v);
+}

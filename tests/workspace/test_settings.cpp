@@ -78,6 +78,7 @@ private slots:
     void accountsAndFiscalAddress();
     void firstOfTwoDuplicateKeysCounts();
     void failedSaveKeepsTheOldFile();
+    void damagedSettingsFileBlocksWrites_data();
     void damagedSettingsFileBlocksWrites();
     void noDocumentWritesTheLegacyFile();
     void failedReloadWritesNothing();
@@ -177,6 +178,8 @@ void TestSettings::damagedDocumentsFail_data()
     QTest::addRow("cut short") << fixture(QStringLiteral("minimal.json")).left(300);
     QTest::addRow("text after the object") << fixture(QStringLiteral("minimal.json")) + "x";
     QTest::addRow("no settings section") << QByteArray(R"({"company":{"number":"1"}})");
+    QTest::addRow("arrays two million deep under company")
+        << QByteArray(R"({"company":)") + QByteArray(2'000'000, '[') + QByteArray(2'000'000, ']') + "}";
 }
 
 void TestSettings::damagedDocumentsFail()
@@ -365,18 +368,33 @@ void TestSettings::failedSaveKeepsTheOldFile()
                            "\"port\":\"8001\",\"print_invoice\":\"0\",\"print_long_names\":\"0\",\"unique_sale_number\":\"0\"}}\r\n"));
 }
 
+void TestSettings::damagedSettingsFileBlocksWrites_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addRow("cut short") << QByteArray("{\"company\":");
+    QTest::addRow("arrays two million deep under company")
+        << QByteArray(R"({"company":)") + QByteArray(2'000'000, '[') + QByteArray(2'000'000, ']') + "}";
+}
+
 void TestSettings::damagedSettingsFileBlocksWrites()
 {
+    QFETCH(QByteArray, bytes);
     TempDataFolder folder;
     RecordingMessageSink sink;
-    QVERIFY(folder.write(QStringLiteral("settings.json"), "{\"company\":"));
+    QVERIFY(folder.write(QStringLiteral("settings.json"), bytes));
     TfrmDocument window;
     QVERIFY(window.pnlWarning->isVisibleTo(&window));
     QCOMPARE(window.Label1->text(), QStringLiteral("Файлът с настройки е повреден."));
     QVERIFY(!SettingsAreJSON);
-    QVERIFY(!WriteSetting(QStringLiteral("settings"), QStringLiteral("last_number"), QStringLiteral("5")));
+    SettingsWriteStatus status = SettingsWriteStatus::Written;
+    QVERIFY(!WriteSetting(QStringLiteral("settings"), QStringLiteral("last_number"), QStringLiteral("5"), &status));
+    QCOMPARE(status, SettingsWriteStatus::Damaged);
+    // A menu switch says what is wrong: the file, not the folder.
+    sink.messages.clear();
+    window.findChild<QAction *>(QStringLiteral("miDirectPrint"))->trigger();
+    QCOMPARE(sink.messages, QStringList{QStringLiteral("Настройката не беше записана. Файлът с настройки е повреден.")});
     QVERIFY(!QFile::exists(ConfigFileName));
-    QCOMPARE(folder.read(QStringLiteral("settings.json")), QByteArray("{\"company\":"));
+    QCOMPARE(folder.read(QStringLiteral("settings.json")), bytes);
 }
 
 void TestSettings::noDocumentWritesTheLegacyFile()

@@ -1,0 +1,34 @@
+// my_clients.txt: loading, splitting the lines into fields, looking up and storing a client.
+#include "fuzzsupport.h"
+
+#include "foundation/clientlist.h"
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+    fuzz::start();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    const QByteArray input = fuzz::bytes(data, size);
+    if (!fuzz::writeFile(ClientsFileName, input))
+        return 0;
+    if (!LoadClients())
+        return 0;
+    QStringList fields;
+    for (const QString &line : std::as_const(Clients)) {
+        SplitToStrings(QLatin1Char('^'), line, fields);
+        PadFields(fields, 6);
+        FindClientIndex(Clients, fields.at(0));
+        FindClientIndexByEIK(Clients, fields.at(0));
+    }
+    if (!Clients.isEmpty()) {
+        SplitToStrings(QLatin1Char('^'), Clients.first(), fields);
+        PadFields(fields, 6);
+        (void)SaveClient(fields[0], fields[1], fields[2], fields[3], fields[4], fields[5]);
+        LoadClients();
+    }
+    Clients.clear();
+    return 0;
+}

@@ -1,0 +1,34 @@
+// settings.json: the ordered JSON reader, its writer, and the reading into the options.
+#include "fuzzsupport.h"
+
+#include "foundation/jsondoc.h"
+#include "foundation/settingswriter.h"
+#include "workspace/settingsloader.h"
+
+#include <cstdlib>
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+    fuzz::start();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    const QByteArray input = fuzz::bytes(data, size);
+    if (const auto parsed = JsonValue::parse(input)) {
+        // What we write we read back as the same document.
+        const QByteArray written = parsed->toJson();
+        const auto again = JsonValue::parse(written);
+        if (!again || !(*again == *parsed) || again->toJson() != written)
+            std::abort();
+    }
+    ResetGlobals();
+    fuzz::start();
+    if (!fuzz::writeFile(SettingsFileName, input))
+        return 0;
+    TWindowSettings window;
+    ReadSettingsDocument(SettingsFileName, window);
+    SettingsJSON.reset();
+    return 0;
+}

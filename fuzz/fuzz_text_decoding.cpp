@@ -1,0 +1,27 @@
+// The text-file reader: encoding detection, decoding, line splitting, and encoding back.
+#include "fuzzsupport.h"
+
+#include "foundation/textfile.h"
+
+#include <cstdlib>
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+    fuzz::start();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    const QByteArray input = fuzz::bytes(data, size);
+    TextEncoding encoding = TextEncoding::Windows1251;
+    const QString text = decodeText(input, &encoding);
+    const QStringList lines = splitTextLines(text);
+    // No line holds a line break.
+    for (const QString &line : lines)
+        if (line.contains(QLatin1Char('\r')) || line.contains(QLatin1Char('\n')))
+            std::abort();
+    const QByteArray encoded = encodeText(lines.join(QStringLiteral("\r\n")), encoding);
+    decodeText(encoded);
+    return 0;
+}

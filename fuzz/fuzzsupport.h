@@ -1,0 +1,47 @@
+#pragma once
+// Shared set-up of the fuzz harnesses: an application object, a data folder of their own
+// and a message sink that shows nothing, so a reader runs as it does in the program.
+#include "foundation/messages.h"
+#include "foundation/options.h"
+
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cstddef>
+#include <cstdint>
+
+namespace fuzz {
+
+class QuietSink final : public MessageSink {
+public:
+    void showMessage(const QString &) override {}
+    int confirm(const QString &) override { return mrNo; }
+};
+
+inline void start()
+{
+    static int argc = 1;
+    static char name[] = "zentavor-fuzz";
+    static char *argv[] = {name, nullptr};
+    static QCoreApplication app(argc, argv);
+    static QTemporaryDir folder;
+    static QuietSink sink;
+    setMessageSink(&sink);
+    SetDataFolder(folder.path());
+}
+
+inline QByteArray bytes(const uint8_t *data, size_t size)
+{
+    return QByteArray(reinterpret_cast<const char *>(data), qsizetype(size));
+}
+
+// Puts the input where the reader looks for its file.
+inline bool writeFile(const QString &path, const QByteArray &content)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(content) == content.size();
+}
+
+} // namespace fuzz

@@ -1,0 +1,201 @@
+// Several copies of the program writing one settings file: each write changes its own key
+// only, under the lock beside the file.
+#include "foundation/jsondoc.h"
+#include "foundation/options.h"
+#include "foundation/settingswriter.h"
+#include "support/tempdatafolder.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QtTest>
+
+namespace {
+
+const QByteArray Start = R"({"company":{"number":"1"},"settings":{"last_number":"41","direct_print":"0"}})" "\r\n";
+
+// A copy's own view of the document, as its reading left it.
+JsonValue readDocument(const QString &fileName)
+{
+    QFile f(fileName);
+    if (!f.open(QIODevice::ReadOnly))
+        return JsonValue();
+    return JsonValue::parse(f.readAll()).value_or(JsonValue());
+}
+
+QString storedValue(const QString &fileName, const QString &section, const QString &key)
+{
+    const JsonValue doc = readDocument(fileName);
+    const JsonValue *s = doc.find(section);
+    const JsonValue *v = s ? s->find(key) : nullptr;
+    return v ? v->text() : QStringLiteral("<missing>");
+}
+
+// Adds one to the stored number.
+std::optional<QString> nextNumber(const std::optional<QString> &stored)
+{
+    return QString::number((stored ? stored->toLongLong() : 0) + 1);
+}
+
+// The second copy of the program, run as a child process: writes `count` keys named
+// prefix0, prefix1, … and bumps "last_number" once per key.
+int runWriterChild(const QString &fileName, const QString &prefix, int count)
+{
+    JsonValue document = readDocument(fileName);
+    SettingsDocumentWriter writer(fileName, &document);
+    for (int i = 0; i < count; ++i) {
+        if (writer.write(QStringLiteral("settings"), prefix + QString::number(i), QStringLiteral("1"))
+            != SettingsWriteStatus::Written)
+            return 2;
+        if (writer.update(QStringLiteral("settings"), QStringLiteral("last_number"), nextNumber)
+            != SettingsWriteStatus::Written)
+            return 3;
+    }
+    return 0;
+}
+
+} // namespace
+
+class TestSettingsWriter : public QObject {
+    Q_OBJECT
+private slots:
+    void twoWritersKeepEachOthersKeys();
+    void twoProcessesKeepEachOthersKeys();
+    void updateSeesTheValueStoredNow();
+    void keysTheReadingAddedGoOutWithTheFirstWrite();
+    void fileDamagedSinceTheReadingIsLeftAlone();
+};
+
+void TestSettingsWriter::twoWritersKeepEachOthersKeys()
+{
+    TempDataFolder folder;
+    QVERIFY(folder.write(QStringLiteral("settings.json"), Start));
+    JsonValue a = readDocument(SettingsFileName);
+    JsonValue b = readDocument(SettingsFileName);
+    SettingsDocumentWriter copyA(SettingsFileName, &a);
+    SettingsDocumentWriter copyB(SettingsFileName, &b);
+
+    QCOMPARE(copyB.write(QStringLiteral("settings"), QStringLiteral("print_barcodes"), QStringLiteral("1")),
+             SettingsWriteStatus::Written);
+    QCOMPARE(copyA.write(QStringLiteral("settings"), QStringLiteral("direct_print"), QStringLiteral("1")),
+             SettingsWriteStatus::Written);
+    QCOMPARE(copyB.write(QStringLiteral("company"), QStringLiteral("name"), QStringLiteral("B")),
+             SettingsWriteStatus::Written);
+    QCOMPARE(folder.read(QStringLiteral("settings.json")),
+             QByteArray(R"({"company":{"number":"1","name":"B"},"settings":{"last_number":"41",)"
+                        R"("print_barcodes":"1","direct_print":"1"}})" "\r\n"));
+    // Each copy's view is the file as its last write left it.
+    QCOMPARE(a.find(QStringLiteral("settings"))->find(QStringLiteral("print_barcodes"))->text(), QStringLiteral("1"));
+    QVERIFY(b == readDocument(SettingsFileName));
+    QVERIFY(!QFile::exists(SettingsFileName + QStringLiteral(".lock")));
+}
+
+void TestSettingsWriter::twoProcessesKeepEachOthersKeys()
+{
+    TempDataFolder folder;
+    QVERIFY(folder.write(QStringLiteral("settings.json"), Start));
+    constexpr int Count = 40;
+    QProcess first, second;
+    const QString self = QCoreApplication::applicationFilePath();
+    first.start(self, {QStringLiteral("--writer-child"), SettingsFileName, QStringLiteral("a"), QString::number(Count)});
+    second.start(self, {QStringLiteral("--writer-child"), SettingsFileName, QStringLiteral("b"), QString::number(Count)});
+    for (QProcess *p : {&first, &second}) {
+        QVERIFY(p->waitForFinished(120000));
+        QCOMPARE(p->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(p->exitCode(), 0);
+    }
+    const JsonValue doc = readDocument(SettingsFileName);
+    const JsonValue *settings = doc.find(QStringLiteral("settings"));
+    QVERIFY(settings);
+    for (int i = 0; i < Count; ++i) {
+        QVERIFY2(settings->contains(QStringLiteral("a%1").arg(i)), qPrintable(QStringLiteral("a%1").arg(i)));
+        QVERIFY2(settings->contains(QStringLiteral("b%1").arg(i)), qPrintable(QStringLiteral("b%1").arg(i)));
+    }
+    // No two bumps of the counter saw the same number.
+    QCOMPARE(settings->find(QStringLiteral("last_number"))->text(), QString::number(41 + 2 * Count));
+}
+
+void TestSettingsWriter::updateSeesTheValueStoredNow()
+{
+    TempDataFolder folder;
+    QVERIFY(folder.write(QStringLiteral("settings.json"), Start));
+    JsonValue a = readDocument(SettingsFileName);
+    JsonValue b = readDocument(SettingsFileName);
+    SettingsDocumentWriter copyA(SettingsFileName, &a);
+    SettingsDocumentWriter copyB(SettingsFileName, &b);
+    QCOMPARE(copyA.update(QStringLiteral("settings"), QStringLiteral("last_number"), nextNumber),
+             SettingsWriteStatus::Written);
+    QStringList seen;
+    auto noGoingBack = [&seen](const std::optional<QString> &stored) -> std::optional<QString> {
+        seen << stored.value_or(QStringLiteral("<none>"));
+        if (stored && stored->toLongLong() >= 42)
+            return std::nullopt;
+        return QStringLiteral("42");
+    };
+    // Copy B still holds 41 in memory but is shown what the file holds.
+    const QByteArray before = folder.read(QStringLiteral("settings.json"));
+    QCOMPARE(copyB.update(QStringLiteral("settings"), QStringLiteral("last_number"), noGoingBack),
+             SettingsWriteStatus::Declined);
+    QCOMPARE(seen, QStringList{QStringLiteral("42")});
+    QCOMPARE(folder.read(QStringLiteral("settings.json")), before);
+    QCOMPARE(copyB.update(QStringLiteral("settings"), QStringLiteral("counter"), noGoingBack),
+             SettingsWriteStatus::Written);
+    QCOMPARE(seen.last(), QStringLiteral("<none>"));
+    QCOMPARE(storedValue(SettingsFileName, QStringLiteral("settings"), QStringLiteral("last_number")), QStringLiteral("42"));
+    QCOMPARE(storedValue(SettingsFileName, QStringLiteral("settings"), QStringLiteral("counter")), QStringLiteral("42"));
+}
+
+void TestSettingsWriter::keysTheReadingAddedGoOutWithTheFirstWrite()
+{
+    TempDataFolder folder;
+    QVERIFY(folder.write(QStringLiteral("settings.json"), Start));
+    JsonValue a = readDocument(SettingsFileName);
+    // What the reading adds with start values: a key and a whole section.
+    a.find(QStringLiteral("settings"))->append(QStringLiteral("print_copies"), JsonValue::string(QStringLiteral("1")));
+    JsonValue fiscal = JsonValue::object();
+    fiscal.append(QStringLiteral("port"), JsonValue::string(QStringLiteral("8001")));
+    a.append(QStringLiteral("fiscal_device"), fiscal);
+    SettingsDocumentWriter copyA(SettingsFileName, &a);
+
+    // Another copy wrote print_copies meanwhile: its value stays.
+    JsonValue b = readDocument(SettingsFileName);
+    SettingsDocumentWriter copyB(SettingsFileName, &b);
+    QCOMPARE(copyB.write(QStringLiteral("settings"), QStringLiteral("print_copies"), QStringLiteral("3")),
+             SettingsWriteStatus::Written);
+    QCOMPARE(copyA.write(QStringLiteral("settings"), QStringLiteral("direct_print"), QStringLiteral("1")),
+             SettingsWriteStatus::Written);
+    QCOMPARE(folder.read(QStringLiteral("settings.json")),
+             QByteArray(R"({"company":{"number":"1"},"settings":{"last_number":"41","print_copies":"3",)"
+                        R"("direct_print":"1"},"fiscal_device":{"port":"8001"}})" "\r\n"));
+}
+
+void TestSettingsWriter::fileDamagedSinceTheReadingIsLeftAlone()
+{
+    TempDataFolder folder;
+    QVERIFY(folder.write(QStringLiteral("settings.json"), Start));
+    JsonValue a = readDocument(SettingsFileName);
+    SettingsDocumentWriter copyA(SettingsFileName, &a);
+    const QByteArray damaged = QByteArray(100000, '[');
+    QVERIFY(folder.write(QStringLiteral("settings.json"), damaged));
+    QCOMPARE(copyA.write(QStringLiteral("settings"), QStringLiteral("direct_print"), QStringLiteral("1")),
+             SettingsWriteStatus::Damaged);
+    QCOMPARE(folder.read(QStringLiteral("settings.json")), damaged);
+    // The value stays in the copy's view and is saved once the file is sound again.
+    QVERIFY(folder.write(QStringLiteral("settings.json"), Start));
+    QCOMPARE(copyA.write(QStringLiteral("settings"), QStringLiteral("print_copies"), QStringLiteral("2")),
+             SettingsWriteStatus::Written);
+    QCOMPARE(storedValue(SettingsFileName, QStringLiteral("settings"), QStringLiteral("direct_print")), QStringLiteral("1"));
+}
+
+int main(int argc, char *argv[])
+{
+    if (argc == 5 && qstrcmp(argv[1], "--writer-child") == 0) {
+        QCoreApplication app(argc, argv);
+        return runWriterChild(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]), atoi(argv[4]));
+    }
+    QCoreApplication app(argc, argv);
+    TestSettingsWriter test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "test_settingswriter.moc"
