@@ -3,109 +3,184 @@
 #include "foundation/messages.h"
 #include "foundation/texthelpers.h"
 #include "printing/docprint.h"
+#include "printing/report/pdfexport.h"
 #include "printing/report/preview.h"
+#include "printing/report/printout.h"
 #include "workspace/document.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
-
-using namespace Qt::StringLiterals;
+#include <QPrinterInfo>
 
 namespace {
 
-class ProgramOutput : public DocumentOutput {
+class DialogOutput : public ReportOutput {
 public:
-    void preview(report::Report &rep, const report::PdfSettings &pdf) override
+    void preview(report::Report &rep, const report::PdfSettings *pdf) override
     {
-        report::ReportPreview dialog(rep, &pdf, QApplication::activeWindow());
-        dialog.exec();
+        report::ReportPreview dlg(rep, pdf, QApplication::activeWindow());
+        dlg.exec();
     }
-    QString pdfFileName(const QString &proposed) override
+    bool print(report::Report &rep, QString *error) override
     {
-        return QFileDialog::getSaveFileName(QApplication::activeWindow(), u"Запис в PDF"_s,
-                                            QDir(GetDesktopFolder()).filePath(proposed), u"Adobe PDF файл (*.pdf)"_s);
+        if (QPrinterInfo::availablePrinters().isEmpty() && QPrinterInfo::defaultPrinter().isNull()) {
+            if (error)
+                *error = QStringLiteral("Няма настроен принтер.");
+            return false;
+        }
+        return report::printReport(rep, QApplication::activeWindow(), error);
+    }
+    QString askPdfFileName(const QString &proposedPath, const QString &caption) override
+    {
+        return QFileDialog::getSaveFileName(QApplication::activeWindow(), caption, proposedPath,
+                                            QStringLiteral("Adobe PDF файл (*.pdf)"));
     }
 };
 
-DocumentOutput *g_output = nullptr;
+DialogOutput g_dialogs;
+ReportOutput *g_output = nullptr;
 
-// Fills and prepares the original, the copy, or both one after the other (the copy
-// from a new sheet). False when a fill stopped.
-bool fillAndPrepare(TDocPrint &print, const Document &doc, TBrisolType kind, int mode)
+// The number of copies as the menu may hold it; 0 and below mean none beyond the first.
+int copyCount(const PrintChoice &choice) { return std::clamp(choice.copies, 0, 255); }
+
+void reportPrintFailure(const QString &error)
 {
-    if ((mode & pmOriginalAndCopy) == pmOriginalAndCopy) {
-        print.FOriginal = true;
-        if (!print.Execute(kind, doc))
-            return false;
-        DocReport->prepare(true);
-        print.FRows.clear();
-        print.FOriginal = false;
-        if (!print.Execute(kind, doc))
-            return false;
-        DocReport->page.printOnPreviousPage = false;
-        DocReport->prepare(false);
-        return true;
-    }
-    print.FOriginal = (mode & pmOriginal) != 0;
-    if (!print.Execute(kind, doc))
-        return false;
-    DocReport->prepare(true);
-    return true;
+    if (!error.isEmpty())
+        ShowSysMessage(QStringLiteral("Документът не беше отпечатан: ") + error);
 }
 
 } // namespace
 
-DocumentOutput &documentOutput()
+ReportOutput &reportOutput() { return g_output ? *g_output : g_dialogs; }
+void setReportOutput(ReportOutput *output) { g_output = output; }
+
+QString SafePdfFileName(const QString &name)
 {
-    static ProgramOutput program;
-    return g_output ? *g_output : program;
+    QString out = name;
+    for (QChar &c : out) {
+        const ushort u = c.unicode();
+        if (u < 32 || u == 127 || QStringLiteral("/\\:*?\"<>|").contains(c))
+            c = QLatin1Char('_');
+    }
+    if (out == QLatin1String(".") || out == QLatin1String(".."))
+        out = QStringLiteral("_");
+    return out;
 }
 
-void setDocumentOutput(DocumentOutput *output)
+PrintResult PrintDocument(const Document &doc, TBrisolType ADocType, int AMode, TPrintLanguage ALanguage,
+                          bool AWithPrices, const PrintChoice &choice)
 {
-    g_output = output;
-}
-
-bool PrintDocument(const Document &doc, TBrisolType kind, int mode, TPrintLanguage language, bool withPrices,
-                   QString *receiver)
-{
+    PrintResult result;
+    const int n = copyCount(choice);
+    SystemOptions.PrintCopies = static_cast<unsigned char>(n);
     TDocPrint print;
-    print.FLanguage = language;
-    print.FWithPrices = withPrices;
-    if (!fillAndPrepare(print, doc, kind, mode))
-        return false;
-    if (receiver)
-        *receiver = print.FReceiver;
-    documentOutput().preview(*DocReport, *print.FPDFExport);
-    return true;
+    print.FOriginal = (AMode & 1) != 0;
+    print.FLanguage = ALanguage;
+    print.FWithPrices = AWithPrices;
+    report::Report &rep = *DocReport;
+
+    const auto fill = [&] {
+        print.FRows.clear();
+        return print.Execute(ADocType, doc);
+    };
+    const bool copiesOnly = (AMode & 1) == 0;
+    const bool both = (AMode & 3) == 3;
+    if (copiesOnly && n > 1) {
+        for (int i = 1; i <= n; ++i) {
+            if (!fill())
+                return result;
+            if (i > 1)
+                rep.page.printOnPreviousPage = false;
+            rep.prepare(i == 1);
+        }
+    } else if (both) {
+        if (!fill())
+            return result;
+        rep.prepare(true);
+        const bool room = PrintOriginalCopy && report::leavesRoomForCopy(rep);
+        print.FOriginal = false;
+        for (int i = 1; i <= n; ++i) {
+            if (!fill())
+                return result;
+            rep.page.printOnPreviousPage = PrintOriginalCopy && room;
+            rep.prepare(false);
+        }
+    } else {
+        if (!fill())
+            return result;
+        SystemOptions.PrintDirect = choice.direct;
+        rep.prepare(true);
+    }
+    result.receiver = print.FReceiver;
+
+    rep.options.showPrintDialog = choice.dialogBeforePrint;
+    if (choice.direct) {
+        QString error;
+        result.done = reportOutput().print(rep, &error);
+        if (!result.done)
+            reportPrintFailure(error);
+    } else {
+        reportOutput().preview(rep, print.FPDFExport);
+        result.done = true;
+    }
+    return result;
 }
 
-bool ExportDocumentPDF(const Document &doc, TBrisolType kind, int mode, TPrintLanguage language, QString *receiver)
+PrintResult ExportDocumentPDF(const Document &doc, TBrisolType ADocType, int AMode, TPrintLanguage ALanguage)
 {
+    PrintResult result;
     TDocPrint print;
-    print.FLanguage = language;
-    if (!fillAndPrepare(print, doc, kind, mode))
-        return false;
-    if (receiver)
-        *receiver = print.FReceiver;
-    if ((mode & pmOriginalAndCopy) == pmOriginalAndCopy) {
-        // One file with both: its name says neither.
+    print.FLanguage = ALanguage;
+    report::Report &rep = *DocReport;
+    rep.prepared = {};
+
+    if (AMode == 3) {
+        print.FOriginal = true;
+        if (!print.Execute(ADocType, doc))
+            return result;
+        rep.prepare(true);
+        print.FRows.clear();
+        print.FOriginal = false;
+        if (!print.Execute(ADocType, doc))
+            return result;
+        rep.page.printOnPreviousPage = false;
+        rep.prepare(false);
+    } else {
+        print.FOriginal = (AMode & 1) != 0;
+        if (!print.Execute(ADocType, doc))
+            return result;
+        rep.prepare(true);
+    }
+    result.receiver = print.FReceiver;
+
+    report::PdfSettings &pdf = *print.FPDFExport;
+    pdf.showProgress = false;
+    pdf.defaultFolder = DataFolder;
+    if (AMode == 3) {
         QString key;
-        DocTypeFileKey(kind, key);
-        print.FPDFExport->fileName = key + u'-' + DocumentNumber10(doc.number) + u'-' + doc.date + u'-' + doc.client.eik + u".pdf"_s;
+        DocTypeFileKey(ADocType, key);
+        pdf.fileName = key + QLatin1Char('-') + DocumentNumber10(doc.number) + QLatin1Char('-') + doc.date
+            + QLatin1Char('-') + doc.client.eik + QStringLiteral(".pdf");
     }
-    print.FPDFExport->exportTitle = u"Запис в PDF"_s;
-    print.FPDFExport->defaultFolder = GetDesktopFolder();
-    QString path = documentOutput().pdfFileName(print.FPDFExport->fileName);
+    pdf.exportTitle = QStringLiteral("Запис в PDF");
+    if (pdf.title.isEmpty())
+        pdf.title = rep.name;
+
+    // The save dialog opens in the desktop folder with the proposed name.
+    const QString proposed = QDir(GetDesktopFolder()).filePath(SafePdfFileName(pdf.fileName));
+    QString path = reportOutput().askPdfFileName(proposed, pdf.exportTitle);
     if (path.isEmpty())
-        return false;
-    if (!path.endsWith(u".pdf"_s, Qt::CaseInsensitive))
-        path += u".pdf"_s;
+        return result;
+    if (!path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
+        path += QStringLiteral(".pdf");
     QString error;
-    if (!report::writePdf(DocReport->prepared, *print.FPDFExport, path, &error)) {
-        ShowSysMessage(u"Файлът не може да бъде записан: %1"_s.arg(error));
-        return false;
+    if (!report::writePdf(rep.prepared, pdf, path, &error)) {
+        ShowSysMessage(QStringLiteral("Файлът не беше записан: ") + QDir::toNativeSeparators(path)
+                       + QStringLiteral("\n") + error);
+        return result;
     }
-    return true;
+    result.done = true;
+    result.pdfPath = path;
+    return result;
 }

@@ -1,39 +1,58 @@
 #pragma once
-// Printing and saving the open document: the fill, the prepared pages, then the preview
-// or a PDF file. The preview and the save dialog sit behind one small seam so tests and
-// other front ends can stand in for them.
+// The print and PDF commands of the open document: original, copy, or original followed
+// by copies, previewed or printed, or saved as one PDF file. The window validates and
+// numbers the document first; these only fill, prepare and hand the pages on.
 #include "foundation/options.h"
-#include "printing/report/pdfexport.h"
-#include "printing/report/report.h"
 #include "workspace/dockinds.h"
 
+#include <QString>
+
 struct Document;
+namespace report {
+class Report;
+struct PdfSettings;
+}
 
-class DocumentOutput {
+// Where prepared pages go. The program shows Qt's preview, printer and save dialogs; a
+// test installs a recorder so nothing waits for a person.
+class ReportOutput {
 public:
-    virtual ~DocumentOutput() = default;
-    // Shows the prepared pages (modal); `pdf` proposes the name and metadata of a PDF
-    // saved from there.
-    virtual void preview(report::Report &rep, const report::PdfSettings &pdf) = 0;
-    // The path the PDF file goes to, the proposed name offered; empty when cancelled.
-    virtual QString pdfFileName(const QString &proposed) = 0;
+    virtual ~ReportOutput() = default;
+    // The modal preview of the prepared pages.
+    virtual void preview(report::Report &rep, const report::PdfSettings *pdf) = 0;
+    // Prints the prepared pages, after the printer dialog when the report's options ask
+    // for it. False with *error empty when the user cancelled, set when printing failed.
+    virtual bool print(report::Report &rep, QString *error) = 0;
+    // The save dialog for a PDF file: the chosen path, or empty when cancelled.
+    virtual QString askPdfFileName(const QString &proposedPath, const QString &caption) = 0;
 };
-// The seam in use: the program's preview window and save dialog unless one was installed.
-DocumentOutput &documentOutput();
-// Installs an output (not owned); nullptr puts the program's own back.
-void setDocumentOutput(DocumentOutput *output);
 
-// What the print modes hold: bit 0 the original, bit 1 the copy.
-constexpr int pmOriginal = 1;
-constexpr int pmCopy = 2;
-constexpr int pmOriginalAndCopy = 3;
+// The output in use; Qt's dialogs when none was installed.
+ReportOutput &reportOutput();
+// Installs an output (not owned); nullptr puts the dialogs back.
+void setReportOutput(ReportOutput *output);
 
-// Fills the document as the original, a copy or the original followed by a copy and
-// shows it in the preview. *receiver gets the receiver as printed (an English print
-// spells it in Latin letters). False when nothing was prepared; the user has been told.
-bool PrintDocument(const Document &doc, TBrisolType kind, int mode, TPrintLanguage language, bool withPrices,
-                   QString *receiver = nullptr);
-// Fills the document the same way and writes it to a PDF file the user names. False
-// when nothing was written (a cancelled dialog included).
-bool ExportDocumentPDF(const Document &doc, TBrisolType kind, int mode, TPrintLanguage language,
-                       QString *receiver = nullptr);
+// What the print menu says at the moment of the command.
+struct PrintChoice {
+    int copies = 1;             // 1 to 5
+    bool dialogBeforePrint = false;
+    bool direct = false;        // print without preview
+};
+
+// The result of a print or PDF command. `receiver` is the receiver as the print wrote it
+// (an English print transliterates it; the window keeps that spelling).
+struct PrintResult {
+    bool done = false;          // pages went to the preview, the printer or a file
+    QString receiver;
+    QString pdfPath;            // the file written by a PDF command
+};
+
+// AMode: 1 the original, 2 copies, 3 the original followed by copies.
+PrintResult PrintDocument(const Document &doc, TBrisolType ADocType, int AMode, TPrintLanguage ALanguage,
+                          bool AWithPrices, const PrintChoice &choice);
+// AMode: 1 the original, 2 a copy, 3 the original and one copy in one file.
+PrintResult ExportDocumentPDF(const Document &doc, TBrisolType ADocType, int AMode, TPrintLanguage ALanguage);
+
+// The proposed PDF file name: a name typed into the document can carry neither a folder
+// nor characters that file systems refuse; they become "_".
+QString SafePdfFileName(const QString &name);

@@ -905,6 +905,7 @@ void TfrmDocument::FormCreate()
     runStep("language", [&] {
         connectHeaderAndMenus();
         ConnectArchive();
+        ConnectIssueCommands();
         SetLanguage();
     });
     // 17.

@@ -450,15 +450,36 @@ public:
     bool storeMenuSetting(const QString &key, const QString &value);
     void miGeneralSettingsClick();
 
-    // --- printing (frmdocument_print.cpp) ---
+    // --- issuing (frmdocument_issue.cpp) ---
+    // The checks before issuing; on the first failure its message and the focus on its field.
+    bool ValidateDocument();
+    // Stores the number in its kind's counter and saves the client; false only when the
+    // counter could not be written.
+    bool CommitDocumentNumber();
+    void miAnulClick();
+    void miAutoIncClick();
+    // The new-document command; Sender null when reopening by number starts it (the
+    // number field keeps its text then).
+    void btnNewDocumentClick(QObject *Sender);
+    void btnPrintClick();
+    void btnPrintCopyClick();
+    void btnPrintBothClick();
+    void btnPDFClick();
+    void btnPDFCopyClick();
+    // Original and copy into one PDF file.
+    void miPrintBothPDFClick();
+    // The kind that prints: the trade document while its item is ticked.
+    TBrisolType IssueKind() const;
     // English when a foreign print currency is chosen and the print mode is English.
     TPrintLanguage printLanguage() const;
-    // Prints (through the preview) or saves as PDF the original, a copy or both.
-    void printDocument(int mode);
-    void exportDocument(int mode);
-    // The receiver an English print spelled in Latin letters stays in its field.
-    void keepPrintedReceiver(TPrintLanguage language, const QString &receiver);
-    void connectPrintButtons();
+    // Validate, enable "Нов документ", commit the number and archive when asked; false
+    // ends the command.
+    bool IssueRoad(bool archive);
+    void IssuePrint(int mode, bool archive);
+    void IssuePDF(int mode, bool archive);
+    struct PrintChoice CurrentPrintChoice() const;
+    void TakePrintResult(TPrintLanguage language, const struct PrintResult &result);
+    void ConnectIssueCommands();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -495,9 +516,8 @@ private:
 
 extern TfrmDocument *frmDocument;
 
-// The new-document command started from the number field: the window is cleared for a
-// new document that keeps the typed number. Installed by the issue commands; until then
-// an unknown number leaves the window as it is.
+// When set, replaces the new-document command that an unknown typed number starts (the
+// window cleared for a new document keeping that number); tests watch it through this.
 extern std::function<void(TfrmDocument *)> StartNewDocumentKeepingNumber;
 
 // Starts the company-register download when "brisol.dat" is missing from the data

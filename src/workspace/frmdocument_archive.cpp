@@ -75,6 +75,8 @@ void TfrmDocument::edtDocNumberExit()
     if (lookup.status == ArchiveLookup::NotFound) {
         if (StartNewDocumentKeepingNumber)
             StartNewDocumentKeepingNumber(this);
+        else
+            btnNewDocumentClick(nullptr);
         return;
     }
     // What the record does not hold (price mode, fixing, ticks) stays as the window has it.

@@ -14,11 +14,11 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-class RecordingOutput : public DocumentOutput {
+class RecordingOutput : public ReportOutput {
 public:
-    RecordingOutput() { setDocumentOutput(this); }
-    ~RecordingOutput() override { setDocumentOutput(nullptr); }
-    void preview(report::Report &rep, const report::PdfSettings &pdf) override
+    RecordingOutput() { setReportOutput(this); }
+    ~RecordingOutput() override { setReportOutput(nullptr); }
+    void preview(report::Report &rep, const report::PdfSettings *pdf) override
     {
         ++previews;
         pages = int(rep.prepared.pages.size());
@@ -28,11 +28,12 @@ public:
         names.clear();
         for (const auto *item : rep.prepared.itemsNamed(u"memAName"_s))
             names << item->text;
-        pdfTitle = pdf.title;
+        pdfTitle = pdf ? pdf->title : QString();
     }
-    QString pdfFileName(const QString &proposed) override
+    bool print(report::Report &, QString *) override { return false; }
+    QString askPdfFileName(const QString &proposed, const QString &) override
     {
-        proposals << proposed;
+        proposals << QFileInfo(proposed).fileName();
         return answer;
     }
     int previews = 0;

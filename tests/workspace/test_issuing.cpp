@@ -1,0 +1,341 @@
+#include "workspace/issuing.h"
+#include "workspace/frmarticlerow.h"
+#include "workspace/frmdocument.h"
+
+#include "foundation/options.h"
+#include "printing/docprint.h"
+#include "printing/printcommands.h"
+#include "printing/report/report.h"
+#include "support/recordingsink.h"
+#include "support/tempdatafolder.h"
+#include "support/testlocale.h"
+
+#include <QtTest>
+
+#include <optional>
+
+namespace {
+
+// Records what would have been previewed, printed or saved.
+class RecordingOutput : public ReportOutput {
+public:
+    RecordingOutput() { setReportOutput(this); }
+    ~RecordingOutput() override { setReportOutput(nullptr); }
+    void preview(report::Report &rep, const report::PdfSettings *) override { previews << rep.prepared.pages.size(); }
+    bool print(report::Report &rep, QString *) override
+    {
+        prints << rep.prepared.pages.size();
+        return true;
+    }
+    QString askPdfFileName(const QString &proposed, const QString &) override
+    {
+        asked << proposed;
+        return answer;
+    }
+    QList<int> previews, prints;
+    QStringList asked;
+    QString answer; // empty: the user cancels
+};
+
+QString settingValue(const TempDataFolder &folder, const QString &key)
+{
+    const QByteArray bytes = folder.read(QStringLiteral("settings.json"));
+    const QByteArray needle = "\"" + key.toUtf8() + "\":\"";
+    const qsizetype at = bytes.indexOf(needle);
+    if (at < 0)
+        return QString();
+    const qsizetype start = at + needle.size();
+    return QString::fromUtf8(bytes.mid(start, bytes.indexOf('"', start) - start));
+}
+
+} // namespace
+
+class TestIssuing : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { pinBulgarianLocale(); }
+    void init();
+    void cleanup();
+
+    void validationRules_data();
+    void validationRules();
+    void wholeNumbersAndNextNumber_data();
+    void wholeNumbersAndNextNumber();
+    void freeNumberAfterAnotherCopy_data();
+    void freeNumberAfterAnotherCopy();
+    void failedRuleFocusesItsField();
+    void issuedNumberIsStoredAndTheNextOffered();
+    void cancelledDocumentCommitsNothing();
+    void counterOffKeepsTheOfferedNumber();
+    void failedCounterWriteStopsThePrint();
+    void numberTakenByAnotherCopyMovesOn();
+    void pdfCancelWritesNothingButKeepsTheNumber();
+    void newDocumentNeedsAClientName();
+
+private:
+    void fillClient();
+    std::optional<TempDataFolder> m_folder;
+    std::unique_ptr<RecordingMessageSink> m_sink;
+    std::unique_ptr<RecordingOutput> m_output;
+    std::unique_ptr<TfrmDocument> m_window;
+};
+
+void TestIssuing::init()
+{
+    ResetLastNumbers();
+    m_folder.emplace();
+    QVERIFY(m_folder->copyFixture(QStringLiteral("settings/minimal.json"), QStringLiteral("settings.json")));
+    m_sink = std::make_unique<RecordingMessageSink>();
+    m_output = std::make_unique<RecordingOutput>();
+    CreateDocReport();
+    m_window = std::make_unique<TfrmDocument>();
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    m_sink->messages.clear();
+}
+
+void TestIssuing::cleanup()
+{
+    m_window.reset();
+    m_output.reset();
+    m_sink.reset();
+    m_folder.reset();
+}
+
+void TestIssuing::fillClient()
+{
+    m_window->edtClientEIK->setText(QStringLiteral("123456789"));
+    m_window->edtClientName->setText(QStringLiteral("Бета ООД"));
+    m_window->memClientAddress->setText(QStringLiteral("София"));
+    QTest::keyClicks(m_window->FRows.at(0)->memName, QStringLiteral("Услуга"));
+    m_window->FRows.at(0)->edtPrice->setText(QStringLiteral("10"));
+}
+
+void TestIssuing::validationRules_data()
+{
+    QTest::addColumn<int>("language");
+    QTest::addColumn<bool>("checkClient");
+    QTest::addColumn<bool>("checkNumber");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("eik");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QString>("attached");
+    QTest::addColumn<QString>("attachedDate");
+    QTest::addColumn<QString>("message"); // empty: issued
+    QTest::addColumn<QString>("focus");
+
+    const QString eik = QStringLiteral("121212129");
+    QTest::addRow("all filled") << int(slBG) << true << true << 0 << "831559040" << "Бета" << "София" << "" << ""
+                                << "" << "";
+    QTest::addRow("no identifier") << int(slBG) << true << false << 0 << "" << "Бета" << "София" << "" << ""
+                                   << "Не е въведен ЕИК на клиент!" << "edtClientEIK";
+    QTest::addRow("English skips the identifier") << int(slEN) << true << true << 0 << "12" << "Beta" << "Sofia"
+                                                  << "" << "" << "" << "";
+    QTest::addRow("no name") << int(slBG) << true << false << 0 << "1" << "" << "София" << "" << ""
+                             << "Не е въведено име на клиент!" << "edtClientName";
+    QTest::addRow("no name, English") << int(slEN) << true << false << 0 << "" << "" << "Sofia" << "" << ""
+                                      << "Please fill Client Name!" << "edtClientName";
+    QTest::addRow("blank name is a name") << int(slBG) << true << false << 0 << "1" << " " << "София" << "" << ""
+                                          << "" << "";
+    QTest::addRow("no address") << int(slBG) << true << false << 0 << "1" << "Бета" << "" << "" << ""
+                                << "Не е въведен данъчен адрес!" << "memClientAddress";
+    QTest::addRow("checks off") << int(slBG) << false << false << 0 << "" << "" << "" << "" << "" << "" << "";
+    QTest::addRow("credit note without invoice") << int(slBG) << false << false << 1 << "" << "" << "" << ""
+                                                 << "" << "Не е въведен номер на документ!" << "edtAttachedDoc";
+    QTest::addRow("debit note without date") << int(slEN) << false << false << 2 << "" << "" << "" << "42" << ""
+                                             << "Please fill Invoice Date!" << "edtAttachedDocDate";
+    QTest::addRow("credit note complete") << int(slBG) << false << false << 1 << "" << "" << "" << "42"
+                                          << "01.03.2025" << "" << "";
+    QTest::addRow("proforma needs no invoice") << int(slBG) << false << false << 3 << "" << "" << "" << "" << ""
+                                               << "" << "";
+    Q_UNUSED(eik);
+}
+
+void TestIssuing::validationRules()
+{
+    QFETCH(int, language);
+    QFETCH(bool, checkClient);
+    QFETCH(bool, checkNumber);
+    QFETCH(int, kind);
+    QFETCH(QString, eik);
+    QFETCH(QString, name);
+    QFETCH(QString, address);
+    QFETCH(QString, attached);
+    QFETCH(QString, attachedDate);
+    QFETCH(QString, message);
+    QFETCH(QString, focus);
+    Document doc;
+    doc.kind = TBrisolType(kind);
+    doc.client.eik = eik;
+    doc.client.name = name;
+    doc.client.address = address;
+    doc.attachedDoc = attached;
+    doc.attachedDocDate = attachedDate;
+    const auto failure = ValidateDocumentRules(doc, TSystemLanguage(language), checkClient, checkNumber);
+    QCOMPARE(failure ? failure->message : QString(), message);
+    QCOMPARE(failure ? failure->focus : QString(), focus);
+}
+
+void TestIssuing::wholeNumbersAndNextNumber_data()
+{
+    QTest::addColumn<QString>("number");
+    QTest::addColumn<bool>("whole");
+    QTest::addColumn<QString>("next");
+    QTest::addRow("plain") << "41" << true << "42";
+    QTest::addRow("leading zeros") << "0000000041" << true << "42";
+    QTest::addRow("empty") << "" << false << "";
+    QTest::addRow("decimal") << "4,5" << false << "";
+    QTest::addRow("letters") << "12a" << false << "";
+    QTest::addRow("largest") << "9223372036854775807" << true << "";
+    QTest::addRow("too large") << "9223372036854775808" << false << "";
+}
+
+void TestIssuing::wholeNumbersAndNextNumber()
+{
+    QFETCH(QString, number);
+    QFETCH(bool, whole);
+    QFETCH(QString, next);
+    QCOMPARE(IsWholeNumber(number), whole);
+    QCOMPARE(NextDocumentNumber(number).value_or(QString()), next);
+}
+
+void TestIssuing::freeNumberAfterAnotherCopy_data()
+{
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("stored"); // "-" for none
+    QTest::addColumn<QString>("chosen");
+    QTest::addColumn<bool>("taken");
+    QTest::addRow("counter behind") << "42" << "41" << "42" << false;
+    QTest::addRow("no counter yet") << "1" << "-" << "1" << false;
+    QTest::addRow("other copy issued it") << "42" << "42" << "43" << true;
+    QTest::addRow("other copy went past") << "42" << "45" << "46" << true;
+    QTest::addRow("stored is no number") << "42" << "x" << "42" << false;
+    QTest::addRow("typed far ahead") << "100" << "42" << "100" << false;
+}
+
+void TestIssuing::freeNumberAfterAnotherCopy()
+{
+    QFETCH(QString, shown);
+    QFETCH(QString, stored);
+    QFETCH(QString, chosen);
+    QFETCH(bool, taken);
+    bool wasTaken = false;
+    QCOMPARE(FreeDocumentNumber(shown, stored == "-" ? std::nullopt : std::optional<QString>(stored), &wasTaken),
+             chosen);
+    QCOMPARE(wasTaken, taken);
+}
+
+void TestIssuing::failedRuleFocusesItsField()
+{
+    CheckClient = true;
+    CheckClientNumber = false;
+    m_window->edtClientEIK->setText(QStringLiteral("123"));
+    QTest::mouseClick(m_window->btnPrint, Qt::LeftButton);
+    QCOMPARE(m_sink->messages, QStringList{QStringLiteral("Не е въведено име на клиент!")});
+    QCOMPARE(QApplication::focusWidget(), m_window->edtClientName);
+    QVERIFY(m_output->previews.isEmpty());
+    QVERIFY(!m_window->btnNewDocument->isEnabled());
+}
+
+void TestIssuing::issuedNumberIsStoredAndTheNextOffered()
+{
+    // The fixture's counter stands at 41: the window offers 42.
+    QCOMPARE(m_window->edtDocNumber->text(), QStringLiteral("42"));
+    fillClient();
+    QTest::mouseClick(m_window->btnPrint, Qt::LeftButton);
+    QCOMPARE(m_sink->messages, QStringList());
+    QCOMPARE(m_output->previews.size(), 1);
+    QCOMPARE(settingValue(*m_folder, QStringLiteral("last_number")), QStringLiteral("42"));
+    QVERIFY(QString::fromUtf8(m_folder->read(QStringLiteral("my_clients.txt"))).contains(QStringLiteral("Бета ООД")));
+    QVERIFY(m_window->btnNewDocument->isEnabled());
+    QTest::mouseClick(m_window->btnNewDocument, Qt::LeftButton);
+    QCOMPARE(m_window->edtDocNumber->text(), QStringLiteral("43"));
+    QCOMPARE(m_window->edtClientName->text(), QString());
+    QCOMPARE(m_window->FRows.size(), 1);
+    QVERIFY(!m_window->btnNewDocument->isEnabled());
+}
+
+void TestIssuing::cancelledDocumentCommitsNothing()
+{
+    fillClient();
+    m_window->miAnul->trigger();
+    QVERIFY(m_window->miAnul->isChecked());
+    QVERIFY(!m_window->miAutoInc->isChecked());
+    QTest::mouseClick(m_window->btnPrint, Qt::LeftButton);
+    QCOMPARE(m_output->previews.size(), 1);
+    QCOMPARE(settingValue(*m_folder, QStringLiteral("last_number")), QStringLiteral("0000000041"));
+    QVERIFY(m_folder->read(QStringLiteral("my_clients.txt")).isEmpty());
+    QTest::mouseClick(m_window->btnNewDocument, Qt::LeftButton);
+    QCOMPARE(m_window->edtDocNumber->text(), QStringLiteral("42"));
+    QVERIFY(m_window->miAutoInc->isChecked());
+    QVERIFY(!m_window->miAnul->isChecked());
+}
+
+void TestIssuing::counterOffKeepsTheOfferedNumber()
+{
+    fillClient();
+    m_window->miAutoInc->trigger();
+    QVERIFY(!m_window->miAutoInc->isChecked());
+    m_window->edtDocNumber->setText(QStringLiteral("100"));
+    QTest::mouseClick(m_window->btnPrint, Qt::LeftButton);
+    QCOMPARE(settingValue(*m_folder, QStringLiteral("last_number")), QStringLiteral("0000000041"));
+    QVERIFY(!m_folder->read(QStringLiteral("my_clients.txt")).isEmpty());
+    QTest::mouseClick(m_window->btnNewDocument, Qt::LeftButton);
+    QCOMPARE(m_window->edtDocNumber->text(), QStringLiteral("42"));
+    QVERIFY(m_window->miAutoInc->isChecked());
+}
+
+void TestIssuing::failedCounterWriteStopsThePrint()
+{
+    fillClient();
+    // A damaged settings file blocks every write.
+    QVERIFY(m_folder->write(QStringLiteral("settings.json"), "{ damaged"));
+    QTest::mouseClick(m_window->btnPrint, Qt::LeftButton);
+    QCOMPARE(m_sink->messages.last(),
+             QStringLiteral("Грешка при запис на номер. Моля, проверете папката на софтуера дали има забрана за запис."));
+    QVERIFY(m_output->previews.isEmpty());
+    QVERIFY(m_folder->read(QStringLiteral("my_clients.txt")).isEmpty());
+    QVERIFY(m_window->btnNewDocument->isEnabled());
+}
+
+void TestIssuing::numberTakenByAnotherCopyMovesOn()
+{
+    fillClient();
+    // Another copy issued 42 and 43 while this window offered 42.
+    QByteArray bytes = m_folder->read(QStringLiteral("settings.json"));
+    bytes.replace("\"last_number\":\"0000000041\"", "\"last_number\":\"43\"");
+    bytes.replace("\"last_number\": \"0000000041\"", "\"last_number\": \"43\"");
+    QVERIFY(m_folder->write(QStringLiteral("settings.json"), bytes));
+    QTest::mouseClick(m_window->btnPrint, Qt::LeftButton);
+    QCOMPARE(m_window->edtDocNumber->text(), QStringLiteral("44"));
+    QCOMPARE(m_sink->messages.size(), 1);
+    QVERIFY(m_sink->messages.first().contains(QStringLiteral("44")));
+    QCOMPARE(settingValue(*m_folder, QStringLiteral("last_number")), QStringLiteral("44"));
+    QCOMPARE(m_output->previews.size(), 1);
+}
+
+void TestIssuing::pdfCancelWritesNothingButKeepsTheNumber()
+{
+    fillClient();
+    m_window->edtDate->setText(QStringLiteral("15.03.2025"));
+    QTest::mouseClick(m_window->btnPDF, Qt::LeftButton);
+    QCOMPARE(m_output->asked.size(), 1);
+    QCOMPARE(QFileInfo(m_output->asked.first()).fileName(),
+             QStringLiteral("invoice-0000000042-15.03.2025-123456789-original.pdf"));
+    QCOMPARE(settingValue(*m_folder, QStringLiteral("last_number")), QStringLiteral("42"));
+    QVERIFY(QDir(m_folder->path()).entryList({QStringLiteral("*.pdf")}).isEmpty());
+}
+
+void TestIssuing::newDocumentNeedsAClientName()
+{
+    CheckClient = true;
+    m_window->btnNewDocument->setEnabled(true);
+    m_window->edtDocNumber->setText(QStringLiteral("77"));
+    m_window->btnNewDocumentClick(m_window->btnNewDocument);
+    QCOMPARE(m_window->edtDocNumber->text(), QStringLiteral("77"));
+    QVERIFY(m_window->btnNewDocument->isEnabled());
+}
+
+QTEST_MAIN(TestIssuing)
+#include "test_issuing.moc"
