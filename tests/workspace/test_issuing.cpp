@@ -10,6 +10,9 @@
 #include "support/tempdatafolder.h"
 #include "support/testlocale.h"
 
+#include <QFileDialog>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QtTest>
 
 #include <optional>
@@ -39,13 +42,8 @@ public:
 
 QString settingValue(const TempDataFolder &folder, const QString &key)
 {
-    const QByteArray bytes = folder.read(QStringLiteral("settings.json"));
-    const QByteArray needle = "\"" + key.toUtf8() + "\":\"";
-    const qsizetype at = bytes.indexOf(needle);
-    if (at < 0)
-        return QString();
-    const qsizetype start = at + needle.size();
-    return QString::fromUtf8(bytes.mid(start, bytes.indexOf('"', start) - start));
+    const QJsonDocument doc = QJsonDocument::fromJson(folder.read(QStringLiteral("settings.json")));
+    return doc.object().value(QStringLiteral("settings")).toObject().value(key).toString();
 }
 
 } // namespace
@@ -71,6 +69,7 @@ private slots:
     void numberTakenByAnotherCopyMovesOn();
     void pdfCancelWritesNothingButKeepsTheNumber();
     void newDocumentNeedsAClientName();
+    void pdfThroughTheRealSaveDialog();
 
 private:
     void fillClient();
@@ -104,10 +103,10 @@ void TestIssuing::cleanup()
 
 void TestIssuing::fillClient()
 {
-    m_window->edtClientEIK->setText(QStringLiteral("123456789"));
+    m_window->edtClientEIK->setText(QStringLiteral("175074752"));
     m_window->edtClientName->setText(QStringLiteral("Бета ООД"));
     m_window->memClientAddress->setText(QStringLiteral("София"));
-    QTest::keyClicks(m_window->FRows.at(0)->memName, QStringLiteral("Услуга"));
+    m_window->FRows.at(0)->memName->setPlainText(QStringLiteral("Услуга"));
     m_window->FRows.at(0)->edtPrice->setText(QStringLiteral("10"));
 }
 
@@ -126,7 +125,7 @@ void TestIssuing::validationRules_data()
     QTest::addColumn<QString>("focus");
 
     const QString eik = QStringLiteral("121212129");
-    QTest::addRow("all filled") << int(slBG) << true << true << 0 << "831559040" << "Бета" << "София" << "" << ""
+    QTest::addRow("all filled") << int(slBG) << true << true << 0 << "175074752" << "Бета" << "София" << "" << ""
                                 << "" << "";
     QTest::addRow("no identifier") << int(slBG) << true << false << 0 << "" << "Бета" << "София" << "" << ""
                                    << "Не е въведен ЕИК на клиент!" << "edtClientEIK";
@@ -247,7 +246,7 @@ void TestIssuing::issuedNumberIsStoredAndTheNextOffered()
     QCOMPARE(m_sink->messages, QStringList());
     QCOMPARE(m_output->previews.size(), 1);
     QCOMPARE(settingValue(*m_folder, QStringLiteral("last_number")), QStringLiteral("42"));
-    QVERIFY(QString::fromUtf8(m_folder->read(QStringLiteral("my_clients.txt"))).contains(QStringLiteral("Бета ООД")));
+    QVERIFY(m_folder->read(QStringLiteral("my_clients.txt")).startsWith("175074752^"));
     QVERIFY(m_window->btnNewDocument->isEnabled());
     QTest::mouseClick(m_window->btnNewDocument, Qt::LeftButton);
     QCOMPARE(m_window->edtDocNumber->text(), QStringLiteral("43"));
@@ -304,7 +303,6 @@ void TestIssuing::numberTakenByAnotherCopyMovesOn()
     fillClient();
     // Another copy issued 42 and 43 while this window offered 42.
     QByteArray bytes = m_folder->read(QStringLiteral("settings.json"));
-    bytes.replace("\"last_number\":\"0000000041\"", "\"last_number\":\"43\"");
     bytes.replace("\"last_number\": \"0000000041\"", "\"last_number\": \"43\"");
     QVERIFY(m_folder->write(QStringLiteral("settings.json"), bytes));
     QTest::mouseClick(m_window->btnPrint, Qt::LeftButton);
@@ -322,7 +320,7 @@ void TestIssuing::pdfCancelWritesNothingButKeepsTheNumber()
     QTest::mouseClick(m_window->btnPDF, Qt::LeftButton);
     QCOMPARE(m_output->asked.size(), 1);
     QCOMPARE(QFileInfo(m_output->asked.first()).fileName(),
-             QStringLiteral("invoice-0000000042-15.03.2025-123456789-original.pdf"));
+             QStringLiteral("invoice-0000000042-15.03.2025-175074752-original.pdf"));
     QCOMPARE(settingValue(*m_folder, QStringLiteral("last_number")), QStringLiteral("42"));
     QVERIFY(QDir(m_folder->path()).entryList({QStringLiteral("*.pdf")}).isEmpty());
 }
@@ -335,6 +333,40 @@ void TestIssuing::newDocumentNeedsAClientName()
     m_window->btnNewDocumentClick(m_window->btnNewDocument);
     QCOMPARE(m_window->edtDocNumber->text(), QStringLiteral("77"));
     QVERIFY(m_window->btnNewDocument->isEnabled());
+}
+
+void TestIssuing::pdfThroughTheRealSaveDialog()
+{
+    // As a user would: a client and two rows, the PDF button, the save dialog answered.
+    m_output.reset();
+    fillClient();
+    m_window->imgDocRowAddClick();
+    m_window->FRows.at(1)->memName->setPlainText(QStringLiteral("Монтаж"));
+    QTest::keyClicks(m_window->FRows.at(1)->edtPrice, QStringLiteral("5"));
+    const QString path = m_folder->filePath(QStringLiteral("saved.pdf"));
+    bool answered = false;
+    QTimer::singleShot(0, this, [&] {
+        const auto answer = [&](auto &self) -> void {
+            for (QWidget *w : QApplication::topLevelWidgets()) {
+                if (auto *dialog = qobject_cast<QFileDialog *>(w); dialog && dialog->isVisible()) {
+                    QCOMPARE(dialog->windowTitle(), QStringLiteral("Запис в PDF"));
+                    QVERIFY(dialog->selectedFiles().value(0).endsWith(QLatin1String("-original.pdf")));
+                    dialog->selectFile(path);
+                    static_cast<QDialog *>(dialog)->accept();
+                    answered = true;
+                    return;
+                }
+            }
+            QTimer::singleShot(20, this, [&] { self(self); });
+        };
+        answer(answer);
+    });
+    QTest::mouseClick(m_window->btnPDF, Qt::LeftButton);
+    QVERIFY(answered);
+    QVERIFY(QFileInfo(path).size() > 1000);
+    QCOMPARE(m_sink->messages, QStringList());
+    QTest::mouseClick(m_window->btnNewDocument, Qt::LeftButton);
+    QCOMPARE(m_window->edtDocNumber->text(), QStringLiteral("43"));
 }
 
 QTEST_MAIN(TestIssuing)
