@@ -480,6 +480,10 @@ public:
     struct PrintChoice CurrentPrintChoice() const;
     void TakePrintResult(TPrintLanguage language, const struct PrintResult &result);
     void ConnectIssueCommands();
+    // The number this window issued (or reopened) for the open document and its counter
+    // slot: issuing it again keeps the number and never moves the counter back.
+    QString FIssuedNumber;
+    int FIssuedSlot = -1;
 
 protected:
     void showEvent(QShowEvent *event) override;

@@ -89,6 +89,8 @@ void TfrmDocument::edtDocNumberExit()
     doc.number = number;
     btnNewDocument->setEnabled(true);
     setDocument(doc);
+    FIssuedSlot = counterSlot(TBrisolType(cbDocKind->currentIndex()));
+    FIssuedNumber = number;
 }
 
 void TfrmDocument::miExportDataThisYearMonth1Click(QAction *Sender)

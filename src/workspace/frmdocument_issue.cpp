@@ -52,16 +52,24 @@ bool TfrmDocument::CommitDocumentNumber()
     if (miAutoInc->isChecked() && !key.isEmpty()) {
         // Another copy of the program may have issued this number meanwhile: the stored
         // counter is read and written under the settings lock, and a number already
-        // taken is replaced by the next free one before anything prints.
+        // taken is replaced by the next free one before anything prints. A document this
+        // window has issued or reopened keeps its number, and the counter never goes back.
+        const int slot = counterSlot(TBrisolType(kindIndex));
         const QString shown = edtDocNumber->text();
+        const bool again = FIssuedSlot == slot && FIssuedNumber == shown;
         QString chosen = shown;
         bool taken = false;
         const SettingsWriteStatus status = UpdateSetting(
             QStringLiteral("settings"), key, [&](const std::optional<QString> &stored) -> std::optional<QString> {
+                if (again) {
+                    qint64 mine = 0, theirs = 0;
+                    if (stored && ParseWholeNumber(*stored, theirs) && ParseWholeNumber(shown, mine) && theirs >= mine)
+                        return std::nullopt;
+                    return shown;
+                }
                 chosen = FreeDocumentNumber(shown, stored, &taken);
                 return chosen;
             });
-        const int slot = counterSlot(TBrisolType(kindIndex));
         LastNumbers[slot] = chosen;
         if (taken) {
             edtDocNumber->setText(chosen);
@@ -69,8 +77,10 @@ bool TfrmDocument::CommitDocumentNumber()
                                           "Документът ще бъде издаден с номер %2.")
                                .arg(shown, chosen));
         }
-        if (status != SettingsWriteStatus::Written)
+        if (status != SettingsWriteStatus::Written && status != SettingsWriteStatus::Declined)
             return false;
+        FIssuedSlot = slot;
+        FIssuedNumber = chosen;
     }
     QString error;
     if (!SaveClient(edtClientEIK->text(), edtClientDDS->text(), edtClientName->text(), memClientAddress->text(),
@@ -170,6 +180,8 @@ void TfrmDocument::btnNewDocumentClick(QObject *Sender)
     btnNewDocument->setEnabled(false);
     BusyCursor busy;
     const bool counterWasOn = miAutoInc->isChecked();
+    FIssuedSlot = -1;
+    FIssuedNumber.clear();
     miAutoInc->setChecked(true);
     miAnul->setChecked(false);
     Initialize(FDocType);

@@ -72,6 +72,8 @@ private slots:
         m_window = std::make_unique<TfrmDocument>();
         docfixture::setCompany();
         m_window->setDocument(docfixture::invoice());
+        // The fixture's client identifier is no valid one; these tests are about printing.
+        CheckClientNumber = false;
         m_sink->messages.clear();
     }
     void cleanup()
