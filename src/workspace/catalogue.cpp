@@ -486,12 +486,20 @@ private:
         bool ok = true;
         for (auto fieldResult : object) {
             simdjson::ondemand::field field;
-            std::string_view key;
-            if (std::move(fieldResult).get(field) || field.unescaped_key().get(key)) {
+            if (std::move(fieldResult).get(field)) {
                 ok = false;
                 break;
             }
-            const int member = memberOf(key);
+            // Keys are compared as written; only a key with an escape is decoded first.
+            int member = memberOfWritten(field.key().raw());
+            if (member < 0 && hasEscape(field.key().raw())) {
+                std::string_view key;
+                if (field.unescaped_key().get(key)) {
+                    ok = false;
+                    break;
+                }
+                member = memberOf(key);
+            }
             if (member < 0 || (seen & (1u << member)))
                 continue;
             seen |= 1u << member;
@@ -509,6 +517,29 @@ private:
             m_target.appendFolded(bytesOf(ref));
         m_target.addEntry(m_entry);
         return true;
+    }
+
+    // The member a key names, read from the key as written (Key points after its opening
+    // quote; the text is followed by at least the parser's padding).
+    static int memberOfWritten(const char *key)
+    {
+        switch (key[0]) {
+        case 'c': return std::memcmp(key, "code\"", 5) == 0 ? Code : -1;
+        case 'n': return std::memcmp(key, "name\"", 5) == 0 ? Name : -1;
+        case 'p': return std::memcmp(key, "price\"", 6) == 0 ? Price : -1;
+        case 'm': return std::memcmp(key, "measure_id\"", 11) == 0 ? MeasureID : -1;
+        case 'b': return std::memcmp(key, "barcode\"", 8) == 0 ? Barcode : -1;
+        default: return -1;
+        }
+    }
+
+    // True when the key written at Key has a backslash before its closing quote.
+    static bool hasEscape(const char *key)
+    {
+        for (; *key != '"'; ++key)
+            if (*key == '\\')
+                return true;
+        return false;
     }
 
     static int memberOf(std::string_view key)
@@ -752,8 +783,9 @@ void Catalogue::loadJson(QByteArray buffer, qsizetype from)
     m_plain = std::move(buffer);
     m_plainFrom = from;
 
-    // Room for what the articles will need at most; pages never written cost nothing.
-    m_entries.reserve(size_t(length / 8 + 1) * sizeof(Entry));
+    // Room for what the articles will need at most (an article with its five members
+    // takes at least 60 characters); pages never written cost nothing.
+    m_entries.reserve(size_t(length / 60 + 1) * sizeof(Entry));
     m_folded.reserve(size_t(length));
     CatalogueReader reader(*this);
     m_damaged = !reader.read(length);
