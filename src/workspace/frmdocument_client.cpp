@@ -111,7 +111,6 @@ void TfrmDocument::ConnectClientBlock()
     connect(imgClear, &ImageButton::clicked, this, [this] { imgClearClick(); });
     connect(imgVIES, &ImageButton::clicked, this, [this] { imgVIESClick(); });
     connect(imgAddRegister, &ImageButton::clicked, this, [this] { imgAddRegisterClick(); });
-    imgAddRegister->setToolTip(QStringLiteral("Изпращане към фирмен регистър"));
 
     auto *filter = new ClientKeyFilter(this, this);
     const QList<QWidget *> enterFields{
