@@ -7,6 +7,7 @@
 //
 // The files are generated into the folder (a temporary one by default) with a pass
 // phrase of the benchmark's own.
+#include "benchcatalogue.h"
 #include "foundation/textfile.h"
 #include "support/testcipher.h"
 #include "workspace/catalogue.h"
@@ -78,28 +79,6 @@ void generateRegister(const QString &path, int lines)
     f.write(chunk);
 }
 
-// The catalogue's plaintext, a whole number of blocks long so that openssl can decipher
-// exactly the same bytes without padding.
-QByteArray cataloguePlain(int articles)
-{
-    QString json = QStringLiteral("[");
-    for (int i = 0; i < articles; ++i) {
-        if (i)
-            json += QLatin1Char(',');
-        json += QStringLiteral(R"({"code":"A%1","name":"Артикул номер %1 от каталога","price":"%2.%3","measure_id":70,"barcode":"38%4"})")
-                    .arg(i)
-                    .arg(i % 1000)
-                    .arg(i % 100, 2, 10, QLatin1Char('0'))
-                    .arg(1000000000 + i);
-    }
-    json += QLatin1Char(']');
-    // Written in the 8-bit code page, as catalogues are supplied.
-    QByteArray plain = QByteArray(16, 'h') + encodeText(json, TextEncoding::Windows1251);
-    while (plain.size() % 16)
-        plain += ' ';
-    return plain;
-}
-
 QByteArray hex(const unsigned char *data, int n)
 {
     return QByteArray(reinterpret_cast<const char *>(data), n).toHex();
@@ -154,7 +133,7 @@ int main(int argc, char **argv)
     std::printf("Generating %d register lines and %d articles in %s ...\n", lines, articles, qPrintable(dirPath));
     std::fflush(stdout);
     generateRegister(registerPath, lines);
-    const QByteArray cipher = EncryptDataForTest(cataloguePlain(articles), BenchPhrase);
+    const QByteArray cipher = EncryptDataForTest(benchCataloguePlain(articles), BenchPhrase);
     const QByteArray base64 = cipher.toBase64();
     writeFile(cataloguePath, base64 + "\r\n");
     writeFile(base64Path, base64 + "\n");

@@ -1,17 +1,24 @@
 // Start-up benchmark: from process start to the main window shown and idle.
 //
-//   startup_bench --prepare DIR   writes a full settings.json and a client list of
-//                                 10,000 clients into DIR (once, before timing)
+//   startup_bench --prepare DIR [--articles N]
+//                                 writes a full settings.json and a client list of
+//                                 10,000 clients into DIR (once, before timing), and
+//                                 with --articles a catalogue of N articles
 //   startup_bench DIR             starts the program on DIR, shows the main window and
 //                                 exits as soon as the event loop is idle
 //
 // Time the second form with hyperfine from the shell (see README.md).
 #include "app/application.h"
+#include "benchcatalogue.h"
+#include "support/testcipher.h"
+#include "workspace/catalogue.h"
+#include "workspace/cipher.h"
 #include "foundation/options.h"
 #include "foundation/textfile.h"
 #include "workspace/frmdocument.h"
 
 #include <QDir>
+#include <QFile>
 #include <QElapsedTimer>
 #include <QTimer>
 #include <cstdio>
@@ -43,7 +50,7 @@ QByteArray fullSettings()
           "\"print_invoice\":\"0\",\"print_long_names\":\"0\",\"unique_sale_number\":\"0\"}}\r\n";
 }
 
-int prepare(const QString &dir)
+int prepare(const QString &dir, int articles)
 {
     QDir().mkpath(dir);
     SetDataFolder(dir);
@@ -59,6 +66,14 @@ int prepare(const QString &dir)
     // The register file is present so that no download starts.
     if (!writeTextFile(ClientsFileName, clients) || !writeFileAtomically(DataFolder + QStringLiteral("brisol.dat"), QByteArray()))
         return 1;
+    // The catalogue under the program's own pass phrase, one Base64 line.
+    const QString catalogue = DataFolder + QStringLiteral("catalog.cnf");
+    if (articles > 0) {
+        if (!writeFileAtomically(catalogue, EncryptDataForTest(benchCataloguePlain(articles), CataloguePassPhrase()).toBase64() + "\r\n"))
+            return 1;
+    } else {
+        QFile::remove(catalogue);
+    }
     std::printf("prepared %s\n", qPrintable(dir));
     return 0;
 }
@@ -68,10 +83,10 @@ int main(int argc, char *argv[])
 {
     QElapsedTimer clock;
     clock.start();
-    if (argc == 3 && QByteArray(argv[1]) == "--prepare")
-        return prepare(QString::fromLocal8Bit(argv[2]));
+    if ((argc == 3 || (argc == 5 && QByteArray(argv[3]) == "--articles")) && QByteArray(argv[1]) == "--prepare")
+        return prepare(QString::fromLocal8Bit(argv[2]), argc == 5 ? QByteArray(argv[4]).toInt() : 0);
     if (argc != 2) {
-        std::fprintf(stderr, "usage: %s [--prepare] DATA_FOLDER\n", argv[0]);
+        std::fprintf(stderr, "usage: %s [--prepare DATA_FOLDER [--articles N]] | DATA_FOLDER\n", argv[0]);
         return 2;
     }
     TApplication app(argc, argv);
@@ -80,8 +95,9 @@ int main(int argc, char *argv[])
     window.show();
     QTimer::singleShot(0, &app, [&] {
         if (qEnvironmentVariableIsSet("STARTUP_BENCH_VERBOSE"))
-            std::fprintf(stderr, "idle after %lld ms, %lld clients, caption %s\n", clock.elapsed(),
-                         qlonglong(Clients.size()), qPrintable(window.windowTitle()));
+            std::fprintf(stderr, "idle after %lld ms, %lld clients, %d articles, caption %s\n", clock.elapsed(),
+                         qlonglong(Clients.size()), window.FCatalogue ? window.FCatalogue->size() : 0,
+                         qPrintable(window.windowTitle()));
         QApplication::quit();
     });
     return QApplication::exec();

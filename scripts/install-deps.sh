@@ -4,7 +4,7 @@
 set -e
 PACKAGES="build-essential cmake ninja-build pkg-config gzip
  qt6-base-dev qt6-base-dev-tools qt6-httpserver-dev qt6-websockets-dev qt6-qpa-plugins libgl-dev
- nlohmann-json3-dev libssl-dev zlib1g-dev libzint-dev libquazip1-qt6-dev libqpdf-dev
+ nlohmann-json3-dev libsimdjson-dev libssl-dev zlib1g-dev libzint-dev libquazip1-qt6-dev libqpdf-dev
  fonts-liberation ca-certificates
  qpdf poppler-utils zbar-tools
  cups cups-pdf cups-client"

@@ -13,7 +13,17 @@ inline bool HourglassShown()
 class THourglass {
 public:
     THourglass() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~THourglass() { QApplication::restoreOverrideCursor(); }
+    ~THourglass() { restore(); }
     THourglass(const THourglass &) = delete;
     THourglass &operator=(const THourglass &) = delete;
+    // Gives the cursor back early, before a message the user has to answer.
+    void restore()
+    {
+        if (m_shown)
+            QApplication::restoreOverrideCursor();
+        m_shown = false;
+    }
+
+private:
+    bool m_shown = true;
 };

@@ -1,6 +1,8 @@
 #include "workspace/controls.h"
 
+#include <QBoxLayout>
 #include <QKeyEvent>
+#include <QPushButton>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
@@ -35,6 +37,14 @@ void LineEdit::keyPressEvent(QKeyEvent *event)
         }
     }
     QLineEdit::keyPressEvent(event);
+}
+
+void LineEdit::focusInEvent(QFocusEvent *event)
+{
+    QLineEdit::focusInEvent(event);
+    // Qt selects the whole text when the focus comes by Tab or Shift+Tab.
+    if (!m_selectAllOnEntry && hasSelectedText())
+        deselect();
 }
 
 void LineEdit::onTextEdited(const QString &newText)
@@ -166,4 +176,36 @@ void FittingLabel::paintEvent(QPaintEvent *event)
     painter.setFont(shown);
     painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, foregroundRole()));
     painter.drawText(contentsRect(), int(alignment()), text());
+}
+
+CalendarPopup::CalendarPopup(QWidget *parent) : QCalendarWidget(parent)
+{
+    m_caption = new QLabel(this);
+    m_caption->setObjectName(QStringLiteral("lblCalendarCaption"));
+    m_caption->setAlignment(Qt::AlignCenter);
+    QFont bold = m_caption->font();
+    bold.setBold(true);
+    m_caption->setFont(bold);
+    m_today = new QPushButton(this);
+    m_today->setObjectName(QStringLiteral("btnToday"));
+    m_today->setFocusPolicy(Qt::NoFocus);
+    m_today->setCursor(Qt::PointingHandCursor);
+    // Qt's calendar lays out its navigation bar and its month in a vertical box; the
+    // caption goes above them and the button below.
+    if (auto *box = qobject_cast<QVBoxLayout *>(layout())) {
+        box->insertWidget(0, m_caption);
+        box->addWidget(m_today);
+    }
+    connect(m_today, &QPushButton::clicked, this, [this] {
+        const QDate today = QDate::currentDate();
+        setSelectedDate(today);
+        emit clicked(today);
+    });
+}
+
+bool CalendarPopup::event(QEvent *event)
+{
+    if (event->type() == QEvent::WindowTitleChange)
+        m_caption->setText(windowTitle());
+    return QCalendarWidget::event(event);
 }

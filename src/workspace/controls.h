@@ -2,6 +2,7 @@
 // Small widgets the main window and its rows are built from. Their length limits apply
 // to what the user types or pastes only: text the program sets (a next number of 11
 // digits, a long address from the register) is never cut silently.
+#include <QCalendarWidget>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -14,14 +15,19 @@ public:
     // 0 means no limit.
     void setMaxLength(int length) { m_maxLength = length; }
     int maxLength() const { return m_maxLength; }
+    // Off: entering the field (Tab included) leaves its text unselected, so typing
+    // cannot replace an identifier by accident.
+    void setSelectAllOnEntry(bool on) { m_selectAllOnEntry = on; }
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
 
 private:
     void onTextEdited(const QString &text);
     void rememberText();
     int m_maxLength = 0;
+    bool m_selectAllOnEntry = true;
     QString m_lastText;
     int m_lastCursor = 0;
 };
@@ -89,4 +95,20 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+};
+
+// The pop-up month calendar: Qt's calendar with a visible caption above it (the widget's
+// window title, "lblCalendarCaption") and a button under it that picks today
+// ("btnToday"). Picking today is a click on today's date.
+class CalendarPopup : public QCalendarWidget {
+    Q_OBJECT
+public:
+    explicit CalendarPopup(QWidget *parent = nullptr);
+
+protected:
+    bool event(QEvent *event) override;
+
+private:
+    QLabel *m_caption = nullptr;
+    class QPushButton *m_today = nullptr;
 };

@@ -232,10 +232,12 @@ void TfrmDocument::buildControls()
     // Client area, top left; the wide edits stretch with the window.
     lblClientEIK = label("lblClientEIK", QStringLiteral("ЕИК/ЕГН"), 11, 28, 60, 16, LT);
     edtClientEIK = edit("edtClientEIK", 20, 79, 23, 118, LT);
+    edtClientEIK->setSelectAllOnEntry(false);
     imgCheckEIK = image("imgCheckEIK", 61, 24, 16, LT);
     imgCheckEIK->setToolTip(QStringLiteral("ЕИК/ЕГН е валиден!"));
     imgCheckEIK->hide();
     cbFillDDS = place(new QCheckBox(QStringLiteral(" ДДС №"), m_central), "cbFillDDS", 202, 23, 68, EditHeight, LT);
+    cbFillDDS->setToolTip(QStringLiteral("Автоматично запълване на ИН по ДДС"));
     {
         QFont small = cbFillDDS->font(); // a caption, like the labels beside it
         small.setPixelSize(12);
@@ -254,6 +256,7 @@ void TfrmDocument::buildControls()
     lblClientReceiver = label("lblClientReceiver", QStringLiteral("Получател"), 12, 188, 66, 16, LT);
     edtReceiver = edit("edtReceiver", 80, 80, 183, 331, LRT);
     imgAddRegister = image("imgAddRegister", 419, 183, 24, RT);
+    imgAddRegister->setToolTip(QStringLiteral("Изпращане към фирмен регистър"));
     imgAddToRegisterOK = image("imgAddToRegisterOK", 419, 183, 24, RT);
     imgAddToRegisterOK->hide();
 
@@ -400,9 +403,9 @@ void TfrmDocument::buildControls()
         b->setIcon(buttonIcon(ButtonPicture::Pdf));
 
     // Floating controls.
-    mcDocument = new QCalendarWidget(m_central);
+    mcDocument = new CalendarPopup(m_central);
     mcDocument->setObjectName(QStringLiteral("mcDocument"));
-    mcDocument->setGeometry(0, 0, 260, 210);
+    mcDocument->setGeometry(0, 0, 260, 250); // the month, its caption and the today button
     mcDocument->hide();
     lvAutocomplete = new QTreeWidget(m_central);
     lvAutocomplete->setObjectName(QStringLiteral("lvAutocomplete"));

@@ -111,7 +111,6 @@ void TfrmDocument::ConnectClientBlock()
     connect(imgClear, &ImageButton::clicked, this, [this] { imgClearClick(); });
     connect(imgVIES, &ImageButton::clicked, this, [this] { imgVIESClick(); });
     connect(imgAddRegister, &ImageButton::clicked, this, [this] { imgAddRegisterClick(); });
-    imgAddRegister->setToolTip(QStringLiteral("Изпращане към фирмен регистър"));
 
     auto *filter = new ClientKeyFilter(this, this);
     const QList<QWidget *> enterFields{
@@ -321,7 +320,7 @@ void TfrmDocument::imgVIESClick()
         return;
     }
 
-    const THourglass hourglass;
+    THourglass hourglass;
     try {
         using namespace checkVatService;
         const std::shared_ptr<checkVatPortType> service = GetcheckVatPortType();
@@ -338,12 +337,14 @@ void TfrmDocument::imgVIESClick()
         } else {
             FLastVIESCompanyName.clear();
             FLastVIESCompanyAddress.clear();
+            hourglass.restore();
             ShowSysMessage(number + (SystemOptions.SystemLanguage == slBG ? QStringLiteral(" НЕ Е РЕГИСТРИРАН ВЪВ VIES!")
                                                                           : QStringLiteral(" NOT REGISTERED IN VIES!")));
         }
     } catch (...) {
         // No network, a busy or unknown service, a fault or an unreadable answer: the
         // number stays unchecked and the last confirmed data stay as they were.
+        hourglass.restore();
         ShowSysMessage(SystemOptions.SystemLanguage == slBG
                            ? QStringLiteral("В момента не може да се осъществи проверка!\r\n"
                                             "Моля, проверете интернет връзката или опитайте по-късно!")

@@ -85,6 +85,17 @@ QStringList requestMembers(const QByteArray &envelope, QString *bodyElement)
 
 } // namespace
 
+// Also notes whether the hourglass was still shown when a message came.
+class CursorSink : public RecordingMessageSink {
+public:
+    void showMessage(const QString &text) override
+    {
+        busy << (QApplication::overrideCursor() != nullptr);
+        RecordingMessageSink::showMessage(text);
+    }
+    QList<bool> busy;
+};
+
 // The main window on a fresh data folder with VIES pointed at a fake server.
 class Desk {
 public:
@@ -102,7 +113,7 @@ public:
     void click() { QTest::mouseClick(window->imgVIES, Qt::LeftButton); }
 
     TempDataFolder folder;
-    RecordingMessageSink sink;
+    CursorSink sink;
     FakeHttpServer server;
     std::unique_ptr<TfrmDocument> window;
 };
@@ -394,6 +405,7 @@ private slots:
         QTEST(d.sink.messages.value(0), "message");
         QCOMPARE(d.sink.messages.size(), 1);
         QCOMPARE(d.tag(), 0);
+        QCOMPARE(d.sink.busy, QList<bool>{false});
         QVERIFY(d->FLastVIESCompanyName.isEmpty());
         QCOMPARE(d->imgVIES->toolTip(), QString("Проверка във VIES"));
     }
@@ -430,6 +442,7 @@ private slots:
         QCOMPARE(d.tag(), 0);
         QCOMPARE(d->FLastVIESCompanyName, QString("Фирма"));
         QCOMPARE(d->FLastVIESCompanyAddress, QString("Адрес"));
+        QCOMPARE(d.sink.busy, QList<bool>{false});
         QVERIFY(QApplication::overrideCursor() == nullptr);
 
         SystemOptions.SystemLanguage = slEN;

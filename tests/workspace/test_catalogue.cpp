@@ -102,6 +102,77 @@ private slots:
         QCOMPARE(names(c), loaded);
     }
 
+    // Nesting, however deep, never crashes the reading: deep values under a member the
+    // catalogue does not use are passed over, anywhere else they end the reading as damage.
+    void deepNesting_data()
+    {
+        QTest::addColumn<QString>("json");
+        QTest::addColumn<QStringList>("loaded");
+        QTest::addColumn<bool>("damaged");
+        const QString a = article("1", "Първи"), b = article("2", "Втори");
+        const int deep = 100000;
+        const QString open(deep, '['), close(deep, ']');
+        QTest::addRow("thousands of [ after an article") << "[" + a + "," + open << QStringList{"Първи"} << true;
+        QTest::addRow("thousands of [ alone") << open << QStringList{} << true;
+        QTest::addRow("deep array as an element") << "[" + a + "," + open + close + "," + b + "]" << QStringList{"Първи"} << true;
+        QTest::addRow("deep array as a used member")
+            << "[" + a + "," + article("2", "Втори", open + close) + "]" << QStringList{"Първи"} << true;
+        QTest::addRow("deep array under an unused member")
+            << "[" + a + "," + b.chopped(1) + ",\"extra\":" + open + close + "}]" << QStringList{"Първи", "Втори"} << false;
+        QTest::addRow("deep objects under an unused member")
+            << "[" + a.chopped(1) + ",\"extra\":" + QString("{\"x\":").repeated(deep) + "1" + QString(deep, '}') + "}," + b + "]"
+            << QStringList{"Първи", "Втори"} << false;
+    }
+    void deepNesting()
+    {
+        QFETCH(QString, json);
+        QFETCH(bool, damaged);
+        Catalogue c;
+        c.loadFromBytes(catalogueFile(json), CataloguePassPhrase());
+        QTEST(names(c), "loaded");
+        QCOMPARE(c.isDamaged(), damaged);
+    }
+
+    // A large catalogue is read in pieces; texts that look like the border between two
+    // articles, arrays of objects inside articles and damage far into the file all give
+    // exactly what reading the whole at once gives.
+    void largeCatalogues_data()
+    {
+        QTest::addColumn<int>("special"); // the first article that differs
+        QTest::addColumn<int>("count");   // how many differ
+        QTest::addColumn<QString>("element");
+        QTest::addColumn<int>("loaded");
+        QTest::addColumn<bool>("damaged");
+        // Articles 9000 to 14999 lie where the first piece ends.
+        QTest::addRow("plain") << -1 << 0 << QString() << 30000 << false;
+        QTest::addRow("border inside a name") << 9000 << 6000 << article("X", "a},{b") << 30000 << false;
+        QTest::addRow("border inside a name, with blanks") << 9000 << 6000 << article("X", "a} , {b") << 30000 << false;
+        QTest::addRow("objects in an unused array")
+            << 9000 << 6000 << R"({"code":"X","name":"n","list":[{"a":1},{"b":2}],"price":1,"measure_id":1,"barcode":""})" << 30000 << false;
+        QTest::addRow("damaged article") << 21000 << 1 << R"({"code":"X","name":"n","price":1,"barcode":""})" << 21000 << true;
+        QTest::addRow("unclosed text") << 21000 << 1 << QString("{\"code\":\"X\",\"name\":\"n") << 21000 << true;
+    }
+    void largeCatalogues()
+    {
+        QFETCH(int, special);
+        QFETCH(int, count);
+        QFETCH(QString, element);
+        QString json = "[";
+        for (int i = 0; i < 30000; ++i) {
+            if (i)
+                json += i % 7 ? "," : " ,\r\n ";
+            json += i >= special && i < special + count ? element : article("A" + QString::number(i), "Артикул " + QString::number(i));
+        }
+        json += "]";
+        Catalogue c;
+        c.loadFromBytes(catalogueFile(json), CataloguePassPhrase());
+        QTEST(c.size(), "loaded");
+        QTEST(c.isDamaged(), "damaged");
+        QCOMPARE(c.at(c.size() - 1).Code, c.size() == 30000 ? QString("A29999") : "A" + QString::number(c.size() - 1));
+        if (special >= 0 && special < c.size())
+            QCOMPARE(c.at(special).Code, QString("X"));
+    }
+
     void missingFileLeavesCatalogueEmpty()
     {
         Catalogue c;
@@ -127,6 +198,31 @@ private slots:
         c.append(CatalogueArticle{"1", "Кафе", "", 2, 1});
         c.append(CatalogueArticle{"2", "кафе мляно", "38001", 5, 1});
         c.append(CatalogueArticle{"KAF01", "Зърна", "", 9, 1});
+        QTEST(c.search(text), "hits");
+    }
+
+    // Upper case as the system makes it, from the code page and from escapes; one hit per
+    // article however many of its texts match, and no match across two texts.
+    void searchFoldsLikeTheSystem_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QList<int>>("hits");
+        QTest::addRow("sign of the code page") << "5µm" << QList<int>{0};
+        QTest::addRow("longer in upper case") << "STRASSE" << QList<int>{1};
+        QTest::addRow("Greek from an escape") << "σοφία" << QList<int>{2};
+        QTest::addRow("code and name both match") << "ab" << QList<int>{3};
+        QTest::addRow("not across two texts") << "bc" << QList<int>{};
+    }
+    void searchFoldsLikeTheSystem()
+    {
+        QFETCH(QString, text);
+        Catalogue c;
+        c.loadFromBytes(catalogueFile("[" + article("1", "Филтър 5µm") + "," + article("2", "Stra\\u00dfe") + ","
+                                      + article("3", "\\u03a3\\u03bf\\u03c6\\u03af\\u03b1") + ","
+                                      + article("AB", "ab") + "," + article("b", "cd") + "]"),
+                        CataloguePassPhrase());
+        QCOMPARE(c.size(), 5);
+        QCOMPARE(c.at(2).Name, QString("Σοφία"));
         QTEST(c.search(text), "hits");
     }
 

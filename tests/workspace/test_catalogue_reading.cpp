@@ -51,6 +51,9 @@ private slots:
         QTest::addRow("numbers too large for their member")
             << "{\"code\":18446744073709551615,\"name\":\"n\",\"price\":-99999999999999999999,\"measure_id\":99999999999,\"barcode\":18446744073709551615}"
             << "18446744073709551615" << "n" << -1e20 << 70 << "";
+        QTest::addRow("keys written with escapes")
+            << "{\"co\\u0064e\":\"a\",\"\\u006eame\":\"b\",\"pri\\u0063e\":\"1\",\"measure\\u005fid\":2,\"barcod\\u0065\":\"3\",\"cod\":\"x\"}"
+            << "a" << "b" << 1.0 << 2 << "3";
         QTest::addRow("first of a repeated member counts")
             << "{\"code\":\"a\",\"code\":\"b\",\"name\":\"n\",\"price\":1,\"price\":\"x\",\"measure_id\":3,\"barcode\":\"4\",\"name\":\"m\"}"
             << "a" << "n" << 1.0 << 3 << "4";

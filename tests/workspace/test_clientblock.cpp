@@ -285,6 +285,48 @@ private slots:
         QCOMPARE(d->memClientAddress->toPlainText(), QString());
         QVERIFY(!d->memClientAddress->hasFocus());
     }
+
+    // Tab into the identifier leaves its text unselected, so the next key does not wipe
+    // it; the fields after it keep Qt's select-all.
+    void tabIntoIdentifierSelectsNothing()
+    {
+        Desk d;
+        d->edtClientEIK->setText("121212121");
+        d->edtClientDDS->setText("BG121212121");
+        d->edtClientEIK->setFocus();
+        QTest::keyClick(d->edtClientEIK, Qt::Key_Backtab);
+        QVERIFY(!d->edtClientEIK->hasFocus());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QVERIFY(d->edtClientEIK->hasFocus());
+        QVERIFY(!d->edtClientEIK->hasSelectedText());
+        QTest::keyClick(d->edtClientEIK, Qt::Key_5);
+        QVERIFY(d->edtClientEIK->text().startsWith("121212121"));
+        // The next field still selects its text when entered by Tab.
+        QTest::keyClick(d->edtClientEIK, Qt::Key_Tab);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QVERIFY(d->edtClientDDS->hasFocus());
+        QCOMPARE(d->edtClientDDS->selectedText(), d->edtClientDDS->text());
+    }
+
+    // The two pictures and the tick box of the block say what they do.
+    void hintsOfTheBlock_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("hint");
+        QTest::addRow("fill VAT number") << "cbFillDDS" << "Автоматично запълване на ИН по ДДС";
+        QTest::addRow("send to the register") << "imgAddRegister" << "Изпращане към фирмен регистър";
+    }
+    void hintsOfTheBlock()
+    {
+        QFETCH(QString, control);
+        QFETCH(QString, hint);
+        Desk d;
+        QWidget *c = d->findChild<QWidget *>(control);
+        QVERIFY(c);
+        QCOMPARE(c->toolTip(), hint);
+        d->miLanguageEN->trigger(); // the hints have no English text of their own
+        QCOMPARE(c->toolTip(), hint);
+    }
 };
 
 QTEST_MAIN(TestClientBlock)

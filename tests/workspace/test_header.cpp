@@ -9,6 +9,9 @@
 #include "support/testlocale.h"
 
 #include <QClipboard>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableView>
 #include <QtTest>
 
 namespace {
@@ -55,6 +58,8 @@ private slots:
     void paymentTermGivesDueDate_data();
     void paymentTermGivesDueDate();
     void calendarOpensClosesAndMoves();
+    void calendarShowsCaptionAndPicksToday_data();
+    void calendarShowsCaptionAndPicksToday();
     void numberFieldsTakeDigitsOnly_data();
     void numberFieldsTakeDigitsOnly();
     void englishBankDetailsForEnglishDocuments();
@@ -321,6 +326,49 @@ void TestHeader::calendarOpensClosesAndMoves()
     QVERIFY(w.mcDocument->y() + w.mcDocument->height() <= w.cbPaymentUntil->y());
     emit w.mcDocument->clicked(QDate(2025, 5, 1));
     QCOMPARE(w.cbPaymentUntil->currentText(), QString("01.05.2025"));
+}
+
+void TestHeader::calendarShowsCaptionAndPicksToday_data()
+{
+    QTest::addColumn<bool>("english");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("today");
+    QTest::addRow("Bulgarian") << false << "Календар" << "Днешна дата";
+    QTest::addRow("English") << true << "CALENDAR" << "Select today";
+}
+
+void TestHeader::calendarShowsCaptionAndPicksToday()
+{
+    QFETCH(bool, english);
+    TempDataFolder folder;
+    RecordingMessageSink sink;
+    TfrmDocument w;
+    if (english)
+        w.miLanguageEN->trigger();
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    w.edtEventDate->setText("05.03.2025");
+    QTest::mouseClick(w.imgEventDate, Qt::LeftButton);
+    QVERIFY(w.mcDocument->isVisible());
+
+    auto *caption = w.mcDocument->findChild<QLabel *>("lblCalendarCaption");
+    auto *today = w.mcDocument->findChild<QPushButton *>("btnToday");
+    QVERIFY(caption && today);
+    QTEST(caption->text(), "caption");
+    QTEST(today->text(), "today");
+    // Both are shown inside the pop-up, clear of the month.
+    auto *month = w.mcDocument->findChild<QTableView *>();
+    QVERIFY(month);
+    for (QWidget *part : {static_cast<QWidget *>(caption), static_cast<QWidget *>(today)}) {
+        QVERIFY(part->isVisible());
+        QVERIFY(w.mcDocument->rect().contains(QRect(part->mapTo(w.mcDocument, QPoint()), part->size())));
+        QVERIFY(!QRect(month->mapTo(w.mcDocument, QPoint()), month->size())
+                     .intersects(QRect(part->mapTo(w.mcDocument, QPoint()), part->size())));
+    }
+
+    QTest::mouseClick(today, Qt::LeftButton);
+    QCOMPARE(w.edtEventDate->text(), QDate::currentDate().toString("dd.MM.yyyy"));
+    QVERIFY(!w.mcDocument->isVisible());
 }
 
 void TestHeader::numberFieldsTakeDigitsOnly_data()

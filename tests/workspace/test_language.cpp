@@ -143,8 +143,13 @@ QString shownText(const TfrmDocument &w, const QString &control, const QString &
         auto *list = qobject_cast<const QTreeWidget *>(c);
         return list ? list->headerItem()->text(property.mid(7).toInt()) : "<not a list>";
     }
-    if (property == "today button")
-        return c->property("todayCaption").toString();
+    // The calendar's texts as shown: its caption above the month, its today button.
+    if (property == "today button") {
+        const auto *today = c->findChild<const QAbstractButton *>("btnToday");
+        return today ? today->text() : "<no today button>";
+    }
+    if (const auto *caption = c->findChild<const QLabel *>("lblCalendarCaption"))
+        return caption->text();
     if (auto *l = qobject_cast<const QLabel *>(c))
         return l->text();
     if (auto *b = qobject_cast<const QAbstractButton *>(c))
