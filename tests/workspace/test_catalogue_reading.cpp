@@ -13,19 +13,20 @@ class TestCatalogueReading : public QObject {
 private slots:
     void initTestCase() { pinBulgarianLocale(); }
 
-    // A hostile nesting depth ends the reading like other damage; the articles before it stay.
+    // A hostile nesting depth under a member the catalogue does not use is passed over
+    // without recursion: no crash, and every article is read.
     void deepNestingStopsTheReading()
     {
         const QByteArray article = R"({"code":"a","name":"n","price":1,"measure_id":3,"barcode":"4"})";
         const QByteArray deep = R"({"code":"b","name":"m","price":1,"measure_id":3,"barcode":"4","x":)"
             + QByteArray(2'000'000, '[') + QByteArray(2'000'000, ']') + "}";
         const QList<CatalogueArticle> articles = ParseCatalogueJson("[" + article + "," + deep + "," + article + "]");
-        QCOMPARE(articles.size(), 1);
-        QCOMPARE(articles.at(0).Code, QStringLiteral("a"));
+        QCOMPARE(articles.size(), 3);
+        QCOMPARE(articles.at(1).Code, QStringLiteral("b"));
 
         Catalogue catalogue;
         catalogue.loadFromBytes(EncryptDataForTest(QByteArray(16, ' ') + "[" + deep + "]", "p").toBase64(), "p");
-        QVERIFY(catalogue.isEmpty());
+        QCOMPARE(catalogue.size(), 1);
     }
 
     void valuesInEveryForm_data()
