@@ -85,8 +85,11 @@ void SetTemplateRoot(const QString &root)
 void imgLogoOnBeforePrint(report::ReportObject *object)
 {
     auto *pic = dynamic_cast<report::ReportPicture *>(object);
-    if (pic && pic->visible && !pic->image.isNull())
-        pic->box.setWidth(pic->image.width() * 25.4 / 96 + 10 * 25.4 / 96);
+    if (!pic || !pic->visible || pic->image.isNull())
+        return;
+    // The picture's own width, at its own resolution (96 dpi when it names none).
+    const double dpmm = pic->image.dotsPerMeterX() > 0 ? pic->image.dotsPerMeterX() / 1000.0 : 96 / 25.4;
+    pic->box.setWidth(pic->image.width() / dpmm + 10 * 25.4 / 96);
 }
 
 TPrint::TPrint() = default;

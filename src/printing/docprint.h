@@ -8,6 +8,9 @@
 #include "printing/report/templateio.h"
 #include "workspace/dockinds.h"
 #include <memory>
+#include <stdexcept>
+
+struct Document;
 
 // Created at start-up (the gzip reader first) and freed at the end (the report first).
 extern report::Report *DocReport;
@@ -25,6 +28,34 @@ extern const QString TemplateMissingText;
 // Product and maker addresses written into PDF files and the English templates.
 extern const QString ProductWebSite;
 extern const QString MakerWebSite;
+
+// A print that cannot go on; the text is for the user.
+class PrintError : public std::runtime_error {
+public:
+    explicit PrintError(const QString &text) : std::runtime_error(text.toStdString()), m_text(text) {}
+    QString text() const { return m_text; }
+
+private:
+    QString m_text;
+};
+
+// The English key of a kind ("invoice", "proforma"…), used in PDF file names and in the
+// names of the reason files. A kind outside the table leaves S as it was.
+void DocTypeFileKey(TBrisolType ADocType, QString &S);
+// The Bulgarian name of a kind ("Фактура"…), used in the PDF title. A kind outside the
+// table leaves S as it was.
+void DocTypeTitle(TBrisolType ADocType, QString &S);
+// The whole file as lines, each followed by CR LF; empty for an empty file. The encoding
+// is found as the program's text reader finds it. Throws PrintError when the file cannot
+// be read.
+void LoadTextFromFile(const QString &FileName, QString &Text);
+// The payable total of a two-currency print in the other currency: print mode 1 turns
+// leva into euro, mode 2 euro into leva; rounded to cents, in the row-total digits.
+// Throws PrintError("Невалидна стойност за лева") when S is not a number.
+void ConvertToSecondCurrency(const QString &S, QString &R);
+
+// The document number as printed: "0" put in front up to ten characters, never cut.
+QString DocumentNumber10(const QString &Number);
 
 class TPrint {
 public:
@@ -55,6 +86,24 @@ public:
     double FCurrencyFixing = 0;
     int FInvoiceCurrencyId = 0;
     bool FWithPrices = true;
+    // The receiver as printed. An English print prints it in Latin letters, and the
+    // window keeps that spelling in its receiver field.
+    QString FReceiver;
+
+    // Loads the template for the kind, language, barcode option and print mode and
+    // writes the document into it; binds the row handler. False, with a message already
+    // shown, when the template cannot be loaded or a figure of the document is not a
+    // number: nothing must be prepared then.
+    bool Execute(TBrisolType ADocType, const Document &Doc);
+
+    // The row handler: writes row `RowIndex` of FRows into an object of the row band.
+    void ReportBeforePrint(report::ReportObject *Sender, int RowIndex);
+    // The currency text after every printed amount.
+    QString GetCurrencySymbol(TPrintLanguage ALanguage) const;
+    // An amount in the print currency.
+    double GetRealPrice(TPrintLanguage ALanguage, double AValue) const;
+    void SetCurrencyFixing(double AValue) { FCurrencyFixing = AValue; }
+    void SetInvoiceCurrency(int AID) { FInvoiceCurrencyId = AID; }
 
     bool ObjectExists(const QString &Name) const;
     // The object of that name as the asked kind; nullptr when there is none; a
@@ -66,6 +115,29 @@ public:
     // The text object's own text without blanks at both ends, followed by S. A name the
     // report lacks raises report::ReportError.
     void AppendMemoText(const QString &Name, const QString &S) const;
+
+private:
+    void fillHeader(TBrisolType kind, const Document &doc, const QString &number10);
+    void fillKindRules(TBrisolType kind, const Document &doc);
+    void fillTradeDocument();
+    void fillParties(const Document &doc);
+    void fillReason(TBrisolType kind, const Document &doc);
+    void fillNullVat(const Document &doc);
+    void fillTotals(const Document &doc);
+    void fillPayment(TBrisolType kind, const Document &doc);
+    void fillPaymentTerm(const Document &doc);
+    void fillCompany();
+    void fillRows(TBrisolType kind, const Document &doc);
+    void loadLogo();
+
+    // Helpers that pass over an object the loaded template lacks.
+    report::ReportText *memo(const QString &name) const;
+    void setText(const QString &name, const QString &text) const;
+    void append(const QString &name, const QString &text) const;
+    void setVisible(const QString &name, bool visible) const;
+    void remove(const QString &name) const;
+
+    bool m_priceBandHigh = false; // the template's own stretching of the price column
 };
 
 // The template's logo routine: a shown logo is 10 px wider than its picture.

@@ -464,8 +464,9 @@ private slots:
         DocReport->prepare();
         const PreparedItem *it = item(DocReport->prepared.pages.front(), QStringLiteral("imgLogo"));
         QVERIFY(it);
-        QCOMPARE(qRound(it->box.width() * 100), qRound((192 + 10) * 25.4 / 96 * 100));
-        QCOMPARE(qRound(it->box.height() * 100), qRound(48 * 25.4 / 96 * 100));
+        // 3780 dots per metre is 96 dpi as an image file stores it (96.01).
+        QVERIFY2(qAbs(it->box.width() - (192 + 10) * 25.4 / 96) < 0.02, qPrintable(QString::number(it->box.width())));
+        QVERIFY2(qAbs(it->box.height() - 48 * 25.4 / 96) < 0.02, qPrintable(QString::number(it->box.height())));
     }
 };
 
