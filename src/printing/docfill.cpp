@@ -609,7 +609,7 @@ void TDocPrint::fillRows(TBrisolType kind, const Document &doc)
             row->Price = 0;
         } else {
             const double price = r.priceValue();
-            if (PricesWithVAT && vat != 0) {
+            if (doc.pricesWithVAT && vat != 0) {
                 // The net unit price the row takes out of its price with VAT.
                 double net = 0;
                 row->Price = TryParseNumber(FormatFloatDigits(6, price * 100 / (vat + 100)), net) ? net : 0;

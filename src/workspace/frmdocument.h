@@ -450,6 +450,16 @@ public:
     bool storeMenuSetting(const QString &key, const QString &value);
     void miGeneralSettingsClick();
 
+    // --- printing (frmdocument_print.cpp) ---
+    // English when a foreign print currency is chosen and the print mode is English.
+    TPrintLanguage printLanguage() const;
+    // Prints (through the preview) or saves as PDF the original, a copy or both.
+    void printDocument(int mode);
+    void exportDocument(int mode);
+    // The receiver an English print spelled in Latin letters stays in its field.
+    void keepPrintedReceiver(TPrintLanguage language, const QString &receiver);
+    void connectPrintButtons();
+
 protected:
     void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;

@@ -88,6 +88,7 @@ bool TfrmDocument::storeMenuSetting(const QString &key, const QString &value)
 void TfrmDocument::connectHeaderAndMenus()
 {
     connectHeader(this);
+    connectPrintButtons();
 
     connect(miLanguage, &QMenu::aboutToShow, this, [this] { miLanguageClick(); });
     for (QAction *language : {miLanguageBG, miLanguageEN})
