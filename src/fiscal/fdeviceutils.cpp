@@ -13,6 +13,8 @@
 
 TFDPrinter *FiscalPrinter = nullptr;
 TFUDeviceObject *FiscalDevice = nullptr;
+QString FiscalCommandFolder;
+QString FiscalServiceName = QString::fromLatin1(DefaultFiscalServiceName);
 
 namespace {
 

@@ -79,6 +79,12 @@ private:
     std::unique_ptr<THttpClient> m_ownClient;
 };
 
+// Settings of the fiscal connection beside those of the foundation: the folder of the
+// command files (empty: the data folder) and the system service of the fiscal server.
+extern QString FiscalCommandFolder;
+extern QString FiscalServiceName;
+inline constexpr char DefaultFiscalServiceName[] = "ErpNetFPServer";
+
 // The one fiscal printer and the device it found; created by the program's start-up
 // (CreateFiscalPrinter) and freed at its end. FiscalDevice belongs to the printer.
 extern TFDPrinter *FiscalPrinter;

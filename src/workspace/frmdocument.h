@@ -435,6 +435,15 @@ public:
     // The fiscal button: the open document as a fiscal receipt, a credit note as a
     // reversal receipt, through the fiscal server or as a command file.
     void btnFDeviceClick();
+    // The same as a command file for the fiscal driver.
+    void PrintFiscalReceiptFile();
+    // The fiscal menu: its three switches store their tick; cash in and out; the daily
+    // reports (X without, Z with zeroing, after a question).
+    void fiscalSwitchClick(QAction *Sender);
+    void miMoneyInClick();
+    void miMoneyOutClick();
+    void N12Click();
+    void N10Click();
 
     // --- settings menus (frmdocument_menus.cpp) ---
     // Connects the handlers of the header, the language menu and the settings menus.

@@ -2,7 +2,11 @@
 // the fiscal code and shows what comes back.
 #include "workspace/frmdocument.h"
 
+#include "fiscal/commandfile.h"
 #include "fiscal/fdeviceutils.h"
+#include "fiscal/frmdevice.h"
+#include "fiscal/frmmoney.h"
+#include "foundation/settingswriter.h"
 #include "fiscal/fiscalreceipt.h"
 #include "fiscal/frmstorno.h"
 #include "foundation/messages.h"
@@ -27,6 +31,72 @@ public:
 void TfrmDocument::connectFiscal()
 {
     connect(btnFDevice, &QPushButton::clicked, this, [this] { btnFDeviceClick(); });
+    connect(miErpNet, &QAction::triggered, this, [this] { ShowDeviceDialog(this); });
+    for (QAction *item : {miFDevicePrintInvoice, miFDevicePrintLongNames, miFDeviceUSN})
+        connect(item, &QAction::triggered, this, [this, item] { fiscalSwitchClick(item); });
+    connect(miMoneyIn, &QAction::triggered, this, [this] { miMoneyInClick(); });
+    connect(miMoneyOut, &QAction::triggered, this, [this] { miMoneyOutClick(); });
+    connect(N12, &QAction::triggered, this, [this] { N12Click(); });
+    connect(N10, &QAction::triggered, this, [this] { N10Click(); });
+}
+
+void TfrmDocument::fiscalSwitchClick(QAction *Sender)
+{
+    // The tick has already turned over.
+    const char *key = Sender == miFDevicePrintInvoice ? "print_invoice"
+        : Sender == miFDevicePrintLongNames           ? "print_long_names"
+                                                      : "unique_sale_number";
+    WriteSetting(QStringLiteral("fiscal_device"), QLatin1String(key),
+                 Sender->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+void TfrmDocument::miMoneyInClick() { ShowMoneyDialog(edtDocNumber->text(), true, this); }
+
+void TfrmDocument::miMoneyOutClick() { ShowMoneyDialog(edtDocNumber->text(), false, this); }
+
+void TfrmDocument::N12Click() { RunDailyReport(false, edtDocNumber->text()); }
+
+void TfrmDocument::N10Click()
+{
+    if (ConfirmDialog(QStringLiteral("Сигурни ли сте, че желаете да изпълните дневен отчет с нулиране?"),
+                      {QStringLiteral("Да"), QStringLiteral("Не")}, QStringLiteral("Дневен отчет"))
+        != mrYes)
+        return;
+    RunDailyReport(true, edtDocNumber->text());
+}
+
+void TfrmDocument::PrintFiscalReceiptFile()
+{
+    if (FiscalSerialNumber.isEmpty()) {
+        ShowSysMessage(QStringLiteral("Моля въведете серийния номер на фискалното устройство в настройките!"));
+        return;
+    }
+    const Document doc = document();
+    const bool credit = doc.kind == btCredit;
+    CommandFileOptions options;
+    options.serialNumber = FiscalSerialNumber;
+    options.uniqueSaleNumber = miFDeviceUSN->isChecked();
+    options.printInvoice = miFDevicePrintInvoice->isChecked();
+    options.printLongNames = miFDevicePrintLongNames->isChecked();
+    StornoData storno;
+    if (credit) {
+        storno.uniqueSaleNumber = FiscalSerialNumber
+            + (options.uniqueSaleNumber ? QStringLiteral("-0001-") : QStringLiteral("-0001-0000001"));
+        if (!ShowStornoDialog(SystemOptions.SystemLanguage, storno, this))
+            return;
+    }
+    const CommandFileBuild built = BuildReceiptCommands(doc, options, credit ? &storno : nullptr);
+    if (!built.ok) {
+        if (built.row >= 0 && built.row < FRows.size())
+            FRows.at(built.row)->memName->setFocus();
+        ShowSysMessage(built.message);
+        return;
+    }
+    if (!WriteCommandFile(CommandFilePath(doc.number), built.lines))
+        return;
+    // A reversal may be repeated; a sale is written once per document.
+    if (!credit)
+        btnFDevice->setEnabled(false);
 }
 
 void TfrmDocument::btnFDeviceClick()
@@ -35,8 +105,10 @@ void TfrmDocument::btnFDeviceClick()
         ShowSysMessage(QStringLiteral("Моля въведете стока/услуга и ед. цена!"));
         return;
     }
-    if (FiscalLibraryID != QLatin1String("1"))
+    if (FiscalLibraryID != QLatin1String("1")) {
+        PrintFiscalReceiptFile();
         return;
+    }
     if (!FiscalPrinter || FiscalPrinter->FindDevice(false) != fdFound)
         return;
 

@@ -278,6 +278,8 @@ void readFiscalDevice(JsonValue &root, TWindowSettings &window)
     FiscalSerialNumber = f.text("serial_number", QString());
     FiscalServer = f.added("server", QStringLiteral("localhost"));
     FiscalPort = f.added("port", QStringLiteral("8001"));
+    FiscalCommandFolder = f.text("command_folder", QString());
+    FiscalServiceName = f.text("service_name", QString::fromLatin1(DefaultFiscalServiceName));
     window.ticks.insert(QStringLiteral("miFDevicePrintInvoice"), flag(f.added("print_invoice", QStringLiteral("0"))));
     window.ticks.insert(QStringLiteral("miFDevicePrintLongNames"), flag(f.added("print_long_names", QStringLiteral("0"))));
     window.ticks.insert(QStringLiteral("miFDeviceUSN"), flag(f.added("unique_sale_number", QStringLiteral("0"))));
@@ -445,6 +447,8 @@ bool ReadLegacyDocument(const QString &fileName, TWindowSettings &window, QStrin
         FiscalPort = fstr("port", "8001");
         FiscalLibraryID = fstr("library_id", "1");
         FiscalSerialNumber = fstr("serial_number", "");
+        FiscalCommandFolder = fstr("command_folder", "");
+        FiscalServiceName = fstr("service_name", DefaultFiscalServiceName);
         window.ticks.insert(QStringLiteral("miFDevicePrintInvoice"), flag(fstr("print_invoice", "0")));
         window.ticks.insert(QStringLiteral("miFDevicePrintLongNames"), flag(fstr("print_long_names", "0")));
         window.ticks.insert(QStringLiteral("miFDeviceUSN"), flag(fstr("unique_sale_number", "0")));

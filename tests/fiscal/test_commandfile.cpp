@@ -1,0 +1,209 @@
+#include "fiscal/commandfile.h"
+#include "fiscal/fdeviceutils.h"
+#include "support/recordingsink.h"
+#include "support/tempdatafolder.h"
+#include "support/testlocale.h"
+
+#include <QtTest>
+
+Q_DECLARE_METATYPE(Document)
+Q_DECLARE_METATYPE(CommandFileOptions)
+
+namespace {
+
+DocumentRow row(const QString &name, const QString &quantity, const QString &price, const QString &discount,
+                const QString &lineTotal)
+{
+    DocumentRow r;
+    r.name = name;
+    r.quantity = quantity;
+    r.price = price;
+    r.discount = discount;
+    r.lineTotal = lineTotal;
+    return r;
+}
+
+Document sale(QList<DocumentRow> rows)
+{
+    Document d;
+    d.kind = btInvoice;
+    d.number = QStringLiteral("42");
+    d.date = QStringLiteral("13.12.2026");
+    d.vatRate = QStringLiteral("20");
+    d.rows = std::move(rows);
+    return d;
+}
+
+CommandFileOptions opts(bool usn = false, bool longNames = false)
+{
+    CommandFileOptions o;
+    o.serialNumber = QStringLiteral("DT123456");
+    o.uniqueSaleNumber = usn;
+    o.printLongNames = longNames;
+    return o;
+}
+
+QByteArray golden(const QString &name)
+{
+    QFile f(QStringLiteral(ZENTAVOR_TEST_DATA "/fiscal/") + name);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("missing golden file");
+}
+
+QByteArray visible(QByteArray bytes)
+{
+    return bytes.replace("\r", "<CR>").replace("\n", "<LF>\n");
+}
+
+QByteArray written(const TempDataFolder &folder, const QStringList &lines)
+{
+    const QString path = folder.filePath(QStringLiteral("out.inp"));
+    if (!WriteCommandFile(path, lines))
+        return QByteArray("not written");
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+class TestCommandFile : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { pinBulgarianLocale(); }
+
+    void goldenFiles_data();
+    void goldenFiles();
+    void reversalWithUniqueSaleNumber();
+    void invoicePaymentMode();
+    void emptyNameWritesNothing();
+    void fieldTextCannotAddLinesOrFields();
+    void fileNames_data();
+    void fileNames();
+    void unwritableFolderSaysSo();
+};
+
+void TestCommandFile::goldenFiles_data()
+{
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<QString>("file");
+
+    const Document two = sale({row(QStringLiteral("Хляб"), QStringLiteral("2"), QStringLiteral("1,50"), {}, QStringLiteral("3,00")),
+                               row(QStringLiteral("Мляко"), QStringLiteral("1,5"), QStringLiteral("2,00"), QStringLiteral("5"),
+                                   QStringLiteral("2,85"))});
+    QTest::addRow("two rows, 5 %% discount") << BuildReceiptCommands(two, opts()).lines << "receipt_discount.inp";
+    QTest::addRow("unique sale number") << BuildReceiptCommands(two, opts(true)).lines << "receipt_usn.inp";
+
+    const Document longName = sale({row(QStringLiteral("Шоколад с лешници и бадеми, кутия 100 гр"), QStringLiteral("1"),
+                                        QStringLiteral("2,50"), {}, QStringLiteral("2,50"))});
+    QTest::addRow("40-character name") << BuildReceiptCommands(longName, opts(false, true)).lines << "receipt_long_name.inp";
+
+    Document credit = sale({row(QStringLiteral("Торта"), QStringLiteral("1,5"), QStringLiteral("12,5"), QStringLiteral("10"),
+                                QStringLiteral("16,88"))});
+    credit.kind = btCredit;
+    StornoData storno;
+    storno.reason = 1;
+    storno.receiptNumber = 123;
+    storno.uniqueSaleNumber = QStringLiteral("DT123456-0001-0000007"); // dropped: unique sale numbers are off
+    storno.date = QDate(2026, 12, 1);
+    storno.time = QStringLiteral("14:30:05");
+    storno.fmNumber = QStringLiteral("02123456");
+    QTest::addRow("reversal") << BuildReceiptCommands(credit, opts(false, true), &storno).lines << "reversal.inp";
+
+    QTest::addRow("cash out of 20") << QStringList{FiscalLines::cash(false, QStringLiteral("20"))} << "cash_out_20.inp";
+    QTest::addRow("X report") << QStringList{FiscalLines::dailyReport(false)} << "xreport.inp";
+    QTest::addRow("Z report") << QStringList{FiscalLines::dailyReport(true)} << "zreport.inp";
+
+    const Document injected = sale({row(QStringLiteral("Торта;1.00;1;1;2;0;0;\r\nZ,1,______,_,__;1;"), QStringLiteral("1"),
+                                        QStringLiteral("2"), {}, QStringLiteral("2,00"))});
+    QTest::addRow("a name with ; and a line break adds no line") << BuildReceiptCommands(injected, opts()).lines
+                                                                 << "injection.inp";
+}
+
+void TestCommandFile::goldenFiles()
+{
+    QFETCH(QStringList, lines);
+    QFETCH(QString, file);
+    TempDataFolder folder;
+    RecordingMessageSink sink;
+    const QByteArray actual = written(folder, lines);
+    const QByteArray expected = golden(file);
+    if (actual != expected)
+        QFAIL(qPrintable(QStringLiteral("\nexpected:\n%1\nactual:\n%2").arg(QString::fromLatin1(visible(expected)),
+                                                                              QString::fromLatin1(visible(actual)))));
+    QVERIFY(sink.messages.isEmpty());
+}
+
+void TestCommandFile::reversalWithUniqueSaleNumber()
+{
+    StornoData storno;
+    storno.reason = 2;
+    storno.receiptNumber = 7;
+    storno.uniqueSaleNumber = QStringLiteral("DT123456-0001-0000007");
+    storno.date = QDate(2026, 1, 5);
+    storno.time = QStringLiteral("0930");
+    storno.fmNumber = QStringLiteral("02;1");
+    QCOMPARE(FiscalLines::openReversal(true, storno),
+             QStringLiteral("46,1,______,_,__;1;1;1;DT123456-0001-0000007;;0;7;0501260930;02,1;;"));
+}
+
+void TestCommandFile::invoicePaymentMode()
+{
+    CommandFileOptions o = opts(true);
+    o.printInvoice = true;
+    const Document doc = sale({row(QStringLiteral("Хляб"), QStringLiteral("2"), QStringLiteral("1,50"), {}, QStringLiteral("3,00"))});
+    QCOMPARE(BuildReceiptCommands(doc, o).lines,
+             (QStringList{"48,1,______,_,__;1;1;1;0;DT123456-0001-0000042",
+                          "S,1,______,_,__;ПЛАЩАНЕ ПО ФАКТУРА;3.60;1.000;1;1;2;0;0;",
+                          "P,1,______,_,__;N 0000000042 от 13.12.2026 г.;;;;;", "T,1,______,_,__;"}));
+}
+
+void TestCommandFile::emptyNameWritesNothing()
+{
+    const Document doc = sale({row(QString(), QStringLiteral("1"), QStringLiteral("1"), {}, QStringLiteral("1,00"))});
+    const CommandFileBuild built = BuildReceiptCommands(doc, opts());
+    QVERIFY(!built.ok);
+    QCOMPARE(built.row, 0);
+    QCOMPARE(built.message, QStringLiteral("Моля, въведете име на стока!"));
+}
+
+void TestCommandFile::fieldTextCannotAddLinesOrFields()
+{
+    QCOMPARE(CommandFieldText(QStringLiteral("a;b\r\nc\td\u2028e")), QStringLiteral("a,b  c d e"));
+    QCOMPARE(FiscalLines::text(QStringLiteral("x\n;y")), QStringLiteral("P,1,______,_,__;x ,y;;;;;"));
+}
+
+void TestCommandFile::fileNames_data()
+{
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QString>("number");
+    QTest::addColumn<QString>("file");
+    QTest::addRow("digits, data folder") << "" << "42" << "<data>/42.inp";
+    QTest::addRow("path in the number") << "" << "../../etc/x" << "<data>/fiscal.inp";
+    QTest::addRow("letters") << "" << "42a" << "<data>/fiscal.inp";
+    QTest::addRow("empty") << "" << "" << "<data>/fiscal.inp";
+    QTest::addRow("folder setting") << "/srv/fp" << "0000042" << "/srv/fp/0000042.inp";
+}
+
+void TestCommandFile::fileNames()
+{
+    QFETCH(QString, folder);
+    QFETCH(QString, number);
+    QFETCH(QString, file);
+    TempDataFolder data;
+    FiscalCommandFolder = folder;
+    QString expected = file;
+    expected.replace(QStringLiteral("<data>/"), DataFolder);
+    QCOMPARE(CommandFilePath(number), expected);
+    FiscalCommandFolder.clear();
+}
+
+void TestCommandFile::unwritableFolderSaysSo()
+{
+    TempDataFolder folder;
+    RecordingMessageSink sink;
+    QVERIFY(!WriteCommandFile(folder.filePath(QStringLiteral("no/such/folder/42.inp")), {FiscalLines::dailyReport(true)}));
+    QCOMPARE(sink.messages.size(), 1);
+    QVERIFY(sink.messages.first().startsWith(QStringLiteral("Командният файл за фискалното устройство не може да бъде записан")));
+}
+
+QTEST_MAIN(TestCommandFile)
+#include "test_commandfile.moc"

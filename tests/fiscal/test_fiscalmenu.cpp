@@ -1,0 +1,353 @@
+#include "fiscal/fdeviceutils.h"
+#include "fiscal/frmdevice.h"
+#include "fiscal/frmmoney.h"
+#include "fiscal/servicecontrol.h"
+#include "workspace/controls.h"
+#include "workspace/frmdocument.h"
+
+#include "support/fakehttpserver.h"
+#include "support/recordingsink.h"
+#include "support/tempdatafolder.h"
+#include "support/testlocale.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QtTest>
+
+namespace {
+
+const QByteArray Printers = R"({"dt123456":{"uri":"bg.dt.c.isl.com://COM6","serialNumber":"DT123456",)"
+                            R"("fiscalMemorySerialNumber":"02123456","manufacturer":"Datecs","model":"DP-25",)"
+                            R"("itemTextMaxLength":22,"commentTextMaxLength":40}})";
+
+QString stored(const TempDataFolder &folder, const QString &key)
+{
+    const QJsonObject root = QJsonDocument::fromJson(folder.read("settings.json")).object();
+    const QJsonValue v = root.value("fiscal_device").toObject().value(key);
+    return v.isString() ? v.toString() : QStringLiteral("<absent>");
+}
+
+// A window over a data folder with a settings document, a fake fiscal server and the
+// program's fiscal printer pointed at it.
+struct Fixture {
+    Fixture()
+    {
+        QVERIFY(folder.copyFixture("settings/minimal.json", "settings.json"));
+        server.on("GET", "/printers/", FakeHttpResponse::json(Printers));
+        server.setDefault(FakeHttpResponse::json(R"({"ok":true})"));
+        CreateFiscalPrinter();
+        window = std::make_unique<TfrmDocument>();
+        FiscalPrinter->SetServerAddress(server.baseUrl() + QLatin1Char('/'));
+        window->edtDocNumber->setText(QStringLiteral("42"));
+    }
+    ~Fixture()
+    {
+        setMoneyDialogDriver({});
+        setDeviceDialogDriver({});
+        window.reset();
+        FreeFiscalPrinter();
+    }
+    TempDataFolder folder;
+    RecordingMessageSink sink;
+    FakeHttpServer server;
+    std::unique_ptr<TfrmDocument> window;
+};
+
+int typeAmount(TfrmMoney &form, const QString &amount)
+{
+    form.show();
+    form.edtSum->setFocus();
+    QTest::keyClicks(form.edtSum, amount);
+    QTest::mouseClick(form.btnSave, Qt::LeftButton);
+    return form.result();
+}
+
+} // namespace
+
+class TestFiscalMenu : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { pinBulgarianLocale(); }
+
+    void moneyFilter_data();
+    void moneyFilter();
+    void moneyDialogHoldsBadAmounts();
+    void cashOutToTheServer();
+    void cashOutAsACommandFile();
+    void zReportAnsweredNoSendsNothing();
+    void reportsToTheServerAndAsFiles();
+    void switchesStoreTheirTick_data();
+    void switchesStoreTheirTick();
+    void receiptAsACommandFile();
+
+    void deviceDialogModes();
+    void automaticDiscoveryFillsTheFields();
+    void confirmAppliesTheAddressAtOnce();
+    void portMustBeAPortNumber_data();
+    void portMustBeAPortNumber();
+    void failedServiceRestartSaysSo();
+};
+
+void TestFiscalMenu::moneyFilter_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("shown");
+    QTest::addRow("point becomes the separator") << "12.5" << "12,5";
+    QTest::addRow("comma kept") << "12,5" << "12,5";
+    QTest::addRow("second separator dropped") << "1,2.3" << "1,23";
+    QTest::addRow("letters dropped") << "2a0b" << "20";
+    QTest::addRow("decimals beyond the price digits dropped") << "1,234" << "1,23";
+}
+
+void TestFiscalMenu::moneyFilter()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, shown);
+    RecordingMessageSink sink;
+    TfrmMoney form(true);
+    form.show();
+    QTest::keyClicks(form.edtSum, typed);
+    QCOMPARE(form.edtSum->text(), shown);
+    QCOMPARE(form.windowTitle(), QStringLiteral("Служебно въвеждане"));
+    QCOMPARE(form.btnSave->text(), QStringLiteral(" Въвеждане"));
+}
+
+void TestFiscalMenu::moneyDialogHoldsBadAmounts()
+{
+    RecordingMessageSink sink;
+    TfrmMoney form(false);
+    form.show();
+    QTest::mouseClick(form.btnSave, Qt::LeftButton);
+    QVERIFY(form.isVisible());
+    QCOMPARE(sink.messages, QStringList{QStringLiteral("Моля, въведете сума!")});
+    form.edtSum->setText(QStringLiteral("0"));
+    QTest::mouseClick(form.btnSave, Qt::LeftButton);
+    QVERIFY(form.isVisible());
+    QCOMPARE(sink.messages.size(), 1);
+    QTest::keyClick(&form, Qt::Key_Escape);
+    QVERIFY(!form.isVisible());
+    QCOMPARE(form.result(), int(QDialog::Rejected));
+}
+
+void TestFiscalMenu::cashOutToTheServer()
+{
+    Fixture f;
+    setMoneyDialogDriver([](TfrmMoney &form) { return typeAmount(form, QStringLiteral("20")); });
+    f.window->miMoneyOut->trigger();
+    QCOMPARE(f.server.lastRequest().path, QStringLiteral("/printers/dt123456/withdraw"));
+    QCOMPARE(f.server.lastRequest().body, QByteArray(R"({"amount":20.00})"));
+    QCOMPARE(stored(f.folder, "money_out"), QStringLiteral("20"));
+    QVERIFY(f.sink.messages.isEmpty());
+}
+
+void TestFiscalMenu::cashOutAsACommandFile()
+{
+    Fixture f;
+    FiscalLibraryID = QStringLiteral("2");
+    setMoneyDialogDriver([](TfrmMoney &form) { return typeAmount(form, QStringLiteral("20")); });
+    f.window->miMoneyOut->trigger();
+    QCOMPARE(f.folder.read("42.inp"), QByteArray("I,1,______,_,__;1;20;;;;\r\n"));
+    QCOMPARE(f.server.requestCount(), 0);
+    setMoneyDialogDriver([](TfrmMoney &form) { return typeAmount(form, QStringLiteral("12,5")); });
+    f.window->miMoneyIn->trigger();
+    QCOMPARE(f.folder.read("42.inp"), QByteArray("I,1,______,_,__;0;12.5;;;;\r\n"));
+    QCOMPARE(stored(f.folder, "money_in"), QStringLiteral("12,5"));
+}
+
+void TestFiscalMenu::zReportAnsweredNoSendsNothing()
+{
+    Fixture f;
+    f.sink.answers = {mrNo};
+    f.window->N10->trigger();
+    QCOMPARE(f.sink.questions, QStringList{QStringLiteral("Сигурни ли сте, че желаете да изпълните дневен отчет с нулиране?")});
+    QCOMPARE(f.server.requestCount(), 0);
+    FiscalLibraryID = QStringLiteral("2");
+    f.sink.answers = {mrNo};
+    f.window->N10->trigger();
+    QVERIFY(!QFile::exists(f.folder.filePath("42.inp")));
+}
+
+void TestFiscalMenu::reportsToTheServerAndAsFiles()
+{
+    Fixture f;
+    f.window->N12->trigger();
+    QVERIFY(f.sink.questions.isEmpty());
+    QCOMPARE(f.server.lastRequest().path, QStringLiteral("/printers/dt123456/xreport"));
+    f.sink.answers = {mrYes};
+    f.window->N10->trigger();
+    QCOMPARE(f.server.lastRequest().path, QStringLiteral("/printers/dt123456/zreport"));
+
+    FiscalLibraryID = QStringLiteral("2");
+    f.window->N12->trigger();
+    QCOMPARE(f.folder.read("42.inp"), QByteArray("Z,1,______,_,__;0;\r\n"));
+    f.window->N10->trigger();
+    QCOMPARE(f.folder.read("42.inp"), QByteArray("Z,1,______,_,__;1;\r\n"));
+}
+
+void TestFiscalMenu::switchesStoreTheirTick_data()
+{
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<QString>("key");
+    QTest::addRow("invoice") << "miFDevicePrintInvoice" << "print_invoice";
+    QTest::addRow("long names") << "miFDevicePrintLongNames" << "print_long_names";
+    QTest::addRow("unique sale number") << "miFDeviceUSN" << "unique_sale_number";
+}
+
+void TestFiscalMenu::switchesStoreTheirTick()
+{
+    QFETCH(QString, item);
+    QFETCH(QString, key);
+    Fixture f;
+    QAction *action = f.window->menuItem(item);
+    QVERIFY(action);
+    const bool before = action->isChecked();
+    action->trigger();
+    QCOMPARE(stored(f.folder, key), before ? QStringLiteral("0") : QStringLiteral("1"));
+    action->trigger();
+    QCOMPARE(stored(f.folder, key), before ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+void TestFiscalMenu::receiptAsACommandFile()
+{
+    Fixture f;
+    FiscalLibraryID = QStringLiteral("2");
+    FiscalSerialNumber.clear();
+    Document d;
+    d.number = QStringLiteral("42");
+    d.vatRate = QStringLiteral("20");
+    DocumentRow r;
+    r.name = QStringLiteral("Tea");
+    r.quantity = QStringLiteral("1");
+    r.price = QStringLiteral("10");
+    d.rows << r;
+    f.window->setDocument(d);
+    QTest::mouseClick(f.window->btnFDevice, Qt::LeftButton);
+    QCOMPARE(f.sink.messages, QStringList{QStringLiteral("Моля въведете серийния номер на фискалното устройство в настройките!")});
+    FiscalSerialNumber = QStringLiteral("DT123456");
+    f.window->miFDeviceUSN->setChecked(true);
+    QTest::mouseClick(f.window->btnFDevice, Qt::LeftButton);
+    QCOMPARE(f.folder.read("42.inp"), QByteArray("48,1,______,_,__;1;1;1;0;DT123456-0001-0000042\r\n"
+                                                 "S,1,______,_,__;Tea;12.00;1;1;1;2;0;0;\r\nT,1,______,_,__;\r\n"));
+    QVERIFY(!f.window->btnFDevice->isEnabled());
+    QCOMPARE(f.server.requestCount(), 0);
+}
+
+void TestFiscalMenu::deviceDialogModes()
+{
+    TempDataFolder folder;
+    FiscalLibraryID = QStringLiteral("2");
+    FiscalSerialNumber = QStringLiteral("DT000001");
+    TfrmDevice form;
+    form.Initialize(slEN);
+    QCOMPARE(form.windowTitle(), QStringLiteral("Settings"));
+    QCOMPARE(form.btnClose->text(), QStringLiteral("Close  "));
+    QVERIFY(form.rbDatecs->isChecked());
+    for (QWidget *w : std::initializer_list<QWidget *>{form.edtServerIP, form.edtServerPort, form.btnAutoConfig, form.Button1,
+                                                       form.Button2, form.Button4})
+        QVERIFY(!w->isEnabled());
+    QVERIFY(form.edtSerialNumber->isEnabled());
+    QVERIFY(form.Button3->isEnabled());
+    QCOMPARE(form.edtSerialNumber->text(), QStringLiteral("DT000001"));
+    form.show();
+    QTest::mouseClick(form.rbERP, Qt::LeftButton);
+    QVERIFY(form.edtServerIP->isEnabled());
+    QVERIFY(form.btnAutoConfig->isEnabled());
+    QVERIFY(!form.edtSerialNumber->isEnabled());
+}
+
+void TestFiscalMenu::automaticDiscoveryFillsTheFields()
+{
+    Fixture f;
+    f.server.reset();
+    f.server.on("GET", "/printers/", FakeHttpResponse::json(Printers));
+    setDeviceDialogDriver([&](TfrmDevice &form) {
+        form.show();
+        form.edtServerIP->setText(QStringLiteral("127.0.0.1"));
+        form.edtServerPort->setText(QString::number(f.server.port()));
+        QTest::mouseClick(form.btnAutoConfig, Qt::LeftButton);
+        if (form.edtSerialNumber->text() != QLatin1String("DT123456") || form.edtFMNumber->text() != QLatin1String("02123456")
+            || form.edtURI->text() != QLatin1String("bg.dt.c.isl.com://COM6") || form.edtModel->text() != QLatin1String("DP-25")
+            || form.edtManufacturer->text() != QLatin1String("Datecs"))
+            return int(QDialog::Rejected);
+        QTest::mouseClick(form.btnSave, Qt::LeftButton);
+        return form.result();
+    });
+    f.window->miErpNet->trigger();
+    QCOMPARE(f.server.lastRequest().path, QStringLiteral("/printers/"));
+    QCOMPARE(stored(f.folder, "serial_number"), QStringLiteral("DT123456"));
+    QCOMPARE(stored(f.folder, "library_id"), QStringLiteral("1"));
+    QCOMPARE(stored(f.folder, "server"), QStringLiteral("127.0.0.1"));
+    QCOMPARE(FiscalSerialNumber, QStringLiteral("DT123456"));
+    QVERIFY(f.sink.messages.isEmpty());
+
+    // No device on the server.
+    f.server.reset();
+    f.server.on("GET", "/printers/", FakeHttpResponse::json("{}"));
+    TfrmDevice form;
+    form.edtServerIP->setText(QStringLiteral("127.0.0.1"));
+    form.edtServerPort->setText(QString::number(f.server.port()));
+    form.btnAutoConfigClick();
+    QCOMPARE(f.sink.messages, QStringList{QStringLiteral("Не са открити фискални устройства! Моля, проверете дали "
+                                                         "устройството е включено в режим фискален принтер ")});
+}
+
+void TestFiscalMenu::confirmAppliesTheAddressAtOnce()
+{
+    Fixture f;
+    setDeviceDialogDriver([](TfrmDevice &form) {
+        form.show();
+        form.edtServerIP->setText(QStringLiteral("fp.local"));
+        form.edtServerPort->setText(QStringLiteral("9001"));
+        QTest::mouseClick(form.btnSave, Qt::LeftButton);
+        return form.result();
+    });
+    f.window->miErpNet->trigger();
+    QCOMPARE(FiscalPrinter->GetServerAddress(), QStringLiteral("http://fp.local:9001/printers/"));
+    QCOMPARE(stored(f.folder, "port"), QStringLiteral("9001"));
+    QCOMPARE(FiscalPort, QStringLiteral("9001"));
+}
+
+void TestFiscalMenu::portMustBeAPortNumber_data()
+{
+    QTest::addColumn<QString>("port");
+    QTest::addColumn<bool>("accepted");
+    QTest::addRow("0") << "0" << false;
+    QTest::addRow("65536") << "65536" << false;
+    QTest::addRow("letters") << "80a" << false;
+    QTest::addRow("empty") << "" << false;
+    QTest::addRow("1") << "1" << true;
+    QTest::addRow("65535") << "65535" << true;
+}
+
+void TestFiscalMenu::portMustBeAPortNumber()
+{
+    QFETCH(QString, port);
+    QFETCH(bool, accepted);
+    TempDataFolder folder;
+    RecordingMessageSink sink;
+    TfrmDevice form;
+    form.show();
+    form.edtServerPort->setText(port);
+    QTest::mouseClick(form.btnSave, Qt::LeftButton);
+    QCOMPARE(form.isVisible(), !accepted);
+    QCOMPARE(sink.messages, accepted ? QStringList() : QStringList{QStringLiteral("Портът трябва да е число от 1 до 65535.")});
+}
+
+void TestFiscalMenu::failedServiceRestartSaysSo()
+{
+    TempDataFolder folder;
+    RecordingMessageSink sink;
+    const QString saved = serviceControl().Program;
+    serviceControl().Program = folder.filePath(QStringLiteral("no-systemctl"));
+    TfrmDevice form;
+    form.Button2Click();
+    serviceControl().Program = saved;
+    QCOMPARE(sink.messages.size(), 1);
+    QVERIFY2(sink.messages.first().startsWith(QStringLiteral("Услугата „ErpNetFPServer“ не беше рестартирана.")),
+             qPrintable(sink.messages.first()));
+}
+
+QTEST_MAIN(TestFiscalMenu)
+#include "test_fiscalmenu.moc"
