@@ -26,15 +26,21 @@ run_one() {
     echo $? > "$runs/$name.status"
 }
 
-running=0
+# At most $jobs harnesses at once; the next starts as soon as one ends.
+pids=""
 for path in "$build"/fuzz/fuzz_*; do
-    [ -x "$path" ] || continue
+    [ -f "$path" ] && [ -x "$path" ] || continue
+    while :; do
+        alive=""
+        for pid in $pids; do
+            kill -0 "$pid" 2>/dev/null && alive="$alive $pid"
+        done
+        pids=$alive
+        [ "$(echo $pids | wc -w)" -lt "$jobs" ] && break
+        sleep 5
+    done
     run_one "$(basename "$path")" &
-    running=$((running + 1))
-    if [ "$running" -ge "$jobs" ]; then
-        wait
-        running=0
-    fi
+    pids="$pids $!"
 done
 wait
 
