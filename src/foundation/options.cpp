@@ -54,6 +54,7 @@ void TSystemOptions::setStartValues()
     CurrencyRowTotalDecimals = 2;
     RowsInDocument = 1;
     PriceDecimalsForPrint = 2;
+    AppFormatSettings.CurrencyDecimals = 2;
 }
 
 void SetDataFolder(const QString &folder)

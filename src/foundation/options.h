@@ -54,7 +54,8 @@ struct TSystemOptions {
     int MeasureID = 0;
     int PriceDecimalsForPrint = 2;
 
-    // The values the main window's creation sets before the settings are read.
+    // The values the main window's creation sets before the settings are read (the
+    // price digits of AppFormatSettings included).
     void setStartValues();
 };
 

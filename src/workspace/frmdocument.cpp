@@ -821,10 +821,7 @@ void TfrmDocument::FormCreate()
     });
     // 4.
     runStep("defaults", [&] {
-        SystemOptions.InputOnFocus = 0;
-        SystemOptions.SystemLanguage = slBG;
-        SystemOptions.Currency = 0;
-        SystemOptions.CountryCode = QStringLiteral("BG");
+        SystemOptions.setStartValues();
         FDocType = btInvoice;
     });
     // 5.
@@ -838,11 +835,7 @@ void TfrmDocument::FormCreate()
             SetDataFolder(QCoreApplication::applicationDirPath());
     });
     // 7.
-    runStep("digits", [&] {
-        SystemOptions.CurrencyRowTotalDecimals = 2;
-        AppFormatSettings.CurrencyDecimals = 2;
-        SystemOptions.PriceDecimalsForPrint = 2;
-        SystemOptions.QuantityDecimals = 2;
+    runStep("date formats", [&] {
         AppFormatSettings.DateSeparator = QLatin1Char('.');
         AppFormatSettings.ShortDateFormat = QStringLiteral("dd.mm.yyyy");
         AppFormatSettings.LongDateFormat = QStringLiteral("dd.mm.yyyy");
@@ -853,17 +846,7 @@ void TfrmDocument::FormCreate()
         edtDate->setText(today);
         edtEventDate->setText(today);
     });
-    // 9.
-    runStep("start values", [&] {
-        SystemOptions.RowsInDocument = 1;
-        SystemOptions.PaymentMethod = 0;
-        SystemOptions.VATPercent = 0;
-        SystemOptions.CompanyNumber.clear();
-        SystemOptions.CompanyName.clear();
-        SystemOptions.NullText.clear();
-        SystemOptions.Row1Text.clear();
-        SystemOptions.Row2Text.clear();
-    });
+    // 9. The start values are set with the defaults (4).
     // 10.
     runStep("client list", [&] {
         SetDataFolder(DataFolder);

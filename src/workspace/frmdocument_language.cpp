@@ -6,6 +6,7 @@
 #include "foundation/tables.h"
 #include "workspace/frmarticlerow.h"
 #include "workspace/language.h"
+#include "workspace/settingskeys.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -148,7 +149,7 @@ void TfrmDocument::miLanguageENClick(QAction *Sender)
     const int tag = Sender->data().toInt();
     // A language that cannot be stored would be gone at the next start: the window
     // stays in the language in effect, and the user is told in it.
-    if (!storeMenuSetting(QStringLiteral("system_language"), QString::number(tag))) {
+    if (!storeMenuSetting(settingKeyName(&SystemOptions.SystemLanguage), QString::number(tag))) {
         miLanguageClick();
         return;
     }

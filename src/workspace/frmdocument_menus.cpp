@@ -2,6 +2,7 @@
 // stores it in the settings and refreshes what depends on it; each submenu of values
 // ticks the value in effect as it opens.
 #include "workspace/frmdocument.h"
+#include "workspace/settingskeys.h"
 
 #include "foundation/formatting.h"
 #include "foundation/messages.h"
@@ -76,7 +77,7 @@ QMenu *groupMenu(const TfrmDocument *w, MenuGroup group)
 bool TfrmDocument::storeMenuSetting(const QString &key, const QString &value)
 {
     SettingsWriteStatus status = SettingsWriteStatus::Written;
-    if (WriteSetting(QStringLiteral("settings"), key, value, &status))
+    if (WriteSetting(settingSectionName(SettingSection::Settings), key, value, &status))
         return true;
     const bool bg = SystemOptions.SystemLanguage == slBG;
     if (status == SettingsWriteStatus::Damaged)

@@ -9,6 +9,7 @@
 #include "foundation/settingswriter.h"
 #include "foundation/tables.h"
 #include "workspace/frmarticlerow.h"
+#include "workspace/settingskeys.h"
 #include "workspace/frmcalculatoreuro.h"
 #include "workspace/totals.h"
 
@@ -16,7 +17,7 @@
 
 bool TfrmDocument::pricesIncludeVAT() const
 {
-    return miPricesWithVAT && miPricesWithVAT->isChecked();
+    return PricesWithVAT;
 }
 
 QString TfrmDocument::SelectedVATRateText() const
@@ -173,7 +174,8 @@ void TfrmDocument::edtFixingExit()
     if (SystemOptions.Fixings[size_t(index)] == text)
         return;
     SystemOptions.Fixings[size_t(index)] = text;
-    storeMenuSetting(QStringLiteral("fixing_") + QString::number(index), text);
+    const SettingKey *key = findSettingKey(&SystemOptions.Fixings[size_t(index)]);
+    storeMenuSetting(key ? key->key : QStringLiteral("fixing_") + QString::number(index), text);
 }
 
 void TfrmDocument::miCorrectPriceUpClick()

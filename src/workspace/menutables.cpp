@@ -1,14 +1,16 @@
 #include "workspace/menutables.h"
 #include "foundation/options.h"
+#include "workspace/settingskeys.h"
+#include "workspace/settingsloader.h"
 
 namespace {
 
 QString U(const char *s) { return QString::fromUtf8(s); }
 
-TMenuValueGroup digitsGroup(const char *parent, const char *key)
+TMenuValueGroup digitsGroup(const char *parent, const QString &key)
 {
     static const char *const captions[] = {"0", "0.0", "0.00", "0.000", "0.0000", "0.00000", "0.000000"};
-    TMenuValueGroup g{U(parent), U(key), true, {}};
+    TMenuValueGroup g{U(parent), key, true, {}};
     for (int i = 0; i < 7; ++i)
         g.items.append({U(parent) + QString::number(i), U(captions[i]), i});
     return g;
@@ -17,7 +19,7 @@ TMenuValueGroup digitsGroup(const char *parent, const char *key)
 QList<TMenuValueGroup> buildGroups()
 {
     QList<TMenuValueGroup> g;
-    g.append({QStringLiteral("miPrimaryDocument"), QStringLiteral("doc_type"), true,
+    g.append({QStringLiteral("miPrimaryDocument"), settingKeyName(&TWindowSettings::docType), true,
               {{U("miDocInvoice"), U("Фактура"), 0},
                {U("miDocCreditNote"), U("Кредитно известие"), 1},
                {U("miDocDebitNote"), U("Дебитно известие"), 2},
@@ -27,7 +29,7 @@ QList<TMenuValueGroup> buildGroups()
                {U("miDocOffer"), U("Оферта"), 6},
                {U("miDocOrder"), U("Поръчка"), 7}}});
     // Menu order; the tag is the currency index. Index 17 has no item.
-    g.append({QStringLiteral("miPrimaryCurrency"), QStringLiteral("currency"), true,
+    g.append({QStringLiteral("miPrimaryCurrency"), settingKeyName(&SystemOptions.Currency), true,
               {{U("EUR1"), U("EUR (Euro)"), 1},
                {U("USD1"), U("USD (United States dollar)"), 2},
                {U("GBP1"), U("GBP (British Pound)"), 3},
@@ -46,15 +48,15 @@ QList<TMenuValueGroup> buildGroups()
                {U("TRY1"), U("TRY (Turkish lira)"), 10},
                {U("JPY1"), U("JPY (Japanese yen)"), 13},
                {U("ZAR1"), U("ZAR (South African rand)"), 12}}});
-    g.append({QStringLiteral("miActiveInput"), QStringLiteral("input_on_focus"), true,
+    g.append({QStringLiteral("miActiveInput"), settingKeyName(&SystemOptions.InputOnFocus), true,
               {{U("miActiveInputNumber"), U("ЕИК"), 0},
                {U("miActiveInputVAT"), U("ДДС №"), 1},
                {U("miActiveInputClient"), U("Клиент"), 2}}});
-    g.append(digitsGroup("miFormatQuantities", "quantity_digits"));
-    g.append(digitsGroup("miFormatPrices", "price_digits"));
-    g.append(digitsGroup("miFormatTotals", "row_total_digits"));
+    g.append(digitsGroup("miFormatQuantities", settingKeyName(&SystemOptions.QuantityDecimals)));
+    g.append(digitsGroup("miFormatPrices", settingKeyName(&AppFormatSettings.CurrencyDecimals)));
+    g.append(digitsGroup("miFormatTotals", settingKeyName(&SystemOptions.CurrencyRowTotalDecimals)));
     {
-        TMenuValueGroup copies{U("miPrintCopies"), U("print_copies"), false, {}};
+        TMenuValueGroup copies{U("miPrintCopies"), settingKeyName(&TWindowSettings::printCopies), false, {}};
         for (int i = 1; i <= 5; ++i)
             copies.items.append({U("miPrintCopies") + QString::number(i), QString::number(i), i});
         g.append(copies);
@@ -65,19 +67,19 @@ QList<TMenuValueGroup> buildGroups()
             "Code128", "Code128A", "Code128B", "Code128C", "Code93", "Code93 Extended", "MSI",
             "PostNet", "Codabar", "EAN8", "EAN13", "UPC_A", "UPC_E0", "UPC_E1", "UPC_Supp2",
             "UPC_Supp5", "EAN128", "EAN128A", "EAN128B", "EAN128C"};
-        TMenuValueGroup bc{U("miBarcodeType"), U("barcode_type"), true, {}};
+        TMenuValueGroup bc{U("miBarcodeType"), settingKeyName(&BarcodeType), true, {}};
         for (int i = 0; i < 25; ++i)
             bc.items.append({U("miBarcode") + QString::number(i), U(barcodes[i]), i});
         g.append(bc);
     }
     // "Английски език" is a plain item beside the three radio items; the submenu
     // opener ticks exactly one of the four in any case.
-    g.append({QStringLiteral("miPrintMode"), QStringLiteral("print_mode"), true,
+    g.append({QStringLiteral("miPrintMode"), settingKeyName(&SystemOptions.PrintMode), true,
               {{U("miPrintMode0"), U("Едновалутен"), 0},
                {U("miPrintMode1"), U("лв./€"), 1},
                {U("miPrintMode2"), U("€/лв."), 2},
                {U("miPrintMode3"), U("Английски език"), 3}}});
-    g.append({QStringLiteral("miCompanyRegisterSave"), QStringLiteral("company_register_global"), true,
+    g.append({QStringLiteral("miCompanyRegisterSave"), settingKeyName(&CompanyRegisterGlobal), true,
               {{U("miCompanyRegisterGlobal"), U("Глобален фирмен регистър"), 0},
                {U("miCompanyRegisterLocal"), U("Локален фирмен регистър"), 1}}});
     return g;
@@ -102,19 +104,30 @@ QList<MenuGroup> allMenuGroups()
 const QList<TMenuSwitch> &menuSwitches()
 {
     static const QList<TMenuSwitch> switches = {
-        {U("miPricesWithVAT"), U("Работа с цени с ДДС"), U("prices_with_vat"), &PricesWithVAT},
-        {U("miNewRowEnter"), U("Нов ред с Enter"), U("new_row_enter"), &NewRowEnter},
-        {U("miAddItemCode"), U("Добавяне на арт. № при избор"), U("add_item_code"), &AddItemCode},
-        {U("miCheckClient"), U("Проверка на клиентски полета"), U("check_client"), &CheckClient},
-        {U("miCheckClientNumber"), U("Проверка на ЕИК/ЕГН"), U("check_client_number"), &CheckClientNumber},
-        {U("miSaveToTXT"), U("Запис на фактури в TXT файл"), U("save_to_txt_file"), &SaveToTXTFile},
-        {U("miPrintSettingsBeforePrint"), U("Диалог с настройки преди печат"), U("settings_before_print"), nullptr},
-        {U("miDirectPrint"), U("Директен печат без предварителен преглед"), U("direct_print"), nullptr},
-        {U("miOriginalCopyBoth"), U("Оригинал и копие на една страница"), U("print_original_copy"), &PrintOriginalCopy},
-        {U("miOriginalCopyBothPDF"), U("Оригинал и копие в един PDF файл"), U("print_original_copy_pdf"), &PrintOriginalCopyPDF},
+        {U("miPricesWithVAT"), U("Работа с цени с ДДС"),
+         settingKeyName(&PricesWithVAT), &PricesWithVAT},
+        {U("miNewRowEnter"), U("Нов ред с Enter"),
+         settingKeyName(&NewRowEnter), &NewRowEnter},
+        {U("miAddItemCode"), U("Добавяне на арт. № при избор"),
+         settingKeyName(&AddItemCode), &AddItemCode},
+        {U("miCheckClient"), U("Проверка на клиентски полета"),
+         settingKeyName(&CheckClient), &CheckClient},
+        {U("miCheckClientNumber"), U("Проверка на ЕИК/ЕГН"),
+         settingKeyName(&CheckClientNumber), &CheckClientNumber},
+        {U("miSaveToTXT"), U("Запис на фактури в TXT файл"),
+         settingKeyName(&SaveToTXTFile), &SaveToTXTFile},
+        {U("miPrintSettingsBeforePrint"), U("Диалог с настройки преди печат"),
+         settingKeyOfMenuItem(U("miPrintSettingsBeforePrint")), nullptr},
+        {U("miDirectPrint"), U("Директен печат без предварителен преглед"),
+         settingKeyOfMenuItem(U("miDirectPrint")), nullptr},
+        {U("miOriginalCopyBoth"), U("Оригинал и копие на една страница"),
+         settingKeyName(&PrintOriginalCopy), &PrintOriginalCopy},
+        {U("miOriginalCopyBothPDF"), U("Оригинал и копие в един PDF файл"),
+         settingKeyName(&PrintOriginalCopyPDF), &PrintOriginalCopyPDF},
         {U("miIncludeDiscountInPriceInvoice"), U("Включване на ТО в ед. цена във фактура"),
-         U("include_discount_in_price_invoice"), &IncludeDiscountInPriceInvoice},
-        {U("miPrintBarcodes"), U("Печат на баркодове"), U("print_barcodes"), &PrintBarcodes},
+         settingKeyName(&IncludeDiscountInPriceInvoice), &IncludeDiscountInPriceInvoice},
+        {U("miPrintBarcodes"), U("Печат на баркодове"),
+         settingKeyName(&PrintBarcodes), &PrintBarcodes},
     };
     return switches;
 }

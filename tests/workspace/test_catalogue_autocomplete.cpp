@@ -196,6 +196,7 @@ private slots:
         QFETCH(bool, withVat);
         QFETCH(bool, itemCode);
         Desk d;
+        PricesWithVAT = withVat; // the option; the menu item only shows it
         d->miPricesWithVAT->setChecked(withVat);
         AddItemCode = itemCode;
         d.typeName("кафе");

@@ -113,6 +113,7 @@ void TestRowList::twoRowsAtEachRate()
 {
     QFETCH(int, rateIndex);
     QFETCH(bool, pricesWithVAT);
+    PricesWithVAT = pricesWithVAT; // the option; the menu item only shows it
     m_window->miPricesWithVAT->setChecked(pricesWithVAT);
     m_window->AddRows(1);
     fillRow(0, "2", "12,5");

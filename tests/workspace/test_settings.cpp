@@ -9,7 +9,10 @@
 #include "support/recordingsink.h"
 #include "support/tempdatafolder.h"
 #include "support/testlocale.h"
+#include "workspace/frmarticlerow.h"
 #include "workspace/frmdocument.h"
+#include "workspace/menutables.h"
+#include "workspace/settingskeys.h"
 
 #include <QFile>
 #include "support/recordinglauncher.h"
@@ -89,6 +92,13 @@ private slots:
 
     void windowCaptionAndWarnings();
     void reloadingKeepsOneSetOfAccounts();
+
+    void aKeyAddedToTheTableIsReadAndWritten();
+    void valuesWithoutMeaningTakeTheDefault_data();
+    void valuesWithoutMeaningTakeTheDefault();
+    void windowStartsWithDefaultsForValuesWithoutMeaning();
+    void writersTakeTheirKeysFromTheTable();
+    void windowShowsTheReadersWarning();
 };
 
 void TestSettings::minimalDocumentAddsMissingKeysAndWritesExactBytes()
@@ -237,9 +247,11 @@ void TestSettings::lastNumbers()
     QCOMPARE(ReadSettingsDocument(SettingsFileName, w), ok);
     QCOMPARE(LastNumbers[0], next);
     QCOMPARE(LastNumbers[3], QStringLiteral("1"));
-    QCOMPARE(sink.messages.size(), warnings);
+    // The reading reports the warning; the window shows it.
+    QVERIFY(sink.messages.isEmpty());
+    QCOMPARE(w.warnings.size(), warnings);
     if (warnings)
-        QCOMPARE(sink.messages.first(), QStringLiteral("Внимание! Номерът на документа е с повече от 10 цифри!"));
+        QCOMPARE(w.warnings.first(), QStringLiteral("Внимание! Номерът на документа е с повече от 10 цифри!"));
 }
 
 void TestSettings::valuesOutsideTheirRangeKeepTheStartValue()
@@ -271,7 +283,7 @@ void TestSettings::valueKinds()
     RecordingMessageSink sink;
     QByteArray doc = settingsSection("\"print_copies\": 3, \"prices_with_vat\": true, \"print_barcodes\": \"01\", "
                                      "\"new_row_enter\": \"1\", \"doc_type\": \"5\", \"fixing_1\": 1.95583, "
-                                     "\"fixing_2\": 3.0, \"row2_text\": null, \"barcode_type\": \"0x1F\"");
+                                     "\"fixing_2\": 3.0, \"row2_text\": null, \"barcode_type\": \"0x0F\"");
     QVERIFY(folder.write(QStringLiteral("settings.json"), doc));
     TWindowSettings w;
     QString failure;
@@ -287,7 +299,7 @@ void TestSettings::valueKinds()
     QCOMPARE(SystemOptions.Fixings[2], QStringLiteral("3"));
     QCOMPARE(SystemOptions.Fixings[0], QString());
     QCOMPARE(SystemOptions.Row2Text, QStringLiteral("null"));
-    QCOMPARE(BarcodeType, 31);
+    QCOMPARE(BarcodeType, 15);
 
     for (const QByteArray &digits : {QByteArray("\"price_digits\": 2.5"), QByteArray("\"price_digits\": \"2,5\"")}) {
         QVERIFY(folder.write(QStringLiteral("settings.json"), minimalWith("\"price_digits\": 2", digits)));
@@ -571,6 +583,177 @@ void TestSettings::reloadingKeepsOneSetOfAccounts()
                                                     QStringLiteral("BG80BNBG96611020345678(BNB)")}));
     // The next numbers come from the file again, not increased twice.
     QCOMPARE(LastNumbers[0], QStringLiteral("42"));
+}
+
+void TestSettings::aKeyAddedToTheTableIsReadAndWritten()
+{
+    static int extraCount = 0;
+    static QString extraNote;
+    QList<SettingKey> keys = settingKeys();
+    SettingKey count{SettingSection::Settings, QStringLiteral("extra_count")};
+    count.type = SettingType::Integer;
+    count.defaultValue = QStringLiteral("4");
+    count.json = JsonPresence::Added;
+    count.target = &extraCount;
+    count.minimum = 0;
+    count.maximum = 9;
+    SettingKey note{SettingSection::Company, QStringLiteral("extra_note")};
+    note.type = SettingType::Text;
+    note.json = JsonPresence::Default;
+    note.target = &extraNote;
+    keys << count << note;
+
+    TempDataFolder folder;
+    RecordingMessageSink sink;
+    // The settings document: a missing key is completed with its default.
+    QVERIFY(folder.write(QStringLiteral("settings.json"), fixture(QStringLiteral("minimal.json"))));
+    TWindowSettings w;
+    QString failure;
+    QVERIFY2(ReadSettingsDocument(SettingsFileName, w, &failure, keys), qPrintable(failure));
+    QCOMPARE(extraCount, 4);
+    QCOMPARE(extraNote, QString());
+    SettingsAreJSON = true;
+    QVERIFY(WriteSettingKey(count, QStringLiteral("7")));
+    QVERIFY(folder.read(QStringLiteral("settings.json")).contains("\"extra_count\":\"7\""));
+    TWindowSettings again;
+    QVERIFY(ReadSettingsDocument(SettingsFileName, again, &failure, keys));
+    QCOMPARE(extraCount, 7);
+    // Out of its range it takes the default, like the program's own keys.
+    QVERIFY(folder.write(QStringLiteral("settings.json"),
+                         settingsSection("\"extra_count\": \"12\"").replace("\"number\"", "\"extra_note\": \"x\", \"number\"")));
+    TWindowSettings third;
+    QVERIFY(ReadSettingsDocument(SettingsFileName, third, &failure, keys));
+    QCOMPARE(extraCount, 4);
+    QCOMPARE(extraNote, QStringLiteral("x"));
+
+    // The legacy file.
+    SettingsJSON.reset();
+    SettingsAreJSON = false;
+    QFile::remove(SettingsFileName);
+    QVERIFY(folder.write(QStringLiteral("zentavor.cnf"),
+                         "[company]\r\nextra_note=legacy\r\n[settings]\r\nextra_count=3\r\n"));
+    TWindowSettings legacy;
+    QVERIFY(ReadLegacyDocument(ConfigFileName, legacy, &failure, keys));
+    QCOMPARE(extraCount, 3);
+    QCOMPARE(extraNote, QStringLiteral("legacy"));
+    QVERIFY(WriteSettingKey(count, QStringLiteral("5")));
+    QVERIFY(folder.read(QStringLiteral("zentavor.cnf")).contains("extra_count=5"));
+    QVERIFY(ReadLegacyDocument(ConfigFileName, legacy, &failure, keys));
+    QCOMPARE(extraCount, 5);
+}
+
+void TestSettings::valuesWithoutMeaningTakeTheDefault_data()
+{
+    QTest::addColumn<QByteArray>("key");
+    QTest::addColumn<QByteArray>("value");
+    QTest::addColumn<int>("expected"); // the option afterwards
+
+    QTest::addRow("row total digits, largest int") << QByteArray("row_total_digits") << QByteArray("2147483647") << 2;
+    QTest::addRow("row total digits, negative") << QByteArray("row_total_digits") << QByteArray("-1") << 2;
+    QTest::addRow("row total digits, 6") << QByteArray("row_total_digits") << QByteArray("6") << 6;
+    QTest::addRow("quantity digits, 7") << QByteArray("quantity_digits") << QByteArray("7") << 2;
+    QTest::addRow("quantity digits, 0") << QByteArray("quantity_digits") << QByteArray("0") << 0;
+    QTest::addRow("price digits, 9") << QByteArray("price_digits") << QByteArray("9") << 2;
+    QTest::addRow("price digits, 258 (cut to 2)") << QByteArray("price_digits") << QByteArray("258") << 2;
+    QTest::addRow("rows in document, 101") << QByteArray("rows_in_document") << QByteArray("101") << 1;
+    QTest::addRow("rows in document, 0") << QByteArray("rows_in_document") << QByteArray("0") << 1;
+    QTest::addRow("rows in document, 100") << QByteArray("rows_in_document") << QByteArray("100") << 100;
+    QTest::addRow("print copies, 6") << QByteArray("print_copies") << QByteArray("6") << 1;
+    QTest::addRow("barcode type, 25") << QByteArray("barcode_type") << QByteArray("25") << 5;
+    QTest::addRow("print mode, 4") << QByteArray("print_mode") << QByteArray("4") << 0;
+    QTest::addRow("currency, 18") << QByteArray("currency") << QByteArray("18") << 0;
+    QTest::addRow("currency, -1") << QByteArray("currency") << QByteArray("-1") << 0;
+    QTest::addRow("currency, 17") << QByteArray("currency") << QByteArray("17") << 17;
+}
+
+void TestSettings::valuesWithoutMeaningTakeTheDefault()
+{
+    QFETCH(QByteArray, key);
+    QFETCH(QByteArray, value);
+    QFETCH(int, expected);
+    auto option = [&key](const TWindowSettings &w) {
+        if (key == "row_total_digits") return SystemOptions.CurrencyRowTotalDecimals;
+        if (key == "quantity_digits") return SystemOptions.QuantityDecimals;
+        if (key == "price_digits") return AppFormatSettings.CurrencyDecimals;
+        if (key == "rows_in_document") return SystemOptions.RowsInDocument;
+        if (key == "print_copies") return w.printCopies;
+        if (key == "barcode_type") return BarcodeType;
+        if (key == "print_mode") return SystemOptions.PrintMode;
+        if (key == "currency") return SystemOptions.Currency;
+        return -12345;
+    };
+
+    // The settings document: the pair replaces the minimal document's own, or is added.
+    {
+        TempDataFolder folder;
+        RecordingMessageSink sink;
+        QByteArray doc = fixture(QStringLiteral("minimal.json"));
+        const QByteArray pair = "\"" + key + "\": \"" + value + "\"";
+        const QRegularExpression own("\"" + QString::fromLatin1(key) + "\": (\"[^\"]*\"|[0-9]+)");
+        const QRegularExpressionMatch m = own.match(QString::fromUtf8(doc));
+        doc = m.hasMatch() ? QString::fromUtf8(doc).replace(m.capturedStart(), m.capturedLength(), QString::fromLatin1(pair)).toUtf8()
+                           : settingsSection(pair);
+        QVERIFY(folder.write(QStringLiteral("settings.json"), doc));
+        TWindowSettings w;
+        QString failure;
+        QVERIFY2(ReadSettingsDocument(SettingsFileName, w, &failure), qPrintable(failure));
+        QCOMPARE(option(w), expected);
+        if (key == "price_digits")
+            QCOMPARE(SystemOptions.PriceDecimalsForPrint, expected);
+    }
+    // The legacy file (which keeps the row count under [company]).
+    {
+        TempDataFolder folder;
+        RecordingMessageSink sink;
+        const QByteArray section = key == "rows_in_document" ? "company" : "settings";
+        QVERIFY(folder.write(QStringLiteral("zentavor.cnf"), "[" + section + "]\r\n" + key + "=" + value + "\r\n"));
+        TWindowSettings w;
+        QVERIFY(ReadLegacyDocument(ConfigFileName, w));
+        QCOMPARE(option(w), expected);
+    }
+}
+
+void TestSettings::windowStartsWithDefaultsForValuesWithoutMeaning()
+{
+    TempDataFolder folder;
+    RecordingMessageSink sink;
+    QByteArray doc = settingsSection("\"row_total_digits\": \"2147483647\"");
+    doc.replace("\"currency\": \"0\"", "\"currency\": \"25\"");
+    QVERIFY(folder.write(QStringLiteral("settings.json"), doc));
+    TfrmDocument w;
+    QVERIFY(w.pnlWarning->isHidden());
+    QCOMPARE(SystemOptions.CurrencyRowTotalDecimals, 2);
+    QCOMPARE(w.FRows.first()->lblSum->text(), QStringLiteral("0,00"));
+    // At the very first start the print currency is the lev.
+    QCOMPARE(w.cbPrintCurrency->currentIndex(), 0);
+    QCOMPARE(w.lblAllValueCurrency->text(), QStringLiteral("лв."));
+    QVERIFY(sink.messages.isEmpty());
+}
+
+void TestSettings::writersTakeTheirKeysFromTheTable()
+{
+    // Every key a menu or field writes is a key the readers know.
+    QStringList written;
+    for (const TMenuSwitch &s : menuSwitches())
+        written << s.key;
+    for (MenuGroup g : allMenuGroups())
+        written << menuValueGroup(g).key;
+    written << settingKeyName(&SystemOptions.SystemLanguage) << settingKeyName(&SystemOptions.Fixings[17]);
+    for (const QString &key : written)
+        QVERIFY2(!key.isEmpty() && findSettingKey(SettingSection::Settings, key), qPrintable(key));
+    QCOMPARE(menuValueGroup(MenuGroup::FormatTotals).key, QStringLiteral("row_total_digits"));
+    QCOMPARE(settingKeyName(&SystemOptions.Fixings[17]), QStringLiteral("fixing_17"));
+}
+
+void TestSettings::windowShowsTheReadersWarning()
+{
+    TempDataFolder folder;
+    RecordingMessageSink sink;
+    QVERIFY(folder.write(QStringLiteral("settings.json"),
+                         minimalWith("\"last_number\": \"0000000041\"", "\"last_number\": \"9999999999\"")));
+    TfrmDocument w;
+    QCOMPARE(sink.messages, QStringList{QStringLiteral("Внимание! Номерът на документа е с повече от 10 цифри!")});
+    QCOMPARE(w.edtDocNumber->text(), QStringLiteral("10000000000"));
 }
 
 QTEST_MAIN(TestSettings)
