@@ -89,3 +89,10 @@ int counterSlot(TBrisolType kind)
 {
     return kind <= btDebit ? 0 : int(kind);
 }
+
+std::array<QString, DocKindCount> LastNumbers = {"1", "1", "1", "1", "1", "1", "1", "1", "1", "1"};
+
+void ResetLastNumbers()
+{
+    LastNumbers.fill(QStringLiteral("1"));
+}

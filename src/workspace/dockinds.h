@@ -5,6 +5,7 @@
 #include <QDate>
 #include <QString>
 #include <QStringList>
+#include <array>
 
 // The kind of the open document. Values 0 to 9 are the lines of the kind box and the
 // counter slots; btTradeDocument is chosen only at issue time.
@@ -81,3 +82,8 @@ QString paymentTermText(const QString &issueDateText, int term);
 
 // The counter slot of a kind: the three invoice kinds share slot 0.
 int counterSlot(TBrisolType kind);
+
+// Per counter slot (kinds btInvoice .. btWReceipt; invoices, credit and debit notes share
+// slot 0) the number to offer for the next document of that kind; "1" at process start.
+extern std::array<QString, DocKindCount> LastNumbers;
+void ResetLastNumbers();

@@ -25,12 +25,6 @@
 #include <cstdio>
 #include <exception>
 
-std::array<QString, DocKindCount> LastNumbers = {"1", "1", "1", "1", "1", "1", "1", "1", "1", "1"};
-
-void ResetLastNumbers()
-{
-    LastNumbers.fill(QStringLiteral("1"));
-}
 
 TfrmDocument *frmDocument = nullptr;
 

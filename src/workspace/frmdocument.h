@@ -32,10 +32,6 @@
 class TfrmArticleRowBrisol;
 class QActionGroup;
 
-// Per counter slot (kinds btInvoice .. btWReceipt; invoices, credit and debit notes share
-// slot 0) the number to offer for the next document of that kind; "1" at process start.
-extern std::array<QString, DocKindCount> LastNumbers;
-void ResetLastNumbers();
 
 class TfrmDocument : public QMainWindow {
     Q_OBJECT

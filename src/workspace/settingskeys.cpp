@@ -3,7 +3,6 @@
 #include "fiscal/fdeviceutils.h"
 #include "foundation/settingswriter.h"
 #include "online/onlinesettings.h"
-#include "workspace/frmdocument.h"
 #include "workspace/settingsloader.h"
 
 namespace {

@@ -1,0 +1,113 @@
+// The main window's side of the configuration: it reads settings.json, else the legacy
+// file, applies what the readers collected to its controls and menus, and shows the
+// readers' warnings and the warning panel.
+#include "fiscal/fdeviceutils.h"
+#include "foundation/messages.h"
+#include "foundation/options.h"
+#include "foundation/settingswriter.h"
+#include "workspace/frmdocument.h"
+#include "workspace/settingsloader.h"
+
+#include <QFile>
+#include <QGuiApplication>
+#include <QSignalBlocker>
+#include <functional>
+
+namespace {
+void applyToWindow(TfrmDocument &w, TWindowSettings &state)
+{
+    w.FDocType = state.docType;
+    if (state.docNumberSet)
+        w.edtDocNumber->setText(state.docNumber);
+    for (auto it = state.ticks.cbegin(); it != state.ticks.cend(); ++it)
+        if (QAction *item = w.menuItem(it.key()))
+            item->setChecked(it.value());
+    w.miPrintCopies->menuAction()->setData(state.printCopies);
+    w.FAccounts = std::move(state.accounts);
+}
+
+TWindowSettings currentWindowSettings(const TfrmDocument &w)
+{
+    TWindowSettings state;
+    state.docType = w.FDocType;
+    state.printCopies = w.miPrintCopies->menuAction()->data().toInt();
+    return state;
+}
+} // namespace
+
+namespace {
+// Reads one configuration file into the window: the reader starts from the window's
+// current state, and whatever it applied before a failure stays applied.
+using DocumentReader = std::function<bool(const QString &, TWindowSettings &, QString *)>;
+bool readIntoWindow(TfrmDocument &window, DocumentReader reader, const QString &fileName, const char *what)
+{
+    TWindowSettings state = currentWindowSettings(window);
+    QString failure;
+    const bool ok = reader(fileName, state, &failure);
+    applyToWindow(window, state);
+    for (const QString &warning : std::as_const(state.warnings))
+        ShowSysMessage(warning);
+    // The fiscal client talks to the server the settings name.
+    if (FiscalPrinter && !FiscalServerAddress.isEmpty())
+        FiscalPrinter->SetServerAddress(FiscalServerAddress);
+    if (!ok)
+        qWarning("%s not read: %s", what, qPrintable(failure));
+    return ok;
+}
+} // namespace
+
+bool TfrmDocument::ReadSettingsJson(const QString &FileName)
+{
+    return readIntoWindow(
+        *this, [](const QString &f, TWindowSettings &w, QString *e) { return ReadSettingsDocument(f, w, e); },
+        FileName, "settings file");
+}
+
+bool TfrmDocument::ReadLegacyConfig()
+{
+    return readIntoWindow(
+        *this, [](const QString &f, TWindowSettings &w, QString *e) { return ReadLegacyDocument(f, w, e); },
+        ConfigFileName, "legacy configuration");
+}
+
+void TfrmDocument::LoadConfiguration()
+{
+    // A repeated load starts the account list afresh instead of adding the accounts again.
+    FAccounts.clear();
+    bool ok = true;
+    if (QFile::exists(SettingsFileName)) {
+        ok = ReadSettingsJson(SettingsFileName);
+        if (ok)
+            SettingsAreJSON = true;
+    } else if (QFile::exists(ConfigFileName)) {
+        ok = ReadLegacyConfig();
+    } else {
+        Label1->setText(SystemOptions.SystemLanguage == slBG ? QStringLiteral("Липсва файл с настройки.")
+                                                             : QStringLiteral("Missing settings file."));
+        pnlWarning->show();
+        return;
+    }
+    if (!ok) {
+        Label1->setText(SystemOptions.SystemLanguage == slBG ? QStringLiteral("Файлът с настройки е повреден.")
+                                                             : QStringLiteral("Corrupted settings file."));
+        pnlWarning->show();
+        return;
+    }
+    pnlWarning->hide();
+    {
+        // The primary currency, without running the box's change handler; an index the
+        // box does not have selects the lev.
+        const QSignalBlocker blocker(cbPrintCurrency);
+        const int currency = SystemOptions.Currency;
+        cbPrintCurrency->setCurrentIndex(currency >= 0 && currency < cbPrintCurrency->count() ? currency
+                                         : cbPrintCurrency->count() ? 0 : -1);
+    }
+    QString caption = SystemOptions.SystemLanguage == slBG ? QStringLiteral("\"Зентавор\" 3.15")
+                                                           : QStringLiteral("ORVEK 3.15");
+    if (!SystemOptions.CompanyName.isEmpty()) {
+        caption = miLanguageEN->isChecked() && !SystemOptions.CompanyNameEN.isEmpty() ? SystemOptions.CompanyNameEN
+                                                                                      : SystemOptions.CompanyName;
+        QGuiApplication::setApplicationDisplayName(caption);
+    }
+    setWindowTitle(caption);
+}
