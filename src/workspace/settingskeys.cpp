@@ -13,6 +13,14 @@ using P = JsonPresence;
 
 QString L(const char *text) { return QString::fromLatin1(text); }
 
+SettingKey entry(S section, const QString &key)
+{
+    SettingKey k;
+    k.section = section;
+    k.key = key;
+    return k;
+}
+
 void addAccount(TWindowSettings &window, const QString &iban, const QString &bank, const QString &bic,
                 bool english)
 {
@@ -38,7 +46,7 @@ void showDocNumber(TWindowSettings &window)
 
 SettingKey text(S section, const char *key, QString *target, P json = P::Required, const char *def = "")
 {
-    SettingKey k{section, L(key)};
+    SettingKey k = entry(section, L(key));
     k.type = T::Text;
     k.defaultValue = L(def);
     k.json = json;
@@ -49,7 +57,7 @@ SettingKey text(S section, const char *key, QString *target, P json = P::Require
 SettingKey integer(S section, const char *key, SettingTarget target, int def, int minimum, int maximum,
                    P json = P::Required, OutOfRange outOfRange = OutOfRange::TakeDefault)
 {
-    SettingKey k{section, L(key)};
+    SettingKey k = entry(section, L(key));
     k.type = T::Integer;
     k.defaultValue = QString::number(def);
     k.json = json;
@@ -62,7 +70,7 @@ SettingKey integer(S section, const char *key, SettingTarget target, int def, in
 
 SettingKey flag(S section, const char *key, bool *target, const char *def, const char *menuItem = nullptr)
 {
-    SettingKey k{section, L(key)};
+    SettingKey k = entry(section, L(key));
     k.type = T::Flag;
     k.defaultValue = L(def);
     k.json = P::Added;
@@ -74,7 +82,7 @@ SettingKey flag(S section, const char *key, bool *target, const char *def, const
 
 SettingKey counter(const char *key, int slot)
 {
-    SettingKey k{S::Settings, L(key)};
+    SettingKey k = entry(S::Settings, L(key));
     k.type = T::LastNumber;
     k.defaultValue = QStringLiteral("0");
     k.json = P::Default;

@@ -42,7 +42,7 @@ using SettingTarget = std::variant<std::monostate, QString *, bool *, int *, TSy
                                    TBrisolType TWindowSettings::*, int TWindowSettings::*>;
 
 struct SettingKey {
-    SettingSection section;
+    SettingSection section = SettingSection::Settings;
     QString key;
     SettingType type = SettingType::Text;
     QString defaultValue;

@@ -13,6 +13,7 @@
 #include "workspace/frmdocument.h"
 #include "workspace/menutables.h"
 #include "workspace/settingskeys.h"
+#include "online/onlinesettings.h"
 
 #include <QFile>
 #include "support/recordinglauncher.h"
@@ -99,6 +100,7 @@ private slots:
     void windowStartsWithDefaultsForValuesWithoutMeaning();
     void writersTakeTheirKeysFromTheTable();
     void windowShowsTheReadersWarning();
+    void onlineAddressesAreReadFromBothFiles();
 };
 
 void TestSettings::minimalDocumentAddsMissingKeysAndWritesExactBytes()
@@ -590,14 +592,18 @@ void TestSettings::aKeyAddedToTheTableIsReadAndWritten()
     static int extraCount = 0;
     static QString extraNote;
     QList<SettingKey> keys = settingKeys();
-    SettingKey count{SettingSection::Settings, QStringLiteral("extra_count")};
+    SettingKey count;
+    count.section = SettingSection::Settings;
+    count.key = QStringLiteral("extra_count");
     count.type = SettingType::Integer;
     count.defaultValue = QStringLiteral("4");
     count.json = JsonPresence::Added;
     count.target = &extraCount;
     count.minimum = 0;
     count.maximum = 9;
-    SettingKey note{SettingSection::Company, QStringLiteral("extra_note")};
+    SettingKey note;
+    note.section = SettingSection::Company;
+    note.key = QStringLiteral("extra_note");
     note.type = SettingType::Text;
     note.json = JsonPresence::Default;
     note.target = &extraNote;
@@ -754,6 +760,28 @@ void TestSettings::windowShowsTheReadersWarning()
     TfrmDocument w;
     QCOMPARE(sink.messages, QStringList{QStringLiteral("Внимание! Номерът на документа е с повече от 10 цифри!")});
     QCOMPARE(w.edtDocNumber->text(), QStringLiteral("10000000000"));
+}
+
+void TestSettings::onlineAddressesAreReadFromBothFiles()
+{
+    TempDataFolder folder;
+    RecordingMessageSink sink;
+    ResetOnlineSettings();
+    QVERIFY(folder.write(QStringLiteral("settings.json"),
+                         settingsSection("\"vies_url\": \"https://vies.test/\"")));
+    TWindowSettings w;
+    QVERIFY(ReadSettingsDocument(SettingsFileName, w));
+    QCOMPARE(ViesURLSetting, QStringLiteral("https://vies.test/"));
+    QCOMPARE(CurrencyRatesKeySetting, QString());
+    // Absent keys are not added to the document.
+    QVERIFY(!SettingsJSON->find(QStringLiteral("settings"))->find(QStringLiteral("currency_rates_key")));
+
+    QVERIFY(folder.write(QStringLiteral("zentavor.cnf"), "[settings]\r\ncurrency_rates_key=abc\r\n"));
+    TWindowSettings legacy;
+    QVERIFY(ReadLegacyDocument(ConfigFileName, legacy));
+    QCOMPARE(CurrencyRatesKeySetting, QStringLiteral("abc"));
+    QCOMPARE(ViesURLSetting, QString()); // absent: the built-in address
+    ResetOnlineSettings();
 }
 
 QTEST_MAIN(TestSettings)
