@@ -4,6 +4,7 @@
 #include "foundation/logfile.h"
 #include "foundation/options.h"
 #include "online/checkvatservice.h"
+#include "online/registerdownload.h"
 #include "printing/docprint.h"
 #include "workspace/frmdocument.h"
 
@@ -85,7 +86,9 @@ void TProgram::startUnits()
     AppLog->TimeStamp = true;
     AppLog->DeleteOnChangeName = false;
     // Fiscal connection strings and option flags hold their initial values already.
-    // Register updater: created on demand by the register download.
+    // Register updater: none yet; the main window starts it when the register is missing.
+    UpdateFromNAP = nullptr;
+    StartCompanyRegisterDownload = StartNAPCompaniesUpdate;
     // The one fiscal printer with its device record.
     CreateFiscalPrinter();
     // The VIES service's port type and message types.
@@ -99,7 +102,9 @@ void TProgram::finishUnits()
     FreeDocReport();
     // The VIES registration holds nothing to free.
     FreeFiscalPrinter();
-    // Register updater: nothing to free.
+    // Register updater: a download still running is stopped first.
+    StartCompanyRegisterDownload = nullptr;
+    FreeNAPCompaniesUpdate();
     delete AppLog;
     AppLog = nullptr;
     VATRates.clear();

@@ -31,6 +31,7 @@ bool PrintBarcodes = false;
 int BarcodeType = 5;
 bool AddItemCode = false;
 bool CompanyRegisterGlobal = true;
+QString UpdatePublicKey;
 
 QString FiscalServer = QStringLiteral("localhost");
 QString FiscalPort = QStringLiteral("8001");
@@ -102,6 +103,7 @@ void ResetGlobals()
     BarcodeType = 5;
     AddItemCode = false;
     CompanyRegisterGlobal = true;
+    UpdatePublicKey.clear();
     FiscalServer = QStringLiteral("localhost");
     FiscalPort = QStringLiteral("8001");
     FiscalLibraryID = QStringLiteral("1");

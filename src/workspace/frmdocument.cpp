@@ -145,6 +145,7 @@ TfrmDocument::TfrmDocument(QWidget *parent) : QMainWindow(parent)
     buildControls();
     buildMenus();
     buildStatusBar();
+    ConnectMaintenanceCommands();
 
     resize(DesignWidth, DesignHeight);
     setMinimumSize(940, 555);

@@ -490,6 +490,17 @@ public:
     QString FIssuedNumber;
     int FIssuedSlot = -1;
 
+    // --- register download, self-update, analysis and web pages
+    // (frmdocument_maintenance.cpp) ---
+    // Wires the menu items and the status bar's click (construction).
+    void ConnectMaintenanceCommands();
+    void miUpdateCompanyRegisterClick();
+    void miSentToCompanyRegisterClick();
+    void miAnalyzeClick();
+    void miUpdateClick();
+    // A click on the status bar at X in the window's client coordinates.
+    void StatusBar1Click(int X);
+
 protected:
     void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;

@@ -1,0 +1,96 @@
+#pragma once
+// Downloading the company register "brisol.dat" from the maker's web service as a zip
+// archive: in the background once at start when the file is missing, and on request
+// from the menu.
+//
+// Only the register file is taken from the archive (matched by its base name, wherever
+// it stands in the archive); every other entry is ignored, so an archive can never
+// write outside the data folder or over the settings, the client list or the program.
+// The register is written to a temporary file and renamed over "brisol.dat" once it is
+// complete and its checksum is right: a lookup never reads half a file, and a damaged
+// archive leaves the old register as it was.
+#include <QByteArray>
+#include <QString>
+#include <QThread>
+#include <functional>
+
+// The largest register accepted from an archive (its uncompressed size).
+inline constexpr qint64 MaxCompanyRegisterSize = qint64(1) << 30;
+
+// The register service: its address (an endpoint named "register") and the query of the
+// background download.
+QString CompanyRegisterURL();
+inline constexpr char BackgroundRegisterQuery[] = "zentavor=1&user_version=3.15";
+// The archive of the Windows TLS library files, offered after a failed download.
+QString TLSLibraryDownloadURL();
+
+enum class TRegisterInstall {
+    Installed,    // "brisol.dat" replaced
+    NoRegister,   // the archive holds no "brisol.dat"
+    Damaged,      // not a zip archive, truncated, or a checksum error
+    TooLarge,     // the register is larger than the limit
+    WriteFailed,  // the folder cannot be written
+    Stopped,      // the caller asked to stop
+};
+
+// Installs the register held by a zip archive into Folder (with or without a trailing
+// "/"). Nothing is changed unless the result is Installed. `stop` is asked between
+// pieces of work; when it says true the installation ends with Stopped.
+TRegisterInstall InstallCompanyRegister(const QByteArray &zipArchive, const QString &Folder,
+                                        qint64 maxSize = MaxCompanyRegisterSize,
+                                        const std::function<bool()> &stop = {});
+
+// The download on request: GET of the register archive and its installation into Folder
+// (with its trailing "/"). A failed GET shows the download error and opens the TLS-library
+// archive in the browser; an archive that cannot be installed says why. True when the
+// register was installed.
+bool DownloadCompanyRegister(const QString &Folder);
+
+// The background download's thread: a client of its own, no window, no message.
+class TUpdateNAPCompaniesThread : public QThread {
+    Q_OBJECT
+public:
+    explicit TUpdateNAPCompaniesThread(QObject *parent = nullptr) : QThread(parent) {}
+    QString FDataPath;
+    // How the last run ended (read after the thread has finished).
+    TRegisterInstall result() const { return m_result; }
+    bool downloaded() const { return m_downloaded; }
+
+protected:
+    void run() override;
+
+private:
+    TRegisterInstall m_result = TRegisterInstall::Stopped;
+    bool m_downloaded = false;
+};
+
+// Owner of the background download; lives on the main thread.
+class TUpdateFromNAP : public QObject {
+    Q_OBJECT
+public:
+    TUpdateFromNAP() = default;
+    // Stops a running download (it installs nothing more) and waits for its thread.
+    ~TUpdateFromNAP() override;
+
+    TUpdateNAPCompaniesThread *FUpdateThread = nullptr; // nullptr once it has ended
+    QString FDataPath;
+
+    void StartUpdate();
+
+signals:
+    // Emitted on the main thread when the download's thread has ended.
+    void finished(TRegisterInstall result);
+
+private:
+    void UpdateThreadTerminate();
+};
+
+// The one background download of this run, or nullptr.
+extern TUpdateFromNAP *UpdateFromNAP;
+
+// Starts the background download into DataFolder (called by the main window's start-up
+// when "brisol.dat" is missing). Does nothing while the computer is offline or when a
+// download was already started in this run.
+void StartNAPCompaniesUpdate(const QString &DataFolder);
+// The program's end: stops and frees the background download.
+void FreeNAPCompaniesUpdate();

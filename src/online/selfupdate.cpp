@@ -1,0 +1,216 @@
+#include "online/selfupdate.h"
+
+#include "app/datamodules.h"
+#include "foundation/http.h"
+#include "foundation/messages.h"
+#include "foundation/options.h"
+#include "foundation/texthelpers.h"
+#include "online/makerservice.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <openssl/evp.h>
+
+#include <cstdio>
+#include <exception>
+#include <memory>
+#include <unistd.h>
+
+namespace {
+
+QString g_programFile;
+
+constexpr int Ed25519KeySize = 32;
+constexpr int Ed25519SignatureSize = 64;
+
+QString backupFile(const QString &programFile)
+{
+    return programFile + QStringLiteral(".old");
+}
+
+// rename(2): replaces an existing target in one step (QFile::rename refuses to).
+bool replaceFile(const QString &from, const QString &to)
+{
+    return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+}
+
+// The signature as served: its 64 bytes, or their Base64 text.
+QByteArray decodeSignature(const QByteArray &body)
+{
+    if (body.size() == Ed25519SignatureSize)
+        return body;
+    const auto decoded = QByteArray::fromBase64Encoding(body.trimmed(), QByteArray::AbortOnBase64DecodingErrors);
+    return decoded ? decoded.decoded : QByteArray();
+}
+
+THttpResponse download(THttpClient &client, const QString &url)
+{
+    try {
+        return client.get(EncodeURL(url));
+    } catch (const std::exception &e) {
+        THttpResponse failed;
+        failed.error = QString::fromLocal8Bit(e.what());
+        return failed;
+    }
+}
+
+} // namespace
+
+QString NewVersionURL()
+{
+    return EndpointURL(QStringLiteral("update"), MakerServiceURL() + QStringLiteral("/php/download-new-version.php"));
+}
+
+QString NewVersionSignatureURL()
+{
+    return NewVersionURL() + QStringLiteral("?signature=1");
+}
+
+QByteArray DecodeUpdatePublicKey(const QString &text)
+{
+    const auto decoded = QByteArray::fromBase64Encoding(text.trimmed().toLatin1(),
+                                                        QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded || decoded.decoded.size() != Ed25519KeySize)
+        return QByteArray();
+    return decoded.decoded;
+}
+
+bool VerifyEd25519Signature(const QByteArray &data, const QByteArray &signature, const QByteArray &publicKey)
+{
+    if (signature.size() != Ed25519SignatureSize || publicKey.size() != Ed25519KeySize)
+        return false;
+    std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> key(
+        EVP_PKEY_new_raw_public_key(EVP_PKEY_ED25519, nullptr,
+                                    reinterpret_cast<const unsigned char *>(publicKey.constData()),
+                                    size_t(publicKey.size())),
+        &EVP_PKEY_free);
+    if (!key)
+        return false;
+    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
+    if (!ctx || EVP_DigestVerifyInit(ctx.get(), nullptr, nullptr, nullptr, key.get()) != 1)
+        return false;
+    return EVP_DigestVerify(ctx.get(), reinterpret_cast<const unsigned char *>(signature.constData()),
+                            size_t(signature.size()), reinterpret_cast<const unsigned char *>(data.constData()),
+                            size_t(data.size()))
+        == 1;
+}
+
+QString UpdateProgramFile()
+{
+    return g_programFile.isEmpty() ? QCoreApplication::applicationFilePath() : g_programFile;
+}
+
+void setUpdateProgramFile(const QString &path)
+{
+    g_programFile = path;
+}
+
+QString NewVersionFile(const QString &programFile)
+{
+    const QFileInfo info(programFile);
+    const QString suffix = info.suffix();
+    return info.dir().filePath(info.completeBaseName() + QStringLiteral("NV")
+                               + (suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix));
+}
+
+TUpdateResult DownloadNewVersion(const QString &programFile)
+{
+    const QByteArray publicKey = DecodeUpdatePublicKey(UpdatePublicKey);
+    if (publicKey.isEmpty())
+        return TUpdateResult::NoKey;
+
+    // A client of the command's own, not one of the data modules.
+    THttpClient client(QString::fromLatin1(MainUserAgent));
+    client.TimeoutMs = DownloadTimeoutMs;
+    const THttpResponse program = download(client, NewVersionURL());
+    // An error page or an empty answer is never taken for a program.
+    if (!program.ok() || program.body.isEmpty())
+        return TUpdateResult::DownloadFailed;
+    const THttpResponse signature = download(client, NewVersionSignatureURL());
+    if (!signature.ok() || !VerifyEd25519Signature(program.body, decodeSignature(signature.body), publicKey))
+        return TUpdateResult::BadSignature;
+
+    const QString newFile = NewVersionFile(programFile);
+    QSaveFile out(newFile);
+    if (!out.open(QIODevice::WriteOnly) || out.write(program.body) != program.body.size() || !out.commit())
+        return TUpdateResult::WriteFailed;
+    QFile::Permissions permissions = QFile::permissions(programFile);
+    permissions |= QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadUser | QFile::WriteUser
+        | QFile::ExeUser;
+    if (!QFile::setPermissions(newFile, permissions)) {
+        QFile::remove(newFile);
+        return TUpdateResult::WriteFailed;
+    }
+    return TUpdateResult::Downloaded;
+}
+
+TUpdateResult InstallAndStartNewVersion(const QString &programFile)
+{
+    const QString newFile = NewVersionFile(programFile);
+    const QString backup = backupFile(programFile);
+
+    // The old program stays reachable under the backup name until the new one runs.
+    QFile::remove(backup);
+    if (QFile::exists(programFile)
+        && ::link(QFile::encodeName(programFile).constData(), QFile::encodeName(backup).constData()) != 0
+        && !QFile::copy(programFile, backup)) {
+        QFile::remove(newFile);
+        return TUpdateResult::WriteFailed;
+    }
+    if (!replaceFile(newFile, programFile)) {
+        QFile::remove(newFile);
+        QFile::remove(backup);
+        return TUpdateResult::WriteFailed;
+    }
+    if (!shellLauncher().runCommand(programFile, QString())) {
+        if (QFile::exists(backup))
+            replaceFile(backup, programFile);
+        return TUpdateResult::StartFailed;
+    }
+    QFile::remove(backup);
+    return TUpdateResult::Started;
+}
+
+TUpdateResult UpdateProgram(const QString &programFile)
+{
+    TUpdateResult result = DownloadNewVersion(programFile);
+    if (result == TUpdateResult::Downloaded)
+        result = InstallAndStartNewVersion(programFile);
+    if (result != TUpdateResult::Started)
+        ShowSysMessage(UpdateResultText(result));
+    return result;
+}
+
+QString UpdateResultText(TUpdateResult result)
+{
+    const bool bg = SystemOptions.SystemLanguage == slBG;
+    switch (result) {
+    case TUpdateResult::Downloaded:
+    case TUpdateResult::Started:
+        return QString();
+    case TUpdateResult::DownloadFailed:
+        return bg ? QStringLiteral("Новата версия на софтуера не може да бъде изтеглена. Софтуерът не е променен.")
+                  : QStringLiteral("The new version of the software cannot be downloaded. The software was not changed.");
+    case TUpdateResult::NoKey:
+        return bg ? QStringLiteral("Липсва ключ за проверка на подписа на новата версия (настройка update_public_key). "
+                                   "Софтуерът не е променен.")
+                  : QStringLiteral("There is no key to check the signature of the new version (setting "
+                                   "update_public_key). The software was not changed.");
+    case TUpdateResult::BadSignature:
+        return bg ? QStringLiteral("Подписът на изтеглената версия липсва или е невалиден. Софтуерът не е променен.")
+                  : QStringLiteral("The signature of the downloaded version is missing or not valid. The software was "
+                                   "not changed.");
+    case TUpdateResult::WriteFailed:
+        return bg ? QStringLiteral("Новата версия не може да бъде записана в папката на софтуера. Софтуерът не е променен.")
+                  : QStringLiteral("The new version cannot be written to the software's folder. The software was not "
+                                   "changed.");
+    case TUpdateResult::StartFailed:
+        return bg ? QStringLiteral("Новата версия не може да бъде стартирана. Старата версия е възстановена.")
+                  : QStringLiteral("The new version cannot be started. The old version was restored.");
+    }
+    return QString();
+}

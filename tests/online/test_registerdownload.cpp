@@ -1,0 +1,401 @@
+#include "app/application.h"
+#include "foundation/http.h"
+#include "foundation/options.h"
+#include "online/registerdownload.h"
+#include "support/fakehttpserver.h"
+#include "support/recordinglauncher.h"
+#include "support/recordingsink.h"
+#include "support/tempdatafolder.h"
+#include "workspace/frmdocument.h"
+
+#include <QBuffer>
+#include <QCursor>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <quazip/quazip.h>
+#include <quazip/quazipfile.h>
+#include <quazip/quazipnewinfo.h>
+
+using Entries = QList<QPair<QString, QByteArray>>;
+Q_DECLARE_METATYPE(Entries)
+
+namespace {
+
+const QString RegisterPath = QStringLiteral("/php/update_nap_companies_zentavor_2020.php");
+const QByteArray OldRegister = "111111111^b2xk\r\n";
+const QByteArray NewRegister = "222222222^bmV3\r\n333333333^bmV3\r\n";
+const QByteArray OldSettings = "{\"company\":{}}";
+
+// A zip archive with the given entries (names stored as they stand), compressed.
+QByteArray zipOf(const Entries &entries)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    QuaZip zip(&buffer);
+    if (!zip.open(QuaZip::mdCreate))
+        qFatal("cannot create a zip archive");
+    for (const auto &[name, data] : entries) {
+        QuaZipFile file(&zip);
+        if (!file.open(QIODevice::WriteOnly, QuaZipNewInfo(name)) || file.write(data) != data.size())
+            qFatal("cannot write a zip entry");
+        file.close();
+    }
+    zip.close();
+    return bytes;
+}
+
+QByteArray bigRegister()
+{
+    QByteArray text;
+    for (int i = 0; i < 2000; ++i)
+        text += QByteArray::number(100000000 + i) + "^cmVjb3JkIG9mIGEgY29tcGFueQ==\r\n";
+    return text;
+}
+
+// Every file under dir, as paths relative to it, sorted.
+QStringList filesUnder(const QString &dir)
+{
+    QStringList out;
+    QDirIterator it(dir, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        out << QDir(dir).relativeFilePath(it.next());
+    out.sort();
+    return out;
+}
+
+// A data folder one level inside a temporary folder, so writes beside it can be seen.
+struct Nest {
+    Nest()
+    {
+        QDir(root.path()).mkdir(QStringLiteral("data"));
+        data = root.filePath(QStringLiteral("data")) + QLatin1Char('/');
+        write("brisol.dat", OldRegister);
+        write("settings.json", OldSettings);
+    }
+    void write(const char *name, const QByteArray &bytes) const
+    {
+        QFile f(data + QLatin1String(name));
+        QVERIFY(f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size());
+    }
+    QByteArray read(const char *name) const
+    {
+        QFile f(data + QLatin1String(name));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    }
+    QTemporaryDir root;
+    QString data;
+};
+
+const QString DownloadError = QStringLiteral("Възникна грешка! Моля, разархивирайте файловете, които ще се изтеглят, "
+                                             "след като затворите съобщението в папката на \"Зентавор\"!");
+
+// The main window on a data folder, with the register service on a fake server.
+struct Desk {
+    Desk()
+    {
+        setEndpointURL(QStringLiteral("register"), server.url(RegisterPath));
+        setEndpointURL(QStringLiteral("tls-library"), QStringLiteral("https://tls.example/openssl-files.zip"));
+        window = std::make_unique<TfrmDocument>();
+        sink.messages.clear();
+    }
+    ~Desk() { clearEndpointURLs(); }
+    void updateOnRequest() { window->menuItem(QStringLiteral("miUpdateCompanyRegister"))->trigger(); }
+
+    TempDataFolder folder;
+    FakeHttpServer server;
+    RecordingMessageSink sink;
+    RecordingLauncher launcher;
+    std::unique_ptr<TfrmDocument> window;
+};
+
+} // namespace
+
+class TestRegisterDownload : public QObject {
+    Q_OBJECT
+private slots:
+    void cleanup()
+    {
+        clearEndpointURLs();
+        setInternetProbe(nullptr);
+    }
+
+    // Only the register is taken from an archive, wherever it stands in it; nothing else
+    // is written, inside the data folder or beside it.
+    void onlyTheRegisterIsInstalled_data()
+    {
+        QTest::addColumn<Entries>("entries");
+        QTest::addColumn<int>("result");
+        QTest::addColumn<QByteArray>("registerAfter");
+
+        const int installed = int(TRegisterInstall::Installed);
+        const int none = int(TRegisterInstall::NoRegister);
+        QTest::addRow("at the top") << Entries{{"brisol.dat", NewRegister}} << installed << NewRegister;
+        QTest::addRow("nested in folders") << Entries{{"export/2024/brisol.dat", NewRegister}} << installed << NewRegister;
+        QTest::addRow("Windows separators, upper case") << Entries{{"export\\BRISOL.DAT", NewRegister}} << installed
+                                                        << NewRegister;
+        QTest::addRow("beside hostile entries")
+            << Entries{{"../evil", "x"}, {"/tmp/zv-absolute-evil", "x"}, {"settings.json", "{}"},
+                       {"my_clients.txt", "x"}, {"zentavor", "x"}, {"dir/brisol.dat", NewRegister}}
+            << installed << NewRegister;
+        QTest::addRow("parent path to the register stays in the folder")
+            << Entries{{"../brisol.dat", NewRegister}} << installed << NewRegister;
+        QTest::addRow("no register, only hostile entries")
+            << Entries{{"../evil", "x"}, {"/tmp/zv-absolute-evil", "x"}, {"settings.json", "{}"}} << none
+            << OldRegister;
+        QTest::addRow("a folder named like the register") << Entries{{"brisol.dat/", QByteArray()}} << none
+                                                          << OldRegister;
+    }
+    void onlyTheRegisterIsInstalled()
+    {
+        QFETCH(Entries, entries);
+        QFETCH(int, result);
+        QFETCH(QByteArray, registerAfter);
+        Nest nest;
+        QCOMPARE(int(InstallCompanyRegister(zipOf(entries), nest.data)), result);
+        QCOMPARE(nest.read("brisol.dat"), registerAfter);
+        QCOMPARE(nest.read("settings.json"), OldSettings);
+        QCOMPARE(filesUnder(nest.root.path()), (QStringList{"data/brisol.dat", "data/settings.json"}));
+        QVERIFY(!QFile::exists(QStringLiteral("/tmp/zv-absolute-evil")));
+    }
+
+    // A damaged archive, or one whose register is too large, leaves the old register
+    // byte for byte and no temporary file behind.
+    void badArchiveKeepsTheOldRegister_data()
+    {
+        QTest::addColumn<QByteArray>("archive");
+        QTest::addColumn<qint64>("maxSize");
+        QTest::addColumn<int>("result");
+
+        const QByteArray good = zipOf({{"brisol.dat", bigRegister()}});
+        const int damaged = int(TRegisterInstall::Damaged);
+        QTest::addRow("truncated") << good.left(good.size() / 2) << MaxCompanyRegisterSize << damaged;
+        QTest::addRow("end cut off") << good.left(good.size() - 10) << MaxCompanyRegisterSize << damaged;
+        QByteArray flipped = good;
+        flipped[60] = char(flipped[60] ^ 0x55); // inside the compressed data
+        QTest::addRow("compressed data changed") << flipped << MaxCompanyRegisterSize << damaged;
+        QTest::addRow("empty body") << QByteArray() << MaxCompanyRegisterSize << damaged;
+        QTest::addRow("archive without entries") << zipOf({}) << MaxCompanyRegisterSize << damaged;
+        QTest::addRow("an error page") << QByteArray("<html>Not found</html>") << MaxCompanyRegisterSize << damaged;
+        QTest::addRow("larger than the limit") << good << qint64(bigRegister().size() - 1)
+                                               << int(TRegisterInstall::TooLarge);
+    }
+    void badArchiveKeepsTheOldRegister()
+    {
+        QFETCH(QByteArray, archive);
+        QFETCH(qint64, maxSize);
+        QFETCH(int, result);
+        Nest nest;
+        QCOMPARE(int(InstallCompanyRegister(archive, nest.data, maxSize)), result);
+        QCOMPARE(nest.read("brisol.dat"), OldRegister);
+        QCOMPARE(filesUnder(nest.root.path()), (QStringList{"data/brisol.dat", "data/settings.json"}));
+    }
+
+    void stopRequestLeavesTheOldRegister()
+    {
+        Nest nest;
+        int asked = 0;
+        const auto result = InstallCompanyRegister(zipOf({{"brisol.dat", bigRegister()}}), nest.data,
+                                                   MaxCompanyRegisterSize, [&] { return ++asked > 2; });
+        QCOMPARE(int(result), int(TRegisterInstall::Stopped));
+        QCOMPARE(nest.read("brisol.dat"), OldRegister);
+        QCOMPARE(filesUnder(nest.root.path()), (QStringList{"data/brisol.dat", "data/settings.json"}));
+    }
+
+    // The menu command: one GET without a query, the register installed, the thanks in
+    // the interface language; a leftover archive of an older version is removed.
+    void onRequestInstallsAndThanks_data()
+    {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<QString>("thanks");
+        QTest::addRow("Bulgarian") << int(slBG)
+                                   << QStringLiteral("Информацията е обновена! Участвайте в развитието на фирмения "
+                                                     "регистър и спестете време при издаване на фактури!");
+        QTest::addRow("English") << int(slEN) << QStringLiteral("The information has been updated!");
+    }
+    void onRequestInstallsAndThanks()
+    {
+        QFETCH(int, language);
+        QFETCH(QString, thanks);
+        Desk d;
+        SystemOptions.SystemLanguage = TSystemLanguage(language);
+        d.folder.write("company_register.zip", "left over");
+        FakeHttpResponse archive = FakeHttpResponse::withStatus(200, zipOf({{"NAP/brisol.dat", NewRegister}}));
+        archive.contentType = "application/zip";
+        d.server.on("GET", RegisterPath, archive);
+        d.updateOnRequest();
+        QCOMPARE(d.server.requestCount(), 1);
+        QCOMPARE(d.server.lastRequest().query, QByteArray());
+        QCOMPARE(d.folder.read("brisol.dat"), NewRegister);
+        // Readable like any file the program writes (not only by its owner).
+        QVERIFY(QFile::permissions(d.folder.filePath("brisol.dat")) & QFile::ReadGroup);
+        QCOMPARE(d.sink.messages, QStringList{thanks});
+        QVERIFY(d.launcher.urls.isEmpty());
+        QVERIFY(!QFile::exists(d.folder.filePath("company_register.zip")));
+        QVERIFY(!QApplication::overrideCursor());
+    }
+
+    // A failed GET gives the download error in both languages and opens the TLS-library
+    // archive; nothing is left in the folder.
+    void onRequestFailedDownload_data()
+    {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<bool>("refused");
+        QTest::addRow("404, Bulgarian") << int(slBG) << false;
+        QTest::addRow("404, English") << int(slEN) << false;
+        QTest::addRow("refused") << int(slBG) << true;
+    }
+    void onRequestFailedDownload()
+    {
+        QFETCH(int, language);
+        QFETCH(bool, refused);
+        Desk d;
+        SystemOptions.SystemLanguage = TSystemLanguage(language);
+        d.server.on("GET", RegisterPath, FakeHttpResponse::withStatus(404, "Not Found"));
+        if (refused)
+            d.server.close();
+        d.updateOnRequest();
+        QCOMPARE(d.sink.messages, QStringList{DownloadError});
+        QCOMPARE(d.launcher.urls, QStringList{"https://tls.example/openssl-files.zip"});
+        QCOMPARE(QDir(d.folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+        QVERIFY(!QApplication::overrideCursor());
+    }
+
+    // An answer that is not a usable archive says so and keeps the old register.
+    void onRequestBadArchiveSaysWhy_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<int>("language");
+        QTest::addColumn<QString>("message");
+        QTest::addRow("empty body") << QByteArray() << int(slBG)
+                                    << QStringLiteral("Изтегленият архив на фирмения регистър е повреден. "
+                                                      "Регистърът не е променен.");
+        QTest::addRow("no register, English") << zipOf({{"readme.txt", "x"}}) << int(slEN)
+                                              << QStringLiteral("The downloaded archive does not hold the company "
+                                                                "register brisol.dat. The register was not changed.");
+    }
+    void onRequestBadArchiveSaysWhy()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(int, language);
+        QFETCH(QString, message);
+        Desk d;
+        SystemOptions.SystemLanguage = TSystemLanguage(language);
+        d.folder.write("brisol.dat", OldRegister);
+        d.server.on("GET", RegisterPath, FakeHttpResponse::withStatus(200, body));
+        d.updateOnRequest();
+        QCOMPARE(d.sink.messages, QStringList{message});
+        QVERIFY(d.launcher.urls.isEmpty());
+        QCOMPARE(d.folder.read("brisol.dat"), OldRegister);
+        QCOMPARE(QDir(d.folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"brisol.dat"});
+    }
+
+    void onRequestDoesNothingUnderTheHourglass()
+    {
+        Desk d;
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        d.updateOnRequest();
+        QApplication::restoreOverrideCursor();
+        QCOMPARE(d.server.requestCount(), 0);
+        QVERIFY(d.sink.messages.isEmpty());
+    }
+
+    // A start without the register downloads it once in the background with the
+    // service's query; a start with it asks for nothing.
+    void startDownloadsAMissingRegisterOnce_data()
+    {
+        QTest::addColumn<bool>("present");
+        QTest::addRow("register missing") << false;
+        QTest::addRow("register present") << true;
+    }
+    void startDownloadsAMissingRegisterOnce()
+    {
+        QFETCH(bool, present);
+        TempDataFolder folder;
+        RecordingMessageSink sink;
+        FakeHttpServer server;
+        setInternetProbe([] { return true; });
+        setEndpointURL(QStringLiteral("register"), server.url(RegisterPath));
+        server.on("GET", RegisterPath, FakeHttpResponse::withStatus(200, zipOf({{"brisol.dat", NewRegister}})));
+        if (present)
+            folder.write("brisol.dat", OldRegister);
+        {
+            TProgram program;
+            program.createWindows();
+            if (present) {
+                QVERIFY(!UpdateFromNAP);
+                QTest::qWait(300);
+            } else {
+                QVERIFY(UpdateFromNAP);
+                QSignalSpy ended(UpdateFromNAP, &TUpdateFromNAP::finished);
+                QVERIFY(ended.wait(10000));
+                QCOMPARE(ended.at(0).at(0).value<TRegisterInstall>(), TRegisterInstall::Installed);
+                QVERIFY(!UpdateFromNAP->FUpdateThread);
+                // A second window in the same run starts nothing more.
+                QFile::remove(folder.filePath("brisol.dat"));
+                EnsureCompanyRegister();
+                QTest::qWait(200);
+            }
+        }
+        QVERIFY(!UpdateFromNAP);
+        if (present) {
+            QCOMPARE(server.requestCount(), 0);
+            QCOMPARE(folder.read("brisol.dat"), OldRegister);
+        } else {
+            QCOMPARE(server.requestCount(), 1);
+            QCOMPARE(server.lastRequest().path, RegisterPath);
+            QCOMPARE(server.lastRequest().query, QByteArray("zentavor=1&user_version=3.15"));
+        }
+    }
+
+    // The program can end while the background download waits for the server: it stops
+    // at once and installs nothing.
+    void endingTheProgramStopsTheDownload()
+    {
+        TempDataFolder folder;
+        RecordingMessageSink sink;
+        FakeHttpServer server;
+        setInternetProbe([] { return true; });
+        setEndpointURL(QStringLiteral("register"), server.url(RegisterPath));
+        FakeHttpResponse slow = FakeHttpResponse::withStatus(200, zipOf({{"brisol.dat", NewRegister}}));
+        slow.delayMs = 4000;
+        server.on("GET", RegisterPath, slow);
+        QElapsedTimer clock;
+        {
+            TProgram program;
+            program.createWindows();
+            QVERIFY(server.waitForRequests(1));
+            clock.start();
+        }
+        QVERIFY2(clock.elapsed() < 3000, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY(!UpdateFromNAP);
+        QTest::qWait(200);
+        QVERIFY(!QFile::exists(folder.filePath("brisol.dat")));
+        QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+    }
+
+    void offlineStartAsksForNothing()
+    {
+        TempDataFolder folder;
+        RecordingMessageSink sink;
+        FakeHttpServer server;
+        setInternetProbe([] { return false; });
+        setEndpointURL(QStringLiteral("register"), server.url(RegisterPath));
+        {
+            TProgram program;
+            program.createWindows();
+            QVERIFY(!UpdateFromNAP);
+        }
+        QCOMPARE(server.requestCount(), 0);
+    }
+};
+
+int main(int argc, char **argv)
+{
+    TApplication app(argc, argv);
+    TestRegisterDownload t;
+    return QTest::qExec(&t, argc, argv);
+}
+#include "test_registerdownload.moc"
