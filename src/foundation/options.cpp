@@ -31,7 +31,6 @@ bool PrintBarcodes = false;
 int BarcodeType = 5;
 bool AddItemCode = false;
 bool CompanyRegisterGlobal = true;
-QString UpdatePublicKey;
 
 QString FiscalServer = QStringLiteral("localhost");
 QString FiscalPort = QStringLiteral("8001");
@@ -103,7 +102,6 @@ void ResetGlobals()
     BarcodeType = 5;
     AddItemCode = false;
     CompanyRegisterGlobal = true;
-    UpdatePublicKey.clear();
     FiscalServer = QStringLiteral("localhost");
     FiscalPort = QStringLiteral("8001");
     FiscalLibraryID = QStringLiteral("1");

@@ -102,9 +102,6 @@ extern bool PrintBarcodes;
 extern int BarcodeType;
 extern bool AddItemCode;
 extern bool CompanyRegisterGlobal;
-// The Ed25519 public key (Base64 of its 32 bytes) that a downloaded new program version
-// must be signed with ("update_public_key"); empty: no update can be installed.
-extern QString UpdatePublicKey;
 
 // Fiscal connection (section "fiscal_device").
 extern QString FiscalServer;

@@ -10,6 +10,7 @@ QString CurrencyRatesURLSetting;
 QString CurrencyRatesKeySetting;
 QString CompanyInformationURLSetting;
 QString CompanyInformationAuthCodeSetting;
+QString UpdatePublicKeySetting;
 
 namespace {
 
@@ -35,6 +36,8 @@ QString *settingOf(const QString &key)
         return &CompanyInformationURLSetting;
     if (key == QLatin1String("company_info_auth_code"))
         return &CompanyInformationAuthCodeSetting;
+    if (key == QLatin1String("update_public_key"))
+        return &UpdatePublicKeySetting;
     return nullptr;
 }
 
@@ -75,11 +78,16 @@ QString CompanyInformationAuthCode()
     return orDefault(CompanyInformationAuthCodeSetting, DefaultAuthCode);
 }
 
+QString UpdatePublicKey()
+{
+    return UpdatePublicKeySetting.trimmed();
+}
+
 const QStringList &OnlineSettingKeys()
 {
     static const QStringList keys{QStringLiteral("vies_url"), QStringLiteral("currency_rates_url"),
                                   QStringLiteral("currency_rates_key"), QStringLiteral("company_info_url"),
-                                  QStringLiteral("company_info_auth_code")};
+                                  QStringLiteral("company_info_auth_code"), QStringLiteral("update_public_key")};
     return keys;
 }
 

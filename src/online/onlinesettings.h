@@ -9,6 +9,8 @@
 //   currency_rates_key        the access key of the currency-rate service
 //   company_info_url          the company-information form
 //   company_info_auth_code    the access code of the company-information form
+//   update_public_key         the Ed25519 key (Base64) new program versions are signed
+//                             with; no default, so without it no update is installed
 #include <QString>
 #include <functional>
 #include <optional>
@@ -25,6 +27,7 @@ QString CurrencyRatesURL();
 QString CurrencyRatesKey();
 QString CompanyInformationURL();
 QString CompanyInformationAuthCode();
+QString UpdatePublicKey();
 
 // The values of the keys above as the settings gave them (empty: the default). A test or
 // a caller may still point an address elsewhere through EndpointURL's names, which win.
@@ -33,6 +36,7 @@ extern QString CurrencyRatesURLSetting;
 extern QString CurrencyRatesKeySetting;
 extern QString CompanyInformationURLSetting;
 extern QString CompanyInformationAuthCodeSetting;
+extern QString UpdatePublicKeySetting;
 
 // The settings keys above, in that order.
 const QStringList &OnlineSettingKeys();

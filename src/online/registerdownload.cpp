@@ -6,7 +6,7 @@
 #include "foundation/messages.h"
 #include "foundation/options.h"
 #include "foundation/texthelpers.h"
-#include "online/makerservice.h"
+#include "online/onlinesettings.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -63,13 +63,13 @@ QString installFailureText(TRegisterInstall result)
 QString CompanyRegisterURL()
 {
     return EndpointURL(QStringLiteral("register"),
-                       MakerServiceURL() + QStringLiteral("/php/update_nap_companies_zentavor_2020.php"));
+                       MakerServicesHost() + QStringLiteral("/php/update_nap_companies_zentavor_2020.php"));
 }
 
 QString TLSLibraryDownloadURL()
 {
     return EndpointURL(QStringLiteral("tls-library"),
-                       MakerServiceURL() + QStringLiteral("/zentavor/openssl-files.zip"));
+                       MakerServicesHost() + QStringLiteral("/zentavor/openssl-files.zip"));
 }
 
 TRegisterInstall InstallCompanyRegister(const QByteArray &zipArchive, const QString &Folder, qint64 maxSize,

@@ -14,6 +14,8 @@
 #include <QThread>
 #include <functional>
 
+// Time limit of the download of the whole archive.
+inline constexpr int DownloadTimeoutMs = 5 * 60 * 1000;
 // The largest register accepted from an archive (its uncompressed size).
 inline constexpr qint64 MaxCompanyRegisterSize = qint64(1) << 30;
 

@@ -5,7 +5,8 @@
 #include "foundation/messages.h"
 #include "foundation/options.h"
 #include "foundation/texthelpers.h"
-#include "online/makerservice.h"
+#include "online/onlinesettings.h"
+#include "workspace/frmdocument.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -24,6 +25,7 @@ namespace {
 
 QString g_programFile;
 
+constexpr int DownloadTimeoutMs = 5 * 60 * 1000;
 constexpr int Ed25519KeySize = 32;
 constexpr int Ed25519SignatureSize = 64;
 
@@ -62,7 +64,8 @@ THttpResponse download(THttpClient &client, const QString &url)
 
 QString NewVersionURL()
 {
-    return EndpointURL(QStringLiteral("update"), MakerServiceURL() + QStringLiteral("/php/download-new-version.php"));
+    return EndpointURL(QStringLiteral("update"),
+                       QStringLiteral("https://") + ProductWebAddress() + QStringLiteral("/php/download-new-version.php"));
 }
 
 QString NewVersionSignatureURL()
@@ -119,7 +122,7 @@ QString NewVersionFile(const QString &programFile)
 
 TUpdateResult DownloadNewVersion(const QString &programFile)
 {
-    const QByteArray publicKey = DecodeUpdatePublicKey(UpdatePublicKey);
+    const QByteArray publicKey = DecodeUpdatePublicKey(UpdatePublicKey());
     if (publicKey.isEmpty())
         return TUpdateResult::NoKey;
 

@@ -6,7 +6,7 @@
 #include "foundation/options.h"
 #include "foundation/texthelpers.h"
 #include "online/configanalysis.h"
-#include "online/makerservice.h"
+#include "online/hourglass.h"
 #include "online/registerdownload.h"
 #include "online/selfupdate.h"
 
@@ -49,11 +49,13 @@ void TfrmDocument::ConnectMaintenanceCommands()
 
 void TfrmDocument::miUpdateCompanyRegisterClick()
 {
-    TBusyCursor hourglass;
-    if (hourglass.busy())
+    if (HourglassShown())
         return;
-    const bool updated = DownloadCompanyRegister(DataFolder);
-    hourglass.release();
+    bool updated = false;
+    {
+        const THourglass hourglass;
+        updated = DownloadCompanyRegister(DataFolder);
+    }
     if (updated)
         ShowSysMessage(SystemOptions.SystemLanguage == slBG
                            ? QStringLiteral("Информацията е обновена! Участвайте в развитието на фирмения регистър "
@@ -73,15 +75,17 @@ void TfrmDocument::miAnalyzeClick()
 
 void TfrmDocument::miUpdateClick()
 {
-    if (TBusyCursor::isBusy())
+    if (HourglassShown())
         return;
     if (ConfirmDialog(QStringLiteral("Сигурни ли сте, че желаете да изтеглите последната версия на софтуера?"),
                       {QStringLiteral("Да"), QStringLiteral("Не")}, QStringLiteral("Обновяване"))
         != mrYes)
         return;
-    TBusyCursor hourglass;
-    const TUpdateResult result = UpdateProgram(UpdateProgramFile());
-    hourglass.release();
+    TUpdateResult result;
+    {
+        const THourglass hourglass;
+        result = UpdateProgram(UpdateProgramFile());
+    }
     // The new version runs: this one ends through the normal shutdown.
     if (result == TUpdateResult::Started)
         QCoreApplication::quit();

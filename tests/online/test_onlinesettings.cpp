@@ -43,7 +43,7 @@ private slots:
         doc.replace("\"doc_type\": \"0\",",
                     "\"doc_type\": \"0\", \"vies_url\": \"http://127.0.0.1:9/vies\", \"currency_rates_key\": \"k1\","
                     " \"company_info_url\": \"http://127.0.0.1:9/form\", \"company_info_auth_code\": \"c1\","
-                    " \"currency_rates_url\": \"http://127.0.0.1:9/rates\",");
+                    " \"currency_rates_url\": \"http://127.0.0.1:9/rates\", \"update_public_key\": \" k3 \",");
         QVERIFY(folder.write(QStringLiteral("with.json"), doc));
         TWindowSettings window;
         QVERIFY(ReadSettingsDocument(folder.filePath(QStringLiteral("with.json")), window));
@@ -52,11 +52,13 @@ private slots:
         QCOMPARE(CurrencyRatesKey(), QString("k1"));
         QCOMPARE(CompanyInformationURL(), QString("http://127.0.0.1:9/form"));
         QCOMPARE(CompanyInformationAuthCode(), QString("c1"));
+        QCOMPARE(UpdatePublicKey(), QString("k3"));
 
         QVERIFY(folder.write(QStringLiteral("without.json"), minimalSettings()));
         QVERIFY(ReadSettingsDocument(folder.filePath(QStringLiteral("without.json")), window));
         QCOMPARE(vies(), checkVatService::DefaultEndpoint());
         QCOMPARE(CompanyInformationAuthCode(), QString("8107kqWB#-TR"));
+        QCOMPARE(UpdatePublicKey(), QString());
         const QByteArray kept = SettingsJSON->toJson();
         for (const QString &key : OnlineSettingKeys())
             QVERIFY2(!kept.contains(key.toLatin1()), qPrintable(key));

@@ -1,6 +1,7 @@
 #include "app/application.h"
 #include "foundation/http.h"
 #include "foundation/options.h"
+#include "online/onlinesettings.h"
 #include "online/selfupdate.h"
 #include "support/fakehttpserver.h"
 #include "support/recordinglauncher.h"
@@ -68,13 +69,14 @@ struct Shop {
                                                | QFile::ReadGroup | QFile::ExeGroup);
         setUpdateProgramFile(programFile);
         setEndpointURL(QStringLiteral("update"), server.url(UpdatePath));
-        UpdatePublicKey = QString::fromLatin1(key.publicKey().toBase64());
+        ApplyOnlineSetting(QStringLiteral("update_public_key"), QString::fromLatin1(key.publicKey().toBase64()));
         serve(NewProgram, key.sign(NewProgram).toBase64());
     }
     ~Shop()
     {
         setUpdateProgramFile(QString());
         clearEndpointURLs();
+        ResetOnlineSettings();
     }
     // The program and the signature the service hands out; an empty signature is a 404.
     void serve(const QByteArray &program, const QByteArray &signature, int programStatus = 200)
@@ -199,7 +201,7 @@ private slots:
         else if (what == "other key")
             s.serve(NewProgram, SigningKey().sign(NewProgram).toBase64());
         else if (what == "no key")
-            UpdatePublicKey.clear();
+            ApplyOnlineSetting(QStringLiteral("update_public_key"), QString());
         else if (what == "404")
             s.serve("Not Found", s.key.sign("Not Found").toBase64(), 404);
         else if (what == "empty")
