@@ -124,7 +124,7 @@ QList<SettingKey> buildKeys()
     // Addresses and access codes of the online services: an absent or empty value means
     // the built-in one; never added to the document.
     for (QString *setting : {&ViesURLSetting, &CurrencyRatesURLSetting, &CurrencyRatesKeySetting,
-                             &CompanyInformationURLSetting, &CompanyInformationAuthCodeSetting}) {
+                             &CompanyInformationURLSetting, &CompanyInformationAuthCodeSetting, &UpdatePublicKeySetting}) {
         SettingKey k = text(S::Settings, "", setting, P::Default);
         k.key = OnlineSettingKeys().at(int(keys.size() - firstOnline));
         keys << k;
