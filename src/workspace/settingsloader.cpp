@@ -1,4 +1,5 @@
 #include "workspace/settingsloader.h"
+#include "workspace/issuing.h"
 
 #include "foundation/inifile.h"
 #include "foundation/jsondoc.h"
@@ -30,24 +31,6 @@ QString serverAddress(const QString &server, const QString &port)
     return QStringLiteral("http://") + server + QLatin1Char(':') + port + QLatin1Char('/');
 }
 
-// A last number as written: optional sign, decimal digits.
-bool parseInt64(const QString &text, qint64 &value)
-{
-    if (text.isEmpty())
-        return false;
-    int i = 0;
-    if (text[0] == QLatin1Char('-') || text[0] == QLatin1Char('+'))
-        i = 1;
-    if (i == text.size())
-        return false;
-    for (int j = i; j < text.size(); ++j)
-        if (text[j] < QLatin1Char('0') || text[j] > QLatin1Char('9'))
-            return false;
-    bool ok = false;
-    value = text.toLongLong(&ok, 10);
-    return ok;
-}
-
 QString keyPath(const SettingKey &k)
 {
     return settingSectionName(k.section) + QLatin1Char('.') + k.key;
@@ -58,7 +41,7 @@ QString keyPath(const SettingKey &k)
 void setNextNumber(const SettingKey &k, const QString &lastIssued, TWindowSettings &window)
 {
     qint64 value = 0;
-    if (!parseInt64(lastIssued, value) || value == std::numeric_limits<qint64>::max())
+    if (!ParseWholeNumber(lastIssued, value) || value == std::numeric_limits<qint64>::max())
         throw SettingsFailure(QStringLiteral("%1 is not a whole number").arg(k.key));
     QString &next = LastNumbers[size_t(k.counterSlot)];
     next = QString::number(value + 1);
