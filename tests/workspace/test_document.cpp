@@ -7,6 +7,7 @@
 #include "foundation/options.h"
 #include "support/recordingsink.h"
 #include "support/tempdatafolder.h"
+#include "support/typing.h"
 #include "support/testlocale.h"
 
 #include <QTest>
@@ -16,33 +17,7 @@
 
 namespace {
 
-QString U(const char *s) { return QString::fromUtf8(s); }
-
-// Types the text key by key, Cyrillic included, over whatever the field held.
-void keys(QWidget *field, const QString &text)
-{
-    for (QChar c : text)
-        QTest::sendKeyEvent(QTest::Click, field, Qt::Key_unknown, QString(c), Qt::NoModifier);
-}
-
-void type(QLineEdit *edit, const QString &text)
-{
-    edit->selectAll();
-    keys(edit, text);
-}
-
-void type(QPlainTextEdit *memo, const QString &text)
-{
-    memo->selectAll();
-    keys(memo, text);
-}
-
-// The user picks a line of a drop-down list.
-void choose(QComboBox *combo, int index)
-{
-    combo->setCurrentIndex(index);
-    emit combo->activated(index);
-}
+using namespace typing;
 
 TotalsCaptions shownTotals(const TfrmDocument &w)
 {

@@ -11,6 +11,7 @@
 #include "support/recordingsavedialog.h"
 #include "support/recordingsink.h"
 #include "support/tempdatafolder.h"
+#include "support/typing.h"
 #include "support/testlocale.h"
 
 #include <QApplication>
@@ -20,31 +21,7 @@
 
 namespace {
 
-QString U(const char *s) { return QString::fromUtf8(s); }
-
-void keys(QWidget *field, const QString &text)
-{
-    for (QChar c : text)
-        QTest::sendKeyEvent(QTest::Click, field, Qt::Key_unknown, QString(c), Qt::NoModifier);
-}
-
-void type(QLineEdit *edit, const QString &text)
-{
-    edit->selectAll();
-    keys(edit, text);
-}
-
-void type(QPlainTextEdit *memo, const QString &text)
-{
-    memo->selectAll();
-    keys(memo, text);
-}
-
-void choose(QComboBox *combo, int index)
-{
-    combo->setCurrentIndex(index);
-    emit combo->activated(index);
-}
+using namespace typing;
 
 // A window on screen with archiving on, so the number field can take and lose the focus.
 void prepare(TfrmDocument &w)
