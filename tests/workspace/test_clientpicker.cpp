@@ -14,7 +14,9 @@ static void whenPickerShows(const std::function<void(TfrmClientsPopup *)> &actio
     deadline->start();
     QObject::connect(poll, &QTimer::timeout, [poll, deadline, action] {
         auto *popup = qobject_cast<TfrmClientsPopup *>(QApplication::activeModalWidget());
-        if (popup && popup->isVisible()) {
+        // The user meets the picker once its window is active (its search field then has
+        // the focus); a slow start is given a few seconds for that.
+        if (popup && popup->isVisible() && (popup->isActiveWindow() || deadline->elapsed() >= 3000)) {
             poll->stop();
             action(popup);
             if (popup->isVisible())
