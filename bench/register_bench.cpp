@@ -187,6 +187,7 @@ int main(int argc, char **argv)
         if (c.size() != articles)
             qFatal("catalogue read %d of %d articles", c.size(), articles);
     }
+    // For comparison: Qt's Base64 and a deciphered copy, as the catalogue was once read.
     std::vector<double> decipherTimes;
     for (int r = 0; r < runs; ++r) {
         QElapsedTimer t;
@@ -220,7 +221,7 @@ int main(int argc, char **argv)
     std::printf("  later lookup, worst            %9.4f ms   (target < 5 ms)\n\n", worst);
     std::printf("Article catalogue, %d articles (median of %d runs)\n", articles, runs);
     std::printf("  whole reading (Base64, decipher, JSON, articles) %9.1f ms\n", median(catalogueTimes));
-    std::printf("  Base64 and decipher only, in process             %9.1f ms\n", median(decipherTimes));
+    std::printf("  Qt Base64 and deciphering a copy, for comparison %9.1f ms\n", median(decipherTimes));
     std::printf("  openssl enc -d, binary input (process)           %9.1f ms\n", opensslRaw);
     std::printf("  openssl enc -d -a -A, Base64 input (process)     %9.1f ms\n", opensslBase64);
     std::printf("  starting a process (true)                        %9.1f ms\n", trueCmd);
