@@ -4,11 +4,15 @@
 # tests/data/fuzz/<harness>/. Prints executions and findings per harness; a harness that
 # finds something leaves its input (crash-*, leak-*, timeout-*) in <build>/fuzz-runs/.
 #
-#   scripts/run-fuzzers.sh [build-dir] [seconds-each] [how-many-at-once]
+#   scripts/run-fuzzers.sh [build-dir] [seconds-each] [how-many-at-once] [harness...]
+#
+# Naming harnesses runs only those; the summary covers every log in the runs folder.
 set -u
 build=${1:-build-fuzz}
 seconds=${2:-600}
 jobs=${3:-3}
+[ $# -gt 3 ] && shift 3 || set --
+only="$*"
 root=$(cd "$(dirname "$0")/.." && pwd)
 runs="$build/fuzz-runs"
 mkdir -p "$runs"
@@ -30,6 +34,9 @@ run_one() {
 pids=""
 for path in "$build"/fuzz/fuzz_*; do
     [ -f "$path" ] && [ -x "$path" ] || continue
+    if [ -n "$only" ]; then
+        case " $only " in *" $(basename "$path") "*) ;; *) continue ;; esac
+    fi
     while :; do
         alive=""
         for pid in $pids; do
