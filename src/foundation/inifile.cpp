@@ -12,12 +12,6 @@ bool isSectionLine(const QString &trimmed)
     return trimmed.startsWith(QLatin1Char('['));
 }
 
-QString sectionName(const QString &trimmed)
-{
-    const int close = trimmed.indexOf(QLatin1Char(']'));
-    return trimmed.mid(1, close < 0 ? -1 : close - 1).trimmed();
-}
-
 // Splits a key line; false for lines that hold no key.
 bool splitKeyLine(const QString &line, QString &key, QString &value)
 {
@@ -52,12 +46,14 @@ void IniFile::buildIndex()
     SectionInfo *current = nullptr; // the section being read, when it is the first of its name
     const int n = int(m_lines.size());
     for (int i = 0; i < n; ++i) {
-        const QString trimmed = m_lines[i].trimmed();
-        if (isSectionLine(trimmed)) {
+        // Read through views: only the names kept in the index become strings.
+        const QStringView trimmed = QStringView(m_lines[i]).trimmed();
+        if (trimmed.startsWith(QLatin1Char('['))) {
             if (!m_sections.empty())
                 m_sections.back().end = i;
             m_sections.push_back({i + 1, n, {}});
-            const QString name = sectionName(trimmed).toCaseFolded();
+            const qsizetype close = trimmed.indexOf(QLatin1Char(']'));
+            const QString name = trimmed.mid(1, close < 0 ? -1 : close - 1).trimmed().toString().toCaseFolded();
             current = nullptr;
             if (!m_sectionIndex.contains(name)) {
                 m_sectionIndex.insert(name, int(m_sections.size()) - 1);
@@ -65,12 +61,15 @@ void IniFile::buildIndex()
             }
             continue;
         }
-        QString k, v;
-        if (current && splitKeyLine(trimmed, k, v)) {
-            const QString name = k.toCaseFolded();
-            if (!current->keys.contains(name)) // the first of a name counts
-                current->keys.insert(name, i);
-        }
+        // The same lines hold keys as splitKeyLine finds them.
+        if (!current || trimmed.isEmpty() || trimmed.startsWith(QLatin1Char(';')))
+            continue;
+        const qsizetype eq = trimmed.indexOf(QLatin1Char('='));
+        if (eq < 0)
+            continue;
+        QString name = trimmed.left(eq).trimmed().toString().toCaseFolded();
+        if (!current->keys.contains(name)) // the first of a name counts
+            current->keys.insert(std::move(name), i);
     }
 }
 

@@ -6,6 +6,9 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
+#include <simdjson.h>
+
+#include <array>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -30,6 +33,36 @@ static bool isAscii(const QByteArray &bytes)
     return true;
 }
 
+// The code page's upper half, taken once from the system's converter: the code page has one
+// character per byte, so a table gives what the converter gives, without its cost on a
+// large file.
+static const std::array<char16_t, 128> &codePageUpperHalf()
+{
+    static const std::array<char16_t, 128> table = [] {
+        std::array<char16_t, 128> t{};
+        QStringDecoder cp("windows-1251", QStringDecoder::Flag::Stateless);
+        for (int i = 0; i < 128; ++i) {
+            const QByteArray byte(1, char(0x80 + i));
+            const QString c = cp.isValid() ? cp(byte) : QString::fromLatin1(byte);
+            t[size_t(i)] = c.size() == 1 ? c.front().unicode() : char16_t(QChar::ReplacementCharacter);
+        }
+        return t;
+    }();
+    return table;
+}
+
+static QString fromCodePage(const QByteArray &bytes)
+{
+    const std::array<char16_t, 128> &upper = codePageUpperHalf();
+    QString text(bytes.size(), Qt::Uninitialized);
+    char16_t *out = reinterpret_cast<char16_t *>(text.data());
+    for (const char c : bytes) {
+        const auto b = static_cast<unsigned char>(c);
+        *out++ = b < 0x80 ? char16_t(b) : upper[b - 0x80];
+    }
+    return text;
+}
+
 QString decodeText(const QByteArray &bytes, TextEncoding *encoding)
 {
     TextEncoding found = TextEncoding::Windows1251;
@@ -47,16 +80,11 @@ QString decodeText(const QByteArray &bytes, TextEncoding *encoding)
         text = dec(bytes.mid(2));
     } else if (isAscii(bytes)) {
         text = QString::fromLatin1(bytes);
+    } else if (simdjson::validate_utf8(bytes.constData(), size_t(bytes.size()))) {
+        found = TextEncoding::Utf8;
+        text = QString::fromUtf8(bytes);
     } else {
-        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-        QString asUtf8 = utf8(bytes);
-        if (!utf8.hasError()) {
-            found = TextEncoding::Utf8;
-            text = asUtf8;
-        } else {
-            QStringDecoder cp("windows-1251");
-            text = cp.isValid() ? cp(bytes) : QString::fromLatin1(bytes);
-        }
+        text = fromCodePage(bytes);
     }
     if (encoding)
         *encoding = found;

@@ -1,5 +1,6 @@
 #include "foundation/textfile.h"
 #include "support/tempdatafolder.h"
+#include <QStringDecoder>
 #include <QtTest>
 
 class TestTextFile : public QObject {
@@ -32,6 +33,27 @@ private slots:
     void unmappableBecomesQuestionMark()
     {
         QCOMPARE(encodeText(QStringLiteral("a€中b"), TextEncoding::Windows1251), QByteArray("a\x88?b"));
+    }
+    // Text that is not UTF-8 reads as the code page, byte for byte as the system's
+    // converter reads it; text that is UTF-8 (without a mark) reads as UTF-8.
+    void everyByteReadsAsTheCodePage()
+    {
+        QByteArray all;
+        for (int b = 1; b < 256; ++b)
+            all += char(b);
+        TextEncoding encoding = TextEncoding::Utf8;
+        const QString text = decodeText(all, &encoding);
+        QCOMPARE(int(encoding), int(TextEncoding::Windows1251));
+        QStringDecoder cp("windows-1251");
+        QCOMPARE(text, QString(cp(all)));
+        QCOMPARE(text.mid(0xC0 - 1, 2), QStringLiteral("АБ"));
+
+        const QByteArray utf8 = QStringLiteral("Иван €").toUtf8();
+        QCOMPARE(decodeText(utf8, &encoding), QStringLiteral("Иван €"));
+        QCOMPARE(int(encoding), int(TextEncoding::Utf8));
+        // One byte that breaks the UTF-8 makes the whole text the code page's.
+        QCOMPARE(decodeText(utf8 + "\xC0", &encoding), QString(QStringDecoder("windows-1251")(utf8 + "\xC0")));
+        QCOMPARE(int(encoding), int(TextEncoding::Windows1251));
     }
 };
 
