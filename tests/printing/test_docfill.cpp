@@ -386,7 +386,7 @@ private slots:
         QTest::addRow("one part en") << u"0"_s << u"чл. 21"_s << int(plEN)
                                      << u"Reason for zero-rate or non-taxation: чл. 21"_s;
         QTest::addRow("empty note") << u"0"_s << QString() << int(plPrimary) << QString();
-        QTest::addRow("20 %") << u"20"_s << statutory << int(plPrimary) << QString();
+        QTest::newRow("20 %") << u"20"_s << statutory << int(plPrimary) << QString();
     }
     void nullVatNote()
     {

@@ -114,7 +114,7 @@ private slots:
                         .arg(i);
         json += "]";
         // 16 + 3 × n bytes, then one or two bytes more: every length of a last group.
-        for (const QByteArray tail : {QByteArray(), QByteArray(" "), QByteArray("  ")}) {
+        for (const QByteArray &tail : {QByteArray(), QByteArray(" "), QByteArray("  ")}) {
             QByteArray plain = QByteArray(16, '-') + encodeText(json, TextEncoding::Windows1251);
             while (plain.size() % 3)
                 plain += ' ';
