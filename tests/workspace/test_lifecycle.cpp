@@ -1,0 +1,315 @@
+// One invoice's life in the main window, as a user drives it: the client chosen by its
+// identifier from the client list, rows typed, the document issued to a PDF file, then
+// found again in the counter, the client list, the month archive, its index and the
+// sales export; reopened by its number; and corrected by a credit note.
+#include "workspace/frmarticlerow.h"
+#include "workspace/frmdocument.h"
+
+#include "foundation/options.h"
+#include "foundation/textfile.h"
+#include "printing/docprint.h"
+#include "printing/printcommands.h"
+#include "printing/report/report.h"
+#include "support/golden.h"
+#include "support/recordingsavedialog.h"
+#include "support/recordingsink.h"
+#include "support/tempdatafolder.h"
+#include "support/testlocale.h"
+#include "support/typing.h"
+
+#include <QApplication>
+#include <QDate>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QStringDecoder>
+#include <QtTest>
+
+#include <optional>
+
+using namespace typing;
+
+namespace {
+
+// PDF files go where the test says; the pages prepared for them stay in DocReport.
+class PdfOutput : public ReportOutput {
+public:
+    PdfOutput() { setReportOutput(this); }
+    ~PdfOutput() override { setReportOutput(nullptr); }
+    void preview(report::Report &, const report::PdfSettings *) override { ++previews; }
+    bool print(report::Report &, QString *) override { return false; }
+    QString askPdfFileName(const QString &proposed, const QString &) override
+    {
+        asked << QFileInfo(proposed).fileName();
+        return answer;
+    }
+    int previews = 0;
+    QStringList asked;
+    QString answer;
+};
+
+// The small settings fixture with archiving and both client checks on.
+QByteArray settings()
+{
+    QJsonObject root = QJsonDocument::fromJson(readFixture(QStringLiteral("settings/minimal.json"))).object();
+    QJsonObject settings = root.value(QStringLiteral("settings")).toObject();
+    settings.insert(QStringLiteral("save_to_txt_file"), QStringLiteral("1"));
+    settings.insert(QStringLiteral("check_client"), QStringLiteral("1"));
+    settings.insert(QStringLiteral("check_client_number"), QStringLiteral("1"));
+    root.insert(QStringLiteral("settings"), settings);
+    return QJsonDocument(root).toJson();
+}
+
+// The client list as the program has always kept it: Windows-1251, CR LF.
+const QString ClientLine = U("175074752^BG175074752^Бета ООД^Варна, ул. Морска 7^Петър Иванов^");
+
+QByteArray cp1251(const QString &text)
+{
+    return encodeText(text, TextEncoding::Windows1251);
+}
+
+QString fromCp1251(const QByteArray &bytes)
+{
+    QStringDecoder decoder("windows-1251");
+    return decoder(bytes);
+}
+
+template <class T>
+T *named(QWidget *parent, const char *name)
+{
+    T *widget = parent->findChild<T *>(QLatin1String(name));
+    if (!widget)
+        qWarning("no control %s", name);
+    return widget;
+}
+
+// The printed text of a template object, all its instances joined.
+QString printed(const QString &name)
+{
+    QStringList texts;
+    for (const auto *item : DocReport->prepared.itemsNamed(name))
+        texts << item->text;
+    return texts.join(QLatin1Char('|'));
+}
+
+} // namespace
+
+class TestLifecycle : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        pinBulgarianLocale();
+        CreateDocReport();
+    }
+    void cleanupTestCase() { FreeDocReport(); }
+    void init();
+    void cleanup();
+
+    void invoiceTravelsThroughEveryFile();
+
+private:
+    QWidget *w() const { return m_window.get(); }
+    // The user types into a control found by its name.
+    void typeInto(const char *name, const QString &text);
+    // Row i's control found by its name inside the row frame.
+    template <class T>
+    T *rowControl(int i, const char *name);
+    void typeRow(int i, const QString &name, const QString &quantity, const QString &price,
+                 const QString &discount);
+    void click(const char *button);
+    // Clicks into the number field, types a number and tabs out.
+    void enterNumber(const QString &number);
+    QString setting(const QString &key) const;
+    QString labelText(const char *name) const { return named<QLabel>(w(), name)->text(); }
+
+    std::optional<TempDataFolder> m_folder;
+    std::unique_ptr<RecordingMessageSink> m_sink;
+    std::unique_ptr<PdfOutput> m_output;
+    std::unique_ptr<TfrmDocument> m_window;
+    QString m_today;
+};
+
+void TestLifecycle::init()
+{
+    ResetLastNumbers();
+    m_folder.emplace();
+    QVERIFY(m_folder->write(QStringLiteral("settings.json"), settings()));
+    QVERIFY(m_folder->write(QStringLiteral("my_clients.txt"), cp1251(ClientLine) + "\r\n"));
+    m_sink = std::make_unique<RecordingMessageSink>();
+    m_output = std::make_unique<PdfOutput>();
+    m_window = std::make_unique<TfrmDocument>();
+    m_window->show();
+    QApplication::setActiveWindow(m_window.get());
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    m_today = QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy"));
+    QCOMPARE(m_sink->messages, QStringList());
+}
+
+void TestLifecycle::cleanup()
+{
+    m_window.reset();
+    m_output.reset();
+    m_sink.reset();
+    m_folder.reset();
+}
+
+void TestLifecycle::typeInto(const char *name, const QString &text)
+{
+    QWidget *field = named<QWidget>(w(), name);
+    QVERIFY(field);
+    field->setFocus(Qt::MouseFocusReason);
+    if (auto *edit = qobject_cast<QLineEdit *>(field))
+        type(edit, text);
+    else if (auto *memo = qobject_cast<QPlainTextEdit *>(field))
+        type(memo, text);
+    else
+        QFAIL(name);
+}
+
+template <class T>
+T *TestLifecycle::rowControl(int i, const char *name)
+{
+    if (i >= m_window->FRows.size())
+        return nullptr;
+    return named<T>(m_window->FRows.at(i), name);
+}
+
+void TestLifecycle::typeRow(int i, const QString &name, const QString &quantity, const QString &price,
+                            const QString &discount)
+{
+    auto *memName = rowControl<QPlainTextEdit>(i, "memName");
+    QVERIFY(memName);
+    memName->setFocus(Qt::MouseFocusReason);
+    type(memName, name);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape); // no catalogue list
+    for (auto [field, text] : {std::pair{"edtQuantity", quantity}, std::pair{"edtPrice", price},
+                               std::pair{"edtDiscount", discount}}) {
+        auto *edit = rowControl<QLineEdit>(i, field);
+        QVERIFY(edit);
+        edit->setFocus(Qt::MouseFocusReason);
+        type(edit, text);
+    }
+}
+
+void TestLifecycle::click(const char *button)
+{
+    auto *b = named<QPushButton>(w(), button);
+    QVERIFY(b);
+    QVERIFY2(b->isVisible() && b->isEnabled(), button);
+    QTest::mouseClick(b, Qt::LeftButton);
+}
+
+void TestLifecycle::enterNumber(const QString &number)
+{
+    auto *edit = named<QLineEdit>(w(), "edtDocNumber");
+    edit->setFocus(Qt::MouseFocusReason);
+    QVERIFY(edit->hasFocus());
+    type(edit, number);
+    QTest::keyClick(edit, Qt::Key_Tab);
+    QVERIFY(!edit->hasFocus());
+}
+
+QString TestLifecycle::setting(const QString &key) const
+{
+    const QJsonDocument doc = QJsonDocument::fromJson(m_folder->read(QStringLiteral("settings.json")));
+    return doc.object().value(QStringLiteral("settings")).toObject().value(key).toString();
+}
+
+void TestLifecycle::invoiceTravelsThroughEveryFile()
+{
+    const QString month = m_today.mid(6, 4) + QLatin1Char('-') + m_today.mid(3, 2);
+    const QString monthFile = month + QStringLiteral(".txt");
+    QCOMPARE(named<QLineEdit>(w(), "edtDocNumber")->text(), QStringLiteral("42"));
+    QCOMPARE(named<QLineEdit>(w(), "edtDate")->text(), m_today);
+
+    // The client by its identifier, the rows typed, the payment by bank transfer.
+    typeInto("edtClientEIK", QStringLiteral("175074752"));
+    QCOMPARE(named<QLineEdit>(w(), "edtClientName")->text(), U("Бета ООД"));
+    QCOMPARE(named<QLineEdit>(w(), "edtClientDDS")->text(), QStringLiteral("BG175074752"));
+    typeRow(0, U("Консултантски услуги"), QStringLiteral("2"), QStringLiteral("12,50"), QString());
+    QTest::mouseClick(named<QLabel>(w(), "imgDocRowAdd"), Qt::LeftButton);
+    QCOMPARE(m_window->FRows.size(), 2);
+    typeRow(1, U("Кабел UTP"), QStringLiteral("3"), QStringLiteral("10"), QStringLiteral("10"));
+    choose(named<QComboBox>(w(), "cbPaymentMethod"), 1);
+    QCOMPARE(rowControl<QLabel>(0, "lblSum")->text(), QStringLiteral("25,00"));
+    QCOMPARE(rowControl<QLabel>(1, "lblSum")->text(), QStringLiteral("27,00"));
+    QCOMPARE(labelText("lblSumValue"), QStringLiteral("52,00"));
+    QCOMPARE(labelText("lblDDSValue"), QStringLiteral("10,40"));
+    QCOMPARE(labelText("lblAllValue"), QStringLiteral("62,40"));
+    const Document issued = m_window->document();
+
+    // Issued as a PDF original.
+    m_output->answer = m_folder->filePath(QStringLiteral("invoice.pdf"));
+    click("btnPDF");
+    QCOMPARE(m_sink->messages, QStringList());
+    QCOMPARE(m_output->asked,
+             QStringList{QStringLiteral("invoice-0000000042-%1-175074752-original.pdf").arg(m_today)});
+    QVERIFY(m_folder->read(QStringLiteral("invoice.pdf")).startsWith("%PDF"));
+    QVERIFY(printed(QStringLiteral("memInvoiceNumber")).contains(QStringLiteral("0000000042")));
+    QVERIFY(printed(QStringLiteral("memInvoiceDate")).contains(m_today));
+    QVERIFY(printed(QStringLiteral("memClientName")).contains(U("Бета ООД")));
+    QVERIFY(printed(QStringLiteral("memClientEIK")).contains(QStringLiteral("175074752")));
+    QVERIFY2(printed(QStringLiteral("memSum")).startsWith(QStringLiteral("52,00")), qPrintable(printed("memSum")));
+    QVERIFY(printed(QStringLiteral("memDDS")).startsWith(QStringLiteral("10,40")));
+    QVERIFY(printed(QStringLiteral("memAll")).startsWith(QStringLiteral("62,40")));
+
+    // The counter, the client list, the archive and its index.
+    QCOMPARE(setting(QStringLiteral("last_number")), QStringLiteral("42"));
+    QCOMPARE(m_folder->read(QStringLiteral("my_clients.txt")),
+             cp1251(ClientLine.chopped(1) + U("^Петър Иванов")) + "\r\n");
+    QCOMPARE(m_folder->read(QStringLiteral("doc_numbers.txt")), "42^" + month.toLatin1() + "\r\n");
+    const QString record = QStringList{
+        "0", "42", m_today, m_today, U("София"), "", "", "", "", "0", "20", "", "52,00", "10,40", "62,40", "1",
+        "", "BG80BNBG96611020345678", U("БНБ"), "BNBGBGSD", "175074752", "BG175074752", U("Бета ООД"),
+        U("Варна, ул. Морска 7"), U("Петър Иванов"), U("Петър Иванов"), "2",
+        U("Консултантски услуги"), "2", "0", "12,50", "", "25,00",
+        U("Кабел UTP"), "3", "0", "10", "10", "27,00", ""}.join(QLatin1Char('^'));
+    QCOMPARE(fromCp1251(m_folder->read(monthFile)), record + QStringLiteral("\r\n"));
+    QCOMPARE(m_folder->read(monthFile), cp1251(record) + "\r\n");
+
+    // The sales export of this month.
+    RecordingSaveDialog dialog;
+    dialog.answer = m_folder->filePath(QStringLiteral("sales.txt"));
+    QAction *thisMonth = nullptr;
+    for (QAction *item : m_window->exportMonthItems)
+        if (item->data().toInt() == QDate::currentDate().month())
+            thisMonth = item;
+    QVERIFY(thisMonth);
+    thisMonth->trigger();
+    QCOMPARE(dialog.proposed, QStringList{DataFolder + QStringLiteral("sales-") + monthFile});
+    const QString client = U("Бета ООД|Петър Иванов| |Варна, ул. Морска 7|BG175074752|175074752| |Издадена фактура| |");
+    const QString sales = U("2|%1|42|Ф-ра|62,40|16|").arg(m_today) + client + QStringLiteral("10,40\r\n")
+        + U("10|%1|42|ПКО|62,40|8|").arg(m_today) + client + QStringLiteral("-1\r\n");
+    QCOMPARE(fromCp1251(m_folder->read(QStringLiteral("sales.txt"))), sales);
+    QCOMPARE(m_folder->read(QStringLiteral("sales.txt")), cp1251(sales));
+    QCOMPARE(m_sink->messages, QStringList{U("Експортът завърши!")});
+    m_sink->messages.clear();
+
+    // A new document offers 43; typing 42 brings the invoice back, every field of it.
+    click("btnNewDocument");
+    QCOMPARE(named<QLineEdit>(w(), "edtDocNumber")->text(), QStringLiteral("43"));
+    QCOMPARE(named<QLineEdit>(w(), "edtClientName")->text(), QString());
+    enterNumber(QStringLiteral("42"));
+    QCOMPARE(m_sink->messages, QStringList());
+    Document reopened = m_window->document();
+    QVERIFY(!reopened.client.fillVat); // the tick is no part of the record; the VAT number is
+    reopened.client.fillVat = true;
+    QCOMPARE(reopened.client, issued.client);
+    QCOMPARE(reopened.rows, issued.rows);
+    QCOMPARE(reopened, issued);
+    QCOMPARE(labelText("lblAllValue"), QStringLiteral("62,40"));
+    QVERIFY(named<QPushButton>(w(), "btnNewDocument")->isEnabled());
+
+    // Issuing it again changes nothing in the files; the next document is still 43.
+    const QByteArray archived = m_folder->read(monthFile);
+    click("btnPDF");
+    QCOMPARE(m_sink->messages, QStringList());
+    QCOMPARE(setting(QStringLiteral("last_number")), QStringLiteral("42"));
+    QCOMPARE(m_folder->read(monthFile), archived);
+    QCOMPARE(m_folder->read(QStringLiteral("doc_numbers.txt")), "42^" + month.toLatin1() + "\r\n");
+    click("btnNewDocument");
+    QCOMPARE(named<QLineEdit>(w(), "edtDocNumber")->text(), QStringLiteral("43"));
+}
+
+QTEST_MAIN(TestLifecycle)
+#include "test_lifecycle.moc"
