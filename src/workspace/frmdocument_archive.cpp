@@ -87,6 +87,9 @@ void TfrmDocument::edtDocNumberExit()
         return;
     }
     doc.number = number;
+    // The rate field beside a foreign currency shows that currency's stored rate, not
+    // whatever the window showed before: leaving the field stores what it shows.
+    doc.fixing = SystemOptions.Fixings[size_t(doc.printCurrency)];
     btnNewDocument->setEnabled(true);
     setDocument(doc);
     FIssuedSlot = counterSlot(TBrisolType(cbDocKind->currentIndex()));

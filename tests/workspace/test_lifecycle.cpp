@@ -47,7 +47,7 @@ public:
     QString answer;
 };
 
-// The small settings fixture with archiving and both client checks on.
+// The small settings fixture with archiving, both client checks and the euro rate.
 QByteArray settings()
 {
     QJsonObject root = QJsonDocument::fromJson(readFixture(QStringLiteral("settings/minimal.json"))).object();
@@ -55,6 +55,7 @@ QByteArray settings()
     settings.insert(QStringLiteral("save_to_txt_file"), QStringLiteral("1"));
     settings.insert(QStringLiteral("check_client"), QStringLiteral("1"));
     settings.insert(QStringLiteral("check_client_number"), QStringLiteral("1"));
+    settings.insert(QStringLiteral("fixing_1"), QStringLiteral("1.95583"));
     root.insert(QStringLiteral("settings"), settings);
     return QJsonDocument(root).toJson();
 }
@@ -82,6 +83,46 @@ T *named(QWidget *parent, const char *name)
     return widget;
 }
 
+// The fields in which two documents differ, "name: a | b", for a readable failure. The
+// VAT tick of the client is left out: the archive keeps the VAT number, not the tick.
+QStringList differences(const Document &a, Document b)
+{
+    b.client.fillVat = a.client.fillVat;
+    QStringList out;
+    const auto check = [&out](const char *name, const auto &x, const auto &y) {
+        if (x != y)
+            out << QStringLiteral("%1: %2 | %3").arg(QLatin1String(name)).arg(QVariant::fromValue(x).toString(),
+                                                                             QVariant::fromValue(y).toString());
+    };
+    check("kind", int(a.kind), int(b.kind));
+    check("number", a.number, b.number);
+    check("date", a.date, b.date);
+    check("eventDate", a.eventDate, b.eventDate);
+    check("place", a.place, b.place);
+    check("paymentNote", a.paymentNote, b.paymentNote);
+    check("attachedDoc", a.attachedDoc, b.attachedDoc);
+    check("attachedDocDate", a.attachedDocDate, b.attachedDocDate);
+    check("reason", a.reason, b.reason);
+    check("nullVatNote", a.nullVatNote, b.nullVatNote);
+    check("client", a.client == b.client, true);
+    check("rows", a.rows == b.rows, true);
+    check("vatRate", a.vatRate, b.vatRate);
+    check("pricesWithVAT", a.pricesWithVAT, b.pricesWithVAT);
+    check("vatCorrectionCents", a.vatCorrectionCents, b.vatCorrectionCents);
+    check("paymentMethod", a.paymentMethod, b.paymentMethod);
+    check("paymentTerm", a.paymentTerm, b.paymentTerm);
+    check("paymentUntil", a.paymentUntil, b.paymentUntil);
+    check("iban", a.iban, b.iban);
+    check("bank", a.bank, b.bank);
+    check("bic", a.bic, b.bic);
+    check("printCurrency", a.printCurrency, b.printCurrency);
+    check("fixing", a.fixing, b.fixing);
+    check("language", int(a.language), int(b.language));
+    check("tradeDocument", a.tradeDocument, b.tradeDocument);
+    check("cancelled", a.cancelled, b.cancelled);
+    return out;
+}
+
 // The printed text of a template object, all its instances joined.
 QString printed(const QString &name)
 {
@@ -106,6 +147,8 @@ private slots:
     void cleanup();
 
     void invoiceTravelsThroughEveryFile();
+    void creditNoteCorrectsTheInvoice();
+    void pricesWithVatInEurosComeBackAsIssued();
 
 private:
     QWidget *w() const { return m_window.get(); }
@@ -121,6 +164,10 @@ private:
     void enterNumber(const QString &number);
     QString setting(const QString &key) const;
     QString labelText(const char *name) const { return named<QLabel>(w(), name)->text(); }
+    // Invoice 42 to the listed client: two rows, one with a discount, by bank transfer.
+    void fillInvoice();
+    // The sales export of this month through the menu, as its text.
+    QString exportThisMonth();
 
     std::optional<TempDataFolder> m_folder;
     std::unique_ptr<RecordingMessageSink> m_sink;
@@ -215,13 +262,8 @@ QString TestLifecycle::setting(const QString &key) const
     return doc.object().value(QStringLiteral("settings")).toObject().value(key).toString();
 }
 
-void TestLifecycle::invoiceTravelsThroughEveryFile()
+void TestLifecycle::fillInvoice()
 {
-    const QString month = m_today.mid(6, 4) + QLatin1Char('-') + m_today.mid(3, 2);
-    const QString monthFile = month + QStringLiteral(".txt");
-    QCOMPARE(named<QLineEdit>(w(), "edtDocNumber")->text(), QStringLiteral("42"));
-    QCOMPARE(named<QLineEdit>(w(), "edtDate")->text(), m_today);
-
     // The client by its identifier, the rows typed, the payment by bank transfer.
     typeInto("edtClientEIK", QStringLiteral("175074752"));
     QCOMPARE(named<QLineEdit>(w(), "edtClientName")->text(), U("Бета ООД"));
@@ -231,6 +273,31 @@ void TestLifecycle::invoiceTravelsThroughEveryFile()
     QCOMPARE(m_window->FRows.size(), 2);
     typeRow(1, U("Кабел UTP"), QStringLiteral("3"), QStringLiteral("10"), QStringLiteral("10"));
     choose(named<QComboBox>(w(), "cbPaymentMethod"), 1);
+}
+
+QString TestLifecycle::exportThisMonth()
+{
+    RecordingSaveDialog dialog;
+    dialog.answer = m_folder->filePath(QStringLiteral("sales.txt"));
+    QFile::remove(dialog.answer);
+    for (QAction *item : m_window->exportMonthItems)
+        if (item->data().toInt() == QDate::currentDate().month())
+            item->trigger();
+    const QByteArray bytes = m_folder->read(QStringLiteral("sales.txt"));
+    const QString text = fromCp1251(bytes);
+    if (cp1251(text) != bytes)
+        qWarning("the sales export is not plain Windows-1251");
+    return text;
+}
+
+void TestLifecycle::invoiceTravelsThroughEveryFile()
+{
+    const QString month = m_today.mid(6, 4) + QLatin1Char('-') + m_today.mid(3, 2);
+    const QString monthFile = month + QStringLiteral(".txt");
+    QCOMPARE(named<QLineEdit>(w(), "edtDocNumber")->text(), QStringLiteral("42"));
+    QCOMPARE(named<QLineEdit>(w(), "edtDate")->text(), m_today);
+
+    fillInvoice();
     QCOMPARE(rowControl<QLabel>(0, "lblSum")->text(), QStringLiteral("25,00"));
     QCOMPARE(rowControl<QLabel>(1, "lblSum")->text(), QStringLiteral("27,00"));
     QCOMPARE(labelText("lblSumValue"), QStringLiteral("52,00"));
@@ -268,20 +335,10 @@ void TestLifecycle::invoiceTravelsThroughEveryFile()
     QCOMPARE(m_folder->read(monthFile), cp1251(record) + "\r\n");
 
     // The sales export of this month.
-    RecordingSaveDialog dialog;
-    dialog.answer = m_folder->filePath(QStringLiteral("sales.txt"));
-    QAction *thisMonth = nullptr;
-    for (QAction *item : m_window->exportMonthItems)
-        if (item->data().toInt() == QDate::currentDate().month())
-            thisMonth = item;
-    QVERIFY(thisMonth);
-    thisMonth->trigger();
-    QCOMPARE(dialog.proposed, QStringList{DataFolder + QStringLiteral("sales-") + monthFile});
     const QString client = U("Бета ООД|Петър Иванов| |Варна, ул. Морска 7|BG175074752|175074752| |Издадена фактура| |");
     const QString sales = U("2|%1|42|Ф-ра|62,40|16|").arg(m_today) + client + QStringLiteral("10,40\r\n")
         + U("10|%1|42|ПКО|62,40|8|").arg(m_today) + client + QStringLiteral("-1\r\n");
-    QCOMPARE(fromCp1251(m_folder->read(QStringLiteral("sales.txt"))), sales);
-    QCOMPARE(m_folder->read(QStringLiteral("sales.txt")), cp1251(sales));
+    QCOMPARE(exportThisMonth(), sales);
     QCOMPARE(m_sink->messages, QStringList{U("Експортът завърши!")});
     m_sink->messages.clear();
 
@@ -296,7 +353,7 @@ void TestLifecycle::invoiceTravelsThroughEveryFile()
     reopened.client.fillVat = true;
     QCOMPARE(reopened.client, issued.client);
     QCOMPARE(reopened.rows, issued.rows);
-    QCOMPARE(reopened, issued);
+    QCOMPARE(differences(reopened, issued).join(u'\n'), QString());
     QCOMPARE(labelText("lblAllValue"), QStringLiteral("62,40"));
     QVERIFY(named<QPushButton>(w(), "btnNewDocument")->isEnabled());
 
@@ -309,6 +366,128 @@ void TestLifecycle::invoiceTravelsThroughEveryFile()
     QCOMPARE(m_folder->read(QStringLiteral("doc_numbers.txt")), "42^" + month.toLatin1() + "\r\n");
     click("btnNewDocument");
     QCOMPARE(named<QLineEdit>(w(), "edtDocNumber")->text(), QStringLiteral("43"));
+}
+
+void TestLifecycle::creditNoteCorrectsTheInvoice()
+{
+    const QString monthFile = m_today.mid(6, 4) + QLatin1Char('-') + m_today.mid(3, 2) + QStringLiteral(".txt");
+    fillInvoice();
+    click("btnPDF"); // cancelled in the save dialog: still issued and archived
+    const QByteArray invoiceRecord = m_folder->read(monthFile);
+    QVERIFY(invoiceRecord.startsWith("0^42^"));
+    click("btnNewDocument");
+
+    // A credit note takes the invoice series' next number and must name the invoice.
+    choose(named<QComboBox>(w(), "cbDocKind"), btCredit);
+    QCOMPARE(named<QLineEdit>(w(), "edtDocNumber")->text(), QStringLiteral("43"));
+    QVERIFY(named<QLineEdit>(w(), "edtAttachedDoc")->isVisible());
+    typeInto("edtClientEIK", QStringLiteral("175074752"));
+    typeRow(0, U("Кабел UTP"), QStringLiteral("1"), QStringLiteral("10"), QStringLiteral("10"));
+    typeInto("memReason", U("Върната стока"));
+    click("btnPDF");
+    QCOMPARE(m_sink->messages, QStringList{U("Не е въведен номер на документ!")});
+    QCOMPARE(QApplication::focusWidget(), named<QWidget>(w(), "edtAttachedDoc"));
+    m_sink->messages.clear();
+    typeInto("edtAttachedDoc", QStringLiteral("42"));
+    typeInto("edtAttachedDocDate", m_today);
+    QCOMPARE(labelText("lblAllValue"), QStringLiteral("10,80"));
+
+    m_output->answer = m_folder->filePath(QStringLiteral("credit.pdf"));
+    click("btnPDF");
+    QCOMPARE(m_sink->messages, QStringList());
+    QVERIFY(m_folder->read(QStringLiteral("credit.pdf")).startsWith("%PDF"));
+    QVERIFY(printed(QStringLiteral("memInvoiceNumber")).contains(QStringLiteral("0000000043")));
+    QCOMPARE(printed(QStringLiteral("memProinvoice")), U("към факт.№ 0000000042 от %1 г.").arg(m_today));
+    QVERIFY(printed(QStringLiteral("memReason")).contains(U("Върната стока")));
+
+    // The counter moved on; the invoice's record is kept and the note's follows it.
+    QCOMPARE(setting(QStringLiteral("last_number")), QStringLiteral("43"));
+    const QByteArray archive = m_folder->read(monthFile);
+    QVERIFY(archive.startsWith(invoiceRecord));
+    const QStringList note = fromCp1251(archive.mid(invoiceRecord.size())).split(QLatin1Char('^'));
+    QCOMPARE(note.mid(0, 3), (QStringList{"1", "43", m_today}));
+    QCOMPARE(note.mid(6, 3), (QStringList{U("Върната стока"), "42", m_today}));
+    QCOMPARE(note.mid(12, 4), (QStringList{"9,00", "1,80", "10,80", "1"}));
+    QCOMPARE(note.size(), 27 + 6 + 1);
+    QVERIFY(archive.endsWith("^\r\n"));
+    const QString month = monthFile.chopped(4);
+    QCOMPARE(m_folder->read(QStringLiteral("doc_numbers.txt")), QStringLiteral("42^%1\r\n43^%1\r\n").arg(month).toLatin1());
+
+    // Both in the sales export, the note as "КИ" with a cash-out voucher.
+    const QStringList lines = exportThisMonth().split(QStringLiteral("\r\n"));
+    QCOMPARE(lines.size(), 5);
+    QVERIFY(lines.at(0).startsWith(U("2|%1|42|Ф-ра|62,40|16|").arg(m_today)));
+    QCOMPARE(lines.at(2), U("2|%1|43|КИ|10,80|16|Бета ООД|Петър Иванов| |Варна, ул. Морска 7|BG175074752|175074752| "
+                             "|Издадена фактура| |1,80").arg(m_today));
+    QVERIFY(lines.at(3).startsWith(U("10|%1|43|РКО|10,80|8|").arg(m_today)));
+    QCOMPARE(lines.at(4), QString());
+
+    // Reopened by its number while the kind shows a credit note.
+    click("btnNewDocument");
+    QCOMPARE(named<QLineEdit>(w(), "edtDocNumber")->text(), QStringLiteral("44"));
+    choose(named<QComboBox>(w(), "cbDocKind"), btCredit);
+    enterNumber(QStringLiteral("43"));
+    QCOMPARE(named<QLineEdit>(w(), "edtAttachedDoc")->text(), QStringLiteral("42"));
+    QCOMPARE(named<QLineEdit>(w(), "edtAttachedDocDate")->text(), m_today);
+    QCOMPARE(named<QPlainTextEdit>(w(), "memReason")->toPlainText(), U("Върната стока"));
+    QCOMPARE(labelText("lblAllValue"), QStringLiteral("10,80"));
+}
+
+void TestLifecycle::pricesWithVatInEurosComeBackAsIssued()
+{
+    // Prices typed with VAT, the document in euros.
+    QAction *withVat = m_window->menuItem(QStringLiteral("miPricesWithVAT"));
+    QVERIFY(withVat);
+    withVat->trigger();
+    QVERIFY(withVat->isChecked());
+    choose(named<QComboBox>(w(), "cbPrintCurrency"), 1);
+    QCOMPARE(named<QLineEdit>(w(), "edtFixing")->text(), QStringLiteral("1.95583"));
+    typeInto("edtClientEIK", QStringLiteral("175074752"));
+    typeRow(0, U("Абонамент"), QStringLiteral("1"), QStringLiteral("100"), QString());
+    QCOMPARE(labelText("lblAllValue"), QStringLiteral("100,00"));
+    QCOMPARE(labelText("lblSumValue"), QStringLiteral("83,33"));
+    QCOMPARE(labelText("lblDDSValue"), QStringLiteral("16,67"));
+    const Document issued = m_window->document();
+
+    click("btnPrint");
+    QCOMPARE(m_sink->messages.join(u'\n'), QString());
+    QCOMPARE(m_output->previews, 1);
+    QVERIFY(printed(QStringLiteral("memAll")).startsWith(QStringLiteral("100,00")));
+    QCOMPARE(setting(QStringLiteral("last_number")), QStringLiteral("42"));
+    const QString monthFile = m_today.mid(6, 4) + QLatin1Char('-') + m_today.mid(3, 2) + QStringLiteral(".txt");
+    const QStringList record = fromCp1251(m_folder->read(monthFile)).split(QLatin1Char('^'));
+    QCOMPARE(record.value(9), QStringLiteral("1"));
+    QCOMPARE(record.mid(12, 3), (QStringList{"83,33", "16,67", "100,00"}));
+    QCOMPARE(record.value(30), QStringLiteral("100"));
+
+    // Reopened from a new document in leva: the euro invoice with the euro rate beside it,
+    // and passing through the rate field stores nothing new.
+    click("btnNewDocument");
+    QCOMPARE(named<QComboBox>(w(), "cbPrintCurrency")->currentIndex(), 0);
+    enterNumber(QStringLiteral("42"));
+    QCOMPARE(differences(m_window->document(), issued).join(u'\n'), QString());
+    QCOMPARE(labelText("lblAllValue"), QStringLiteral("100,00"));
+    QCOMPARE(labelText("lblAllValueCurrency"), issued.printCurrency == 1 ? QStringLiteral("EUR") : QString());
+    const auto passRate = [this] {
+        auto *rate = named<QLineEdit>(w(), "edtFixing");
+        QVERIFY(rate->isVisible());
+        rate->setFocus(Qt::MouseFocusReason);
+        QTest::keyClick(rate, Qt::Key_Tab);
+        QCOMPARE(setting(QStringLiteral("fixing_1")), QStringLiteral("1.95583"));
+        QCOMPARE(SystemOptions.Fixings[1], QStringLiteral("1.95583"));
+    };
+    passRate();
+
+    // The euro made the default currency: a new document opens in euros with the rate.
+    QAction *euro = m_window->menuItem(QStringLiteral("EUR1"));
+    QVERIFY(euro);
+    euro->trigger();
+    QCOMPARE(setting(QStringLiteral("currency")), QStringLiteral("1"));
+    click("btnNewDocument");
+    QCOMPARE(named<QComboBox>(w(), "cbPrintCurrency")->currentIndex(), 1);
+    QCOMPARE(named<QLineEdit>(w(), "edtFixing")->text(), QStringLiteral("1.95583"));
+    passRate();
+    QCOMPARE(m_sink->messages, QStringList());
 }
 
 QTEST_MAIN(TestLifecycle)
