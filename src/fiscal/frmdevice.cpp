@@ -145,8 +145,14 @@ bool TfrmDevice::btnSaveClick()
     }
     const QString host = edtServerIP->text().trimmed();
     const QString portText = QString::number(port);
-    WriteSetting(QStringLiteral("fiscal_device"), QStringLiteral("server"), host);
-    WriteSetting(QStringLiteral("fiscal_device"), QStringLiteral("port"), portText);
+    // What cannot be stored is not taken: the dialog stays, and Cancel keeps the old
+    // address.
+    SettingsWriteStatus status = SettingsWriteStatus::Written;
+    if (!WriteSetting(QStringLiteral("fiscal_device"), QStringLiteral("server"), host, &status)
+        || !WriteSetting(QStringLiteral("fiscal_device"), QStringLiteral("port"), portText, &status)) {
+        ShowSettingNotSaved(status);
+        return false;
+    }
     FiscalServer = host;
     FiscalPort = portText;
     // The receipts go to the new address from now on, not only after a restart.
@@ -218,8 +224,15 @@ void ShowDeviceDialog(QWidget *parent)
     const int result = g_driver ? g_driver(form) : form.exec();
     if (result != QDialog::Accepted)
         return;
-    FiscalLibraryID = form.rbERP->isChecked() ? QStringLiteral("1") : QStringLiteral("2");
-    WriteSetting(QStringLiteral("fiscal_device"), QStringLiteral("library_id"), FiscalLibraryID);
-    FiscalSerialNumber = form.edtSerialNumber->text();
-    WriteSetting(QStringLiteral("fiscal_device"), QStringLiteral("serial_number"), FiscalSerialNumber);
+    const QString libraryID = form.rbERP->isChecked() ? QStringLiteral("1") : QStringLiteral("2");
+    SettingsWriteStatus status = SettingsWriteStatus::Written;
+    if (!WriteSetting(QStringLiteral("fiscal_device"), QStringLiteral("library_id"), libraryID, &status)) {
+        ShowSettingNotSaved(status);
+        return;
+    }
+    FiscalLibraryID = libraryID;
+    if (WriteSetting(QStringLiteral("fiscal_device"), QStringLiteral("serial_number"), form.edtSerialNumber->text(), &status))
+        FiscalSerialNumber = form.edtSerialNumber->text();
+    else
+        ShowSettingNotSaved(status);
 }

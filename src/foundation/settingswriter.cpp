@@ -1,6 +1,7 @@
 #include "foundation/settingswriter.h"
 
 #include "foundation/inifile.h"
+#include "foundation/messages.h"
 #include "foundation/options.h"
 #include "foundation/textfile.h"
 
@@ -234,4 +235,17 @@ bool WriteSetting(const QString &Section, const QString &Key, const QString &Val
 SettingsWriteStatus UpdateSetting(const QString &Section, const QString &Key, const SettingCheck &check)
 {
     return updateProgramSetting(Section, Key, check, nullptr);
+}
+
+void ShowSettingNotSaved(SettingsWriteStatus status)
+{
+    const bool bg = SystemOptions.SystemLanguage == slBG;
+    if (status == SettingsWriteStatus::Damaged)
+        ShowSysMessage(bg ? QStringLiteral("Настройката не беше записана. Файлът с настройки е повреден.")
+                          : QStringLiteral("The setting could not be saved. The settings file is damaged."));
+    else
+        ShowSysMessage(bg ? QStringLiteral("Настройката не беше записана. Моля, проверете папката на софтуера "
+                                           "дали има забрана за запис.")
+                          : QStringLiteral("The setting could not be saved. Please check whether the program "
+                                           "folder can be written to."));
 }

@@ -75,6 +75,10 @@ private:
 bool WriteSetting(const QString &Section, const QString &Key, const QString &Value,
                   SettingsWriteStatus *status = nullptr);
 
+// Tells the user, in the interface language, that a setting was not stored: the
+// settings file is damaged, or the folder cannot be written to.
+void ShowSettingNotSaved(SettingsWriteStatus status);
+
 // The same with a check of the stored value (see SettingCheck), for values that must
 // not go backwards when two copies write them, such as counters.
 SettingsWriteStatus UpdateSetting(const QString &Section, const QString &Key, const SettingCheck &check);

@@ -46,8 +46,13 @@ void TfrmDocument::fiscalSwitchClick(QAction *Sender)
     const char *key = Sender == miFDevicePrintInvoice ? "print_invoice"
         : Sender == miFDevicePrintLongNames           ? "print_long_names"
                                                       : "unique_sale_number";
-    WriteSetting(QStringLiteral("fiscal_device"), QLatin1String(key),
-                 Sender->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+    SettingsWriteStatus status = SettingsWriteStatus::Written;
+    if (WriteSetting(QStringLiteral("fiscal_device"), QLatin1String(key),
+                     Sender->isChecked() ? QStringLiteral("1") : QStringLiteral("0"), &status))
+        return;
+    // Not stored, so not chosen: the next start would read the old value.
+    Sender->setChecked(!Sender->isChecked());
+    ShowSettingNotSaved(status);
 }
 
 void TfrmDocument::miMoneyInClick() { ShowMoneyDialog(edtDocNumber->text(), true, this); }

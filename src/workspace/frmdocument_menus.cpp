@@ -79,17 +79,7 @@ bool TfrmDocument::storeMenuSetting(const QString &key, const QString &value)
     SettingsWriteStatus status = SettingsWriteStatus::Written;
     if (WriteSetting(settingSectionName(SettingSection::Settings), key, value, &status))
         return true;
-    const bool bg = SystemOptions.SystemLanguage == slBG;
-    if (status == SettingsWriteStatus::Damaged)
-        ShowSysMessage(bg ? QStringLiteral("Настройката не беше записана. Файлът с настройки е "
-                                           "повреден.")
-                          : QStringLiteral("The setting could not be saved. The settings file is "
-                                           "damaged."));
-    else
-        ShowSysMessage(bg ? QStringLiteral("Настройката не беше записана. Моля, проверете папката на "
-                                           "софтуера дали има забрана за запис.")
-                          : QStringLiteral("The setting could not be saved. Please check whether the "
-                                           "program folder can be written to."));
+    ShowSettingNotSaved(status);
     return false;
 }
 

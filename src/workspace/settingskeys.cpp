@@ -129,10 +129,12 @@ QList<SettingKey> buildKeys()
         k.key = OnlineSettingKeys().at(int(keys.size() - firstOnline));
         keys << k;
     }
+    // Exchange rates: while the legacy file is the configuration, the rate edit and the
+    // rate download store them there, so they are read from it too (a file without them
+    // leaves every rate empty, as before).
     for (int i = 0; i < CurrencyCount; ++i) {
         SettingKey k = text(S::Settings, "", &o.Fixings[size_t(i)], P::Default);
         k.key = QStringLiteral("fixing_") + QString::number(i);
-        k.readFromIni = false;
         keys << k;
     }
     keys << integer(S::Settings, "rows_in_document", &o.RowsInDocument, 1, 1, 100, P::Default);

@@ -1,0 +1,492 @@
+// The program as a user meets it over several starts on one data folder: the first start
+// on an empty folder, choices made through the menus and dialogs, a new start that must
+// bring every choice back and change nothing in the files, an older zentavor.cnf in the
+// 8-bit code page, the language switched and back, and a settings file that cannot be
+// written or read. Each start is a whole program: units, data modules and main window.
+#include "app/application.h"
+#include "fiscal/frmdevice.h"
+#include "foundation/http.h"
+#include "foundation/options.h"
+#include "printing/printcommands.h"
+#include "workspace/frmarticlerow.h"
+#include "workspace/frmdocument.h"
+#include "support/golden.h"
+#include "support/recordingsink.h"
+#include "support/tempdatafolder.h"
+#include "support/testlocale.h"
+#include "support/typing.h"
+
+#include <QDir>
+#include <QMenu>
+#include <QRadioButton>
+#include <QStringEncoder>
+#include <QtTest>
+
+#include <csignal>
+#include <optional>
+#include <sys/resource.h>
+
+using typing::U;
+
+// Byte-for-byte comparison that prints both sides with CR and LF made visible.
+#define COMPARE_BYTES(actual, expected)                                                            \
+    do {                                                                                           \
+        const QByteArray actual_ = (actual);                                                       \
+        const QByteArray expected_ = (expected);                                                   \
+        if (actual_ != expected_)                                                                  \
+            QFAIL(("--- actual:\n" + showLineEnds(actual_) + "\n--- expected:\n" + showLineEnds(expected_)) \
+                      .constData());                                                               \
+    } while (false)
+
+namespace {
+
+// One run of the program over the test's data folder, up to its closed window.
+class Start {
+public:
+    Start()
+    {
+        m_program.createWindows();
+        w = qobject_cast<TfrmDocument *>(m_program.mainWindow());
+        if (!w)
+            return;
+        w->show();
+        QApplication::setActiveWindow(w);
+        m_exposed = QTest::qWaitForWindowExposed(w);
+    }
+    ~Start()
+    {
+        if (w)
+            w->close();
+    }
+    bool ok() const { return w && m_exposed; }
+
+    // Picks a menu item as a user does: each submenu on the way opens (and ticks the
+    // values in effect) before the item is clicked.
+    void pick(const QString &name) const
+    {
+        QAction *item = w->menuItem(name);
+        QVERIFY2(item, qPrintable(name));
+        QList<QMenu *> path;
+        for (QObject *p = item->parent(); p; p = p->parent())
+            if (auto *menu = qobject_cast<QMenu *>(p))
+                path.prepend(menu);
+        for (QMenu *menu : std::as_const(path))
+            emit menu->aboutToShow();
+        item->trigger();
+    }
+    QStringList ticked(const QString &menuName) const
+    {
+        QStringList names;
+        auto *menu = w->findChild<QMenu *>(menuName);
+        if (!menu)
+            return {QStringLiteral("<no menu %1>").arg(menuName)};
+        emit menu->aboutToShow();
+        for (const QAction *a : menu->actions())
+            if (a->isChecked())
+                names << a->objectName();
+        return names;
+    }
+
+    TfrmDocument *w = nullptr;
+
+private:
+    TProgram m_program;
+    bool m_exposed = false;
+};
+
+// Fills the device dialog when the menu opens it and confirms it.
+struct DeviceDialogAnswer {
+    DeviceDialogAnswer(QString server, QString port, bool commandFiles, QString serial)
+    {
+        setDeviceDialogDriver([=](TfrmDevice &form) {
+            typing::type(form.edtServerIP, server);
+            typing::type(form.edtServerPort, port);
+            if (commandFiles) {
+                form.rbDatecs->setChecked(true);
+                form.rbDatecsClick();
+            }
+            typing::type(form.edtSerialNumber, serial);
+            form.done(QDialog::Accepted);
+            return form.result();
+        });
+    }
+    ~DeviceDialogAnswer() { setDeviceDialogDriver(nullptr); }
+};
+
+// Records the PDF the user saves.
+class PdfOutput : public ReportOutput {
+public:
+    PdfOutput() { setReportOutput(this); }
+    ~PdfOutput() override { setReportOutput(nullptr); }
+    void preview(report::Report &, const report::PdfSettings *) override {}
+    bool print(report::Report &, QString *) override { return true; }
+    QString askPdfFileName(const QString &, const QString &) override { return answer; }
+    QString answer;
+};
+
+QByteArray cp1251(const QString &text)
+{
+    QStringEncoder enc("windows-1251");
+    return enc(text);
+}
+
+QStringList filesIn(const TempDataFolder &folder)
+{
+    return QDir(folder.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+}
+
+// Makes every file write of the process fail after `bytes` bytes while it lives (a full
+// disk; a read-only file cannot be had when the tests run as root).
+class FullDisk {
+public:
+    explicit FullDisk(rlim_t bytes)
+    {
+        std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &m_old);
+        rlimit small = m_old;
+        small.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &small);
+    }
+    ~FullDisk() { setrlimit(RLIMIT_FSIZE, &m_old); }
+
+private:
+    rlimit m_old{};
+};
+
+const QString NotSaved = QStringLiteral("Настройката не беше записана. Моля, проверете папката на софтуера дали има "
+                                        "забрана за запис.");
+const QString NotSavedDamaged = QStringLiteral("Настройката не беше записана. Файлът с настройки е повреден.");
+
+} // namespace
+
+class TestFirstStart : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        pinBulgarianLocale();
+        // No register download: the folder holds only what the user's choices write.
+        setInternetProbe([] { return false; });
+    }
+    void cleanupTestCase() { setInternetProbe(nullptr); }
+
+    void emptyFolderChoicesComeBackAfterARestart();
+    void firstIssuedDocumentIsRememberedAfterARestart();
+    void legacyFileInTheCodePageIsReadAndKeptByteForByte();
+    void languageSwitchedAndBackAcrossRestarts();
+    void unwritableOrDamagedSettingsLoseNothing();
+};
+
+void TestFirstStart::emptyFolderChoicesComeBackAfterARestart()
+{
+    TempDataFolder folder;
+    RecordingMessageSink sink;
+    const QByteArray expected = "[settings]\r\n"
+                                "doc_type=5\r\n"
+                                "currency=1\r\n"
+                                "fixing_1=1,96\r\n"
+                                "input_on_focus=2\r\n"
+                                "quantity_digits=3\r\n"
+                                "print_copies=3\r\n"
+                                "barcode_type=15\r\n"
+                                "print_mode=3\r\n"
+                                "save_to_txt_file=1\r\n"
+                                "check_client=0\r\n"
+                                "company_register_global=0\r\n"
+                                "[fiscal_device]\r\n"
+                                "unique_sale_number=1\r\n"
+                                "server=192.168.1.5\r\n"
+                                "port=4444\r\n"
+                                "library_id=2\r\n"
+                                "serial_number=DT123456\r\n";
+    {
+        Start s;
+        QVERIFY(s.ok());
+        TfrmDocument &w = *s.w;
+        // What a new user sees: the warning, the program's name, an empty invoice.
+        QVERIFY(w.pnlWarning->isVisible());
+        QCOMPARE(w.Label1->text(), U("Липсва файл с настройки."));
+        QCOMPARE(w.windowTitle(), U("Зентавор"));
+        QCOMPARE(w.cbDocKind->currentText(), U("ФАКТУРА"));
+        QCOMPARE(w.FRows.size(), 1);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w.edtClientEIK));
+        QCOMPARE(filesIn(folder), QStringList());
+
+        s.pick("miDocProtocol");
+        s.pick("EUR1");
+        QVERIFY(w.edtFixing->isVisible());
+        w.edtFixing->setFocus();
+        typing::type(w.edtFixing, QStringLiteral("1,96"));
+        w.edtClientName->setFocus();
+        s.pick("miActiveInputClient");
+        s.pick("miFormatQuantities3");
+        s.pick("miPrintCopies3");
+        s.pick("miBarcode15");
+        s.pick("miPrintMode3");
+        s.pick("miSaveToTXT");
+        s.pick("miCheckClient");
+        s.pick("miCompanyRegisterLocal");
+        s.pick("miFDeviceUSN");
+        {
+            DeviceDialogAnswer answer(QStringLiteral("192.168.1.5"), QStringLiteral("4444"), true,
+                                      QStringLiteral("DT123456"));
+            s.pick("miErpNet");
+        }
+        // Only the euro's missing rate was worth a word.
+        QCOMPARE(sink.messages, QStringList{U("Липсва или е невалиден курсът на EUR. Цените не са превалутирани.")});
+        QCOMPARE(w.cbDocKind->currentText(), U("ПРОТОКОЛ"));
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w.edtClientName));
+    }
+    // The choices went into the legacy file, the one the next start reads; nothing else
+    // was written.
+    QCOMPARE(filesIn(folder), QStringList{"zentavor.cnf"});
+    COMPARE_BYTES(folder.read("zentavor.cnf"), expected);
+
+    sink.messages.clear();
+    {
+        Start s;
+        QVERIFY(s.ok());
+        TfrmDocument &w = *s.w;
+        QVERIFY(!w.pnlWarning->isVisible());
+        QCOMPARE(int(w.FDocType), int(btProtocol));
+        QCOMPARE(w.cbDocKind->currentText(), U("ПРОТОКОЛ"));
+        QCOMPARE(w.edtDocNumber->text(), QStringLiteral("1"));
+        QCOMPARE(SystemOptions.Currency, 1);
+        QCOMPARE(w.cbPrintCurrency->currentIndex(), 1);
+        QCOMPARE(w.edtFixing->text(), QStringLiteral("1,96"));
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w.edtClientName));
+        QCOMPARE(s.ticked("miPrimaryDocument"), QStringList{"miDocProtocol"});
+        QCOMPARE(s.ticked("miPrimaryCurrency"), QStringList{"EUR1"});
+        QCOMPARE(s.ticked("miActiveInput"), QStringList{"miActiveInputClient"});
+        QCOMPARE(s.ticked("miFormatQuantities"), QStringList{"miFormatQuantities3"});
+        QCOMPARE(s.ticked("miPrintCopies"), QStringList{"miPrintCopies3"});
+        QCOMPARE(s.ticked("miBarcodeType"), QStringList{"miBarcode15"});
+        QCOMPARE(s.ticked("miPrintMode"), QStringList{"miPrintMode3"});
+        QCOMPARE(s.ticked("miCompanyRegisterSave"), QStringList{"miCompanyRegisterLocal"});
+        QVERIFY(w.miSaveToTXT->isChecked() && SaveToTXTFile);
+        emit w.miGeneralSettings->aboutToShow();
+        QVERIFY(!w.miCheckClient->isChecked() && !CheckClient);
+        QVERIFY(w.miFDeviceUSN->isChecked());
+        QCOMPARE(FiscalServer, QStringLiteral("192.168.1.5"));
+        QCOMPARE(FiscalPort, QStringLiteral("4444"));
+        QCOMPARE(FiscalLibraryID, QStringLiteral("2"));
+        QCOMPARE(FiscalSerialNumber, QStringLiteral("DT123456"));
+        QCOMPARE(sink.messages, QStringList());
+    }
+    QCOMPARE(filesIn(folder), QStringList{"zentavor.cnf"});
+    COMPARE_BYTES(folder.read("zentavor.cnf"), expected);
+}
+
+void TestFirstStart::firstIssuedDocumentIsRememberedAfterARestart()
+{
+    TempDataFolder folder;
+    RecordingMessageSink sink;
+    PdfOutput output;
+    QTemporaryDir pdfFolder;
+    output.answer = pdfFolder.filePath("invoice.pdf");
+    {
+        Start s;
+        QVERIFY(s.ok());
+        TfrmDocument &w = *s.w;
+        // Without settings the number is the user's to give.
+        QCOMPARE(w.edtDocNumber->text(), QString());
+        typing::type(w.edtDocNumber, QStringLiteral("1"));
+        typing::type(w.edtClientEIK, QStringLiteral("175074752"));
+        typing::type(w.edtClientName, U("Бета ООД"));
+        typing::type(w.memClientAddress, U("София"));
+        typing::type(w.edtClientFace, U("Петър Петров"));
+        typing::keys(w.FRows.at(0)->memName, U("Услуга"));
+        typing::type(w.FRows.at(0)->edtPrice, QStringLiteral("10"));
+        QTest::mouseClick(w.btnPDF, Qt::LeftButton);
+        QCOMPARE(sink.messages, QStringList());
+        QVERIFY(QFile::exists(output.answer));
+    }
+    QCOMPARE(filesIn(folder), (QStringList{"my_clients.txt", "zentavor.cnf"}));
+    COMPARE_BYTES(folder.read("my_clients.txt"),
+                  cp1251(U("175074752^ ^Бета ООД^София^Петър Петров^Петър Петров\r\n")));
+    COMPARE_BYTES(folder.read("zentavor.cnf"), QByteArray("[settings]\r\nlast_number=1\r\n"));
+
+    {
+        Start s;
+        QVERIFY(s.ok());
+        TfrmDocument &w = *s.w;
+        QCOMPARE(w.edtDocNumber->text(), QStringLiteral("2"));
+        // The client comes back from the list as the user types the identifier.
+        w.edtClientEIK->setFocus();
+        typing::type(w.edtClientEIK, QStringLiteral("175074752"));
+        QCOMPARE(w.edtClientName->text(), U("Бета ООД"));
+        QCOMPARE(w.memClientAddress->toPlainText(), U("София"));
+        QCOMPARE(sink.messages, QStringList());
+    }
+    COMPARE_BYTES(folder.read("my_clients.txt"),
+                  cp1251(U("175074752^ ^Бета ООД^София^Петър Петров^Петър Петров\r\n")));
+}
+
+void TestFirstStart::legacyFileInTheCodePageIsReadAndKeptByteForByte()
+{
+    TempDataFolder folder;
+    RecordingMessageSink sink;
+    const QString before = U("[company]\r\n"
+                             "name=Алфа ЕООД\r\n"
+                             "name_english=Alfa Ltd\r\n"
+                             "place=Пловдив\r\n"
+                             "iban=BG18RZBB91550123456789\r\n"
+                             "bank=Райфайзенбанк\r\n"
+                             "bic=RZBBBGSF\r\n"
+                             "rows_in_document=3\r\n"
+                             "\r\n"
+                             "[settings]\r\n"
+                             "doc_type=3\r\n"
+                             "last_number_proinvoice=0000000007\r\n"
+                             "null_text=чл. 113, ал. 9\r\n"
+                             "\r\n"
+                             "[fiscal_device]\r\n"
+                             "server=10.0.0.2\r\n");
+    QVERIFY(folder.write("zentavor.cnf", cp1251(before)));
+    {
+        Start s;
+        QVERIFY(s.ok());
+        TfrmDocument &w = *s.w;
+        QVERIFY(!w.pnlWarning->isVisible());
+        QCOMPARE(w.windowTitle(), U("Алфа ЕООД"));
+        QCOMPARE(w.cbDocKind->currentText(), U("ПРОФОРМА"));
+        QCOMPARE(w.edtDocNumber->text(), QStringLiteral("8"));
+        QCOMPARE(w.FRows.size(), 3);
+        QCOMPARE(w.edtIBAN->text(), QStringLiteral("BG18RZBB91550123456789"));
+        QCOMPARE(w.edtBank->text(), U("Райфайзенбанк"));
+        QCOMPARE(w.edtPlace->text(), U("Пловдив"));
+        QCOMPARE(FiscalServer, QStringLiteral("10.0.0.2"));
+        QCOMPARE(FiscalPort, QStringLiteral("8001"));
+        s.pick("miLanguageEN");
+        QCOMPARE(w.lblClientName->text(), QStringLiteral("Client"));
+        QCOMPARE(sink.messages, QStringList());
+    }
+    // One line more, where its section ends; the company's Cyrillic stays in the code page.
+    QString after = before;
+    after.replace(U("ал. 9\r\n"), U("ал. 9\r\nsystem_language=0\r\n"));
+    COMPARE_BYTES(folder.read("zentavor.cnf"), cp1251(after));
+    QCOMPARE(filesIn(folder), QStringList{"zentavor.cnf"});
+    {
+        Start s;
+        QVERIFY(s.ok());
+        QCOMPARE(s.w->lblClientName->text(), QStringLiteral("Client"));
+        QCOMPARE(s.w->edtBank->text(), U("Райфайзенбанк"));
+        QCOMPARE(s.w->edtDocNumber->text(), QStringLiteral("8"));
+    }
+    COMPARE_BYTES(folder.read("zentavor.cnf"), cp1251(after));
+}
+
+void TestFirstStart::languageSwitchedAndBackAcrossRestarts()
+{
+    TempDataFolder folder;
+    RecordingMessageSink sink;
+    QVERIFY(folder.copyFixture("settings/minimal.json", "settings.json"));
+    {
+        Start s;
+        QVERIFY(s.ok());
+        QCOMPARE(s.w->windowTitle(), U("Тест ООД"));
+        s.pick("miLanguageEN");
+    }
+    const QByteArray english = folder.read("settings.json");
+    QVERIFY(english.contains("\"system_language\":\"0\""));
+    QVERIFY(english.endsWith("}\r\n"));
+    {
+        Start s;
+        QVERIFY(s.ok());
+        TfrmDocument &w = *s.w;
+        QCOMPARE(w.lblClientName->text(), QStringLiteral("Client"));
+        QCOMPARE(w.cbDocKind->currentText(), QStringLiteral("INVOICE"));
+        QCOMPARE(w.btnFDevice->text(), QStringLiteral("Fiscal Receipt"));
+        QCOMPARE(s.ticked("miLanguage"), QStringList{"miLanguageEN"});
+        QVERIFY(!w.miCompanyRegister->menuAction()->isVisible());
+        QCOMPARE(w.edtDocNumber->text(), QStringLiteral("42"));
+        QCOMPARE(folder.read("settings.json"), english);
+        s.pick("miLanguageBG");
+    }
+    {
+        Start s;
+        QVERIFY(s.ok());
+        TfrmDocument &w = *s.w;
+        QCOMPARE(w.lblClientName->text(), U("Клиент"));
+        QCOMPARE(w.cbDocKind->currentText(), U("ФАКТУРА"));
+        QCOMPARE(s.ticked("miLanguage"), QStringList{"miLanguageBG"});
+        QVERIFY(w.miCompanyRegister->menuAction()->isVisible());
+        QCOMPARE(w.windowTitle(), U("Тест ООД"));
+    }
+    const QByteArray back = folder.read("settings.json");
+    QVERIFY(back.contains("\"system_language\":\"1\""));
+    // Only the one key changed between the two files.
+    QByteArray expected = english;
+    expected.replace("\"system_language\":\"0\"", "");
+    QByteArray actual = back;
+    actual.replace("\"system_language\":\"1\"", "");
+    QCOMPARE(actual, expected);
+    QCOMPARE(filesIn(folder), QStringList{"settings.json"});
+    QCOMPARE(sink.messages, QStringList());
+}
+
+void TestFirstStart::unwritableOrDamagedSettingsLoseNothing()
+{
+    TempDataFolder folder;
+    RecordingMessageSink sink;
+    QVERIFY(folder.copyFixture("settings/minimal.json", "settings.json"));
+    const QByteArray original = folder.read("settings.json");
+    {
+        Start s;
+        QVERIFY(s.ok());
+        TfrmDocument &w = *s.w;
+        FullDisk full(16);
+        s.pick("miDocProtocol");
+        s.pick("miLanguageEN");
+        s.pick("miFDeviceUSN");
+        {
+            DeviceDialogAnswer answer(QStringLiteral("10.1.1.1"), QStringLiteral("9000"), true, QStringLiteral("X1"));
+            s.pick("miErpNet");
+        }
+        // Each choice says it was not stored and is not shown as made.
+        QCOMPARE(sink.messages.size(), 4);
+        for (const QString &m : std::as_const(sink.messages))
+            QCOMPARE(m, NotSaved);
+        QCOMPARE(int(w.FDocType), int(btInvoice));
+        QCOMPARE(w.lblClientName->text(), U("Клиент"));
+        QVERIFY(!w.miFDeviceUSN->isChecked());
+        QCOMPARE(FiscalServer, QStringLiteral("localhost"));
+        QCOMPARE(FiscalLibraryID, QStringLiteral("1"));
+    }
+    QCOMPARE(folder.read("settings.json"), original);
+    QCOMPARE(filesIn(folder), QStringList{"settings.json"});
+
+    // A damaged file: the window says so, and no choice is written anywhere.
+    const QByteArray damaged = original.left(original.size() / 2);
+    QVERIFY(folder.write("settings.json", damaged));
+    sink.messages.clear();
+    {
+        Start s;
+        QVERIFY(s.ok());
+        TfrmDocument &w = *s.w;
+        QVERIFY(w.pnlWarning->isVisible());
+        QCOMPARE(w.Label1->text(), U("Файлът с настройки е повреден."));
+        s.pick("miLanguageEN");
+        s.pick("miFDeviceUSN");
+        {
+            DeviceDialogAnswer answer(QStringLiteral("10.1.1.1"), QStringLiteral("9000"), true, QStringLiteral("X1"));
+            s.pick("miErpNet");
+        }
+        QCOMPARE(sink.messages.size(), 3);
+        for (const QString &m : std::as_const(sink.messages))
+            QCOMPARE(m, NotSavedDamaged);
+        QCOMPARE(w.lblClientName->text(), U("Клиент"));
+        QVERIFY(!w.miFDeviceUSN->isChecked());
+        QCOMPARE(FiscalServer, QStringLiteral("localhost"));
+    }
+    QCOMPARE(folder.read("settings.json"), damaged);
+    QCOMPARE(filesIn(folder), QStringList{"settings.json"});
+}
+
+int main(int argc, char **argv)
+{
+    TApplication app(argc, argv);
+    TestFirstStart t;
+    return QTest::qExec(&t, argc, argv);
+}
+#include "test_firststart.moc"
