@@ -58,19 +58,24 @@ bool TfrmDocument::CommitDocumentNumber()
         const QString shown = edtDocNumber->text();
         const bool again = FIssuedSlot == slot && FIssuedNumber == shown;
         QString chosen = shown;
+        QString lastIssued; // the stored counter when it is ahead of a number issued again
         bool taken = false;
         const SettingsWriteStatus status = UpdateSetting(
             QStringLiteral("settings"), key, [&](const std::optional<QString> &stored) -> std::optional<QString> {
                 if (again) {
                     qint64 mine = 0, theirs = 0;
-                    if (stored && ParseWholeNumber(*stored, theirs) && ParseWholeNumber(shown, mine) && theirs >= mine)
+                    if (stored && ParseWholeNumber(*stored, theirs) && ParseWholeNumber(shown, mine) && theirs >= mine) {
+                        lastIssued = *stored;
                         return std::nullopt;
+                    }
                     return shown;
                 }
                 chosen = FreeDocumentNumber(shown, stored, &taken);
                 return chosen;
             });
-        LastNumbers[slot] = chosen;
+        // The next new document continues after the last issued number, also when this
+        // one was an older number issued again.
+        LastNumbers[slot] = lastIssued.isEmpty() ? chosen : lastIssued;
         if (taken) {
             edtDocNumber->setText(chosen);
             ShowSysMessage(QStringLiteral("Номер %1 вече е издаден от друго копие на програмата. "

@@ -421,6 +421,8 @@ void TestLifecycle::creditNoteCorrectsTheInvoice()
                              "|Издадена фактура| |1,80").arg(m_today));
     QVERIFY(lines.at(3).startsWith(U("10|%1|43|РКО|10,80|8|").arg(m_today)));
     QCOMPARE(lines.at(4), QString());
+    QCOMPARE(m_sink->messages, QStringList{U("Експортът завърши!")});
+    m_sink->messages.clear();
 
     // Reopened by its number while the kind shows a credit note.
     click("btnNewDocument");
@@ -431,6 +433,19 @@ void TestLifecycle::creditNoteCorrectsTheInvoice()
     QCOMPARE(named<QLineEdit>(w(), "edtAttachedDocDate")->text(), m_today);
     QCOMPARE(named<QPlainTextEdit>(w(), "memReason")->toPlainText(), U("Върната стока"));
     QCOMPARE(labelText("lblAllValue"), QStringLiteral("10,80"));
+
+    // The invoice reopened and issued again keeps its number; the series goes on after
+    // the credit note, not after the invoice.
+    click("btnNewDocument");
+    choose(named<QComboBox>(w(), "cbDocKind"), btInvoice);
+    enterNumber(QStringLiteral("42"));
+    QCOMPARE(labelText("lblAllValue"), QStringLiteral("62,40"));
+    click("btnPDF");
+    QCOMPARE(m_sink->messages.join(u'\n'), QString());
+    QCOMPARE(setting(QStringLiteral("last_number")), QStringLiteral("43"));
+    QCOMPARE(m_folder->read(QStringLiteral("doc_numbers.txt")), QStringLiteral("42^%1\r\n43^%1\r\n").arg(month).toLatin1());
+    click("btnNewDocument");
+    QCOMPARE(named<QLineEdit>(w(), "edtDocNumber")->text(), QStringLiteral("44"));
 }
 
 void TestLifecycle::pricesWithVatInEurosComeBackAsIssued()
