@@ -149,6 +149,8 @@ private slots:
     void invoiceTravelsThroughEveryFile();
     void creditNoteCorrectsTheInvoice();
     void pricesWithVatInEurosComeBackAsIssued();
+    void newClientIsFoundForTheNextDocument();
+    void unitAndRateComeBackInTheOtherLanguage();
 
 private:
     QWidget *w() const { return m_window.get(); }
@@ -502,6 +504,70 @@ void TestLifecycle::pricesWithVatInEurosComeBackAsIssued()
     QCOMPARE(named<QComboBox>(w(), "cbPrintCurrency")->currentIndex(), 1);
     QCOMPARE(named<QLineEdit>(w(), "edtFixing")->text(), QStringLiteral("1.95583"));
     passRate();
+    QCOMPARE(m_sink->messages, QStringList());
+}
+
+void TestLifecycle::newClientIsFoundForTheNextDocument()
+{
+    typeInto("edtClientEIK", QStringLiteral("831826092"));
+    QCOMPARE(named<QLineEdit>(w(), "edtClientName")->text(), QString());
+    typeInto("edtClientDDS", QStringLiteral("BG831826092"));
+    typeInto("edtClientName", U("Клиент ООД"));
+    typeInto("memClientAddress", U("Пловдив, ул. Родопи 5"));
+    typeInto("edtClientFace", U("Иван Стоянов"));
+    typeRow(0, U("Услуга"), QStringLiteral("1"), QStringLiteral("50"), QString());
+    const DocumentClient typed = m_window->document().client;
+    click("btnPrint");
+    QCOMPARE(m_sink->messages, QStringList());
+    QCOMPARE(m_output->previews, 1);
+    // Both clients in the list, in name order, in the list's own encoding.
+    QCOMPARE(m_window->edtReceiver->text(), U("Иван Стоянов")); // the person's name, as typed
+    const QString added = U("831826092^BG831826092^Клиент ООД^Пловдив, ул. Родопи 5^Иван Стоянов^Иван Стоянов");
+    QCOMPARE(fromCp1251(m_folder->read(QStringLiteral("my_clients.txt"))), ClientLine + U("\r\n") + added + U("\r\n"));
+    QCOMPARE(m_folder->read(QStringLiteral("my_clients.txt")), cp1251(ClientLine + U("\r\n") + added) + "\r\n");
+
+    click("btnNewDocument");
+    typeInto("edtClientEIK", QStringLiteral("831826092"));
+    DocumentClient found = m_window->document().client;
+    QVERIFY(found.fillVat); // a stored VAT number ticks the box
+    found.fillVat = typed.fillVat;
+    QCOMPARE(found, typed);
+}
+
+void TestLifecycle::unitAndRateComeBackInTheOtherLanguage()
+{
+    choose(named<QComboBox>(w(), "cbDDSPercent"), 2);
+    QCOMPARE(m_window->document().vatRate, QStringLiteral("9"));
+    typeInto("edtClientEIK", QStringLiteral("175074752"));
+    typeRow(0, U("Монтаж"), QStringLiteral("1,5"), QStringLiteral("40"), QString());
+    auto *unit = rowControl<QComboBox>(0, "cbMeasures");
+    QVERIFY(unit);
+    const int hour = unit->findData(690);
+    QVERIFY(hour > 0);
+    choose(unit, hour);
+    QCOMPARE(labelText("lblAllValue"), QStringLiteral("65,40"));
+    const Document issued = m_window->document();
+    click("btnPrint");
+    QCOMPARE(m_sink->messages, QStringList());
+    const QString monthFile = m_today.mid(6, 4) + QLatin1Char('-') + m_today.mid(3, 2) + QStringLiteral(".txt");
+    const QStringList record = fromCp1251(m_folder->read(monthFile)).split(QLatin1Char('^'));
+    QCOMPARE(record.value(10), QStringLiteral("9"));
+    QCOMPARE(record.mid(27, 6), (QStringList{U("Монтаж"), "1.5", QString::number(hour), "40", "0", "60,00"}));
+
+    // The interface switched to English, a new document, the invoice reopened.
+    m_window->menuItem(QStringLiteral("miLanguageEN"))->trigger();
+    QCOMPARE(SystemOptions.SystemLanguage, slEN);
+    click("btnNewDocument");
+    enterNumber(QStringLiteral("42"));
+    const Document reopened = m_window->document();
+    QCOMPARE(reopened.vatRate, QStringLiteral("9"));
+    QCOMPARE(reopened.rows.size(), 1);
+    QCOMPARE(reopened.rows[0].measureID, 690);
+    QCOMPARE(rowControl<QComboBox>(0, "cbMeasures")->currentData().toInt(), 690);
+    QCOMPARE(reopened.rows[0].quantity, issued.rows[0].quantity);
+    QCOMPARE(reopened.rows[0].lineTotal, QStringLiteral("60,00"));
+    QCOMPARE(labelText("lblDDSValue"), QStringLiteral("5,40"));
+    QCOMPARE(labelText("lblAllValue"), QStringLiteral("65,40"));
     QCOMPARE(m_sink->messages, QStringList());
 }
 
