@@ -150,6 +150,8 @@ private slots:
     void creditNoteCorrectsTheInvoice();
     void pricesWithVatInEurosComeBackAsIssued();
     void newClientIsFoundForTheNextDocument();
+    void correctedVatIsPrintedArchivedAndExported();
+    void proformaThenItsInvoice();
     void unitAndRateComeBackInTheOtherLanguage();
 
 private:
@@ -569,6 +571,63 @@ void TestLifecycle::unitAndRateComeBackInTheOtherLanguage()
     QCOMPARE(labelText("lblDDSValue"), QStringLiteral("5,40"));
     QCOMPARE(labelText("lblAllValue"), QStringLiteral("65,40"));
     QCOMPARE(m_sink->messages, QStringList());
+}
+
+void TestLifecycle::correctedVatIsPrintedArchivedAndExported()
+{
+    fillInvoice();
+    QAction *up = m_window->menuItem(QStringLiteral("miCorrectPriceUp"));
+    QVERIFY(up);
+    up->trigger();
+    QCOMPARE(labelText("lblDDSValue"), QStringLiteral("10,41"));
+    QCOMPARE(labelText("lblAllValue"), QStringLiteral("62,41"));
+    click("btnPrint");
+    QCOMPARE(m_sink->messages, QStringList());
+    QVERIFY2(printed(QStringLiteral("memDDS")).startsWith(QStringLiteral("10,41")), qPrintable(printed("memDDS")));
+    QVERIFY2(printed(QStringLiteral("memAll")).startsWith(QStringLiteral("62,41")), qPrintable(printed("memAll")));
+    const QString monthFile = m_today.mid(6, 4) + QLatin1Char('-') + m_today.mid(3, 2) + QStringLiteral(".txt");
+    const QStringList record = fromCp1251(m_folder->read(monthFile)).split(QLatin1Char('^'));
+    QCOMPARE(record.mid(12, 3), (QStringList{"52,00", "10,41", "62,41"}));
+    QVERIFY(exportThisMonth().startsWith(U("2|%1|42|Ф-ра|62,41|16|").arg(m_today)));
+}
+
+void TestLifecycle::proformaThenItsInvoice()
+{
+    // A proforma has a series of its own and is not archived.
+    choose(named<QComboBox>(w(), "cbDocKind"), btProinvoice);
+    QCOMPARE(named<QLineEdit>(w(), "edtDocNumber")->text(), QStringLiteral("1"));
+    typeInto("edtClientEIK", QStringLiteral("175074752"));
+    typeRow(0, U("Консултантски услуги"), QStringLiteral("2"), QStringLiteral("12,50"), QString());
+    m_output->answer = m_folder->filePath(QStringLiteral("proforma.pdf"));
+    click("btnPDF");
+    QCOMPARE(m_sink->messages, QStringList());
+    QVERIFY(m_folder->read(QStringLiteral("proforma.pdf")).startsWith("%PDF"));
+    QCOMPARE(setting(QStringLiteral("last_number_proinvoice")), QStringLiteral("1"));
+    QCOMPARE(setting(QStringLiteral("last_number")), QStringLiteral("0000000041"));
+    QVERIFY(!QFile::exists(m_folder->filePath(QStringLiteral("doc_numbers.txt"))));
+    click("btnNewDocument");
+    QCOMPARE(named<QLineEdit>(w(), "edtDocNumber")->text(), QStringLiteral("2"));
+
+    // The invoice for it continues the invoice series and names the proforma.
+    choose(named<QComboBox>(w(), "cbDocKind"), btInvoice);
+    QCOMPARE(named<QLineEdit>(w(), "edtDocNumber")->text(), QStringLiteral("42"));
+    typeInto("edtClientEIK", QStringLiteral("175074752"));
+    typeRow(0, U("Консултантски услуги"), QStringLiteral("2"), QStringLiteral("12,50"), QString());
+    QVERIFY(named<QLineEdit>(w(), "edtAttachedDoc")->isVisible());
+    typeInto("edtAttachedDoc", QStringLiteral("1"));
+    typeInto("edtAttachedDocDate", m_today);
+    m_output->answer = m_folder->filePath(QStringLiteral("invoice.pdf"));
+    click("btnPDF");
+    QCOMPARE(m_sink->messages, QStringList());
+    QCOMPARE(printed(QStringLiteral("memProinvoice")), U("към пр. № 0000000001 от %1 г.").arg(m_today));
+    QCOMPARE(setting(QStringLiteral("last_number")), QStringLiteral("42"));
+    QCOMPARE(setting(QStringLiteral("last_number_proinvoice")), QStringLiteral("1"));
+    const QString monthFile = m_today.mid(6, 4) + QLatin1Char('-') + m_today.mid(3, 2) + QStringLiteral(".txt");
+    const QStringList record = fromCp1251(m_folder->read(monthFile)).split(QLatin1Char('^'));
+    QCOMPARE(record.mid(0, 2), (QStringList{"0", "42"}));
+    QCOMPARE(record.mid(7, 2), (QStringList{"1", m_today}));
+    click("btnNewDocument");
+    QCOMPARE(named<QLineEdit>(w(), "edtDocNumber")->text(), QStringLiteral("43"));
 }
 
 QTEST_MAIN(TestLifecycle)
