@@ -888,6 +888,8 @@ void TfrmDocument::FormCreate()
         ConnectArchive();
         ConnectIssueCommands();
         SetLanguage();
+        // The English texts leave the rate field as designed: empty.
+        ShowStoredFixing();
     });
     // 17.
     runStep("rows box", [&] {

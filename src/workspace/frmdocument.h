@@ -317,6 +317,12 @@ public:
     void cbPrintCurrencyEnter();
     void cbPrintCurrencyChange();
     void edtFixingExit();
+    // The rate field shows the stored rate of the selected print currency, and is shown
+    // for a foreign one only. For selections made without the currency's change handler
+    // (start-up, reloading the configuration): a field left empty, or showing another
+    // currency's rate, would store that as this currency's rate when the user passes
+    // through it.
+    void ShowStoredFixing();
     // Fetches the rate of the print currency from the currency-rate service.
     void imgFixingClick();
     void miCorrectPriceUpClick();

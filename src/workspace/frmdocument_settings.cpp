@@ -102,6 +102,7 @@ void TfrmDocument::LoadConfiguration()
         cbPrintCurrency->setCurrentIndex(currency >= 0 && currency < cbPrintCurrency->count() ? currency
                                          : cbPrintCurrency->count() ? 0 : -1);
     }
+    ShowStoredFixing();
     QString caption = SystemOptions.SystemLanguage == slBG ? QStringLiteral("\"Зентавор\" 3.15")
                                                            : QStringLiteral("ORVEK 3.15");
     if (!SystemOptions.CompanyName.isEmpty()) {

@@ -165,6 +165,17 @@ void TfrmDocument::cbPrintCurrencyChange()
     FOldCurrencyIndex = index;
 }
 
+void TfrmDocument::ShowStoredFixing()
+{
+    const int index = cbPrintCurrency->currentIndex();
+    if (index < 0 || index >= CurrencyCount)
+        return;
+    edtFixing->setText(SystemOptions.Fixings[size_t(index)]);
+    for (QWidget *w : {static_cast<QWidget *>(edtFixing), static_cast<QWidget *>(lblFixing),
+                       static_cast<QWidget *>(imgFixing)})
+        w->setVisible(index != 0);
+}
+
 void TfrmDocument::edtFixingExit()
 {
     const int index = cbPrintCurrency->currentIndex();

@@ -4,6 +4,7 @@
 // 8-bit code page, the language switched and back, and a settings file that cannot be
 // written or read. Each start is a whole program: units, data modules and main window.
 #include "app/application.h"
+#include "fiscal/fdeviceutils.h"
 #include "fiscal/frmdevice.h"
 #include "foundation/http.h"
 #include "foundation/options.h"
@@ -44,6 +45,11 @@ namespace {
 class Start {
 public:
     Start()
+        : m_program([] {
+              // The start-up takes the system's number format; the tests run on a Bulgarian one.
+              pinBulgarianLocale();
+              return std::make_unique<TfrmDocument>();
+          })
     {
         m_program.createWindows();
         w = qobject_cast<TfrmDocument *>(m_program.mainWindow());
@@ -174,7 +180,10 @@ private slots:
     void firstIssuedDocumentIsRememberedAfterARestart();
     void legacyFileInTheCodePageIsReadAndKeptByteForByte();
     void languageSwitchedAndBackAcrossRestarts();
-    void unwritableOrDamagedSettingsLoseNothing();
+    void unwritableSettingsLoseNothing_data();
+    void unwritableSettingsLoseNothing();
+    void damagedSettingsFileTakesNoChoice();
+    void englishStartShowsTheStoredRate();
 };
 
 void TestFirstStart::emptyFolderChoicesComeBackAfterARestart()
@@ -209,6 +218,8 @@ void TestFirstStart::emptyFolderChoicesComeBackAfterARestart()
         QCOMPARE(w.windowTitle(), U("Зентавор"));
         QCOMPARE(w.cbDocKind->currentText(), U("ФАКТУРА"));
         QCOMPARE(w.FRows.size(), 1);
+        QCOMPARE(w.cbDDSPercent->currentIndex(), 0);
+        QCOMPARE(w.lblAllValue->text(), QStringLiteral("0,00"));
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w.edtClientEIK));
         QCOMPARE(filesIn(folder), QStringList());
 
@@ -271,6 +282,7 @@ void TestFirstStart::emptyFolderChoicesComeBackAfterARestart()
         QCOMPARE(FiscalPort, QStringLiteral("4444"));
         QCOMPARE(FiscalLibraryID, QStringLiteral("2"));
         QCOMPARE(FiscalSerialNumber, QStringLiteral("DT123456"));
+        QCOMPARE(FiscalPrinter->ServerAddress(), QStringLiteral("http://192.168.1.5:4444/printers/"));
         QCOMPARE(sink.messages, QStringList());
     }
     QCOMPARE(filesIn(folder), QStringList{"zentavor.cnf"});
@@ -425,12 +437,45 @@ void TestFirstStart::languageSwitchedAndBackAcrossRestarts()
     QCOMPARE(sink.messages, QStringList());
 }
 
-void TestFirstStart::unwritableOrDamagedSettingsLoseNothing()
+// An English start with a foreign primary currency shows that currency's stored rate;
+// passing through the field stores nothing.
+void TestFirstStart::englishStartShowsTheStoredRate()
 {
     TempDataFolder folder;
     RecordingMessageSink sink;
-    QVERIFY(folder.copyFixture("settings/minimal.json", "settings.json"));
-    const QByteArray original = folder.read("settings.json");
+    const QByteArray cnf = "[settings]\r\nsystem_language=0\r\ncurrency=1\r\nfixing_1=1,95583\r\n";
+    QVERIFY(folder.write("zentavor.cnf", cnf));
+    for (int start = 0; start < 2; ++start) {
+        Start s;
+        QVERIFY(s.ok());
+        TfrmDocument &w = *s.w;
+        QCOMPARE(w.cbPrintCurrency->currentText(), QStringLiteral("EUR"));
+        QVERIFY(w.edtFixing->isVisible());
+        QCOMPARE(w.edtFixing->text(), QStringLiteral("1,95583"));
+        w.edtFixing->setFocus();
+        w.edtClientName->setFocus();
+    }
+    COMPARE_BYTES(folder.read("zentavor.cnf"), cnf);
+    QCOMPARE(sink.messages, QStringList());
+}
+
+void TestFirstStart::unwritableSettingsLoseNothing_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addRow("settings document") << "settings.json" << readFixture("settings/minimal.json");
+    QTest::addRow("legacy file") << "zentavor.cnf" << cp1251(U("[company]\r\nname=Алфа ЕООД\r\n[settings]\r\ndoc_type=0\r\n"));
+}
+
+// A disk that takes nothing more: each choice says it was not stored and is not shown
+// as made, and the file stays as it was.
+void TestFirstStart::unwritableSettingsLoseNothing()
+{
+    QFETCH(QString, file);
+    QFETCH(QByteArray, bytes);
+    TempDataFolder folder;
+    RecordingMessageSink sink;
+    QVERIFY(folder.write(file, bytes));
     {
         Start s;
         QVERIFY(s.ok());
@@ -443,41 +488,44 @@ void TestFirstStart::unwritableOrDamagedSettingsLoseNothing()
             DeviceDialogAnswer answer(QStringLiteral("10.1.1.1"), QStringLiteral("9000"), true, QStringLiteral("X1"));
             s.pick("miErpNet");
         }
-        // Each choice says it was not stored and is not shown as made.
-        QCOMPARE(sink.messages.size(), 4);
-        for (const QString &m : std::as_const(sink.messages))
-            QCOMPARE(m, NotSaved);
+        QCOMPARE(sink.messages, QStringList(4, NotSaved));
         QCOMPARE(int(w.FDocType), int(btInvoice));
         QCOMPARE(w.lblClientName->text(), U("Клиент"));
         QVERIFY(!w.miFDeviceUSN->isChecked());
         QCOMPARE(FiscalServer, QStringLiteral("localhost"));
         QCOMPARE(FiscalLibraryID, QStringLiteral("1"));
+        QCOMPARE(FiscalPrinter->ServerAddress(), QStringLiteral("http://localhost:8001/printers/"));
     }
-    QCOMPARE(folder.read("settings.json"), original);
-    QCOMPARE(filesIn(folder), QStringList{"settings.json"});
+    QCOMPARE(folder.read(file), bytes);
+    QCOMPARE(filesIn(folder), QStringList{file});
+}
 
-    // A damaged file: the window says so, and no choice is written anywhere.
+// A damaged settings document: the window says so, and no choice is written anywhere,
+// neither into it nor into a legacy file the next start would not read.
+void TestFirstStart::damagedSettingsFileTakesNoChoice()
+{
+    TempDataFolder folder;
+    RecordingMessageSink sink;
+    const QByteArray original = readFixture("settings/minimal.json");
     const QByteArray damaged = original.left(original.size() / 2);
     QVERIFY(folder.write("settings.json", damaged));
-    sink.messages.clear();
-    {
+    for (int start = 0; start < 2; ++start) {
         Start s;
         QVERIFY(s.ok());
         TfrmDocument &w = *s.w;
         QVERIFY(w.pnlWarning->isVisible());
         QCOMPARE(w.Label1->text(), U("Файлът с настройки е повреден."));
+        QCOMPARE(w.lblClientName->text(), U("Клиент"));
+        QVERIFY(!w.miFDeviceUSN->isChecked());
+        QCOMPARE(FiscalServer, QStringLiteral("localhost"));
+        sink.messages.clear();
         s.pick("miLanguageEN");
         s.pick("miFDeviceUSN");
         {
             DeviceDialogAnswer answer(QStringLiteral("10.1.1.1"), QStringLiteral("9000"), true, QStringLiteral("X1"));
             s.pick("miErpNet");
         }
-        QCOMPARE(sink.messages.size(), 3);
-        for (const QString &m : std::as_const(sink.messages))
-            QCOMPARE(m, NotSavedDamaged);
-        QCOMPARE(w.lblClientName->text(), U("Клиент"));
-        QVERIFY(!w.miFDeviceUSN->isChecked());
-        QCOMPARE(FiscalServer, QStringLiteral("localhost"));
+        QCOMPARE(sink.messages, QStringList(3, NotSavedDamaged));
     }
     QCOMPARE(folder.read("settings.json"), damaged);
     QCOMPARE(filesIn(folder), QStringList{"settings.json"});
