@@ -8,6 +8,7 @@
 #include "foundation/tables.h"
 #include "foundation/texthelpers.h"
 #include "workspace/frmcalculatoreuro.h"
+#include "workspace/menutables.h"
 
 #include <QActionGroup>
 #include <QApplication>
@@ -848,7 +849,15 @@ void TfrmDocument::FormCreate()
         LoadClientList();
     });
     // 11.
-    runStep("configuration", [&] { LoadConfiguration(); });
+    runStep("configuration", [&] {
+        LoadConfiguration();
+        // The on/off items show the options in effect. A reading ticks them from the file;
+        // without one the options keep their start values, and "Нов ред с Enter" starts on
+        // while its item was drawn unticked.
+        for (const TMenuSwitch &s : menuSwitches())
+            if (QAction *item = s.flag ? menuItem(s.name) : nullptr)
+                item->setChecked(*s.flag);
+    });
     // 12.
     runStep("VAT list", [&] {
         FillVATPercent();

@@ -11,6 +11,7 @@
 #include "printing/printcommands.h"
 #include "workspace/frmarticlerow.h"
 #include "workspace/frmdocument.h"
+#include "workspace/menutables.h"
 #include "support/golden.h"
 #include "support/recordingsink.h"
 #include "support/tempdatafolder.h"
@@ -91,6 +92,16 @@ public:
             if (a->isChecked())
                 names << a->objectName();
         return names;
+    }
+
+    // The on/off items whose tick differs from the option they stand for.
+    QStringList switchesNotShowingTheirOption() const
+    {
+        QStringList wrong;
+        for (const TMenuSwitch &sw : menuSwitches())
+            if (sw.flag && w->menuItem(sw.name)->isChecked() != *sw.flag)
+                wrong << sw.name;
+        return wrong;
     }
 
     TfrmDocument *w = nullptr;
@@ -221,6 +232,8 @@ void TestFirstStart::emptyFolderChoicesComeBackAfterARestart()
         QCOMPARE(w.cbDDSPercent->currentIndex(), 0);
         QCOMPARE(w.lblAllValue->text(), QStringLiteral("0,00"));
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w.edtClientEIK));
+        QCOMPARE(s.switchesNotShowingTheirOption(), QStringList());
+        QVERIFY(w.miNewRowEnter->isChecked());
         QCOMPARE(filesIn(folder), QStringList());
 
         s.pick("miDocProtocol");
@@ -278,6 +291,7 @@ void TestFirstStart::emptyFolderChoicesComeBackAfterARestart()
         emit w.miGeneralSettings->aboutToShow();
         QVERIFY(!w.miCheckClient->isChecked() && !CheckClient);
         QVERIFY(w.miFDeviceUSN->isChecked());
+        QCOMPARE(s.switchesNotShowingTheirOption(), QStringList());
         QCOMPARE(FiscalServer, QStringLiteral("192.168.1.5"));
         QCOMPARE(FiscalPort, QStringLiteral("4444"));
         QCOMPARE(FiscalLibraryID, QStringLiteral("2"));
