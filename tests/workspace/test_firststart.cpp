@@ -195,6 +195,8 @@ private slots:
     void unwritableSettingsLoseNothing();
     void damagedSettingsFileTakesNoChoice();
     void englishStartShowsTheStoredRate();
+    void everyMenuChoiceComesBack_data();
+    void everyMenuChoiceComesBack();
 };
 
 void TestFirstStart::emptyFolderChoicesComeBackAfterARestart()
@@ -470,6 +472,53 @@ void TestFirstStart::englishStartShowsTheStoredRate()
         w.edtClientName->setFocus();
     }
     COMPARE_BYTES(folder.read("zentavor.cnf"), cnf);
+    QCOMPARE(sink.messages, QStringList());
+}
+
+void TestFirstStart::everyMenuChoiceComesBack_data()
+{
+    QTest::addColumn<QString>("fixture"); // empty: an empty folder
+    QTest::addRow("settings document") << "settings/minimal.json";
+    QTest::addRow("empty folder, then the legacy file") << QString();
+}
+
+// Every on/off item turned over and the last value of every value menu chosen: the next
+// start shows each of them, whichever file holds them.
+void TestFirstStart::everyMenuChoiceComesBack()
+{
+    QFETCH(QString, fixture);
+    TempDataFolder folder;
+    RecordingMessageSink sink;
+    if (!fixture.isEmpty())
+        QVERIFY(folder.copyFixture(fixture, "settings.json"));
+    QHash<QString, bool> switches;
+    QHash<QString, QString> chosen; // submenu → item
+    {
+        Start s;
+        QVERIFY(s.ok());
+        for (const TMenuSwitch &sw : menuSwitches()) {
+            s.pick(sw.name);
+            switches.insert(sw.name, s.w->menuItem(sw.name)->isChecked());
+        }
+        for (MenuGroup group : allMenuGroups()) {
+            const TMenuValueGroup &g = menuValueGroup(group);
+            chosen.insert(g.parent, g.items.last().name);
+            s.pick(g.items.last().name);
+        }
+    }
+    // The last currency has no rate: choosing it says so, and nothing else is said.
+    QCOMPARE(sink.messages, QStringList{U("Липсва или е невалиден курсът на ZAR. Цените не са превалутирани.")});
+    sink.messages.clear();
+    {
+        Start s;
+        QVERIFY(s.ok());
+        emit s.w->miGeneralSettings->aboutToShow();
+        for (auto it = switches.cbegin(); it != switches.cend(); ++it)
+            QVERIFY2(s.w->menuItem(it.key())->isChecked() == it.value(), qPrintable(it.key()));
+        QCOMPARE(s.switchesNotShowingTheirOption(), QStringList());
+        for (auto it = chosen.cbegin(); it != chosen.cend(); ++it)
+            QCOMPARE(s.ticked(it.key()), QStringList{it.value()});
+    }
     QCOMPARE(sink.messages, QStringList());
 }
 
