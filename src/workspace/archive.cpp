@@ -12,6 +12,8 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <cmath>
+
 namespace {
 
 constexpr int RowsAt = 27;    // the first row value
@@ -86,6 +88,25 @@ bool startsRecord(const QString &line)
 {
     static const QRegularExpression re(QStringLiteral("^[0-2]\\^[^^]*\\^[^^]{10}\\^"));
     return re.match(line).hasMatch();
+}
+
+// The manual VAT correction (in cents) the document was issued with: what its archived
+// VAT shows beyond the VAT of its rows. Taken only when it gives back all three archived
+// amounts exactly, so a record written under another price mode or a damaged one changes
+// nothing; a correction is a few cents, never more than a lev.
+int archivedVatCorrection(Document doc, const QString &net, const QString &vat, const QString &total)
+{
+    doc.vatCorrectionCents = 0;
+    const TotalsCaptions plain = doc.totals();
+    double shown = 0, computed = 0;
+    if (!TryParseNumber(vat, shown) || !TryParseNumber(plain.vat, computed))
+        return 0;
+    const long cents = std::lround((shown - computed) * 100);
+    if (cents == 0 || cents > 100 || cents < -100)
+        return 0;
+    doc.vatCorrectionCents = int(cents);
+    const TotalsCaptions corrected = doc.totals();
+    return corrected.net == net && corrected.vat == vat && corrected.total == total ? int(cents) : 0;
 }
 
 bool readIfExists(const QString &path, TextFile &file, QString *error)
@@ -410,6 +431,6 @@ bool DocumentFromArchiveFields(const QStringList &fields, Document &doc, int max
     doc.client.face = field(24);
     doc.client.receiver = field(25);
     doc.rows = rows;
-    doc.vatCorrectionCents = 0;
+    doc.vatCorrectionCents = archivedVatCorrection(doc, field(12), field(13), field(14));
     return true;
 }

@@ -68,7 +68,8 @@ ArchiveLookup FindArchivedDocument(int kind, const QString &number, const QStrin
 
 // Fills `doc` from a record's values: header, client, payment, bank, VAT rate, print
 // currency and rows. What the record does not hold (number, kind, price mode, fixing,
-// interface language, the ticks) is left as `doc` had it. A damaged record (a count or
+// interface language, the ticks) is left as `doc` had it. A manual VAT correction comes
+// back when the archived amounts show it exactly. A damaged record (a count or
 // an index that is no number, more rows than `maxRows`) changes nothing and gives false
 // with a message in `error`.
 bool DocumentFromArchiveFields(const QStringList &fields, Document &doc, int maxRows,

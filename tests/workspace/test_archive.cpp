@@ -98,6 +98,8 @@ private slots:
     void unitPositionDoesNotDependOnTheInterfaceLanguage();
     void vatRateIsFoundByItsText_data();
     void vatRateIsFoundByItsText();
+    void vatCorrectionComesBackWhenTheAmountsShowIt_data();
+    void vatCorrectionComesBackWhenTheAmountsShowIt();
     void lookupOnlyFindsTheSelectedKind();
     void damagedRecordChangesNothing_data();
     void damagedRecordChangesNothing();
@@ -362,6 +364,43 @@ void TestArchive::vatRateIsFoundByItsText()
     Document doc;
     QVERIFY(DocumentFromArchiveFields(fields, doc, 100, nullptr));
     QCOMPARE(doc.vatRate, reopened);
+}
+
+void TestArchive::vatCorrectionComesBackWhenTheAmountsShowIt_data()
+{
+    // invoice42: net 168,90, VAT 33,78, total 202,68.
+    QTest::addColumn<int>("archivedCents");
+    QTest::addColumn<bool>("readWithVat"); // the price mode of the window that reopens it
+    QTest::addColumn<QString>("vat");      // replaces the archived VAT when not empty
+    QTest::addColumn<QString>("total");    // replaces the archived total when not empty
+    QTest::addColumn<int>("reopenedCents");
+    QTest::addRow("none") << 0 << false << "" << "" << 0;
+    QTest::addRow("two cents up") << 2 << false << "" << "" << 2;
+    QTest::addRow("one cent down") << -1 << false << "" << "" << -1;
+    QTest::addRow("reopened under the other price mode") << 2 << true << "" << "" << 0;
+    QTest::addRow("VAT that does not add up to the total") << 0 << false << "33,80" << "" << 0;
+    QTest::addRow("more than a lev") << 0 << false << "35,78" << "204,68" << 0;
+    QTest::addRow("VAT that is no number") << 0 << false << "x" << "" << 0;
+}
+
+void TestArchive::vatCorrectionComesBackWhenTheAmountsShowIt()
+{
+    QFETCH(int, archivedCents);
+    QFETCH(bool, readWithVat);
+    QFETCH(QString, vat);
+    QFETCH(QString, total);
+    QFETCH(int, reopenedCents);
+    Document doc = invoice42();
+    doc.vatCorrectionCents = archivedCents;
+    QStringList fields = ArchiveRecordLine(doc).split(QLatin1Char('^'));
+    if (!vat.isEmpty())
+        fields[13] = vat;
+    if (!total.isEmpty())
+        fields[14] = total;
+    Document back;
+    back.pricesWithVAT = readWithVat;
+    QVERIFY(DocumentFromArchiveFields(fields, back, 100, nullptr));
+    QCOMPARE(back.vatCorrectionCents, reopenedCents);
 }
 
 void TestArchive::lookupOnlyFindsTheSelectedKind()

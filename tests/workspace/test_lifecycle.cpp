@@ -589,6 +589,22 @@ void TestLifecycle::correctedVatIsPrintedArchivedAndExported()
     const QStringList record = fromCp1251(m_folder->read(monthFile)).split(QLatin1Char('^'));
     QCOMPARE(record.mid(12, 3), (QStringList{"52,00", "10,41", "62,41"}));
     QVERIFY(exportThisMonth().startsWith(U("2|%1|42|Ф-ра|62,41|16|").arg(m_today)));
+
+    // Reopened, the invoice shows the amounts it was issued with, and issuing it again
+    // leaves its record as it was.
+    const QByteArray archived = m_folder->read(monthFile);
+    click("btnNewDocument");
+    enterNumber(QStringLiteral("42"));
+    QCOMPARE(labelText("lblSumValue"), QStringLiteral("52,00"));
+    QCOMPARE(labelText("lblDDSValue"), QStringLiteral("10,41"));
+    QCOMPARE(labelText("lblAllValue"), QStringLiteral("62,41"));
+    m_sink->messages.clear();
+    click("btnPrint");
+    QCOMPARE(m_sink->messages, QStringList());
+    QCOMPARE(m_folder->read(monthFile), archived);
+    // The next change of a row computes the VAT afresh.
+    typeRow(1, U("Кабел UTP"), QStringLiteral("3"), QStringLiteral("10"), QStringLiteral("0"));
+    QCOMPARE(labelText("lblDDSValue"), QStringLiteral("11,00"));
 }
 
 void TestLifecycle::proformaThenItsInvoice()
