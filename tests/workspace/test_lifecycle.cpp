@@ -152,6 +152,7 @@ private slots:
     void newClientIsFoundForTheNextDocument();
     void correctedVatIsPrintedArchivedAndExported();
     void proformaThenItsInvoice();
+    void creditNoteFromTheReopenedInvoice();
     void unitAndRateComeBackInTheOtherLanguage();
 
 private:
@@ -644,6 +645,34 @@ void TestLifecycle::proformaThenItsInvoice()
     QCOMPARE(record.mid(7, 2), (QStringList{"1", m_today}));
     click("btnNewDocument");
     QCOMPARE(named<QLineEdit>(w(), "edtDocNumber")->text(), QStringLiteral("43"));
+}
+
+void TestLifecycle::creditNoteFromTheReopenedInvoice()
+{
+    const QString monthFile = m_today.mid(6, 4) + QLatin1Char('-') + m_today.mid(3, 2) + QStringLiteral(".txt");
+    fillInvoice();
+    click("btnPDF");
+    const QByteArray invoiceRecord = m_folder->read(monthFile);
+    click("btnNewDocument");
+    enterNumber(QStringLiteral("42"));
+    const Document invoice = m_window->document();
+
+    // The kind changed on the reopened invoice: the next number, the same client and rows.
+    choose(named<QComboBox>(w(), "cbDocKind"), btCredit);
+    QCOMPARE(named<QLineEdit>(w(), "edtDocNumber")->text(), QStringLiteral("43"));
+    Document note = m_window->document();
+    QCOMPARE(note.client.name, invoice.client.name);
+    QCOMPARE(note.rows, invoice.rows);
+    typeInto("edtAttachedDoc", QStringLiteral("42"));
+    typeInto("edtAttachedDocDate", m_today);
+    click("btnPDF");
+    QCOMPARE(m_sink->messages, QStringList());
+    QCOMPARE(setting(QStringLiteral("last_number")), QStringLiteral("43"));
+    const QByteArray archive = m_folder->read(monthFile);
+    QVERIFY(archive.startsWith(invoiceRecord));
+    QVERIFY(archive.mid(invoiceRecord.size()).startsWith("1^43^"));
+    click("btnNewDocument");
+    QCOMPARE(named<QLineEdit>(w(), "edtDocNumber")->text(), QStringLiteral("44"));
 }
 
 QTEST_MAIN(TestLifecycle)
