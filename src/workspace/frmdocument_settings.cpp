@@ -85,6 +85,9 @@ void TfrmDocument::LoadConfiguration()
         Label1->setText(SystemOptions.SystemLanguage == slBG ? QStringLiteral("Липсва файл с настройки.")
                                                              : QStringLiteral("Missing settings file."));
         pnlWarning->show();
+        // Nothing issued yet: the kind's first number is offered, as a change of kind
+        // would offer it, so the first invoice does not go out without a number.
+        ShowNextNumber();
         return;
     }
     if (!ok) {

@@ -230,6 +230,7 @@ void TestFirstStart::emptyFolderChoicesComeBackAfterARestart()
         QCOMPARE(w.Label1->text(), U("Липсва файл с настройки."));
         QCOMPARE(w.windowTitle(), U("Зентавор"));
         QCOMPARE(w.cbDocKind->currentText(), U("ФАКТУРА"));
+        QCOMPARE(w.edtDocNumber->text(), QStringLiteral("1"));
         QCOMPARE(w.FRows.size(), 1);
         QCOMPARE(w.cbDDSPercent->currentIndex(), 0);
         QCOMPARE(w.lblAllValue->text(), QStringLiteral("0,00"));
@@ -316,9 +317,8 @@ void TestFirstStart::firstIssuedDocumentIsRememberedAfterARestart()
         Start s;
         QVERIFY(s.ok());
         TfrmDocument &w = *s.w;
-        // Without settings the number is the user's to give.
-        QCOMPARE(w.edtDocNumber->text(), QString());
-        typing::type(w.edtDocNumber, QStringLiteral("1"));
+        // Without settings the first invoice is offered number 1.
+        QCOMPARE(w.edtDocNumber->text(), QStringLiteral("1"));
         typing::type(w.edtClientEIK, QStringLiteral("175074752"));
         typing::type(w.edtClientName, U("Бета ООД"));
         typing::type(w.memClientAddress, U("София"));
