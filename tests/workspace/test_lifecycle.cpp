@@ -178,7 +178,8 @@ private:
     std::unique_ptr<RecordingMessageSink> m_sink;
     std::unique_ptr<PdfOutput> m_output;
     std::unique_ptr<TfrmDocument> m_window;
-    QString m_today;
+    QString m_today; // the date of a new document, dd.MM.yyyy
+    QString m_month; // its archive month, yyyy-MM
 };
 
 void TestLifecycle::init()
@@ -193,7 +194,9 @@ void TestLifecycle::init()
     m_window->show();
     QApplication::setActiveWindow(m_window.get());
     QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
-    m_today = QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy"));
+    m_today = m_window->edtDate->text();
+    m_month = QDate::fromString(m_today, QStringLiteral("dd.MM.yyyy")).toString(QStringLiteral("yyyy-MM"));
+    QVERIFY(!m_month.isEmpty());
     QCOMPARE(m_sink->messages, QStringList());
 }
 
@@ -286,7 +289,7 @@ QString TestLifecycle::exportThisMonth()
     dialog.answer = m_folder->filePath(QStringLiteral("sales.txt"));
     QFile::remove(dialog.answer);
     for (QAction *item : m_window->exportMonthItems)
-        if (item->data().toInt() == QDate::currentDate().month())
+        if (item->data().toInt() == m_month.right(2).toInt())
             item->trigger();
     const QByteArray bytes = m_folder->read(QStringLiteral("sales.txt"));
     const QString text = fromCp1251(bytes);
@@ -297,10 +300,10 @@ QString TestLifecycle::exportThisMonth()
 
 void TestLifecycle::invoiceTravelsThroughEveryFile()
 {
-    const QString month = m_today.mid(6, 4) + QLatin1Char('-') + m_today.mid(3, 2);
+    const QString month = m_month;
     const QString monthFile = month + QStringLiteral(".txt");
     QCOMPARE(named<QLineEdit>(w(), "edtDocNumber")->text(), QStringLiteral("42"));
-    QCOMPARE(named<QLineEdit>(w(), "edtDate")->text(), m_today);
+    QCOMPARE(m_today, QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")));
 
     fillInvoice();
     QCOMPARE(rowControl<QLabel>(0, "lblSum")->text(), QStringLiteral("25,00"));
@@ -375,7 +378,7 @@ void TestLifecycle::invoiceTravelsThroughEveryFile()
 
 void TestLifecycle::creditNoteCorrectsTheInvoice()
 {
-    const QString monthFile = m_today.mid(6, 4) + QLatin1Char('-') + m_today.mid(3, 2) + QStringLiteral(".txt");
+    const QString monthFile = m_month + QStringLiteral(".txt");
     fillInvoice();
     click("btnPDF"); // cancelled in the save dialog: still issued and archived
     const QByteArray invoiceRecord = m_folder->read(monthFile);
@@ -474,7 +477,7 @@ void TestLifecycle::pricesWithVatInEurosComeBackAsIssued()
     QCOMPARE(m_output->previews, 1);
     QVERIFY(printed(QStringLiteral("memAll")).startsWith(QStringLiteral("100,00")));
     QCOMPARE(setting(QStringLiteral("last_number")), QStringLiteral("42"));
-    const QString monthFile = m_today.mid(6, 4) + QLatin1Char('-') + m_today.mid(3, 2) + QStringLiteral(".txt");
+    const QString monthFile = m_month + QStringLiteral(".txt");
     const QStringList record = fromCp1251(m_folder->read(monthFile)).split(QLatin1Char('^'));
     QCOMPARE(record.value(9), QStringLiteral("1"));
     QCOMPARE(record.mid(12, 3), (QStringList{"83,33", "16,67", "100,00"}));
@@ -552,7 +555,7 @@ void TestLifecycle::unitAndRateComeBackInTheOtherLanguage()
     const Document issued = m_window->document();
     click("btnPrint");
     QCOMPARE(m_sink->messages, QStringList());
-    const QString monthFile = m_today.mid(6, 4) + QLatin1Char('-') + m_today.mid(3, 2) + QStringLiteral(".txt");
+    const QString monthFile = m_month + QStringLiteral(".txt");
     const QStringList record = fromCp1251(m_folder->read(monthFile)).split(QLatin1Char('^'));
     QCOMPARE(record.value(10), QStringLiteral("9"));
     QCOMPARE(record.mid(27, 6), (QStringList{U("Монтаж"), "1.5", QString::number(hour), "40", "0", "60,00"}));
@@ -586,7 +589,7 @@ void TestLifecycle::correctedVatIsPrintedArchivedAndExported()
     QCOMPARE(m_sink->messages, QStringList());
     QVERIFY2(printed(QStringLiteral("memDDS")).startsWith(QStringLiteral("10,41")), qPrintable(printed("memDDS")));
     QVERIFY2(printed(QStringLiteral("memAll")).startsWith(QStringLiteral("62,41")), qPrintable(printed("memAll")));
-    const QString monthFile = m_today.mid(6, 4) + QLatin1Char('-') + m_today.mid(3, 2) + QStringLiteral(".txt");
+    const QString monthFile = m_month + QStringLiteral(".txt");
     const QStringList record = fromCp1251(m_folder->read(monthFile)).split(QLatin1Char('^'));
     QCOMPARE(record.mid(12, 3), (QStringList{"52,00", "10,41", "62,41"}));
     QVERIFY(exportThisMonth().startsWith(U("2|%1|42|Ф-ра|62,41|16|").arg(m_today)));
@@ -639,7 +642,7 @@ void TestLifecycle::proformaThenItsInvoice()
     QCOMPARE(printed(QStringLiteral("memProinvoice")), U("към пр. № 0000000001 от %1 г.").arg(m_today));
     QCOMPARE(setting(QStringLiteral("last_number")), QStringLiteral("42"));
     QCOMPARE(setting(QStringLiteral("last_number_proinvoice")), QStringLiteral("1"));
-    const QString monthFile = m_today.mid(6, 4) + QLatin1Char('-') + m_today.mid(3, 2) + QStringLiteral(".txt");
+    const QString monthFile = m_month + QStringLiteral(".txt");
     const QStringList record = fromCp1251(m_folder->read(monthFile)).split(QLatin1Char('^'));
     QCOMPARE(record.mid(0, 2), (QStringList{"0", "42"}));
     QCOMPARE(record.mid(7, 2), (QStringList{"1", m_today}));
@@ -649,7 +652,7 @@ void TestLifecycle::proformaThenItsInvoice()
 
 void TestLifecycle::creditNoteFromTheReopenedInvoice()
 {
-    const QString monthFile = m_today.mid(6, 4) + QLatin1Char('-') + m_today.mid(3, 2) + QStringLiteral(".txt");
+    const QString monthFile = m_month + QStringLiteral(".txt");
     fillInvoice();
     click("btnPDF");
     const QByteArray invoiceRecord = m_folder->read(monthFile);
