@@ -3,32 +3,21 @@
 #include "docfixture.h"
 #include "printing/docprint.h"
 #include "printing/report/pdfexport.h"
+#include "support/externaltool.h"
 #include "support/recordingsink.h"
 #include "support/tempdatafolder.h"
 #include "support/testlocale.h"
-#include <QProcess>
-#include <QStandardPaths>
 #include <QtTest>
+
+using externaltool::have;
+using externaltool::Run;
+using externaltool::run;
 
 using namespace Qt::StringLiterals;
 using docfixture::row;
 
 class TestDocPdf : public QObject {
     Q_OBJECT
-
-    struct Run {
-        int exitCode = -1;
-        QString out;
-    };
-    static Run run(const QString &tool, const QStringList &args)
-    {
-        QProcess p;
-        p.start(tool, args);
-        p.waitForFinished(60000);
-        return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
-                QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError())};
-    }
-    static bool have(const char *tool) { return !QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty(); }
 
     // Fills, prepares and writes one document; the path of the file, empty on failure.
     QString write(const Document &d, TPrintLanguage language, const QString &name, bool original = true)

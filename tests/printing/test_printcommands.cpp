@@ -3,12 +3,11 @@
 #include "docfixture.h"
 #include "printing/docprint.h"
 #include "printing/report/report.h"
+#include "support/externaltool.h"
 #include "support/recordingsink.h"
 #include "support/tempdatafolder.h"
 #include "support/testlocale.h"
 
-#include <QProcess>
-#include <QStandardPaths>
 #include <QtTest>
 
 #include <optional>
@@ -46,16 +45,6 @@ public:
     bool dialog = false;
     QString asked, askedCaption, answer;
 };
-
-QString tool(const char *name) { return QStandardPaths::findExecutable(QLatin1String(name)); }
-
-QString run(const QString &program, const QStringList &args)
-{
-    QProcess p;
-    p.start(program, args);
-    p.waitForFinished(30000);
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
 
 } // namespace
 
@@ -171,23 +160,18 @@ void TestPrintCommands::pdfOfOriginalAndCopy()
     QCOMPARE(QFileInfo(m_output->asked).fileName(), QStringLiteral("invoice-0000000123-05.03.2026-123456789.pdf"));
     QVERIFY(QFileInfo::exists(path));
 
-    if (const QString qpdf = tool("qpdf"); !qpdf.isEmpty()) {
-        QProcess p;
-        p.start(qpdf, {QStringLiteral("--check"), path});
-        QVERIFY(p.waitForFinished(30000));
-        QCOMPARE(p.exitCode(), 0);
-    }
-    if (const QString pdfinfo = tool("pdfinfo"); !pdfinfo.isEmpty()) {
-        const QString info = run(pdfinfo, {path});
+    if (externaltool::have("qpdf"))
+        QCOMPARE(externaltool::run(QStringLiteral("qpdf"), {QStringLiteral("--check"), path}).exitCode, 0);
+    if (externaltool::have("pdfinfo")) {
+        const QString info = externaltool::run(QStringLiteral("pdfinfo"), {path}).out;
         QVERIFY2(info.contains(QStringLiteral("Фактура № 0000000123 от Алфа Търговия ЕООД")), qPrintable(info));
         QVERIFY2(info.contains(QStringLiteral("PDF invoice за Бета Консулт ООД")), qPrintable(info));
         QVERIFY(info.contains(QStringLiteral("Норвел ЕООД")));
         QVERIFY(info.contains(QStringLiteral("фактура, фактуриране")));
     }
-    const QString pdftotext = tool("pdftotext");
-    if (pdftotext.isEmpty())
+    if (!externaltool::have("pdftotext"))
         QSKIP("pdftotext is not installed");
-    const QString text = run(pdftotext, {QStringLiteral("-layout"), path, QStringLiteral("-")});
+    const QString text = externaltool::run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")}).out;
     const qsizetype original = text.indexOf(QStringLiteral("ОРИГИНАЛ"));
     const qsizetype copy = text.indexOf(QStringLiteral("КОПИЕ"));
     QVERIFY2(original >= 0 && copy > original, qPrintable(text.left(400)));

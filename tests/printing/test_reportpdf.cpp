@@ -2,31 +2,20 @@
 // tools as a reader of the file would see it.
 #include "printing/docprint.h"
 #include "printing/report/pdfexport.h"
+#include "support/externaltool.h"
 #include "support/recordingsink.h"
 #include "reportfixture.h"
 #include "support/tempdatafolder.h"
 #include "support/testlocale.h"
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
+using externaltool::have;
+using externaltool::Run;
+using externaltool::run;
+
 class TestReportPdf : public QObject {
     Q_OBJECT
-
-    struct Run {
-        int exitCode = -1;
-        QString out;
-    };
-    static Run run(const QString &tool, const QStringList &args)
-    {
-        QProcess p;
-        p.start(tool, args);
-        p.waitForFinished(60000);
-        return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
-                QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError())};
-    }
-    static bool have(const char *tool) { return !QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty(); }
 
     // Writes a filled invoice of `rows` rows from `name` into the temporary folder.
     QString writeInvoice(const QString &name, int rows, bool english = false)
