@@ -218,8 +218,7 @@ void TfrmDocument::btnNewDocumentClick(QObject *Sender)
         cbPrintCurrency->setCurrentIndex(SystemOptions.Currency);
     // The rate field was emptied above; when the currency did not change, nothing else
     // fills it, and leaving it empty would store an empty rate.
-    if (const int shown = cbPrintCurrency->currentIndex(); shown >= 0 && shown < CurrencyCount)
-        edtFixing->setText(SystemOptions.Fixings[size_t(shown)]);
+    ShowStoredFixing();
     cbPaymentUntil->setEditText(QString());
     const QString today = QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy"));
     edtDate->setText(today);
