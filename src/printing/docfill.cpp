@@ -192,7 +192,8 @@ bool TDocPrint::Execute(TBrisolType ADocType, const Document &Doc)
     const QString numberDate = number10 + u'-' + Doc.date;
 
     // 3. Template.
-    const bool twoCurrencies = SystemOptions.PrintMode == 1 || SystemOptions.PrintMode == 2;
+    const int printMode = EffectivePrintMode(SystemOptions.PrintMode, Doc.printCurrency);
+    const bool twoCurrencies = printMode == 1 || printMode == 2;
     QString name;
     if (english)
         name = PrintBarcodes ? u"REP_DOCUMENT_EN_BARCODE_2"_s : u"REP_DOCUMENT_EN_2"_s;
@@ -506,10 +507,11 @@ void TDocPrint::fillTotals(const Document &doc)
     setText(u"memDDSPercent"_s, english ? u"VAT ("_s + rate + u"):"_s : u"ДДС ("_s + rate + u"):"_s);
     const QString all = FormatTwoDecimals(total);
     setText(u"memAll"_s, all + u' ' + cur);
-    if (!english && (SystemOptions.PrintMode == 1 || SystemOptions.PrintMode == 2)) {
+    const int printMode = EffectivePrintMode(SystemOptions.PrintMode, FInvoiceCurrencyId);
+    if (!english && (printMode == 1 || printMode == 2)) {
         QString second;
-        ConvertToSecondCurrency(all, second);
-        setText(u"memAll2"_s, second + (SystemOptions.PrintMode == 1 ? u" €  "_s : u" лв."_s));
+        ConvertToSecondCurrency(all, second, printMode);
+        setText(u"memAll2"_s, second + (printMode == 1 ? u" €  "_s : u" лв."_s));
     }
 }
 

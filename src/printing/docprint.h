@@ -53,6 +53,12 @@ void LoadTextFromFile(const QString &FileName, QString &Text);
 // leva into euro, mode 2 euro into leva; rounded to cents, in the row-total digits.
 // Throws PrintError("Невалидна стойност за лева") when S is not a number.
 void ConvertToSecondCurrency(const QString &S, QString &R);
+void ConvertToSecondCurrency(const QString &S, QString &R, int printMode);
+// The print mode a document in print currency `printCurrency` prints with. The
+// two-currency modes name the currency the amounts are in (mode 1 leva, mode 2 euro);
+// a document in any other currency prints in its own currency alone (mode 0), so no
+// amount is ever labelled with a currency it is not in.
+int EffectivePrintMode(int printMode, int printCurrency);
 
 // The document number as printed: "0" put in front up to ten characters, never cut.
 QString DocumentNumber10(const QString &Number);

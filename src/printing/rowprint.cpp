@@ -25,14 +25,26 @@ QString discountText(double discount)
 
 } // namespace
 
+int EffectivePrintMode(int printMode, int printCurrency)
+{
+    if ((printMode == 1 && printCurrency != 0) || (printMode == 2 && printCurrency != 1))
+        return 0;
+    return printMode;
+}
+
 void ConvertToSecondCurrency(const QString &S, QString &R)
+{
+    ConvertToSecondCurrency(S, R, SystemOptions.PrintMode);
+}
+
+void ConvertToSecondCurrency(const QString &S, QString &R, int printMode)
 {
     double value = 0;
     if (!TryParseNumber(S, value))
         throw PrintError(u"Невалидна стойност за лева"_s);
-    if (SystemOptions.PrintMode == 1)
+    if (printMode == 1)
         value /= EURFixing;
-    else if (SystemOptions.PrintMode == 2)
+    else if (printMode == 2)
         value *= EURFixing;
     R = FormatRowTotal(RoundToDigits(2, true, value));
 }
@@ -43,7 +55,7 @@ QString TDocPrint::GetCurrencySymbol(TPrintLanguage ALanguage) const
         return foreignCurrency(ALanguage, FInvoiceCurrencyId) ? CurrencyCodeAt(FInvoiceCurrencyId) : u"BGN"_s;
     if (ALanguage != plPrimary)
         return QString();
-    switch (SystemOptions.PrintMode) {
+    switch (EffectivePrintMode(SystemOptions.PrintMode, FInvoiceCurrencyId)) {
     case 0:
         return CurrencySymbolAt(FInvoiceCurrencyId);
     case 1:

@@ -418,8 +418,12 @@ private slots:
                                    << u"ДДС ( 0%):"_s << u"100,00 лв."_s << u"<missing>"_s;
         QTest::addRow("leva and euro") << 1 << int(plPrimary) << 0 << u"0"_s << u"100,00 лв."_s << u"0,00 лв."_s
                                        << u"ДДС ( 0%):"_s << u"100,00 лв."_s << u"51,13 €  "_s;
-        QTest::addRow("euro and leva") << 2 << int(plPrimary) << 0 << u"0"_s << u"100,00 €  "_s << u"0,00 €  "_s
+        QTest::addRow("euro and leva") << 2 << int(plPrimary) << 1 << u"0"_s << u"100,00 €  "_s << u"0,00 €  "_s
                                        << u"ДДС ( 0%):"_s << u"100,00 €  "_s << u"195,58 лв."_s;
+        // A document still in leva under "€/лв." is no euro document: one currency, its own.
+        QTest::addRow("euro and leva, document in leva") << 2 << int(plPrimary) << 0 << u"20"_s << u"100,00 лв."_s
+                                                         << u"20,00 лв."_s << u"ДДС (20%):"_s << u"120,00 лв."_s
+                                                         << u"<missing>"_s;
         QTest::addRow("no currency text") << 3 << int(plPrimary) << 0 << u"20"_s << u"100,00 "_s << u"20,00 "_s
                                           << u"ДДС (20%):"_s << u"120,00 "_s << u"<missing>"_s;
         QTest::addRow("english lev") << 3 << int(plEN) << 0 << u"2.1"_s << u"100,00 BGN"_s << u"2,10 BGN"_s
@@ -682,7 +686,8 @@ private slots:
         QTest::addRow("mode 0 lev") << 0 << int(plPrimary) << 0 << u"1,24 лв."_s << u"2,47 лв."_s;
         QTest::addRow("mode 0 dollar symbol") << 0 << int(plPrimary) << 2 << u"1,24 USD"_s << u"2,47 USD"_s;
         QTest::addRow("mode 1") << 1 << int(plPrimary) << 0 << u"1,24 лв."_s << u"2,47 лв."_s;
-        QTest::addRow("mode 2") << 2 << int(plPrimary) << 0 << u"1,24 €  "_s << u"2,47 €  "_s;
+        QTest::addRow("mode 2") << 2 << int(plPrimary) << 1 << u"1,24 €  "_s << u"2,47 €  "_s;
+        QTest::addRow("mode 2, document in leva") << 2 << int(plPrimary) << 0 << u"1,24 лв."_s << u"2,47 лв."_s;
         QTest::addRow("mode 3") << 3 << int(plPrimary) << 0 << u"1,24 "_s << u"2,47 "_s;
         QTest::addRow("english lev") << 3 << int(plEN) << 0 << u"1,24 BGN"_s << u"2,47 BGN"_s;
         // A foreign print currency rounds the price to the price digits first.
