@@ -11,7 +11,11 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPrinterInfo>
+
+#include <memory>
 
 namespace {
 
@@ -29,13 +33,30 @@ public:
                 *error = QStringLiteral("Няма настроен принтер.");
             return false;
         }
+        if (m_chosen) {
+            const std::unique_ptr<QPrinter> printer = std::move(m_chosen);
+            printer->setDocName(rep.name);
+            return report::printPages(rep.prepared, *printer, error);
+        }
         return report::printReport(rep, QApplication::activeWindow(), error);
+    }
+    bool choosePrinter() override
+    {
+        m_chosen = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        QPrintDialog dlg(m_chosen.get(), QApplication::activeWindow());
+        if (dlg.exec() == QDialog::Accepted)
+            return true;
+        m_chosen.reset();
+        return false;
     }
     QString askPdfFileName(const QString &proposedPath, const QString &caption) override
     {
         return QFileDialog::getSaveFileName(QApplication::activeWindow(), caption, proposedPath,
                                             QStringLiteral("Adobe PDF файл (*.pdf)"));
     }
+
+private:
+    std::unique_ptr<QPrinter> m_chosen;
 };
 
 DialogOutput g_dialogs;
@@ -114,7 +135,7 @@ PrintResult PrintDocument(const Document &doc, TBrisolType ADocType, int AMode, 
     }
     result.receiver = print.FReceiver;
 
-    rep.options.showPrintDialog = choice.dialogBeforePrint;
+    rep.options.showPrintDialog = choice.dialogBeforePrint && !choice.printerChosen;
     if (choice.direct) {
         QString error;
         result.done = reportOutput().print(rep, &error);
@@ -127,7 +148,37 @@ PrintResult PrintDocument(const Document &doc, TBrisolType ADocType, int AMode, 
     return result;
 }
 
-PrintResult ExportDocumentPDF(const Document &doc, TBrisolType ADocType, int AMode, TPrintLanguage ALanguage)
+QString ProposedPdfFileName(const Document &doc, TBrisolType ADocType, int AMode)
+{
+    QString key;
+    DocTypeFileKey(ADocType, key);
+    QString name = key + QLatin1Char('-') + DocumentNumber10(doc.number) + QLatin1Char('-') + doc.date
+        + QLatin1Char('-') + doc.client.eik;
+    if (ADocType == btInvoice && AMode != 3)
+        name += (AMode & 1) ? QStringLiteral("-original") : QStringLiteral("-copy");
+    return name + QStringLiteral(".pdf");
+}
+
+namespace {
+QString askPdfPathFor(const QString &fileName, const QString &caption)
+{
+    // The save dialog opens in the desktop folder with the proposed name.
+    const QString proposed = QDir(GetDesktopFolder()).filePath(SafePdfFileName(fileName));
+    QString path = reportOutput().askPdfFileName(proposed, caption);
+    if (!path.isEmpty() && !path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
+        path += QStringLiteral(".pdf");
+    return path;
+}
+const QString PdfDialogCaption = QStringLiteral("Запис в PDF");
+} // namespace
+
+QString AskPdfPath(const Document &doc, TBrisolType ADocType, int AMode)
+{
+    return askPdfPathFor(ProposedPdfFileName(doc, ADocType, AMode), PdfDialogCaption);
+}
+
+PrintResult ExportDocumentPDF(const Document &doc, TBrisolType ADocType, int AMode, TPrintLanguage ALanguage,
+                              const QString &chosenPath)
 {
     PrintResult result;
     TDocPrint print;
@@ -157,23 +208,15 @@ PrintResult ExportDocumentPDF(const Document &doc, TBrisolType ADocType, int AMo
     report::PdfSettings &pdf = *print.FPDFExport;
     pdf.showProgress = false;
     pdf.defaultFolder = DataFolder;
-    if (AMode == 3) {
-        QString key;
-        DocTypeFileKey(ADocType, key);
-        pdf.fileName = key + QLatin1Char('-') + DocumentNumber10(doc.number) + QLatin1Char('-') + doc.date
-            + QLatin1Char('-') + doc.client.eik + QStringLiteral(".pdf");
-    }
-    pdf.exportTitle = QStringLiteral("Запис в PDF");
+    if (AMode == 3)
+        pdf.fileName = ProposedPdfFileName(doc, ADocType, AMode);
+    pdf.exportTitle = PdfDialogCaption;
     if (pdf.title.isEmpty())
         pdf.title = rep.name;
 
-    // The save dialog opens in the desktop folder with the proposed name.
-    const QString proposed = QDir(GetDesktopFolder()).filePath(SafePdfFileName(pdf.fileName));
-    QString path = reportOutput().askPdfFileName(proposed, pdf.exportTitle);
+    const QString path = chosenPath.isEmpty() ? askPdfPathFor(pdf.fileName, pdf.exportTitle) : chosenPath;
     if (path.isEmpty())
         return result;
-    if (!path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
-        path += QStringLiteral(".pdf");
     QString error;
     if (!report::writePdf(rep.prepared, pdf, path, &error)) {
         ShowSysMessage(QStringLiteral("Файлът не беше записан: ") + QDir::toNativeSeparators(path)

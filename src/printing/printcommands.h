@@ -25,6 +25,9 @@ public:
     virtual bool print(report::Report &rep, QString *error) = 0;
     // The save dialog for a PDF file: the chosen path, or empty when cancelled.
     virtual QString askPdfFileName(const QString &proposedPath, const QString &caption) = 0;
+    // The printer dialog, asked before the document is committed: false when the user
+    // cancels. The next print() goes to the printer chosen here without asking again.
+    virtual bool choosePrinter() { return true; }
 };
 
 // The output in use; Qt's dialogs when none was installed.
@@ -37,6 +40,7 @@ struct PrintChoice {
     int copies = 1;             // 1 to 5
     bool dialogBeforePrint = false;
     bool direct = false;        // print without preview
+    bool printerChosen = false; // the printer dialog was answered already (choosePrinter)
 };
 
 // The result of a print or PDF command. `receiver` is the receiver as the print wrote it
@@ -50,8 +54,17 @@ struct PrintResult {
 // AMode: 1 the original, 2 copies, 3 the original followed by copies.
 PrintResult PrintDocument(const Document &doc, TBrisolType ADocType, int AMode, TPrintLanguage ALanguage,
                           bool AWithPrices, const PrintChoice &choice);
-// AMode: 1 the original, 2 a copy, 3 the original and one copy in one file.
-PrintResult ExportDocumentPDF(const Document &doc, TBrisolType ADocType, int AMode, TPrintLanguage ALanguage);
+// AMode: 1 the original, 2 a copy, 3 the original and one copy in one file. `path` is
+// the file chosen beforehand (AskPdfPath); empty: the save dialog asks for it here.
+PrintResult ExportDocumentPDF(const Document &doc, TBrisolType ADocType, int AMode, TPrintLanguage ALanguage,
+                              const QString &path = QString());
+
+// The file name proposed for the PDF of a document: kind, number of ten digits, date and
+// client identifier, and for an invoice "-original" or "-copy" unless both go in one file.
+QString ProposedPdfFileName(const Document &doc, TBrisolType ADocType, int AMode);
+// The save dialog for that file, opening in the desktop folder: the chosen path (with
+// ".pdf" added when missing), or empty when the user cancels.
+QString AskPdfPath(const Document &doc, TBrisolType ADocType, int AMode);
 
 // The proposed PDF file name: a name typed into the document can carry neither a folder
 // nor characters that file systems refuse; they become "_".
