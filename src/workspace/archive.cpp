@@ -230,7 +230,7 @@ int ArchiveRecordLineCount(const QStringList &lines, int first)
     return count;
 }
 
-ArchiveResult ArchiveDocument(const Document &doc, const QString &folder)
+ArchiveResult ArchiveDocument(const Document &doc, const QString &folder, const QString &ownMonth)
 {
     ArchiveResult result;
     if (!IsArchivedKind(doc.kind) || doc.date.size() != 10)
@@ -259,7 +259,9 @@ ArchiveResult ArchiveDocument(const Document &doc, const QString &folder)
     }
     const QString indexKey = number + QLatin1Char('^');
     const int indexAt = findLine(index.lines, indexKey);
-    const QString oldMonth = indexAt >= 0 ? index.lines.at(indexAt).mid(indexKey.size()) : QString();
+    // Only this document's own earlier record leaves its month: the same kind and number
+    // in another month may be another document (another year's series, a typed number).
+    const QString oldMonth = ownMonth;
 
     const QString monthPath = ArchiveMonthFile(folder, month);
     TextFile monthFile;
@@ -352,6 +354,7 @@ ArchiveLookup FindArchivedDocument(int kind, const QString &number, const QStrin
     const int count = ArchiveRecordLineCount(monthFile.lines, at);
     const QString text = monthFile.lines.mid(at, count).join(QLatin1Char('\n'));
     lookup.status = ArchiveLookup::Found;
+    lookup.month = month;
     lookup.fields = text.split(QLatin1Char('^'), Qt::KeepEmptyParts);
     while (lookup.fields.size() < MinFields)
         lookup.fields.append(QStringLiteral(" "));

@@ -42,11 +42,14 @@ struct ArchiveResult {
 };
 
 // Appends or replaces the record of `doc` in its month file and points the index at
-// that month. A document whose date moved to another month leaves the old month: its
-// record there is removed. Kinds other than the three invoice kinds, and dates that are
-// not 10 characters long, are not archived and are not an error. Files keep the
-// encoding they were read in; new files are Windows-1251 without a byte-order mark.
-ArchiveResult ArchiveDocument(const Document &doc, const QString &folder);
+// that month. `ownMonth` is the month whose file holds this very document's earlier
+// record (the window reopened it from there or issued it there), or empty: a document
+// whose date moved away from that month leaves it, its record there is removed. A record
+// of the same kind and number in any other month belongs to another document and stays.
+// Kinds other than the three invoice kinds, and dates that are not 10 characters long,
+// are not archived and are not an error. Files keep the encoding they were read in; new
+// files are Windows-1251 without a byte-order mark.
+ArchiveResult ArchiveDocument(const Document &doc, const QString &folder, const QString &ownMonth = QString());
 
 // The lines that make up the record starting at `first`: a record that an older writer
 // spread over several lines (a line break inside a value) goes on while its values are
@@ -62,6 +65,7 @@ struct ArchiveLookup {
     };
     Status status = NotFound;
     QStringList fields; // the record's values (Found), padded to at least 32
+    QString month;      // the month whose file holds the record (Found)
     QString error;
 };
 ArchiveLookup FindArchivedDocument(int kind, const QString &number, const QString &folder);

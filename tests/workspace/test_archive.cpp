@@ -93,6 +93,7 @@ private slots:
     void unsafeDateOrIndexNamesNoFile();
     void fileKeepsItsEncoding();
     void documentMovedToAnotherMonthLeavesTheOldOne();
+    void sameNumberOfAnotherDocumentStays();
     void writeFailureSaysSoAndKeepsTheIndex();
     void readBackGivesTheDocument();
     void unitPositionDoesNotDependOnTheInterfaceLanguage();
@@ -276,7 +277,7 @@ void TestArchive::documentMovedToAnotherMonthLeavesTheOldOne()
     Document doc = invoice42();
     QVERIFY(ArchiveDocument(doc, DataFolder).written);
     doc.date = QStringLiteral("02.04.2024");
-    QVERIFY(ArchiveDocument(doc, DataFolder).written);
+    QVERIFY(ArchiveDocument(doc, DataFolder, QStringLiteral("2024-03")).written);
 
     const QStringList march = fileLines(path(QStringLiteral("2024-03.txt")));
     QCOMPARE(march.size(), 1);
@@ -286,6 +287,27 @@ void TestArchive::documentMovedToAnotherMonthLeavesTheOldOne()
     QVERIFY(april.first().startsWith(QStringLiteral("0^42^02.04.2024^")));
     QCOMPARE(fileLines(path(QStringLiteral("doc_numbers.txt"))),
              (QStringList{QStringLiteral("41^2024-03"), QStringLiteral("42^2024-04")}));
+}
+
+void TestArchive::sameNumberOfAnotherDocumentStays()
+{
+    // Invoice 42 of March 2024, then another document numbered 42 in May 2025 (a new
+    // series, a number typed with the counter off): not known to be the same document.
+    QVERIFY(ArchiveDocument(invoice42(), DataFolder).written);
+    const QByteArray march = m_folder->read(QStringLiteral("2024-03.txt"));
+    Document later = invoice42();
+    later.date = QStringLiteral("06.05.2025");
+    later.client.name = QStringLiteral("Друг клиент");
+    QVERIFY(ArchiveDocument(later, DataFolder).written);
+    QCOMPARE(m_folder->read(QStringLiteral("2024-03.txt")), march);
+    QCOMPARE(fileLines(path(QStringLiteral("2025-05.txt"))).size(), 1);
+    QCOMPARE(fileLines(path(QStringLiteral("doc_numbers.txt"))), QStringList{QStringLiteral("42^2025-05")});
+
+    // Named as the document's own month, a month holding no such record changes nothing.
+    later.date = QStringLiteral("07.06.2025");
+    QVERIFY(ArchiveDocument(later, DataFolder, QStringLiteral("2024-01")).written);
+    QCOMPARE(m_folder->read(QStringLiteral("2024-03.txt")), march);
+    QVERIFY(!QFile::exists(path(QStringLiteral("2024-01.txt"))));
 }
 
 void TestArchive::writeFailureSaysSoAndKeepsTheIndex()
