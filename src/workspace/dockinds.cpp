@@ -92,7 +92,10 @@ int counterSlot(TBrisolType kind)
 
 std::array<QString, DocKindCount> LastNumbers = {"1", "1", "1", "1", "1", "1", "1", "1", "1", "1"};
 
+std::array<QString, DocKindCount> StoredLastNumbers;
+
 void ResetLastNumbers()
 {
     LastNumbers.fill(QStringLiteral("1"));
+    StoredLastNumbers.fill(QString());
 }

@@ -317,6 +317,9 @@ public:
     void cbPrintCurrencyEnter();
     void cbPrintCurrencyChange();
     void edtFixingExit();
+    // The print currency of a new document: the first currency of a two-currency print
+    // mode (the lev for "лв./€", the euro for "€/лв."), else the primary currency.
+    int DocumentCurrency() const;
     // The rate field shows the stored rate of the selected print currency, and is shown
     // for a foreign one only. For selections made without the currency's change handler
     // (start-up, reloading the configuration): a field left empty, or showing another
@@ -464,9 +467,16 @@ public:
     // --- issuing (frmdocument_issue.cpp) ---
     // The checks before issuing; on the first failure its message and the focus on its field.
     bool ValidateDocument();
+    // Settles the number before anything the user can still cancel: a number that the
+    // counter shows as issued is either taken by another copy since this window looked
+    // (the next free one is used, with a message) or typed by the user (who is asked
+    // whether to issue with the next free number). False: the user chose to stop.
+    bool DecideDocumentNumber();
     // Stores the number in its kind's counter and saves the client; false only when the
     // counter could not be written.
     bool CommitDocumentNumber();
+    // The open document is the one this window issued or reopened: same kind and number.
+    bool IsIssuedAgain() const;
     void miAnulClick();
     void miAutoIncClick();
     // The new-document command; Sender null when reopening by number starts it (the
@@ -485,16 +495,21 @@ public:
     TPrintLanguage printLanguage() const;
     // Validate, enable "Нов документ", commit the number and archive when asked; false
     // ends the command.
-    bool IssueRoad(bool archive);
+    // `askFirst` asks what the user can still cancel (the PDF path, the printer dialog)
+    // once the number is settled; false from it ends the command with nothing committed.
+    bool IssueRoad(bool archive, const std::function<bool()> &askFirst = {});
     void IssuePrint(int mode, bool archive);
     void IssuePDF(int mode, bool archive);
     struct PrintChoice CurrentPrintChoice() const;
     void TakePrintResult(TPrintLanguage language, const struct PrintResult &result);
     void ConnectIssueCommands();
-    // The number this window issued (or reopened) for the open document and its counter
-    // slot: issuing it again keeps the number and never moves the counter back.
+    // The kind and number this window issued (or reopened) for the open document:
+    // issuing it again keeps the number and never moves the counter back. FIssuedMonth is
+    // the archive month that holds its record ("YYYY-MM"; empty when none is known): only
+    // that record may be removed when the document moves to another month.
     QString FIssuedNumber;
-    int FIssuedSlot = -1;
+    int FIssuedKind = -1;
+    QString FIssuedMonth;
 
     // --- register download, self-update, analysis and web pages
     // (frmdocument_maintenance.cpp) ---

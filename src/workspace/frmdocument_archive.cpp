@@ -49,9 +49,12 @@ void TfrmDocument::ConnectArchive()
 
 bool TfrmDocument::ArchiveDocument()
 {
-    const ArchiveResult result = ::ArchiveDocument(document(), DataFolder);
+    const Document doc = document();
+    const ArchiveResult result = ::ArchiveDocument(doc, DataFolder, IsIssuedAgain() ? FIssuedMonth : QString());
     if (!result.ok)
         ShowSysMessage(result.error);
+    if (result.written && IsIssuedAgain())
+        FIssuedMonth = ArchiveMonthOfDate(doc.date);
     return result.ok;
 }
 
@@ -73,6 +76,10 @@ void TfrmDocument::edtDocNumberExit()
         return;
     }
     if (lookup.status == ArchiveLookup::NotFound) {
+        // A document still being filled in keeps what was typed and takes the number;
+        // only after an issued or reopened one does the number start a new document.
+        if (!btnNewDocument->isEnabled())
+            return;
         if (StartNewDocumentKeepingNumber)
             StartNewDocumentKeepingNumber(this);
         else
@@ -92,8 +99,9 @@ void TfrmDocument::edtDocNumberExit()
     doc.fixing = SystemOptions.Fixings[size_t(doc.printCurrency)];
     btnNewDocument->setEnabled(true);
     setDocument(doc);
-    FIssuedSlot = counterSlot(TBrisolType(cbDocKind->currentIndex()));
+    FIssuedKind = cbDocKind->currentIndex();
     FIssuedNumber = number;
+    FIssuedMonth = lookup.month;
 }
 
 void TfrmDocument::miExportDataThisYearMonth1Click(QAction *Sender)

@@ -14,6 +14,7 @@
 #include "foundation/options.h"
 #include "foundation/texthelpers.h"
 #include "workspace/dockinds.h"
+#include "workspace/issuing.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -196,8 +197,22 @@ void TfrmDocument::cbDocKindChange()
     btnNewDocument->setEnabled(false);
     lblReason->setVisible(k == btCredit || k == btDebit);
     memReason->setVisible(k == btCredit || k == btDebit);
-    edtDocNumber->setText(LastNumbers[counterSlot(TBrisolType(k))]);
+    // The series may have issued the slot's number since it was offered (an invoice
+    // issued, then the kind changed to a credit note): the next free one is offered.
+    const int slot = counterSlot(TBrisolType(k));
+    if (slot < DocKindCount) {
+        LastNumbers[size_t(slot)] = NumberToOffer(LastNumbers[size_t(slot)], StoredLastNumbers[size_t(slot)]);
+        edtDocNumber->setText(LastNumbers[size_t(slot)]);
+    }
     Initialize(TBrisolType(k));
+    // The two-currency print modes fix the currency of every document (prices convert
+    // as with any change of the currency).
+    const int currency = DocumentCurrency();
+    if ((SystemOptions.PrintMode == 1 || SystemOptions.PrintMode == 2) && currency != cbPrintCurrency->currentIndex()
+        && currency < cbPrintCurrency->count()) {
+        FOldCurrencyIndex = cbPrintCurrency->currentIndex();
+        cbPrintCurrency->setCurrentIndex(currency);
+    }
 }
 
 void TfrmDocument::cbPaymentMethodChange()

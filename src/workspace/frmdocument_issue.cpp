@@ -27,10 +27,24 @@ struct BusyCursor {
 const QString NumberWriteFailedText = QStringLiteral(
     "Грешка при запис на номер. Моля, проверете папката на софтуера дали има забрана за запис.");
 
+// The number shown was free when this window last looked at the counter.
+QString takenByAnotherCopyText(const QString &shown, const QString &next)
+{
+    return QStringLiteral("Номер %1 вече е издаден от друго копие на програмата. Документът ще бъде издаден с номер %2.")
+        .arg(shown, next);
+}
+
 } // namespace
 
 bool TfrmDocument::ValidateDocument()
 {
+    // Without the company's name and number the document would go out with an empty
+    // supplier block (a first start without settings): nothing is issued.
+    if (const auto missing = MissingSupplierMessage(SystemOptions.CompanyName, SystemOptions.CompanyNumber,
+                                                    SystemOptions.SystemLanguage)) {
+        ShowSysMessage(*missing);
+        return false;
+    }
     const auto failure = ValidateDocumentRules(document(), SystemOptions.SystemLanguage, CheckClient,
                                                CheckClientNumber);
     if (!failure)
@@ -39,6 +53,63 @@ bool TfrmDocument::ValidateDocument()
     if (auto *target = findChild<QWidget *>(failure->focus))
         target->setFocus(Qt::OtherFocusReason);
     return false;
+}
+
+bool TfrmDocument::IsIssuedAgain() const
+{
+    return FIssuedKind == cbDocKind->currentIndex() && !FIssuedNumber.isEmpty()
+        && FIssuedNumber == edtDocNumber->text();
+}
+
+bool TfrmDocument::DecideDocumentNumber()
+{
+    if (miAnul->isChecked() || !miAutoInc->isChecked() || !IsWholeNumber(edtDocNumber->text()))
+        return true;
+    const int kindIndex = cbDocKind->currentIndex();
+    const QString key = CounterKey(kindIndex);
+    if (key.isEmpty() || IsIssuedAgain())
+        return true;
+    // A look at the counter as it is now, without writing it.
+    std::optional<QString> stored;
+    const SettingsWriteStatus status =
+        UpdateSetting(QStringLiteral("settings"), key, [&](const std::optional<QString> &now) -> std::optional<QString> {
+            stored = now;
+            return std::nullopt;
+        });
+    if (status != SettingsWriteStatus::Declined)
+        return true; // the commit meets the same trouble and reports it
+    const int slot = counterSlot(TBrisolType(kindIndex));
+    const QString shown = edtDocNumber->text();
+    const NumberCheck check = CheckDocumentNumber(shown, stored, StoredLastNumbers[slot]);
+    if (stored)
+        StoredLastNumbers[slot] = *stored;
+    switch (check.status) {
+    case NumberCheck::Free:
+        return true;
+    case NumberCheck::TakenByAnotherCopy:
+        edtDocNumber->setText(check.next);
+        ShowSysMessage(takenByAnotherCopyText(shown, check.next));
+        return true;
+    case NumberCheck::AlreadyIssued:
+        break;
+    }
+    // A number typed over the offered one that the series has already issued: a second
+    // document with it is what the user is asked about, never done silently.
+    const bool bg = SystemOptions.SystemLanguage == slBG;
+    const QString question =
+        bg ? QStringLiteral("Номер %1 вече е издаден (последният издаден номер е %2). Да бъде ли документът "
+                            "издаден със следващия свободен номер %3?\n\nЗа да отпечатате отново стар документ "
+                            "с неговия номер, изключете \"Автоматичен брояч\".")
+                 .arg(shown, stored.value_or(QString()), check.next)
+           : QStringLiteral("Number %1 has already been issued (the last issued number is %2). Issue the "
+                            "document with the next free number %3?\n\nTo print an old document again with "
+                            "its own number, switch off the automatic counter.")
+                 .arg(shown, stored.value_or(QString()), check.next);
+    if (ConfirmDialog(question, bg ? QStringList{QStringLiteral("Да"), QStringLiteral("Не")} : QStringList(),
+                      QString()) != mrYes)
+        return false;
+    edtDocNumber->setText(check.next);
+    return true;
 }
 
 bool TfrmDocument::CommitDocumentNumber()
@@ -51,15 +122,16 @@ bool TfrmDocument::CommitDocumentNumber()
     const QString key = CounterKey(kindIndex);
     if (miAutoInc->isChecked() && !key.isEmpty()) {
         // Another copy of the program may have issued this number meanwhile: the stored
-        // counter is read and written under the settings lock, and a number already
-        // taken is replaced by the next free one before anything prints. A document this
-        // window has issued or reopened keeps its number, and the counter never goes back.
+        // counter is read and written under the settings lock, and a number taken since
+        // this window last looked is replaced by the next free one before anything
+        // prints. A document this window has issued or reopened keeps its number, and
+        // the counter never goes back.
         const int slot = counterSlot(TBrisolType(kindIndex));
         const QString shown = edtDocNumber->text();
-        const bool again = FIssuedSlot == slot && FIssuedNumber == shown;
+        const bool again = IsIssuedAgain();
         QString chosen = shown;
         QString lastIssued; // the stored counter when it is ahead of a number issued again
-        bool taken = false;
+        NumberCheck check;
         const SettingsWriteStatus status = UpdateSetting(
             QStringLiteral("settings"), key, [&](const std::optional<QString> &stored) -> std::optional<QString> {
                 if (again) {
@@ -70,21 +142,27 @@ bool TfrmDocument::CommitDocumentNumber()
                     }
                     return shown;
                 }
-                chosen = FreeDocumentNumber(shown, stored, &taken);
+                check = CheckDocumentNumber(shown, stored, StoredLastNumbers[slot]);
+                if (check.status != NumberCheck::Free)
+                    chosen = check.next;
                 return chosen;
             });
         // The next new document continues after the last issued number, also when this
         // one was an older number issued again.
         LastNumbers[slot] = lastIssued.isEmpty() ? chosen : lastIssued;
-        if (taken) {
+        if (chosen != shown) {
             edtDocNumber->setText(chosen);
-            ShowSysMessage(QStringLiteral("Номер %1 вече е издаден от друго копие на програмата. "
-                                          "Документът ще бъде издаден с номер %2.")
-                               .arg(shown, chosen));
+            ShowSysMessage(check.status == NumberCheck::TakenByAnotherCopy
+                               ? takenByAnotherCopyText(shown, chosen)
+                               : QStringLiteral("Номер %1 вече е издаден. Документът ще бъде издаден с номер %2.")
+                                     .arg(shown, chosen));
         }
         if (status != SettingsWriteStatus::Written && status != SettingsWriteStatus::Declined)
             return false;
-        FIssuedSlot = slot;
+        StoredLastNumbers[slot] = LastNumbers[slot];
+        if (!again)
+            FIssuedMonth.clear(); // another document: it has no record of its own yet
+        FIssuedKind = kindIndex;
         FIssuedNumber = chosen;
     }
     QString error;
@@ -116,9 +194,15 @@ TBrisolType TfrmDocument::IssueKind() const
     return miTradeDocument->isChecked() ? btTradeDocument : FDocType;
 }
 
-bool TfrmDocument::IssueRoad(bool archive)
+bool TfrmDocument::IssueRoad(bool archive, const std::function<bool()> &askFirst)
 {
     if (!ValidateDocument())
+        return false;
+    if (!DecideDocumentNumber())
+        return false;
+    // What the user can still cancel comes before anything is committed: a cancel
+    // leaves the counter, the client list and the archive as they were.
+    if (askFirst && !askFirst())
         return false;
     btnNewDocument->setEnabled(true);
     if (!CommitDocumentNumber()) {
@@ -148,18 +232,27 @@ void TfrmDocument::TakePrintResult(TPrintLanguage language, const PrintResult &r
 
 void TfrmDocument::IssuePrint(int mode, bool archive)
 {
-    if (!IssueRoad(archive))
+    PrintChoice choice = CurrentPrintChoice();
+    // Straight to the printer with the printer dialog: the dialog comes first.
+    const bool askPrinter = choice.direct && choice.dialogBeforePrint;
+    if (!IssueRoad(archive, [&] { return !askPrinter || reportOutput().choosePrinter(); }))
         return;
+    choice.printerChosen = askPrinter;
     const TPrintLanguage language = printLanguage();
-    TakePrintResult(language, PrintDocument(document(), IssueKind(), mode, language, true, CurrentPrintChoice()));
+    TakePrintResult(language, PrintDocument(document(), IssueKind(), mode, language, true, choice));
 }
 
 void TfrmDocument::IssuePDF(int mode, bool archive)
 {
-    if (!IssueRoad(archive))
-        return;
     const TPrintLanguage language = printLanguage();
-    TakePrintResult(language, ExportDocumentPDF(document(), IssueKind(), mode, language));
+    QString path;
+    // The file name carries the number, which is settled before the save dialog asks.
+    if (!IssueRoad(archive, [&] {
+            path = AskPdfPath(document(), IssueKind(), mode);
+            return !path.isEmpty();
+        }))
+        return;
+    TakePrintResult(language, ExportDocumentPDF(document(), IssueKind(), mode, language, path));
 }
 
 void TfrmDocument::btnPrintClick() { IssuePrint(1, true); }
@@ -172,10 +265,14 @@ void TfrmDocument::miPrintBothPDFClick()
 {
     // Like the other commands, a number that cannot be committed stops it: otherwise the
     // next document would be offered the same number.
-    if (!IssueRoad(false))
+    QString path;
+    if (!IssueRoad(false, [&] {
+            path = AskPdfPath(document(), FDocType, 3);
+            return !path.isEmpty();
+        }))
         return;
     const TPrintLanguage language = cbPrintCurrency->currentIndex() != 0 ? plEN : plPrimary;
-    TakePrintResult(language, ExportDocumentPDF(document(), FDocType, 3, language));
+    TakePrintResult(language, ExportDocumentPDF(document(), FDocType, 3, language, path));
 }
 
 void TfrmDocument::btnNewDocumentClick(QObject *Sender)
@@ -185,8 +282,9 @@ void TfrmDocument::btnNewDocumentClick(QObject *Sender)
     btnNewDocument->setEnabled(false);
     BusyCursor busy;
     const bool counterWasOn = miAutoInc->isChecked();
-    FIssuedSlot = -1;
+    FIssuedKind = -1;
     FIssuedNumber.clear();
+    FIssuedMonth.clear();
     miAutoInc->setChecked(true);
     miAnul->setChecked(false);
     Initialize(FDocType);
@@ -214,8 +312,9 @@ void TfrmDocument::btnNewDocumentClick(QObject *Sender)
 
     cbFillDDS->setChecked(false);
     FillVATPercent();
-    if (SystemOptions.Currency >= 0 && SystemOptions.Currency < cbPrintCurrency->count())
-        cbPrintCurrency->setCurrentIndex(SystemOptions.Currency);
+    const int currency = DocumentCurrency();
+    if (currency >= 0 && currency < cbPrintCurrency->count())
+        cbPrintCurrency->setCurrentIndex(currency);
     // The rate field was emptied above; when the currency did not change, nothing else
     // fills it, and leaving it empty would store an empty rate.
     ShowStoredFixing();
@@ -234,6 +333,15 @@ void TfrmDocument::btnNewDocumentClick(QObject *Sender)
         if (const auto next = NextDocumentNumber(edtDocNumber->text())) {
             edtDocNumber->setText(*next);
             LastNumbers[slot] = *next;
+        }
+    }
+    // The slot may still hold a number issued since (the counter was switched off
+    // before this command): the series never offers it twice.
+    if (Sender && slot < DocKindCount) {
+        const QString offer = NumberToOffer(edtDocNumber->text(), StoredLastNumbers[size_t(slot)]);
+        if (offer != edtDocNumber->text()) {
+            edtDocNumber->setText(offer);
+            LastNumbers[size_t(slot)] = offer;
         }
     }
     FocusInputField();

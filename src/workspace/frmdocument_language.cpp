@@ -108,7 +108,7 @@ void TfrmDocument::SetLanguage()
     const QStringList &currencies = bg ? CurrencyNames() : CurrencyCodes();
     for (int i = 0; i < CurrencyCount; ++i)
         cbPrintCurrency->addItem(currencies.value(i), i);
-    const int selected = currencyIndex >= 0 ? currencyIndex : SystemOptions.Currency;
+    const int selected = currencyIndex >= 0 ? currencyIndex : DocumentCurrency();
     cbPrintCurrency->setCurrentIndex(selected >= 0 && selected < CurrencyCount ? selected : -1);
     const int index = cbPrintCurrency->currentIndex();
 

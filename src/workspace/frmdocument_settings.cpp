@@ -101,7 +101,7 @@ void TfrmDocument::LoadConfiguration()
         // The primary currency, without running the box's change handler; an index the
         // box does not have selects the lev.
         const QSignalBlocker blocker(cbPrintCurrency);
-        const int currency = SystemOptions.Currency;
+        const int currency = DocumentCurrency();
         cbPrintCurrency->setCurrentIndex(currency >= 0 && currency < cbPrintCurrency->count() ? currency
                                          : cbPrintCurrency->count() ? 0 : -1);
     }

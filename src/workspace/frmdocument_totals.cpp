@@ -165,6 +165,17 @@ void TfrmDocument::cbPrintCurrencyChange()
     FOldCurrencyIndex = index;
 }
 
+int TfrmDocument::DocumentCurrency() const
+{
+    // The two-currency print modes print leva beside euros (1) or euros beside leva (2):
+    // the document's amounts are in the first of the two, whatever the primary currency.
+    if (SystemOptions.PrintMode == 1)
+        return 0;
+    if (SystemOptions.PrintMode == 2)
+        return 1;
+    return SystemOptions.Currency;
+}
+
 void TfrmDocument::ShowStoredFixing()
 {
     const int index = cbPrintCurrency->currentIndex();

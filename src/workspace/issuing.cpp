@@ -102,6 +102,46 @@ QString FreeDocumentNumber(const QString &shown, const std::optional<QString> &s
     return *next;
 }
 
+NumberCheck CheckDocumentNumber(const QString &shown, const std::optional<QString> &stored, const QString &seen)
+{
+    NumberCheck check;
+    bool taken = false;
+    const QString next = stored ? FreeDocumentNumber(shown, stored, &taken) : shown;
+    if (!taken)
+        return check;
+    check.next = next;
+    qint64 mine = 0, known = 0, now = 0;
+    ParseWholeNumber(shown, mine);
+    ParseWholeNumber(*stored, now);
+    const bool moved = !ParseWholeNumber(seen, known) || known != now;
+    // Free when this copy last looked: another copy took it since.
+    check.status = moved && (!ParseWholeNumber(seen, known) || mine > known) ? NumberCheck::TakenByAnotherCopy
+                                                                             : NumberCheck::AlreadyIssued;
+    return check;
+}
+
+QString NumberToOffer(const QString &offered, const QString &lastIssued)
+{
+    qint64 mine = 0, issued = 0;
+    if (!ParseWholeNumber(offered, mine) || !ParseWholeNumber(lastIssued, issued) || mine > issued)
+        return offered;
+    return NextDocumentNumber(lastIssued).value_or(offered);
+}
+
+std::optional<QString> MissingSupplierMessage(const QString &companyName, const QString &companyNumber,
+                                              TSystemLanguage language)
+{
+    if (!companyName.trimmed().isEmpty() && !companyNumber.trimmed().isEmpty())
+        return std::nullopt;
+    return language == slBG
+        ? QStringLiteral("В настройките липсват името или ЕИК на фирмата Ви и документът не може да бъде "
+                         "издаден без доставчик. Моля, попълнете данните на фирмата във файла с настройки "
+                         "(settings.json).")
+        : QStringLiteral("The settings hold no name or number of your company, and the document cannot be "
+                         "issued without a supplier. Please fill in the company data in the settings file "
+                         "(settings.json).");
+}
+
 TPrintLanguage IssueLanguage(int printCurrencyIndex, int printMode)
 {
     return printCurrencyIndex != 0 && printMode == 3 ? plEN : plPrimary;

@@ -43,6 +43,31 @@ std::optional<QString> NextDocumentNumber(const QString &issued);
 // already been issued by another copy.
 QString FreeDocumentNumber(const QString &shown, const std::optional<QString> &stored, bool *taken);
 
+// How a number about to be issued stands against the stored counter.
+struct NumberCheck {
+    enum Status {
+        Free,               // above the stored counter (or either is no number): issue it
+        TakenByAnotherCopy, // the counter moved past it since this copy last saw it
+        AlreadyIssued       // at or below the counter as this copy knew it: ask the user
+    };
+    Status status = Free;
+    QString next; // the next free number, for the two other cases
+};
+// `stored` is the counter in the settings now, `seen` the counter as this copy last read
+// or wrote it (empty when it read none).
+NumberCheck CheckDocumentNumber(const QString &shown, const std::optional<QString> &stored, const QString &seen);
+
+// The number a kind's series offers: `offered` (the slot), unless it is no longer above
+// the last issued number, then the one after that. A change of kind thus never offers
+// a number its series has already issued.
+QString NumberToOffer(const QString &offered, const QString &lastIssued);
+
+// The message that stops issuing while the settings name no supplier (company name or
+// number): the document would go out with an empty supplier block. nullopt when both
+// are there.
+std::optional<QString> MissingSupplierMessage(const QString &companyName, const QString &companyNumber,
+                                              TSystemLanguage language);
+
 // The print language of an issue command: English when the print currency is not the
 // lev and the print mode is "English", else the primary language.
 TPrintLanguage IssueLanguage(int printCurrencyIndex, int printMode);

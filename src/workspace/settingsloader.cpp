@@ -45,6 +45,7 @@ void setNextNumber(const SettingKey &k, const QString &lastIssued, TWindowSettin
         throw SettingsFailure(QStringLiteral("%1 is not a whole number").arg(k.key));
     QString &next = LastNumbers[size_t(k.counterSlot)];
     next = QString::number(value + 1);
+    StoredLastNumbers[size_t(k.counterSlot)] = lastIssued;
     if (next.size() > 10)
         window.warnings << LongNumberWarning;
 }

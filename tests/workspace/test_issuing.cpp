@@ -35,9 +35,16 @@ public:
         asked << proposed;
         return answer;
     }
+    bool choosePrinter() override
+    {
+        ++printerDialogs;
+        return printerChosen;
+    }
     QList<int> previews, prints;
     QStringList asked;
     QString answer; // empty: the user cancels
+    int printerDialogs = 0;
+    bool printerChosen = true;
 };
 
 QString settingValue(const TempDataFolder &folder, const QString &key)
@@ -61,13 +68,23 @@ private slots:
     void wholeNumbersAndNextNumber();
     void freeNumberAfterAnotherCopy_data();
     void freeNumberAfterAnotherCopy();
+    void numberAgainstTheCounter_data();
+    void numberAgainstTheCounter();
+    void numberToOffer_data();
+    void numberToOffer();
     void failedRuleFocusesItsField();
     void issuedNumberIsStoredAndTheNextOffered();
     void cancelledDocumentCommitsNothing();
     void counterOffKeepsTheOfferedNumber();
     void failedCounterWriteStopsThePrint();
     void numberTakenByAnotherCopyMovesOn();
-    void pdfCancelWritesNothingButKeepsTheNumber();
+    void cancelledDialogCommitsNothing_data();
+    void cancelledDialogCommitsNothing();
+    void typedIssuedNumberIsAskedAbout_data();
+    void typedIssuedNumberIsAskedAbout();
+    void kindChangeNeverOffersAnIssuedNumber();
+    void noSupplierNoDocument_data();
+    void noSupplierNoDocument();
     void newDocumentNeedsAClientName();
     void pdfThroughTheRealSaveDialog();
 
@@ -225,6 +242,55 @@ void TestIssuing::freeNumberAfterAnotherCopy()
     QCOMPARE(wasTaken, taken);
 }
 
+void TestIssuing::numberAgainstTheCounter_data()
+{
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("stored"); // "-" for none
+    QTest::addColumn<QString>("seen");   // the counter as this copy last read or wrote it
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("next");
+    QTest::addRow("above the counter") << "42" << "41" << "41" << int(NumberCheck::Free) << "";
+    QTest::addRow("no counter stored") << "1" << "-" << "" << int(NumberCheck::Free) << "";
+    QTest::addRow("another copy issued it") << "42" << "43" << "41" << int(NumberCheck::TakenByAnotherCopy) << "44";
+    QTest::addRow("another copy wrote the first counter") << "1" << "1" << "" << int(NumberCheck::TakenByAnotherCopy)
+                                                          << "2";
+    QTest::addRow("the last issued typed again") << "41" << "41" << "41" << int(NumberCheck::AlreadyIssued) << "42";
+    QTest::addRow("an old number typed") << "10" << "41" << "0000000041" << int(NumberCheck::AlreadyIssued) << "42";
+    QTest::addRow("old number while another copy moved on") << "10" << "45" << "41"
+                                                            << int(NumberCheck::AlreadyIssued) << "46";
+    QTest::addRow("typed far ahead") << "100" << "41" << "41" << int(NumberCheck::Free) << "";
+}
+
+void TestIssuing::numberAgainstTheCounter()
+{
+    QFETCH(QString, shown);
+    QFETCH(QString, stored);
+    QFETCH(QString, seen);
+    const NumberCheck check =
+        CheckDocumentNumber(shown, stored == "-" ? std::nullopt : std::optional<QString>(stored), seen);
+    QTEST(int(check.status), "status");
+    QTEST(check.next, "next");
+}
+
+void TestIssuing::numberToOffer_data()
+{
+    QTest::addColumn<QString>("offered");
+    QTest::addColumn<QString>("lastIssued");
+    QTest::addColumn<QString>("offer");
+    QTest::addRow("not issued yet") << "43" << "42" << "43";
+    QTest::addRow("issued since it was offered") << "42" << "42" << "43";
+    QTest::addRow("behind the counter") << "40" << "0000000042" << "43";
+    QTest::addRow("nothing issued") << "1" << "" << "1";
+    QTest::addRow("no number offered") << "" << "42" << "";
+}
+
+void TestIssuing::numberToOffer()
+{
+    QFETCH(QString, offered);
+    QFETCH(QString, lastIssued);
+    QTEST(NumberToOffer(offered, lastIssued), "offer");
+}
+
 void TestIssuing::failedRuleFocusesItsField()
 {
     CheckClient = true;
@@ -313,16 +379,162 @@ void TestIssuing::numberTakenByAnotherCopyMovesOn()
     QCOMPARE(m_output->previews.size(), 1);
 }
 
-void TestIssuing::pdfCancelWritesNothingButKeepsTheNumber()
+void TestIssuing::cancelledDialogCommitsNothing_data()
 {
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<bool>("direct"); // straight to the printer, the printer dialog first
+    QTest::addRow("PDF save dialog") << "btnPDF" << false;
+    QTest::addRow("printer dialog") << "btnPrint" << true;
+}
+
+void TestIssuing::cancelledDialogCommitsNothing()
+{
+    QFETCH(QString, button);
+    QFETCH(bool, direct);
+    SaveToTXTFile = true;
+    m_window->miDirectPrint->setChecked(direct);
+    m_window->miPrintSettingsBeforePrint->setChecked(direct);
+    m_output->printerChosen = false;
     fillClient();
     m_window->edtDate->setText(QStringLiteral("15.03.2025"));
-    QTest::mouseClick(m_window->btnPDF, Qt::LeftButton);
-    QCOMPARE(m_output->asked.size(), 1);
-    QCOMPARE(QFileInfo(m_output->asked.first()).fileName(),
-             QStringLiteral("invoice-0000000042-15.03.2025-175074752-original.pdf"));
+    auto *b = m_window->findChild<QPushButton *>(button);
+    QVERIFY(b);
+
+    // Cancelled: the counter, the client list and the archive stay as they were.
+    QTest::mouseClick(b, Qt::LeftButton);
+    QCOMPARE(m_sink->messages, QStringList());
+    QCOMPARE(m_output->asked.size() + m_output->printerDialogs, 1);
+    if (!direct)
+        QCOMPARE(QFileInfo(m_output->asked.first()).fileName(),
+                 QStringLiteral("invoice-0000000042-15.03.2025-175074752-original.pdf"));
+    QCOMPARE(settingValue(*m_folder, QStringLiteral("last_number")), QStringLiteral("0000000041"));
+    QVERIFY(m_folder->read(QStringLiteral("my_clients.txt")).isEmpty());
+    QVERIFY(!QFile::exists(m_folder->filePath(QStringLiteral("doc_numbers.txt"))));
+    QVERIFY(m_output->prints.isEmpty());
+    QVERIFY(!m_window->btnNewDocument->isEnabled());
+
+    // Issued on the second try, with the number the cancelled one would have had.
+    m_output->printerChosen = true;
+    m_output->answer = m_folder->filePath(QStringLiteral("invoice.pdf"));
+    QTest::mouseClick(b, Qt::LeftButton);
+    QCOMPARE(m_sink->messages, QStringList());
     QCOMPARE(settingValue(*m_folder, QStringLiteral("last_number")), QStringLiteral("42"));
-    QVERIFY(QDir(m_folder->path()).entryList({QStringLiteral("*.pdf")}).isEmpty());
+    QCOMPARE(m_folder->read(QStringLiteral("doc_numbers.txt")), QByteArray("42^2025-03\r\n"));
+    if (direct)
+        QCOMPARE(m_output->prints.size(), 1);
+    else
+        QVERIFY(m_folder->read(QStringLiteral("invoice.pdf")).startsWith("%PDF"));
+    QTest::mouseClick(m_window->btnNewDocument, Qt::LeftButton);
+    QCOMPARE(m_window->edtDocNumber->text(), QStringLiteral("43"));
+}
+
+void TestIssuing::typedIssuedNumberIsAskedAbout_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QString>("number"); // after the answer
+    QTest::addColumn<QString>("counter");
+    QTest::addColumn<int>("previews");
+    QTest::addRow("next free number") << mrYes << "42" << "42" << 1;
+    QTest::addRow("stop") << mrNo << "41" << "0000000041" << 0;
+}
+
+void TestIssuing::typedIssuedNumberIsAskedAbout()
+{
+    QFETCH(int, answer);
+    fillClient();
+    // 41 is the last issued number: typing it over the offered 42 is no other copy's doing.
+    m_window->edtDocNumber->setText(QStringLiteral("41"));
+    m_sink->answers = {answer};
+    QTest::mouseClick(m_window->btnPrint, Qt::LeftButton);
+    QCOMPARE(m_sink->questions.size(), 1);
+    QVERIFY2(m_sink->questions.first().startsWith(QStringLiteral("Номер 41 вече е издаден")),
+             qPrintable(m_sink->questions.first()));
+    QVERIFY(m_sink->questions.first().contains(QStringLiteral("42")));
+    QCOMPARE(m_sink->messages, QStringList());
+    QTEST(m_window->edtDocNumber->text(), "number");
+    QTEST(settingValue(*m_folder, QStringLiteral("last_number")), "counter");
+    QTEST(int(m_output->previews.size()), "previews");
+    QCOMPARE(m_folder->read(QStringLiteral("my_clients.txt")).isEmpty(), answer == mrNo);
+
+    // With the counter off the typed number stands: an old document printed again.
+    m_window->miAutoInc->trigger();
+    m_window->edtDocNumber->setText(QStringLiteral("17"));
+    QTest::mouseClick(m_window->btnPrint, Qt::LeftButton);
+    QCOMPARE(m_sink->questions.size(), 1);
+    QCOMPARE(m_window->edtDocNumber->text(), QStringLiteral("17"));
+    QTEST(settingValue(*m_folder, QStringLiteral("last_number")), "counter");
+    QCOMPARE(m_output->previews.size(), answer == mrNo ? 1 : 2);
+}
+
+void TestIssuing::kindChangeNeverOffersAnIssuedNumber()
+{
+    fillClient();
+    QTest::mouseClick(m_window->btnPrint, Qt::LeftButton);
+    QCOMPARE(settingValue(*m_folder, QStringLiteral("last_number")), QStringLiteral("42"));
+
+    // The invoice issued, the kind changed without a new document: the series goes on.
+    for (const int kind : {int(btCredit), int(btDebit), int(btInvoice)}) {
+        m_window->cbDocKind->setCurrentIndex(kind);
+        m_window->cbDocKindChange();
+        QCOMPARE(m_window->edtDocNumber->text(), QStringLiteral("43"));
+    }
+    m_window->cbDocKind->setCurrentIndex(btProinvoice);
+    m_window->cbDocKindChange();
+    QCOMPARE(m_window->edtDocNumber->text(), QStringLiteral("1"));
+
+    // The credit note issued, then printed again: the same number, no question.
+    m_window->cbDocKind->setCurrentIndex(btCredit);
+    m_window->cbDocKindChange();
+    m_window->edtAttachedDoc->setText(QStringLiteral("42"));
+    m_window->edtAttachedDocDate->setText(QStringLiteral("01.03.2025"));
+    QTest::mouseClick(m_window->btnPrint, Qt::LeftButton);
+    QTest::mouseClick(m_window->btnPrint, Qt::LeftButton);
+    QCOMPARE(m_sink->questions, QStringList());
+    QCOMPARE(m_sink->messages, QStringList());
+    QCOMPARE(m_window->edtDocNumber->text(), QStringLiteral("43"));
+    QCOMPARE(settingValue(*m_folder, QStringLiteral("last_number")), QStringLiteral("43"));
+    QCOMPARE(m_output->previews.size(), 3);
+
+    // Back to an invoice: neither 42 nor 43 again.
+    m_window->cbDocKind->setCurrentIndex(btInvoice);
+    m_window->cbDocKindChange();
+    QCOMPARE(m_window->edtDocNumber->text(), QStringLiteral("44"));
+}
+
+void TestIssuing::noSupplierNoDocument_data()
+{
+    QTest::addColumn<bool>("settingsFile");
+    QTest::addColumn<QString>("button");
+    QTest::addRow("first start without settings") << false << "btnPDF";
+    QTest::addRow("no company number") << true << "btnPrint";
+}
+
+void TestIssuing::noSupplierNoDocument()
+{
+    QFETCH(bool, settingsFile);
+    QFETCH(QString, button);
+    if (!settingsFile) {
+        m_window.reset();
+        QVERIFY(QFile::remove(m_folder->filePath(QStringLiteral("settings.json"))));
+        ResetLastNumbers();
+        m_window = std::make_unique<TfrmDocument>();
+        QCOMPARE(m_window->edtDocNumber->text(), QStringLiteral("1"));
+    } else {
+        SystemOptions.CompanyNumber.clear();
+    }
+    m_sink->messages.clear();
+    fillClient();
+    m_output->answer = m_folder->filePath(QStringLiteral("invoice.pdf"));
+    QTest::mouseClick(m_window->findChild<QPushButton *>(button), Qt::LeftButton);
+    QCOMPARE(m_sink->messages.size(), 1);
+    QVERIFY2(m_sink->messages.first().contains(QStringLiteral("settings.json")), qPrintable(m_sink->messages.first()));
+    QVERIFY(m_output->asked.isEmpty());
+    QVERIFY(m_output->previews.isEmpty());
+    QVERIFY(m_folder->read(QStringLiteral("my_clients.txt")).isEmpty());
+    QCOMPARE(QFile::exists(m_folder->filePath(QStringLiteral("settings.json"))), settingsFile);
+    if (settingsFile)
+        QCOMPARE(settingValue(*m_folder, QStringLiteral("last_number")), QStringLiteral("0000000041"));
+    QVERIFY(!m_window->btnNewDocument->isEnabled());
 }
 
 void TestIssuing::newDocumentNeedsAClientName()

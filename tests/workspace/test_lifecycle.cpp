@@ -154,9 +154,15 @@ private slots:
     void proformaThenItsInvoice();
     void creditNoteFromTheReopenedInvoice();
     void unitAndRateComeBackInTheOtherLanguage();
+    void invoiceThenCreditNoteThenReprints();
+    void recordOfAnotherDocumentStaysInItsMonth();
+    void twoCurrencyModesFixTheCurrency_data();
+    void twoCurrencyModesFixTheCurrency();
 
 private:
     QWidget *w() const { return m_window.get(); }
+    // Closes the window and starts the program again on the same folder.
+    void restart();
     // The user types into a control found by its name.
     void typeInto(const char *name, const QString &text);
     // Row i's control found by its name inside the row frame.
@@ -198,6 +204,16 @@ void TestLifecycle::init()
     m_month = QDate::fromString(m_today, QStringLiteral("dd.MM.yyyy")).toString(QStringLiteral("yyyy-MM"));
     QVERIFY(!m_month.isEmpty());
     QCOMPARE(m_sink->messages, QStringList());
+}
+
+void TestLifecycle::restart()
+{
+    m_window.reset();
+    ResetLastNumbers();
+    m_window = std::make_unique<TfrmDocument>();
+    m_window->show();
+    QApplication::setActiveWindow(m_window.get());
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
 }
 
 void TestLifecycle::cleanup()
@@ -380,7 +396,16 @@ void TestLifecycle::creditNoteCorrectsTheInvoice()
 {
     const QString monthFile = m_month + QStringLiteral(".txt");
     fillInvoice();
-    click("btnPDF"); // cancelled in the save dialog: still issued and archived
+    click("btnPDF"); // cancelled in the save dialog: nothing issued, nothing archived
+    QCOMPARE(m_output->asked.size(), 1);
+    QCOMPARE(setting(QStringLiteral("last_number")), QStringLiteral("0000000041"));
+    QVERIFY(!QFile::exists(m_folder->filePath(monthFile)));
+    QCOMPARE(m_folder->read(QStringLiteral("my_clients.txt")), cp1251(ClientLine) + "\r\n");
+    QVERIFY(!named<QPushButton>(w(), "btnNewDocument")->isEnabled());
+    m_output->answer = m_folder->filePath(QStringLiteral("invoice.pdf"));
+    click("btnPDF"); // the second time saved: number 42, as the first would have had
+    QCOMPARE(m_output->asked.last(), QStringLiteral("invoice-0000000042-%1-175074752-original.pdf").arg(m_today));
+    QCOMPARE(setting(QStringLiteral("last_number")), QStringLiteral("42"));
     const QByteArray invoiceRecord = m_folder->read(monthFile);
     QVERIFY(invoiceRecord.startsWith("0^42^"));
     click("btnNewDocument");
@@ -654,6 +679,7 @@ void TestLifecycle::creditNoteFromTheReopenedInvoice()
 {
     const QString monthFile = m_month + QStringLiteral(".txt");
     fillInvoice();
+    m_output->answer = m_folder->filePath(QStringLiteral("invoice.pdf"));
     click("btnPDF");
     const QByteArray invoiceRecord = m_folder->read(monthFile);
     click("btnNewDocument");
@@ -676,6 +702,153 @@ void TestLifecycle::creditNoteFromTheReopenedInvoice()
     QVERIFY(archive.mid(invoiceRecord.size()).startsWith("1^43^"));
     click("btnNewDocument");
     QCOMPARE(named<QLineEdit>(w(), "edtDocNumber")->text(), QStringLiteral("44"));
+}
+
+void TestLifecycle::invoiceThenCreditNoteThenReprints()
+{
+    const QString monthFile = m_month + QStringLiteral(".txt");
+    fillInvoice();
+    m_output->answer = m_folder->filePath(QStringLiteral("invoice.pdf"));
+    click("btnPDF");
+    QCOMPARE(setting(QStringLiteral("last_number")), QStringLiteral("42"));
+
+    // Straight from the issued invoice to its credit note: the series goes on at 43.
+    choose(named<QComboBox>(w(), "cbDocKind"), btCredit);
+    QCOMPARE(named<QLineEdit>(w(), "edtDocNumber")->text(), QStringLiteral("43"));
+    typeInto("edtAttachedDoc", QStringLiteral("42"));
+    typeInto("edtAttachedDocDate", m_today);
+    m_output->answer = m_folder->filePath(QStringLiteral("credit.pdf"));
+    click("btnPDF");
+    QCOMPARE(m_sink->messages, QStringList());
+    QCOMPARE(m_sink->questions, QStringList());
+    QVERIFY(printed(QStringLiteral("memInvoiceNumber")).contains(QStringLiteral("0000000043")));
+    QCOMPARE(setting(QStringLiteral("last_number")), QStringLiteral("43"));
+    const QStringList archive = fromCp1251(m_folder->read(monthFile)).split(QStringLiteral("\r\n"));
+    QCOMPARE(archive.size(), 3);
+    QVERIFY(archive.at(0).startsWith(QStringLiteral("0^42^")));
+    QVERIFY(archive.at(1).startsWith(QStringLiteral("1^43^")));
+    QCOMPARE(m_folder->read(QStringLiteral("doc_numbers.txt")), QStringLiteral("42^%1\r\n43^%1\r\n").arg(m_month).toLatin1());
+
+    // After a restart the last issued number typed for an invoice: nothing of it is
+    // archived as an invoice, so the client and rows typed stay; issuing it is asked
+    // about, and stopping commits nothing.
+    restart();
+    QCOMPARE(named<QLineEdit>(w(), "edtDocNumber")->text(), QStringLiteral("44"));
+    typeInto("edtClientEIK", QStringLiteral("175074752"));
+    typeRow(0, U("Услуга"), QStringLiteral("1"), QStringLiteral("5"), QString());
+    enterNumber(QStringLiteral("43"));
+    QCOMPARE(named<QLineEdit>(w(), "edtDocNumber")->text(), QStringLiteral("43"));
+    QCOMPARE(named<QLineEdit>(w(), "edtClientName")->text(), U("Бета ООД"));
+    QCOMPARE(m_window->FRows.size(), 1);
+    QCOMPARE(labelText("lblAllValue"), QStringLiteral("6,00"));
+    m_sink->answers = {mrNo};
+    const int previews = m_output->previews;
+    click("btnPrint");
+    QCOMPARE(m_sink->questions.size(), 1);
+    QVERIFY(m_sink->questions.first().contains(QStringLiteral("44")));
+    QCOMPARE(m_output->previews, previews);
+    QCOMPARE(setting(QStringLiteral("last_number")), QStringLiteral("43"));
+
+    // Invoice 42 printed again with the counter off: its own number, the counter and
+    // its record as they were.
+    const QByteArray archived = m_folder->read(monthFile);
+    enterNumber(QStringLiteral("42"));
+    QCOMPARE(labelText("lblAllValue"), QStringLiteral("62,40"));
+    QAction *counter = m_window->menuItem(QStringLiteral("miAutoInc"));
+    QVERIFY(counter);
+    counter->trigger();
+    QVERIFY(!counter->isChecked());
+    click("btnPrint");
+    QCOMPARE(m_sink->questions.size(), 1);
+    QCOMPARE(m_sink->messages, QStringList());
+    QCOMPARE(m_output->previews, previews + 1);
+    QVERIFY(printed(QStringLiteral("memInvoiceNumber")).contains(QStringLiteral("0000000042")));
+    QCOMPARE(setting(QStringLiteral("last_number")), QStringLiteral("43"));
+    QCOMPARE(m_folder->read(monthFile), archived);
+    click("btnNewDocument");
+    QCOMPARE(named<QLineEdit>(w(), "edtDocNumber")->text(), QStringLiteral("44"));
+}
+
+void TestLifecycle::recordOfAnotherDocumentStaysInItsMonth()
+{
+    // Invoice 42 of an earlier year, archived by this program then.
+    const QString oldRecord = QStringLiteral("0^42^05.03.2024^05.03.2024^^^^^^0^20^^10,00^2,00^12,00^0^^^^^1^^Стар^^^^1^"
+                                             "Стока^1^0^10^^10,00^");
+    QVERIFY(m_folder->write(QStringLiteral("2024-03.txt"), cp1251(oldRecord) + "\r\n"));
+    QVERIFY(m_folder->write(QStringLiteral("doc_numbers.txt"), "42^2024-03\r\n"));
+
+    // This year's invoice 42 leaves that record alone.
+    fillInvoice();
+    click("btnPrint");
+    QCOMPARE(m_sink->messages, QStringList());
+    const QString monthFile = m_month + QStringLiteral(".txt");
+    QVERIFY(m_folder->read(monthFile).startsWith("0^42^"));
+    QCOMPARE(m_folder->read(QStringLiteral("2024-03.txt")), cp1251(oldRecord) + "\r\n");
+    QCOMPARE(m_folder->read(QStringLiteral("doc_numbers.txt")), "42^" + m_month.toLatin1() + "\r\n");
+
+    // Reopened and moved to another month, this invoice does leave its own month.
+    click("btnNewDocument");
+    enterNumber(QStringLiteral("42"));
+    QCOMPARE(labelText("lblAllValue"), QStringLiteral("62,40"));
+    const QString otherDate = QDate::currentDate().addMonths(-1).toString(QStringLiteral("dd.MM.yyyy"));
+    const QString otherMonth = otherDate.mid(6, 4) + QLatin1Char('-') + otherDate.mid(3, 2);
+    named<QLineEdit>(w(), "edtDate")->setText(otherDate);
+    click("btnPrint");
+    QCOMPARE(m_sink->messages, QStringList());
+    QCOMPARE(m_folder->read(monthFile), QByteArray());
+    QVERIFY(m_folder->read(otherMonth + QStringLiteral(".txt")).startsWith("0^42^" + otherDate.toLatin1()));
+    QCOMPARE(m_folder->read(QStringLiteral("2024-03.txt")), cp1251(oldRecord) + "\r\n");
+    QCOMPARE(m_folder->read(QStringLiteral("doc_numbers.txt")), "42^" + otherMonth.toLatin1() + "\r\n");
+}
+
+void TestLifecycle::twoCurrencyModesFixTheCurrency_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<int>("currency"); // the primary currency in the settings
+    QTest::addColumn<int>("documentCurrency");
+    QTest::addColumn<QString>("total");
+    QTest::addColumn<QString>("second");
+    QTest::addRow("euro and leva") << 2 << 0 << 1 << U("120,00 €  ") << U("234,70 лв.");
+    QTest::addRow("leva and euro") << 1 << 1 << 0 << U("120,00 лв.") << U("61,36 €  ");
+}
+
+void TestLifecycle::twoCurrencyModesFixTheCurrency()
+{
+    QFETCH(int, mode);
+    QFETCH(int, currency);
+    QFETCH(int, documentCurrency);
+    QJsonObject root = QJsonDocument::fromJson(settings()).object();
+    QJsonObject values = root.value(QStringLiteral("settings")).toObject();
+    values.insert(QStringLiteral("print_mode"), QString::number(mode));
+    values.insert(QStringLiteral("currency"), QString::number(currency));
+    root.insert(QStringLiteral("settings"), values);
+    QVERIFY(m_folder->write(QStringLiteral("settings.json"), QJsonDocument(root).toJson()));
+    restart();
+    auto *box = named<QComboBox>(w(), "cbPrintCurrency");
+
+    // At start, after a new document and after a change of kind: the mode's currency.
+    QCOMPARE(box->currentIndex(), documentCurrency);
+    typeInto("edtClientEIK", QStringLiteral("175074752"));
+    typeRow(0, U("Услуга"), QStringLiteral("1"), QStringLiteral("100"), QString());
+    click("btnPrint");
+    QCOMPARE(m_sink->messages, QStringList());
+    QTEST(printed(QStringLiteral("memAll")), "total");
+    QTEST(printed(QStringLiteral("memAll2")), "second");
+    choose(box, currency);
+    click("btnNewDocument");
+    QCOMPARE(box->currentIndex(), documentCurrency);
+    choose(box, currency);
+    choose(named<QComboBox>(w(), "cbDocKind"), btProinvoice);
+    QCOMPARE(box->currentIndex(), documentCurrency);
+    QCOMPARE(m_sink->messages, QStringList());
+
+    // A document in another currency prints in that currency alone.
+    choose(box, 2);
+    typeInto("edtClientEIK", QStringLiteral("175074752"));
+    typeRow(0, U("Услуга"), QStringLiteral("1"), QStringLiteral("100"), QString());
+    click("btnPrint");
+    QVERIFY2(printed(QStringLiteral("memAll")).endsWith(QStringLiteral("USD")), qPrintable(printed(QStringLiteral("memAll"))));
+    QCOMPARE(printed(QStringLiteral("memAll2")), QString());
 }
 
 QTEST_MAIN(TestLifecycle)

@@ -138,12 +138,15 @@ void TestReopen::archivedDocumentComesBackByItsNumber()
     QVERIFY(w.btnNewDocument->isEnabled());
     QCOMPARE(sink.messages, QStringList());
 
-    // Only the kind shown is reopened: as an invoice, 42 is unknown.
+    // Only the kind shown is reopened: as an invoice, 42 is unknown. The change of kind
+    // made the reopened note a new document, which keeps what it holds.
     bool started = false;
     StartNewDocumentKeepingNumber = [&started](TfrmDocument *) { started = true; };
     choose(w.cbDocKind, btInvoice);
     passNumberField(w, QStringLiteral("42"));
-    QVERIFY(started);
+    QVERIFY(!started);
+    QCOMPARE(w.edtClientName->text(), expected.client.name);
+    QCOMPARE(w.edtDocNumber->text(), QStringLiteral("42"));
 }
 
 void TestReopen::passingThroughTheNumberChangesNothing()
@@ -166,11 +169,36 @@ void TestReopen::passingThroughTheNumberChangesNothing()
 void TestReopen::unknownNumberStartsANewDocument()
 {
     RecordingMessageSink sink;
-    QVERIFY(m_folder->write(QStringLiteral("doc_numbers.txt"), "7^2026-01\r\n"));
+    Document archived;
+    archived.kind = btInvoice;
+    archived.number = QStringLiteral("7");
+    archived.date = QStringLiteral("12.01.2026");
+    archived.vatRate = QStringLiteral("20");
+    archived.client.name = U("Архивен клиент");
+    DocumentRow row;
+    row.name = U("Стока");
+    row.quantity = QStringLiteral("1");
+    row.price = QStringLiteral("10");
+    row.lineTotal = QStringLiteral("10,00");
+    archived.rows << row;
+    QVERIFY(::ArchiveDocument(archived, DataFolder).written);
     QStringList numbers;
     StartNewDocumentKeepingNumber = [&numbers](TfrmDocument *w) { numbers << w->edtDocNumber->text(); };
     TfrmDocument w;
     prepare(w);
+
+    // A document being filled in keeps the client and rows typed and takes the number.
+    type(w.edtClientName, U("Клиент ООД"));
+    type(w.FRows.at(0)->memName, U("Услуга"));
+    Document typed = w.document();
+    passNumberField(w, QStringLiteral("8"));
+    QCOMPARE(numbers, QStringList());
+    typed.number = QStringLiteral("8");
+    QCOMPARE(w.document(), typed);
+
+    // After a reopened document an unknown number starts a new one that keeps it.
+    passNumberField(w, QStringLiteral("7"));
+    QCOMPARE(w.edtClientName->text(), U("Архивен клиент"));
     passNumberField(w, QStringLiteral("8"));
     QCOMPARE(numbers, QStringList{QStringLiteral("8")});
 
