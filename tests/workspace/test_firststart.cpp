@@ -313,18 +313,40 @@ void TestFirstStart::firstIssuedDocumentIsRememberedAfterARestart()
     PdfOutput output;
     QTemporaryDir pdfFolder;
     output.answer = pdfFolder.filePath("invoice.pdf");
-    {
-        Start s;
-        QVERIFY(s.ok());
-        TfrmDocument &w = *s.w;
-        // Without settings the first invoice is offered number 1.
-        QCOMPARE(w.edtDocNumber->text(), QStringLiteral("1"));
+    const auto fillInvoice = [](TfrmDocument &w) {
         typing::type(w.edtClientEIK, QStringLiteral("175074752"));
         typing::type(w.edtClientName, U("Бета ООД"));
         typing::type(w.memClientAddress, U("София"));
         typing::type(w.edtClientFace, U("Петър Петров"));
         typing::keys(w.FRows.at(0)->memName, U("Услуга"));
         typing::type(w.FRows.at(0)->edtPrice, QStringLiteral("10"));
+    };
+    {
+        Start s;
+        QVERIFY(s.ok());
+        TfrmDocument &w = *s.w;
+        // Without settings the first invoice is offered number 1, but there is no
+        // supplier to issue it: the message points to the settings, nothing is written.
+        QCOMPARE(w.edtDocNumber->text(), QStringLiteral("1"));
+        fillInvoice(w);
+        sink.messages.clear();
+        QTest::mouseClick(w.btnPDF, Qt::LeftButton);
+        QCOMPARE(sink.messages.size(), 1);
+        QVERIFY2(sink.messages.first().contains(QStringLiteral("settings.json")), qPrintable(sink.messages.first()));
+        QVERIFY(!QFile::exists(output.answer));
+        sink.messages.clear();
+    }
+    QCOMPARE(filesIn(folder), QStringList());
+
+    // The company written into the legacy file, as an older installation has it.
+    const QByteArray company = "[company]\r\nname=Alfa\r\nnumber=123456789\r\n";
+    QVERIFY(folder.write("zentavor.cnf", company));
+    {
+        Start s;
+        QVERIFY(s.ok());
+        TfrmDocument &w = *s.w;
+        QCOMPARE(w.edtDocNumber->text(), QStringLiteral("1"));
+        fillInvoice(w);
         QTest::mouseClick(w.btnPDF, Qt::LeftButton);
         QCOMPARE(sink.messages, QStringList());
         QVERIFY(QFile::exists(output.answer));
@@ -332,7 +354,7 @@ void TestFirstStart::firstIssuedDocumentIsRememberedAfterARestart()
     QCOMPARE(filesIn(folder), (QStringList{"my_clients.txt", "zentavor.cnf"}));
     COMPARE_BYTES(folder.read("my_clients.txt"),
                   cp1251(U("175074752^ ^Бета ООД^София^Петър Петров^Петър Петров\r\n")));
-    COMPARE_BYTES(folder.read("zentavor.cnf"), QByteArray("[settings]\r\nlast_number=1\r\n"));
+    COMPARE_BYTES(folder.read("zentavor.cnf"), company + "[settings]\r\nlast_number=1\r\n");
 
     {
         Start s;
