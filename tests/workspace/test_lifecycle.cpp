@@ -158,6 +158,7 @@ private slots:
     void recordOfAnotherDocumentStaysInItsMonth();
     void twoCurrencyModesFixTheCurrency_data();
     void twoCurrencyModesFixTheCurrency();
+    void priceWithoutAnEuroRateStaysAsTyped();
 
 private:
     QWidget *w() const { return m_window.get(); }
@@ -849,6 +850,36 @@ void TestLifecycle::twoCurrencyModesFixTheCurrency()
     click("btnPrint");
     QVERIFY2(printed(QStringLiteral("memAll")).endsWith(QStringLiteral("USD")), qPrintable(printed(QStringLiteral("memAll"))));
     QCOMPARE(printed(QStringLiteral("memAll2")), QString());
+}
+
+void TestLifecycle::priceWithoutAnEuroRateStaysAsTyped()
+{
+    // "€/лв." without a euro rate: every move between leva and euro, by hand or by a
+    // change of kind, says that nothing was converted, and the price stays as typed.
+    QJsonObject root = QJsonDocument::fromJson(settings()).object();
+    QJsonObject values = root.value(QStringLiteral("settings")).toObject();
+    values.insert(QStringLiteral("print_mode"), QStringLiteral("2"));
+    values.remove(QStringLiteral("fixing_1"));
+    root.insert(QStringLiteral("settings"), values);
+    QVERIFY(m_folder->write(QStringLiteral("settings.json"), QJsonDocument(root).toJson()));
+    restart();
+    auto *box = named<QComboBox>(w(), "cbPrintCurrency");
+    QCOMPARE(box->currentIndex(), 1);
+    QCOMPARE(m_sink->messages, QStringList());
+    typeRow(0, U("Услуга"), QStringLiteral("1"), QStringLiteral("100"), QString());
+    const auto chooseCurrency = [box](int index) {
+        box->setFocus(Qt::MouseFocusReason); // the user clicks into the box first
+        choose(box, index);
+    };
+    chooseCurrency(0);
+    QCOMPARE(m_sink->messages.size(), 1);
+    choose(named<QComboBox>(w(), "cbDocKind"), btProinvoice);
+    QCOMPARE(box->currentIndex(), 1);
+    QCOMPARE(m_sink->messages.size(), 2);
+    chooseCurrency(0);
+    QCOMPARE(m_sink->messages.size(), 3);
+    QVERIFY(m_sink->messages.first().contains(U("Цените не са превалутирани")));
+    QCOMPARE(rowControl<QLineEdit>(0, "edtPrice")->text(), QStringLiteral("100"));
 }
 
 QTEST_MAIN(TestLifecycle)
