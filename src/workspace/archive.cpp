@@ -1,5 +1,6 @@
 #include "workspace/archive.h"
 
+#include "foundation/filelock.h"
 #include "foundation/formatting.h"
 #include "foundation/options.h"
 #include "foundation/tables.h"
@@ -248,6 +249,15 @@ ArchiveResult ArchiveDocument(const Document &doc, const QString &folder)
     const QString key = ArchiveRecordKey(int(doc.kind), number);
     const QString record = ArchiveRecordLine(doc);
     QString why;
+
+    // Month files and index change together under the index's lock: another copy of the
+    // program archiving at the same moment waits, then reads what this one wrote.
+    DataFileLock lock(folder + QLatin1String(DocNumbersFileName));
+    if (!lock.acquire(&why)) {
+        result.ok = false;
+        result.error = writeError(folder + QLatin1String(DocNumbersFileName), why);
+        return result;
+    }
 
     // The index first read, so that a document moving to another month can leave the old one.
     const QString indexPath = folder + QLatin1String(DocNumbersFileName);
