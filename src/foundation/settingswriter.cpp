@@ -34,11 +34,8 @@ bool readCurrentDocument(const QString &fileName, const JsonValue &fallback, Jso
         out = fallback;
         return true;
     }
-    if (!file.open(QIODevice::ReadOnly)) {
-        if (error)
-            *error = file.errorString();
+    if (!openRegularFile(file, error))
         return false;
-    }
     QString parseError;
     std::optional<JsonValue> parsed = JsonValue::parse(decodeText(file.readAll()).trimmed(), &parseError);
     if (!parsed || !parsed->isObject()) {
@@ -168,6 +165,9 @@ SettingsWriteStatus updateIniSetting(const QString &FileName, const QString &Sec
     if (!lock.acquire(nullptr, SettingsLockWaitMs))
         return SettingsWriteStatus::NotWritten;
     IniFile ini(FileName);
+    // A file that is there but cannot be read is not replaced by the one key.
+    if (!ini.exists() && QFile::exists(FileName))
+        return SettingsWriteStatus::NotWritten;
     const std::optional<QString> stored = ini.contains(Section, Key)
         ? std::optional<QString>(ini.readString(Section, Key, QString()))
         : std::nullopt;

@@ -1,13 +1,16 @@
 // The data folder as others leave it. Two copies of the program on one folder: the second
 // copy is a real second process, this test program started again with the role variable
 // set, issuing as the window does after a committed number (the client stored, the
-// document archived).
+// document archived). And a pipe where a data file should be.
 #include "foundation/clientlist.h"
 #include "foundation/formatting.h"
 #include "foundation/options.h"
 #include "foundation/tables.h"
 #include "foundation/textfile.h"
 #include "workspace/archive.h"
+#include "workspace/catalogue.h"
+#include "workspace/companyregister.h"
+#include "workspace/settingsloader.h"
 
 #include "support/tempdatafolder.h"
 #include "support/testlocale.h"
@@ -20,6 +23,8 @@
 
 #include <memory>
 #include <optional>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -109,6 +114,8 @@ private slots:
 
     void copiesIssuingTogetherKeepEveryClientRecordAndIndexLine();
     void clientStoredByAnotherCopyStaysAndIsSeen();
+    void pipeInPlaceOfADataFileIsNotRead_data();
+    void pipeInPlaceOfADataFileIsNotRead();
 
 private:
     std::unique_ptr<QProcess> startCopy(int first, int count);
@@ -192,6 +199,50 @@ void TestDataFolder::clientStoredByAnotherCopyStaysAndIsSeen()
     const QStringList expected{"100000001^ ^Първи^^^", "100000007^ ^Клиент 7^^^", "100000009^ ^Девети^^^"};
     QCOMPARE(fileLines(ClientsFileName), expected);
     QCOMPARE(Clients, expected); // the list in memory is what was written
+}
+
+void TestDataFolder::pipeInPlaceOfADataFileIsNotRead_data()
+{
+    QTest::addColumn<QString>("name");
+    for (const char *name : {"2024-03.txt", "doc_numbers.txt", "my_clients.txt", "settings.json", "zentavor.cnf",
+                             "catalog.cnf", "brisol.dat"})
+        QTest::addRow("%s", name) << name;
+}
+
+// Opening a pipe for reading waits for a writer that never comes: each reader must turn
+// it away as a file it cannot read, at once.
+void TestDataFolder::pipeInPlaceOfADataFileIsNotRead()
+{
+    QFETCH(QString, name);
+    QVERIFY(m_folder->write(QStringLiteral("doc_numbers.txt"), "42^2024-03\r\n"));
+    QFile::remove(m_folder->filePath(name));
+    QCOMPARE(::mkfifo(QFile::encodeName(m_folder->filePath(name)).constData(), 0600), 0);
+
+    TWindowSettings window;
+    QString failure;
+    if (name == QLatin1String("2024-03.txt") || name == QLatin1String("doc_numbers.txt")) {
+        const ArchiveLookup lookup = FindArchivedDocument(btInvoice, QStringLiteral("42"), DataFolder);
+        QCOMPARE(lookup.status, ArchiveLookup::Damaged);
+        QVERIFY2(lookup.error.contains(name), qPrintable(lookup.error));
+        const ArchiveResult archived = ArchiveDocument(invoice(42), DataFolder);
+        QVERIFY(!archived.ok);
+        QVERIFY2(archived.error.contains(name), qPrintable(archived.error));
+    } else if (name == QLatin1String("my_clients.txt")) {
+        QVERIFY(!LoadClients());
+        QVERIFY(!SaveClient(QStringLiteral("121212121"), QString(), QStringLiteral("Фирма"), QString(), QString(),
+                            QString()));
+    } else if (name == QLatin1String("settings.json")) {
+        QVERIFY(!ReadSettingsDocument(SettingsFileName, window, &failure));
+    } else if (name == QLatin1String("zentavor.cnf")) {
+        QVERIFY(!ReadLegacyDocument(ConfigFileName, window, &failure));
+    } else if (name == QLatin1String("catalog.cnf")) {
+        Catalogue catalogue;
+        QVERIFY(!catalogue.load(m_folder->filePath(name), QByteArray("key")));
+    } else {
+        CompanyRegister companies;
+        QVERIFY(!companies.load(m_folder->filePath(name)));
+    }
+    QVERIFY(QFileInfo(m_folder->filePath(name)).exists()); // left where it was
 }
 
 int main(int argc, char *argv[])
