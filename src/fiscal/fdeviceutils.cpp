@@ -167,6 +167,11 @@ int TErpNetPrinter::FindDevice(bool AFromSettings)
     const THttpResponse reply = http.get(EncodeURL(GetServerAddress()));
     http.TimeoutMs = savedTimeout;
 
+    if (reply.tooLarge || (reply.cutOff && reply.status != 0)) {
+        // The server answered, but not with a list that can be read.
+        ShowSysMessage(QString::fromUtf8(UnreadableReply));
+        return fdServerDown;
+    }
     if (!reply.ok()) {
         ShowSysMessage(ServiceDownMessage(AFromSettings));
         return fdServerDown;
@@ -220,8 +225,15 @@ QString TErpNetPrinter::deviceURL(const QString &operation) const
 bool TErpNetPrinter::finish(const THttpResponse &reply)
 {
     if (!reply.error.isEmpty()) {
+        // The request went out: the device may have carried it out although no whole
+        // answer came back.
         if (reply.timedOut)
             ShowSysMessage(QStringLiteral("Фискалният сървър не отговори навреме.") + QString::fromUtf8(UnknownOutcome));
+        else if (reply.cutOff)
+            ShowSysMessage(QStringLiteral("Отговорът на фискалния сървър е прекъснат.") + QString::fromUtf8(UnknownOutcome));
+        else if (reply.tooLarge)
+            ShowSysMessage(QStringLiteral("Отговорът на фискалния сървър е твърде голям и не беше прочетен.")
+                           + QString::fromUtf8(UnknownOutcome));
         else
             ShowSysMessage(QStringLiteral("Грешка при връзка с фискалния сървър: ") + reply.error);
         return false;

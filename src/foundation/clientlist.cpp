@@ -1,4 +1,5 @@
 #include "foundation/clientlist.h"
+#include "foundation/filelock.h"
 #include "foundation/options.h"
 
 #include <QCollator>
@@ -78,6 +79,26 @@ static QString cleanField(QString text)
     return text;
 }
 
+// Puts a client line into List: over the line of the same client, else at the end.
+static void placeClientLine(QStringList &List, const QString &eik, const QString &name, const QString &line)
+{
+    const int i = eik.isEmpty() ? findClientWithoutEIK(List, name) : FindClientIndexByEIK(List, eik);
+    if (i >= 0)
+        List[i] = line;
+    else
+        List.append(line);
+}
+
+namespace {
+// A client stored while the file could not be written: it is put into the file again
+// with the next save, which reads the file anew and would otherwise drop it.
+struct PendingClient {
+    QString eik, name, line;
+};
+QList<PendingClient> pendingClients;
+QString pendingClientsFile;
+} // namespace
+
 bool SaveClient(const QString &EIK, const QString &VAT, const QString &Name,
                 const QString &Address, const QString &Face, const QString &Receiver,
                 QString *error)
@@ -90,19 +111,43 @@ bool SaveClient(const QString &EIK, const QString &VAT, const QString &Name,
     const QString line = QStringList{eik, vat, name, cleanField(Address), cleanField(Face),
                                      cleanField(Receiver)}
                              .join(QLatin1Char('^'));
-    const int i = eik.isEmpty() ? findClientWithoutEIK(Clients, name)
-                                : FindClientIndexByEIK(Clients, eik);
-    if (i >= 0)
-        Clients[i] = line;
-    else
-        Clients.append(line);
-    SortClientLines(Clients);
+    if (pendingClientsFile != ClientsFileName) {
+        pendingClients.clear();
+        pendingClientsFile = ClientsFileName;
+    }
+    pendingClients.removeIf(
+        [&](const PendingClient &p) { return p.eik == eik && (!eik.isEmpty() || p.name == name); });
+    pendingClients.append({eik, name, line});
+
+    // Another copy of the program may have stored clients since this one read the file:
+    // the file is read again under its lock, changed and written back, and the list in
+    // memory becomes what was written.
+    const auto keepInMemory = [&] {
+        placeClientLine(Clients, eik, name, line);
+        SortClientLines(Clients);
+        return false;
+    };
+    DataFileLock lock(ClientsFileName);
+    if (!lock.acquire(error))
+        return keepInMemory();
     if (ClientsFileName == unreadClientsFile && QFileInfo::exists(ClientsFileName)) {
         if (error)
             *error = QStringLiteral("%1 could not be read at start and is left as it is").arg(ClientsFileName);
-        return false;
+        return keepInMemory();
     }
-    return writeTextFile(ClientsFileName, Clients, ClientsFileEncoding, error);
+    // Without a file the list is written anew from this copy's own.
+    TextFile file{Clients, ClientsFileEncoding};
+    if (QFileInfo::exists(ClientsFileName) && !readTextFile(ClientsFileName, file, error))
+        return keepInMemory();
+    for (const PendingClient &p : std::as_const(pendingClients))
+        placeClientLine(file.lines, p.eik, p.name, p.line);
+    SortClientLines(file.lines);
+    if (!writeTextFile(ClientsFileName, file.lines, file.encoding, error))
+        return keepInMemory();
+    pendingClients.clear();
+    Clients = file.lines;
+    ClientsFileEncoding = file.encoding;
+    return true;
 }
 
 void SplitToStrings(QChar Delimiter, const QString &Text, QStringList &List)

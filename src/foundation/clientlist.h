@@ -23,13 +23,15 @@ int FindClientIndex(const QStringList &List, const QString &Text);
 // Index of the first line whose first field (the identifier) is exactly EIK, or -1.
 int FindClientIndexByEIK(const QStringList &List, const QString &EIK);
 
-// Stores a client in `Clients` and writes the whole list back to `ClientsFileName`.
-// The line to replace is the one whose identifier field equals EIK exactly (for a client
+// Stores a client in `ClientsFileName` and `Clients`. Other copies of the program may store
+// clients in the same file: under the lock beside it ("my_clients.txt.lock") the file is
+// read as it is now, the client put into it and the whole list written back, and
+// `Clients` becomes what was written. The line to replace is the one whose identifier field equals EIK exactly (for a client
 // without identifier: the one without identifier and with the same name); otherwise the
 // line is appended. An empty VAT number is stored as one blank; "^" and line breaks inside
 // a field become blanks so the record stays on one line. The list is kept sorted.
 // A failed write returns false (*error says why); the change stays in `Clients` and reaches
-// the file with the next successful save. A file that existed at start but could not be
+// the file with the next successful save. Without a file the list is written from `Clients`. A file that existed at start but could not be
 // read is never overwritten.
 [[nodiscard]] bool SaveClient(const QString &EIK, const QString &VAT, const QString &Name,
                               const QString &Address, const QString &Face,

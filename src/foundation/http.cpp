@@ -168,23 +168,70 @@ THttpResponse THttpClient::send(const QByteArray &method, const QString &url,
         result.timedOut = true;
         reply->abort();
     });
+    // The body is taken as it comes, so a limit holds before the answer is all in memory.
+    QByteArray received;
+    const qint64 limit = MaxReplySize;
+    const auto stopTooLarge = [&] {
+        if (result.tooLarge)
+            return;
+        result.tooLarge = true;
+        reply->abort();
+    };
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, &loop, [&] {
+        const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
+        if (announced.isValid() && announced.toLongLong() > limit)
+            stopTooLarge();
+    });
+    QObject::connect(reply, &QNetworkReply::readyRead, &loop, [&] {
+        if (result.tooLarge)
+            return;
+        received += reply->read(limit + 1 - received.size());
+        if (received.size() > limit)
+            stopTooLarge();
+    });
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     if (!reply->isFinished()) {
         deadline.start(TimeoutMs);
         loop.exec(QEventLoop::ExcludeUserInputEvents);
     }
     deadline.stop();
+    if (!result.tooLarge) {
+        received += reply->read(limit + 1 - received.size());
+        if (received.size() > limit || reply->bytesAvailable() > 0)
+            result.tooLarge = true;
+    }
 
-    if (reply->error() == QNetworkReply::OperationCanceledError
-        || reply->error() == QNetworkReply::TimeoutError)
+    const QNetworkReply::NetworkError failure = reply->error();
+    if (!result.tooLarge
+        && (failure == QNetworkReply::OperationCanceledError || failure == QNetworkReply::TimeoutError))
         result.timedOut = true;
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (status.isValid() && !result.timedOut) {
+    if (result.tooLarge) {
+        result.error = QStringLiteral("the answer is larger than %1 bytes").arg(limit);
+    } else if (status.isValid() && !result.timedOut) {
         result.status = status.toInt();
-        result.body = reply->readAll();
         result.headers = reply->rawHeaderPairs();
+        // Errors from 200 on stand for the HTTP status itself; those below it, and a
+        // broken protocol, mean the connection failed while the answer came.
+        const bool broken = (failure != QNetworkReply::NoError && failure < QNetworkReply::ContentAccessDenied)
+            || failure == QNetworkReply::ProtocolFailure;
+        const QByteArray encoding = result.header("Content-Encoding").trimmed().toLower();
+        bool announcedOk = false;
+        const qint64 announced = result.header("Content-Length").trimmed().toLongLong(&announcedOk);
+        const bool measurable = announcedOk && (encoding.isEmpty() || encoding == "identity")
+            && result.status != 204 && result.status != 304 && method != "HEAD";
+        if (broken) {
+            result.cutOff = true;
+            result.error = QStringLiteral("the answer was cut off: ") + reply->errorString();
+        } else if (measurable && received.size() < announced) {
+            result.cutOff = true;
+            result.error = QStringLiteral("the answer was cut off after %1 of %2 bytes").arg(received.size()).arg(announced);
+        }
+        result.body = received;
     } else {
         result.error = result.timedOut ? QStringLiteral("timeout") : reply->errorString();
+        // The peer took the connection and closed it: the request may have reached it.
+        result.cutOff = failure == QNetworkReply::RemoteHostClosedError;
         if (result.error.isEmpty())
             result.error = QStringLiteral("no answer");
     }

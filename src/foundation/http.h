@@ -17,12 +17,23 @@
 
 using THttpHeaders = QList<QPair<QByteArray, QByteArray>>;
 
+// The largest answer a client reads unless told otherwise: room for any JSON or SOAP
+// answer of the services the program talks to. Downloads set their own limit.
+inline constexpr qint64 DefaultMaxReplySize = qint64(8) << 20;
+
 struct THttpResponse {
     int status = 0;          // HTTP status; 0 when no answer came
     QByteArray body;
     THttpHeaders headers;    // response headers as received
-    QString error;           // empty when an answer came (whatever its status)
+    QString error;           // empty when a whole answer came (whatever its status)
     bool timedOut = false;
+    // No whole answer came although the peer took the request: a body shorter than its
+    // Content-Length, the connection lost after the status line, or closed by the peer
+    // before any answer. A request that changes something on the peer may have been
+    // carried out.
+    bool cutOff = false;
+    // The answer is larger than the client's MaxReplySize; reading stopped there.
+    bool tooLarge = false;
 
     // An answer with a 2xx status.
     bool ok() const { return error.isEmpty() && status >= 200 && status < 300; }
@@ -38,6 +49,9 @@ public:
     QString UserAgent;
     QByteArray Accept = "text/html, */*";
     int TimeoutMs = 30000;
+    // An answer that announces or brings more bytes than this fails while it is read,
+    // before it is all in memory.
+    qint64 MaxReplySize = DefaultMaxReplySize;
     // Extra headers sent with every request of this client.
     THttpHeaders DefaultHeaders;
 

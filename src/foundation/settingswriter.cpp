@@ -1,12 +1,12 @@
 #include "foundation/settingswriter.h"
 
+#include "foundation/filelock.h"
 #include "foundation/inifile.h"
 #include "foundation/messages.h"
 #include "foundation/options.h"
 #include "foundation/textfile.h"
 
 #include <QFile>
-#include <QLockFile>
 
 std::unique_ptr<JsonValue> SettingsJSON;
 
@@ -22,25 +22,6 @@ QByteArray SettingsFileBytes(const JsonValue &document)
 
 namespace {
 
-// Holds the lock file beside a settings file for one read-modify-write.
-class SettingsLock {
-public:
-    explicit SettingsLock(const QString &fileName) : m_lock(fileName + QStringLiteral(".lock")) {}
-    bool acquire(QString *error)
-    {
-        if (m_lock.tryLock(SettingsLockWaitMs))
-            return true;
-        if (error)
-            *error = m_lock.error() == QLockFile::LockFailedError
-                ? QStringLiteral("another copy of the program keeps the settings locked")
-                : QStringLiteral("the lock file beside the settings cannot be created");
-        return false;
-    }
-
-private:
-    QLockFile m_lock;
-};
-
 // The settings document as the file holds it now. A missing file gives `fallback` (the
 // copy's own view): the document is written anew. False when the file exists but cannot
 // be read (*damaged tells whether it was read and is no settings document).
@@ -53,11 +34,8 @@ bool readCurrentDocument(const QString &fileName, const JsonValue &fallback, Jso
         out = fallback;
         return true;
     }
-    if (!file.open(QIODevice::ReadOnly)) {
-        if (error)
-            *error = file.errorString();
+    if (!openRegularFile(file, error))
         return false;
-    }
     QString parseError;
     std::optional<JsonValue> parsed = JsonValue::parse(decodeText(file.readAll()).trimmed(), &parseError);
     if (!parsed || !parsed->isObject()) {
@@ -141,8 +119,8 @@ SettingsWriteStatus SettingsDocumentWriter::change(const QString &Section, const
         return status;
     };
 
-    SettingsLock lock(m_fileName);
-    if (!lock.acquire(error))
+    DataFileLock lock(m_fileName);
+    if (!lock.acquire(error, SettingsLockWaitMs))
         return fail(SettingsWriteStatus::NotWritten);
 
     JsonValue current;
@@ -183,10 +161,13 @@ SettingsDocumentWriter &programWriter()
 SettingsWriteStatus updateIniSetting(const QString &FileName, const QString &Section, const QString &Key,
                                      const SettingCheck &check)
 {
-    SettingsLock lock(FileName);
-    if (!lock.acquire(nullptr))
+    DataFileLock lock(FileName);
+    if (!lock.acquire(nullptr, SettingsLockWaitMs))
         return SettingsWriteStatus::NotWritten;
     IniFile ini(FileName);
+    // A file that is there but cannot be read is not replaced by the one key.
+    if (!ini.exists() && QFile::exists(FileName))
+        return SettingsWriteStatus::NotWritten;
     const std::optional<QString> stored = ini.contains(Section, Key)
         ? std::optional<QString>(ini.readString(Section, Key, QString()))
         : std::nullopt;

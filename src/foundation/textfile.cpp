@@ -9,7 +9,9 @@
 #include <simdjson.h>
 
 #include <array>
+#include <cerrno>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 // The rename that put the new file in place lives in the folder's entry: until the folder
@@ -135,14 +137,37 @@ QByteArray encodeText(const QString &text, TextEncoding encoding)
     return out;
 }
 
+bool openRegularFile(QFile &file, QString *error, QIODevice::OpenMode mode)
+{
+    // Opened without waiting (a pipe would wait for a writer), then looked at.
+    const int fd = ::open(QFile::encodeName(file.fileName()).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        if (error)
+            *error = qt_error_string(errno);
+        return false;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        if (error)
+            *error = QStringLiteral("not a regular file");
+        return false;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    if (!file.open(fd, mode, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    return true;
+}
+
 bool readTextFile(const QString &path, TextFile &out, QString *error)
 {
     QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        if (error)
-            *error = f.errorString();
+    if (!openRegularFile(f, error))
         return false;
-    }
     const QByteArray bytes = f.readAll();
     out.lines = splitTextLines(decodeText(bytes, &out.encoding));
     return true;

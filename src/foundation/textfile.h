@@ -3,6 +3,7 @@
 // byte-order mark (UTF-8, UTF-16 LE/BE), else as UTF-8 when they are valid UTF-8 and
 // not plain ASCII, else as Windows-1251. Every line, the last included, ends with CR LF.
 // Writes go to a temporary file that replaces the old one only when complete.
+#include <QFile>
 #include <QString>
 #include <QStringList>
 
@@ -28,8 +29,11 @@ QByteArray encodeText(const QString &text, TextEncoding encoding);
 // Splits text into lines at CR LF, LF or CR; a final line break adds no empty line, an
 // empty text gives no lines.
 QStringList splitTextLines(const QString &text);
+// Opens a data file for reading only when it is a regular file: a pipe or a device in
+// its place would block the reading or never end. False otherwise; *error says why.
+bool openRegularFile(QFile &file, QString *error = nullptr, QIODevice::OpenMode mode = QIODevice::ReadOnly);
 // Reads a file into lines (split at CR LF, LF or CR; a final line break adds no empty
-// line). False when the file cannot be opened; *error then says why.
+// line). False when the file cannot be opened or is no regular file; *error then says why.
 bool readTextFile(const QString &path, TextFile &out, QString *error = nullptr);
 // Writes the lines, each followed by CR LF, replacing the file only when complete; the
 // folder is synced after the replacement so the new file survives a power cut.

@@ -147,7 +147,9 @@ bool DownloadCompanyRegister(const QString &Folder)
     THttpClient ownClient(QString::fromLatin1(MainUserAgent));
     THttpClient &client = dmMain ? dmMain->IdHTTPSSL : ownClient;
     const int savedTimeout = client.TimeoutMs;
+    const qint64 savedLimit = client.MaxReplySize;
     client.TimeoutMs = qMax(savedTimeout, DownloadTimeoutMs);
+    client.MaxReplySize = MaxCompanyRegisterSize;
     THttpResponse reply;
     try {
         reply = client.get(EncodeURL(CompanyRegisterURL()));
@@ -155,6 +157,7 @@ bool DownloadCompanyRegister(const QString &Folder)
         reply.error = QString::fromLocal8Bit(e.what());
     }
     client.TimeoutMs = savedTimeout;
+    client.MaxReplySize = savedLimit;
 
     if (!reply.ok()) {
         ShowSysMessage(QStringLiteral("Възникна грешка! Моля, разархивирайте файловете, които ще се изтеглят, "
@@ -178,6 +181,7 @@ void TUpdateNAPCompaniesThread::run()
         // A client of this thread's own: the main thread's clients are never touched here.
         THttpClient client(QString::fromLatin1(MainUserAgent));
         client.TimeoutMs = DownloadTimeoutMs;
+        client.MaxReplySize = MaxCompanyRegisterSize;
         const THttpResponse reply = client.get(
             EncodeURL(CompanyRegisterURL() + QLatin1Char('?') + QLatin1String(BackgroundRegisterQuery)));
         if (isInterruptionRequested() || !reply.ok()) {

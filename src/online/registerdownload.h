@@ -16,7 +16,8 @@
 
 // Time limit of the download of the whole archive.
 inline constexpr int DownloadTimeoutMs = 5 * 60 * 1000;
-// The largest register accepted from an archive (its uncompressed size).
+// The largest register accepted from an archive (its uncompressed size), and the largest
+// archive downloaded.
 inline constexpr qint64 MaxCompanyRegisterSize = qint64(1) << 30;
 
 // The register service: its address (an endpoint named "register") and the query of the

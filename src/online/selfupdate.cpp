@@ -26,6 +26,8 @@ namespace {
 QString g_programFile;
 
 constexpr int DownloadTimeoutMs = 5 * 60 * 1000;
+// The largest program file downloaded; its signature is a small answer like any other.
+constexpr qint64 MaxProgramSize = qint64(256) << 20;
 constexpr int Ed25519KeySize = 32;
 constexpr int Ed25519SignatureSize = 64;
 
@@ -129,10 +131,12 @@ TUpdateResult DownloadNewVersion(const QString &programFile)
     // A client of the command's own, not one of the data modules.
     THttpClient client(QString::fromLatin1(MainUserAgent));
     client.TimeoutMs = DownloadTimeoutMs;
+    client.MaxReplySize = MaxProgramSize;
     const THttpResponse program = download(client, NewVersionURL());
     // An error page or an empty answer is never taken for a program.
     if (!program.ok() || program.body.isEmpty())
         return TUpdateResult::DownloadFailed;
+    client.MaxReplySize = DefaultMaxReplySize;
     const THttpResponse signature = download(client, NewVersionSignatureURL());
     if (!signature.ok() || !VerifyEd25519Signature(program.body, decodeSignature(signature.body), publicKey))
         return TUpdateResult::BadSignature;

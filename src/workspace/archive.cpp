@@ -1,5 +1,6 @@
 #include "workspace/archive.h"
 
+#include "foundation/filelock.h"
 #include "foundation/formatting.h"
 #include "foundation/options.h"
 #include "foundation/tables.h"
@@ -211,20 +212,26 @@ int ArchiveRecordLineCount(const QStringList &lines, int first)
 {
     if (first < 0 || first >= lines.size())
         return 0;
-    QString text = lines.at(first);
+    // The values seen so far, counted as each line is added: a long record is read once.
+    qsizetype fields = lines.at(first).count(QLatin1Char('^')) + 1;
+    bool countRead = false, countValid = false;
+    int n = 0;
     int count = 1;
     while (first + count < lines.size()) {
-        const qsizetype fields = text.count(QLatin1Char('^')) + 1;
         if (fields > CountAt + 1) {
             // The row count is known: the record is complete with its last "^".
-            int n = 0;
-            const QString countText = text.section(QLatin1Char('^'), CountAt, CountAt);
-            if (!readIndex(countText, 0, 100000, n) || fields >= RowsAt + RowWidth * n + 1)
+            if (!countRead) {
+                const QString text = lines.mid(first, count).join(QLatin1Char('\n'));
+                countValid = readIndex(text.section(QLatin1Char('^'), CountAt, CountAt), 0, 100000, n);
+                countRead = true;
+            }
+            if (!countValid || fields >= RowsAt + RowWidth * n + 1)
                 break;
         }
-        if (startsRecord(lines.at(first + count)))
+        const QString &next = lines.at(first + count);
+        if (startsRecord(next))
             break;
-        text += QLatin1Char('\n') + lines.at(first + count);
+        fields += next.count(QLatin1Char('^'));
         ++count;
     }
     return count;
@@ -248,6 +255,15 @@ ArchiveResult ArchiveDocument(const Document &doc, const QString &folder, const 
     const QString key = ArchiveRecordKey(int(doc.kind), number);
     const QString record = ArchiveRecordLine(doc);
     QString why;
+
+    // Month files and index change together under the index's lock: another copy of the
+    // program archiving at the same moment waits, then reads what this one wrote.
+    DataFileLock lock(folder + QLatin1String(DocNumbersFileName));
+    if (!lock.acquire(&why)) {
+        result.ok = false;
+        result.error = writeError(folder + QLatin1String(DocNumbersFileName), why);
+        return result;
+    }
 
     // The index first read, so that a document moving to another month can leave the old one.
     const QString indexPath = folder + QLatin1String(DocNumbersFileName);

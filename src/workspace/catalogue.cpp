@@ -719,7 +719,7 @@ bool Catalogue::load(const QString &fileName, const QByteArray &passPhrase)
 {
     clear();
     QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!openRegularFile(file))
         return false;
     // Read into a buffer of our own, which then holds every step of the reading.
     const qint64 size = file.size();

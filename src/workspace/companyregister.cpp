@@ -31,7 +31,7 @@ bool CompanyRegister::load(const QString &fileName)
     clear();
     auto file = std::make_unique<QFile>(fileName);
     // Unbuffered: the scan reads large pieces itself and a lookup reads one short line.
-    if (!file->open(QIODevice::ReadOnly | QIODevice::Unbuffered) || !index(*file)) {
+    if (!openRegularFile(*file, nullptr, QIODevice::ReadOnly | QIODevice::Unbuffered) || !index(*file)) {
         clear();
         return false;
     }

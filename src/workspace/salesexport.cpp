@@ -9,6 +9,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <sys/stat.h>
+
 namespace {
 
 constexpr int MinFields = 32;
@@ -28,6 +30,46 @@ QString clean(QString value)
 {
     value.replace(QLatin1Char('|'), QLatin1Char(' '));
     return value;
+}
+
+// The same file by its device and inode: a link or a second name of it counts.
+bool sameFile(const QString &a, const QString &b)
+{
+    struct stat sa {}, sb {};
+    return ::stat(QFile::encodeName(a).constData(), &sa) == 0 && ::stat(QFile::encodeName(b).constData(), &sb) == 0
+        && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+// True when writing `target` would replace one of the program's own data files in
+// `folder`: by its name there (also a month archive not yet written), or as another
+// name of one of them.
+bool isProgramDataFile(const QString &target, const QString &folder)
+{
+    static const char *const names[] = {"settings.json", "zentavor.cnf", "my_clients.txt", "brisol.dat",
+                                        "catalog.cnf", DocNumbersFileName};
+    const auto isMonthName = [](const QString &name) {
+        return name.endsWith(QLatin1String(".txt")) && IsArchiveMonth(name.chopped(4));
+    };
+    const QFileInfo info(target);
+    const QString dataFolder = QFileInfo(folder).canonicalFilePath();
+    if (!dataFolder.isEmpty() && QFileInfo(info.absolutePath()).canonicalFilePath() == dataFolder) {
+        for (const char *name : names)
+            if (info.fileName() == QLatin1String(name))
+                return true;
+        if (isMonthName(info.fileName()))
+            return true;
+    }
+    if (!QFileInfo::exists(target))
+        return false;
+    const QDir dir(folder);
+    for (const char *name : names)
+        if (sameFile(target, dir.filePath(QLatin1String(name))))
+            return true;
+    const QStringList months = dir.entryList({QStringLiteral("????-??.txt")}, QDir::Files);
+    for (const QString &month : months)
+        if (isMonthName(month) && sameFile(target, dir.filePath(month)))
+            return true;
+    return false;
 }
 
 } // namespace
@@ -122,6 +164,16 @@ bool ExportToAccounting(const QStringList &lines, const QString &fileName,
     if (target.isEmpty()) {
         if (outcome)
             *outcome = SalesExportOutcome::Cancelled;
+        return false;
+    }
+    if (isProgramDataFile(target, DataFolder)) {
+        ShowSysMessage(tr2("Файлът \"%1\" е файл с данни на програмата и експортът не може да го замени. "
+                           "Моля, изберете друго име.",
+                           "The file \"%1\" is one of the program's data files and the export cannot replace "
+                           "it. Please choose another name.")
+                           .arg(QDir::toNativeSeparators(target)));
+        if (outcome)
+            *outcome = SalesExportOutcome::Refused;
         return false;
     }
     QString why;

@@ -35,12 +35,15 @@ QString SalesExportSelectedFilter();
 enum class SalesExportOutcome {
     NoData,    // no archive for that month: "Няма данни за този месец."
     Cancelled, // the save dialog was cancelled: nothing written, nothing shown
+    Refused,   // the target is one of the program's own data files: a message, nothing written
     Written,   // "Експортът завърши!"
     Failed     // the file or the archive could not be read or written; a message says why
 };
 
 // Converts `lines`, asks for the target through the save dialog (proposing `fileName`)
-// and writes it. True when a file was written. A failure shows a message.
+// and writes it. True when a file was written. A failure shows a message. A target that
+// is one of the program's data files in DataFolder (settings, legacy configuration,
+// client list, register, catalogue, a month archive, the index) is refused.
 bool ExportToAccounting(const QStringList &lines, const QString &fileName,
                         SalesExportOutcome *outcome = nullptr, QWidget *dialogParent = nullptr);
 // The whole command of a month item: finds the month's archive in `folder`, reads it and

@@ -222,8 +222,9 @@ bool ReadSettingsDocument(const QString &fileName, TWindowSettings &window, QStr
     SettingsJSON.reset();
     try {
         QFile file(fileName);
-        if (!file.open(QIODevice::ReadOnly))
-            throw SettingsFailure(QStringLiteral("the file cannot be read: ") + file.errorString());
+        QString why;
+        if (!openRegularFile(file, &why))
+            throw SettingsFailure(QStringLiteral("the file cannot be read: ") + why);
         const QString text = trimmedText(decodeText(file.readAll()));
         QString error;
         std::optional<JsonValue> parsed = JsonValue::parse(text, &error);
@@ -247,6 +248,8 @@ bool ReadLegacyDocument(const QString &fileName, TWindowSettings &window, QStrin
 {
     try {
         const IniFile ini(fileName);
+        if (!ini.exists() && QFile::exists(fileName))
+            throw SettingsFailure(QStringLiteral("the file cannot be read"));
         for (const SettingKey &k : keys) {
             if (!k.readFromIni)
                 continue;

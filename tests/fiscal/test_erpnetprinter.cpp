@@ -177,6 +177,18 @@ void TestErpNetPrinter::discoveryOfGarbage()
     m_server->enqueue(FakeHttpResponse::json("[1,2]"));
     QCOMPARE(m_printer->FindDevice(false), fdServerDown);
     QCOMPARE(m_sink->messages.size(), 1);
+
+    // A device list cut off, and one that announces a gigabyte: refused while read.
+    for (qint64 announced : {qint64(100047), qint64(1) << 30}) {
+        m_sink->messages.clear();
+        FakeHttpResponse list = FakeHttpResponse::json(OnePrinter);
+        list.announcedLength = announced;
+        m_server->enqueue(list);
+        QCOMPARE(m_printer->FindDevice(false), fdServerDown);
+        QCOMPARE(m_sink->messages,
+                 QStringList{QStringLiteral("Отговорът на фискалния сървър не може да бъде прочетен.")});
+        QVERIFY(m_printer->Device()->SerialNumber.isEmpty());
+    }
 }
 
 void TestErpNetPrinter::postsReceiptsToTheDevicePath()
@@ -274,6 +286,10 @@ void TestErpNetPrinter::failedPostsSayWhy_data()
     QTest::addRow("too slow")
         << "slow" << "Фискалният сървър не отговори навреме. Проверете на фискалното устройство дали операцията е изпълнена, преди да я повторите.";
     QTest::addRow("refused") << "refused" << "Грешка при връзка с фискалния сървър: ";
+    QTest::addRow("cut off")
+        << "cut" << "Отговорът на фискалния сървър е прекъснат. Проверете на фискалното устройство дали операцията е изпълнена, преди да я повторите.";
+    QTest::addRow("too large")
+        << "large" << "Отговорът на фискалния сървър е твърде голям и не беше прочетен. Проверете на фискалното устройство дали операцията е изпълнена, преди да я повторите.";
 }
 
 void TestErpNetPrinter::failedPostsSayWhy()
@@ -288,6 +304,14 @@ void TestErpNetPrinter::failedPostsSayWhy()
     } else if (how == QLatin1String("slow")) {
         FakeHttpResponse r = FakeHttpResponse::json(OkReply);
         r.delayMs = 4000;
+        m_server->enqueue(r);
+    } else if (how == QLatin1String("cut")) {
+        FakeHttpResponse r = FakeHttpResponse::json(OkReply);
+        r.announcedLength = 100047;
+        m_server->enqueue(r);
+    } else if (how == QLatin1String("large")) {
+        FakeHttpResponse r = FakeHttpResponse::json(OkReply);
+        r.announcedLength = qint64(1) << 30;
         m_server->enqueue(r);
     } else {
         m_server->close();

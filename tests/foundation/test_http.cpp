@@ -30,6 +30,8 @@ private slots:
     void clientPostsFormAndJson();
     void clientKeepsErrorBodiesAndCookies();
     void clientTimesOut();
+    void incompleteOrOversizedAnswersFail_data();
+    void incompleteOrOversizedAnswersFail();
     void clientWorksFromAnotherThread();
     void clientCalledAgainWhileWaitingDoesNotHang();
     void untrustedCertificateIsRefused();
@@ -203,6 +205,44 @@ void TestHttp::clientTimesOut()
     QVERIFY(r.timedOut);
     QVERIFY(!r.ok());
     QVERIFY(!r.error.isEmpty());
+}
+
+void TestHttp::incompleteOrOversizedAnswersFail_data()
+{
+    QTest::addColumn<int>("bodySize");
+    QTest::addColumn<qint64>("announced"); // -1 the body's size, -2 none
+    QTest::addColumn<QString>("outcome");  // "ok", "cut off", "too large"
+    QTest::addRow("whole") << 1000 << qint64(-1) << "ok";
+    QTest::addRow("ends with the connection") << 1000 << qint64(-2) << "ok";
+    QTest::addRow("closed after 1000 of 100047 bytes") << 1000 << qint64(100047) << "cut off";
+    QTest::addRow("announces 1 GiB") << 1000 << (qint64(1) << 30) << "too large";
+    QTest::addRow("brings more than the limit, unannounced") << int(DefaultMaxReplySize + 4096) << qint64(-2)
+                                                              << "too large";
+    QTest::addRow("exactly the limit") << int(DefaultMaxReplySize) << qint64(-1) << "ok";
+}
+
+void TestHttp::incompleteOrOversizedAnswersFail()
+{
+    QFETCH(int, bodySize);
+    QFETCH(qint64, announced);
+    QFETCH(QString, outcome);
+    FakeHttpServer server;
+    FakeHttpResponse answer = FakeHttpResponse::json(QByteArray(bodySize, 'x'));
+    answer.announcedLength = announced;
+    server.enqueue(answer);
+    THttpClient client;
+    const THttpResponse r = client.get(server.url(QStringLiteral("/printers")));
+    QCOMPARE(r.ok(), outcome == QLatin1String("ok"));
+    QCOMPARE(r.cutOff, outcome == QLatin1String("cut off"));
+    QCOMPARE(r.tooLarge, outcome == QLatin1String("too large"));
+    QVERIFY(!r.timedOut);
+    if (outcome == QLatin1String("ok"))
+        QCOMPARE(r.body.size(), qsizetype(bodySize));
+    else
+        QVERIFY2(!r.error.isEmpty(), "a failure says what failed");
+    if (outcome == QLatin1String("cut off"))
+        QCOMPARE(r.status, 200); // the status line came; the body did not
+    QVERIFY(r.body.size() <= DefaultMaxReplySize);
 }
 
 void TestHttp::clientWorksFromAnotherThread()

@@ -215,7 +215,9 @@ void FakeHttpServer::answer(QTcpSocket *socket, const FakeHttpRequest &request)
             out += "Content-Type: " + r.contentType + "\r\n";
         for (const auto &h : r.headers)
             out += h.first + ": " + h.second + "\r\n";
-        out += "Content-Length: " + QByteArray::number(r.body.size()) + "\r\n";
+        if (r.announcedLength != -2)
+            out += "Content-Length: " + QByteArray::number(r.announcedLength >= 0 ? r.announcedLength : r.body.size())
+                + "\r\n";
         out += "Connection: close\r\n\r\n";
         out += r.body;
         guard->write(out);

@@ -42,6 +42,10 @@ struct FakeHttpResponse {
     QList<QPair<QByteArray, QByteArray>> headers; // extra headers
     int delayMs = 0;        // wait this long before answering
     bool dropConnection = false; // close the connection without any answer
+    // The Content-Length announced, when not the body's size: a larger one makes an
+    // answer cut off. -1 announces the body's size; -2 announces none (the body ends
+    // when the connection closes).
+    qint64 announcedLength = -1;
 
     static FakeHttpResponse text(const QByteArray &body, int status = 200);
     static FakeHttpResponse json(const QByteArray &body, int status = 200);

@@ -9,7 +9,10 @@
 #include "support/testlocale.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QTest>
+
+#include <limits>
 
 #include <optional>
 
@@ -105,6 +108,7 @@ private slots:
     void damagedRecordChangesNothing_data();
     void damagedRecordChangesNothing();
     void recordSpreadOverLinesByAnOlderWriterIsJoined();
+    void longContinuationReadsAsFastAsPlainLines();
 
 private:
     QString path(const QString &name) const { return m_folder->filePath(name); }
@@ -495,6 +499,58 @@ void TestArchive::recordSpreadOverLinesByAnOlderWriterIsJoined()
     QVERIFY(lines.at(0).startsWith(QStringLiteral("0^41^")));
     QCOMPARE(lines.at(1), ArchiveRecordLine(invoice42()));
     QVERIFY(lines.at(2).startsWith(QStringLiteral("0^43^")));
+}
+
+// A month of 600 KB whose last record an older writer spread over some 27,000 lines (a
+// long memo) against one of the same size in whole lines: reopening that record and
+// reading the month for the export take about as long, not many times longer.
+void TestArchive::longContinuationReadsAsFastAsPlainLines()
+{
+    const QString head = QStringLiteral("0^42^05.03.2024^05.03.2024^София^^");
+    const QString tail = QStringLiteral("^^^0^20^^10,00^2,00^12,00^0^^^^^123456789^^Тест ООД^"
+                                        "София^^^1^Услуга^1^39^10,00^0^10,00^");
+    const qsizetype size = 600 * 1024;
+    QStringList plain, continued;
+    for (int n = 1000; plain.join(QStringLiteral("\r\n")).size() < size - 20000; n += 100) {
+        QStringList block;
+        for (int i = 0; i < 100; ++i)
+            block << QStringLiteral("0^%1^05.03.2024^^^^").arg(n + i) + QString(120, QLatin1Char('x')) + tail;
+        plain << block;
+    }
+    continued = plain.mid(0, plain.size() / 10);
+    plain << head + QStringLiteral("бележка") + tail;
+    QStringList memo{head + QStringLiteral("бележка")};
+    for (qsizetype written = continued.join(QStringLiteral("\r\n")).size(); written < size; written += 20)
+        memo << QStringLiteral("ред от бележката");
+    memo.last() += tail;
+    continued << memo;
+
+    const auto timeOf = [this](const QStringList &lines, int expectedLines) {
+        writeTextFile(path(QStringLiteral("2024-03.txt")), lines);
+        writeTextFile(path(QStringLiteral("doc_numbers.txt")), {QStringLiteral("42^2024-03")});
+        qint64 best = std::numeric_limits<qint64>::max();
+        for (int run = 0; run < 3; ++run) {
+            QElapsedTimer clock;
+            clock.start();
+            const ArchiveLookup found = FindArchivedDocument(btInvoice, QStringLiteral("42"), DataFolder);
+            const int at = int(lines.size()) - expectedLines;
+            const int count = ArchiveRecordLineCount(lines, at);
+            best = std::min(best, clock.elapsed());
+            if (found.status != ArchiveLookup::Found || count != expectedLines)
+                return qint64(-1);
+            Document doc;
+            if (!DocumentFromArchiveFields(found.fields, doc, 100, nullptr) || doc.rows.size() != 1)
+                return qint64(-1);
+        }
+        return best;
+    };
+    const qint64 plainMs = timeOf(plain, 1);
+    const qint64 continuedMs = timeOf(continued, int(memo.size()));
+    qInfo("600 KB month: whole lines %lld ms, a record over %lld lines %lld ms", plainMs, qint64(memo.size()),
+          continuedMs);
+    QVERIFY(plainMs >= 0);
+    QVERIFY(continuedMs >= 0);
+    QVERIFY2(continuedMs <= 5 * plainMs + 200, qPrintable(QStringLiteral("%1 ms").arg(continuedMs)));
 }
 
 QTEST_GUILESS_MAIN(TestArchive)

@@ -10,6 +10,8 @@
 #include <QDir>
 #include <QTest>
 
+#include <unistd.h>
+
 #include <optional>
 
 class TestSalesExport : public QObject {
@@ -25,6 +27,8 @@ private slots:
     void cancelWritesNothing();
     void noArchiveForTheMonth();
     void failedWriteSaysSo();
+    void programDataFilesAreRefused_data();
+    void programDataFilesAreRefused();
     void linesOfOneRecord_data();
     void linesOfOneRecord();
 
@@ -103,6 +107,49 @@ void TestSalesExport::failedWriteSaysSo()
     QCOMPARE(sink.messages.size(), 1);
     QVERIFY2(sink.messages.first().contains(QStringLiteral("sales.txt")), qPrintable(sink.messages.first()));
     QVERIFY(!sink.messages.contains(QStringLiteral("Експортът завърши!")));
+}
+
+void TestSalesExport::programDataFilesAreRefused_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("reachedBy"); // "name", "symbolic link" or "hard link" from another folder
+    for (const char *name : {"settings.json", "zentavor.cnf", "my_clients.txt", "brisol.dat", "catalog.cnf",
+                             "doc_numbers.txt", "2024-01.txt"})
+        QTest::addRow("%s", name) << name << "name";
+    QTest::addRow("a month archive not written yet") << "2031-12.txt" << "name";
+    QTest::addRow("settings.json through a symbolic link") << "settings.json" << "symbolic link";
+    QTest::addRow("the month's archive through a hard link") << "2024-01.txt" << "hard link";
+}
+
+void TestSalesExport::programDataFilesAreRefused()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, reachedBy);
+    QVERIFY(m_folder->copyFixture(QStringLiteral("archive/2024-01.txt")));
+    for (const char *file : {"settings.json", "zentavor.cnf", "my_clients.txt", "brisol.dat", "catalog.cnf",
+                             "doc_numbers.txt"})
+        QVERIFY(m_folder->write(QLatin1String(file), "kept\r\n"));
+    const QByteArray before = m_folder->read(name);
+    RecordingMessageSink sink;
+    RecordingSaveDialog dialog;
+    QTemporaryDir elsewhere;
+    dialog.answer = m_folder->filePath(name);
+    if (reachedBy == QLatin1String("symbolic link")) {
+        dialog.answer = elsewhere.filePath(QStringLiteral("export.txt"));
+        QVERIFY(QFile::link(m_folder->filePath(name), dialog.answer));
+    } else if (reachedBy == QLatin1String("hard link")) {
+        dialog.answer = elsewhere.filePath(QStringLiteral("export.txt"));
+        QCOMPARE(::link(QFile::encodeName(m_folder->filePath(name)).constData(),
+                        QFile::encodeName(dialog.answer).constData()),
+                 0);
+    }
+
+    QCOMPARE(ExportSalesOfMonth(13, QDate(2025, 12, 15), DataFolder), SalesExportOutcome::Refused);
+    QCOMPARE(sink.messages.size(), 1);
+    QVERIFY2(sink.messages.first().contains(QStringLiteral("файл с данни на програмата")),
+             qPrintable(sink.messages.first()));
+    QCOMPARE(m_folder->read(name), before);
+    QCOMPARE(QFileInfo::exists(m_folder->filePath(name)), !before.isEmpty());
 }
 
 void TestSalesExport::linesOfOneRecord_data()

@@ -1,0 +1,23 @@
+#pragma once
+// The lock beside a data file that several running copies of the program change: the
+// settings, the client list, the archive. A change reads the file as it is now, changes
+// it and writes it back while holding "<file>.lock", so no copy saves its own old view
+// over what another copy wrote in the meantime.
+#include <QLockFile>
+#include <QString>
+
+// How long a change waits for another copy that holds the lock.
+constexpr int DataFileLockWaitMs = 5000;
+
+class DataFileLock {
+public:
+    // The lock of `fileName`: the file "<fileName>.lock".
+    explicit DataFileLock(const QString &fileName);
+    // Waits up to waitMs for the lock. False when another copy keeps it that long or
+    // the lock file cannot be made; *error then says which, naming the file.
+    bool acquire(QString *error = nullptr, int waitMs = DataFileLockWaitMs);
+
+private:
+    QString m_fileName;
+    QLockFile m_lock;
+};
