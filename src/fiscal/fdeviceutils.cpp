@@ -7,7 +7,7 @@
 #include "foundation/messages.h"
 #include "foundation/options.h"
 #include "workspace/frmdocument.h"
-#include "workspace/settingsloader.h"
+#include "document/settingsloader.h"
 
 #include <QUrl>
 

@@ -7,7 +7,7 @@
 // nothing half-made is ever sent.
 #include "foundation/jsondoc.h"
 #include "foundation/records.h"
-#include "workspace/document.h"
+#include "document/document.h"
 
 #include <QDate>
 #include <QString>

@@ -7,9 +7,9 @@
 #include "foundation/textfile.h"
 #include "foundation/texthelpers.h"
 #include "printing/docprint.h"
-#include "workspace/document.h"
-#include "workspace/measures.h"
-#include "workspace/totals.h"
+#include "document/document.h"
+#include "document/measures.h"
+#include "document/totals.h"
 
 #include <QFileInfo>
 #include <QImage>

@@ -6,7 +6,7 @@
 #include "printing/report/pdfexport.h"
 #include "printing/report/report.h"
 #include "printing/report/templateio.h"
-#include "workspace/dockinds.h"
+#include "document/dockinds.h"
 #include <memory>
 #include <stdexcept>
 

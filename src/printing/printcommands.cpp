@@ -6,7 +6,7 @@
 #include "printing/report/pdfexport.h"
 #include "printing/report/preview.h"
 #include "printing/report/printout.h"
-#include "workspace/document.h"
+#include "document/document.h"
 
 #include <QApplication>
 #include <QDir>

@@ -7,8 +7,8 @@
 // start-up, shutdown and configuration loading.
 #include "foundation/records.h"
 #include "workspace/controls.h"
-#include "workspace/dockinds.h"
-#include "workspace/document.h"
+#include "document/dockinds.h"
+#include "document/document.h"
 
 #include <QCalendarWidget>
 #include <QCheckBox>

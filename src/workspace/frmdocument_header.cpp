@@ -13,7 +13,7 @@
 #include "foundation/messages.h"
 #include "foundation/options.h"
 #include "foundation/texthelpers.h"
-#include "workspace/dockinds.h"
+#include "document/dockinds.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>

@@ -10,7 +10,7 @@
 #include "printing/printcommands.h"
 #include "workspace/frmarticlerow.h"
 #include "workspace/frmcalculatoreuro.h"
-#include "workspace/issuing.h"
+#include "document/issuing.h"
 
 #include <QApplication>
 #include <QDate>

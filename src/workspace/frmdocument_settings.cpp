@@ -6,7 +6,7 @@
 #include "foundation/options.h"
 #include "foundation/settingswriter.h"
 #include "workspace/frmdocument.h"
-#include "workspace/settingsloader.h"
+#include "document/settingsloader.h"
 
 #include <QFile>
 #include <QGuiApplication>

@@ -9,9 +9,9 @@
 #include "foundation/settingswriter.h"
 #include "foundation/tables.h"
 #include "workspace/frmarticlerow.h"
-#include "workspace/settingskeys.h"
+#include "document/settingskeys.h"
 #include "workspace/frmcalculatoreuro.h"
-#include "workspace/totals.h"
+#include "document/totals.h"
 
 #include <QSignalBlocker>
 

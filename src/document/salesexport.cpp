@@ -1,10 +1,10 @@
-#include "workspace/salesexport.h"
+#include "document/salesexport.h"
 
 #include "foundation/messages.h"
 #include "foundation/options.h"
 #include "foundation/savedialog.h"
 #include "foundation/textfile.h"
-#include "workspace/archive.h"
+#include "document/archive.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "workspace/salesexport.h"
+#include "document/salesexport.h"
 #include "foundation/options.h"
 
 #include "support/golden.h"

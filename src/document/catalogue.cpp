@@ -1,8 +1,8 @@
-#include "workspace/catalogue.h"
+#include "document/catalogue.h"
 #include "foundation/formatting.h"
 #include "foundation/options.h"
 #include "foundation/textfile.h"
-#include "workspace/cipher.h"
+#include "document/cipher.h"
 
 #include <QFile>
 #include <openssl/evp.h>

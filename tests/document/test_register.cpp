@@ -1,7 +1,7 @@
 #include "support/tempdatafolder.h"
 #include "support/testcipher.h"
-#include "workspace/cipher.h"
-#include "workspace/companyregister.h"
+#include "document/cipher.h"
+#include "document/companyregister.h"
 #include <QtTest>
 
 // One brisol.dat line: the identifier, "^" and the ciphered record (16 bytes of anything,

@@ -1,8 +1,8 @@
 #include "foundation/textfile.h"
 #include "support/testcipher.h"
 #include "support/testlocale.h"
-#include "workspace/catalogue.h"
-#include "workspace/cipher.h"
+#include "document/catalogue.h"
+#include "document/cipher.h"
 #include <QtTest>
 
 // Well-formed catalogues whose values take the less usual forms of JSON: each is read

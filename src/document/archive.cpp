@@ -1,11 +1,11 @@
-#include "workspace/archive.h"
+#include "document/archive.h"
 
 #include "foundation/formatting.h"
 #include "foundation/options.h"
 #include "foundation/tables.h"
 #include "foundation/textfile.h"
-#include "workspace/language.h"
-#include "workspace/measures.h"
+#include "document/language.h"
+#include "document/measures.h"
 
 #include <QDate>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "workspace/archive.h"
+#include "document/archive.h"
 #include "foundation/options.h"
 #include "foundation/tables.h"
 #include "foundation/textfile.h"

@@ -3,8 +3,8 @@
 // where the focus goes, which counter a kind advances and under which settings key, the
 // number a new document is offered, and the language a command prints in.
 #include "foundation/options.h"
-#include "workspace/document.h"
-#include "workspace/dockinds.h"
+#include "document/document.h"
+#include "document/dockinds.h"
 
 #include <QString>
 #include <optional>

@@ -1,4 +1,4 @@
-#include "workspace/language.h"
+#include "document/language.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 // reader sees the figures the user sees; the accessors below parse them with the
 // program's one number reader.
 #include "foundation/options.h"
-#include "workspace/dockinds.h"
-#include "workspace/totals.h"
+#include "document/dockinds.h"
+#include "document/totals.h"
 
 #include <QString>
 #include <QList>

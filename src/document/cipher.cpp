@@ -1,4 +1,4 @@
-#include "workspace/cipher.h"
+#include "document/cipher.h"
 #include "foundation/settingswriter.h"
 #include "foundation/textfile.h"
 

@@ -1,9 +1,9 @@
-#include "workspace/settingskeys.h"
+#include "document/settingskeys.h"
 
 #include "fiscal/fdeviceutils.h"
 #include "foundation/settingswriter.h"
 #include "online/onlinesettings.h"
-#include "workspace/settingsloader.h"
+#include "document/settingsloader.h"
 
 namespace {
 

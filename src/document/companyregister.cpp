@@ -1,6 +1,6 @@
-#include "workspace/companyregister.h"
+#include "document/companyregister.h"
 #include "foundation/clientlist.h"
-#include "workspace/cipher.h"
+#include "document/cipher.h"
 
 #include <QBuffer>
 #include <QFile>

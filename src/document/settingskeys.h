@@ -5,7 +5,7 @@
 // their key names from this table; a key added here is read from both files and can be
 // written back without touching either reader.
 #include "foundation/options.h"
-#include "workspace/dockinds.h"
+#include "document/dockinds.h"
 
 #include <QList>
 #include <QString>

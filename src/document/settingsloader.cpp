@@ -1,5 +1,5 @@
-#include "workspace/settingsloader.h"
-#include "workspace/issuing.h"
+#include "document/settingsloader.h"
+#include "document/issuing.h"
 
 #include "foundation/inifile.h"
 #include "foundation/jsondoc.h"

@@ -9,8 +9,8 @@
 // A reading that fails stops at the failing key; what it applied before that key stays
 // in effect (the window applies the collected part too).
 #include "foundation/records.h"
-#include "workspace/dockinds.h"
-#include "workspace/settingskeys.h"
+#include "document/dockinds.h"
+#include "document/settingskeys.h"
 
 #include <QHash>
 #include <QString>

@@ -1,6 +1,6 @@
 // Payment terms: the due date each term gives, and the kind rules of the header.
 #include "support/testlocale.h"
-#include "workspace/dockinds.h"
+#include "document/dockinds.h"
 #include <QtTest>
 
 class TestDocKinds : public QObject {

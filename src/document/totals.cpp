@@ -1,4 +1,4 @@
-#include "workspace/totals.h"
+#include "document/totals.h"
 
 #include "foundation/formatting.h"
 #include "foundation/options.h"

@@ -6,7 +6,7 @@
 // one line "number^YYYY-MM" per document number (the three invoice kinds share one
 // number series). The sales export reads the same month files. No widgets here: the
 // window hands a Document in and gets one back.
-#include "workspace/document.h"
+#include "document/document.h"
 
 #include <QString>
 #include <QStringList>

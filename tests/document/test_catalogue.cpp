@@ -3,8 +3,8 @@
 #include "support/tempdatafolder.h"
 #include "support/testcipher.h"
 #include "support/testlocale.h"
-#include "workspace/catalogue.h"
-#include "workspace/cipher.h"
+#include "document/catalogue.h"
+#include "document/cipher.h"
 #include <QtTest>
 
 // catalog.cnf as supplied: 16 bytes of anything, the JSON in the code page, ciphered,

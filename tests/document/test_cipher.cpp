@@ -1,5 +1,5 @@
 #include "support/testcipher.h"
-#include "workspace/cipher.h"
+#include "document/cipher.h"
 #include "foundation/settingswriter.h"
 #include <QtTest>
 

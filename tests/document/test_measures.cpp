@@ -1,4 +1,4 @@
-#include "workspace/measures.h"
+#include "document/measures.h"
 #include "foundation/options.h"
 #include "foundation/records.h"
 #include "support/tempdatafolder.h"

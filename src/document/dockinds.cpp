@@ -1,6 +1,6 @@
-#include "workspace/dockinds.h"
+#include "document/dockinds.h"
 #include "foundation/formatting.h"
-#include "workspace/language.h"
+#include "document/language.h"
 
 namespace {
 QString tr2(TSystemLanguage language, const char *bg, const char *en)

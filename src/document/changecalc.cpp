@@ -1,4 +1,4 @@
-#include "workspace/changecalc.h"
+#include "document/changecalc.h"
 
 #include "foundation/formatting.h"
 #include "foundation/options.h"
