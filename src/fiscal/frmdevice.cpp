@@ -5,7 +5,7 @@
 #include "foundation/messages.h"
 #include "foundation/settingswriter.h"
 #include "foundation/texthelpers.h"
-#include "workspace/controls.h"
+#include "foundation/controls.h"
 
 #include <QApplication>
 #include <QLabel>

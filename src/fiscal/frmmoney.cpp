@@ -6,7 +6,7 @@
 #include "foundation/messages.h"
 #include "foundation/options.h"
 #include "foundation/settingswriter.h"
-#include "workspace/controls.h"
+#include "foundation/controls.h"
 
 #include <QApplication>
 #include <QKeyEvent>

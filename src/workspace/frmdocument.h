@@ -6,7 +6,7 @@
 // (frmdocument_*.cpp), one per concern; this file builds the window and runs its
 // start-up, shutdown and configuration loading.
 #include "foundation/records.h"
-#include "workspace/controls.h"
+#include "foundation/controls.h"
 #include "document/dockinds.h"
 #include "document/document.h"
 

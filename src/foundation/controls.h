@@ -1,5 +1,5 @@
 #pragma once
-// Small widgets the main window and its rows are built from. Their length limits apply
+// Small widgets the main window, its rows and the fiscal dialogs are built from. Their length limits apply
 // to what the user types or pastes only: text the program sets (a next number of 11
 // digits, a long address from the register) is never cut silently.
 #include <QCalendarWidget>

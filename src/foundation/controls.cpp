@@ -1,4 +1,4 @@
-#include "workspace/controls.h"
+#include "foundation/controls.h"
 
 #include <QBoxLayout>
 #include <QKeyEvent>
