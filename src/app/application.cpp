@@ -3,6 +3,7 @@
 #include "fiscal/fdeviceutils.h"
 #include "foundation/logfile.h"
 #include "foundation/options.h"
+#include "foundation/product.h"
 #include "online/checkvatservice.h"
 #include "online/registerdownload.h"
 #include "printing/docprint.h"

@@ -6,7 +6,7 @@
 #include "foundation/jsondoc.h"
 #include "foundation/messages.h"
 #include "foundation/options.h"
-#include "workspace/frmdocument.h"
+#include "foundation/product.h"
 #include "document/settingsloader.h"
 
 #include <QUrl>

@@ -43,11 +43,6 @@ QString *settingOf(const QString &key)
 
 } // namespace
 
-QString MakerServicesHost()
-{
-    return QStringLiteral("https://services.zentavor.bg");
-}
-
 QString ViesURL()
 {
     return EndpointURL(QLatin1String(checkVatService::EndpointName),

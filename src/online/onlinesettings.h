@@ -11,12 +11,11 @@
 //   company_info_auth_code    the access code of the company-information form
 //   update_public_key         the Ed25519 key (Base64) new program versions are signed
 //                             with; no default, so without it no update is installed
+#include "foundation/product.h"
+
 #include <QString>
 #include <functional>
 #include <optional>
-
-// The maker's web-service host.
-QString MakerServicesHost();
 
 // Names of the addresses in EndpointURL.
 inline constexpr char CurrencyRatesEndpointName[] = "currency-rates";

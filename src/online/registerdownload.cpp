@@ -1,10 +1,10 @@
 #include "online/registerdownload.h"
 
-#include "app/application.h"
 #include "app/datamodules.h"
 #include "foundation/http.h"
 #include "foundation/messages.h"
 #include "foundation/options.h"
+#include "foundation/product.h"
 #include "foundation/texthelpers.h"
 #include "online/onlinesettings.h"
 

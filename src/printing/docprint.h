@@ -2,6 +2,7 @@
 // The program's one report object and the print objects that carry one print or PDF
 // command. The fill of a document writes into the report through these lookups.
 #include "foundation/options.h"
+#include "foundation/product.h"
 #include "foundation/records.h"
 #include "printing/report/pdfexport.h"
 #include "printing/report/report.h"
@@ -24,10 +25,6 @@ void SetTemplateRoot(const QString &root);
 
 // The message shown when a template cannot be opened or read.
 extern const QString TemplateMissingText;
-
-// Product and maker addresses written into PDF files and the English templates.
-extern const QString ProductWebSite;
-extern const QString MakerWebSite;
 
 // A print that cannot go on; the text is for the user.
 class PrintError : public std::runtime_error {

@@ -552,8 +552,5 @@ extern std::function<void(TfrmDocument *)> StartNewDocumentKeepingNumber;
 void EnsureCompanyRegister();
 extern std::function<void(const QString &dataFolder)> StartCompanyRegisterDownload;
 
-// The product's web address (first status panel) and its configuration page, opened
-// from the warning panel.
-QString ProductWebAddress();
 // The address of the product's configuration page, opened from the warning panel.
 QString ConfigurationPageURL();
