@@ -1,6 +1,5 @@
 #include "fiscal/fdeviceutils.h"
 
-#include "app/datamodules.h"
 #include "foundation/formatting.h"
 #include "foundation/http.h"
 #include "foundation/jsondoc.h"
@@ -152,8 +151,6 @@ THttpClient &TErpNetPrinter::client()
 {
     if (m_client)
         return *m_client;
-    if (dmMain)
-        return dmMain->IdHTTPSSL;
     if (!m_ownClient)
         m_ownClient = std::make_unique<THttpClient>(QString::fromLatin1(MainUserAgent));
     return *m_ownClient;

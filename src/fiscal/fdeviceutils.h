@@ -57,8 +57,8 @@ public:
     // The server's id of that device, as the key of its entry in the printer list.
     QString PrinterId() const { return m_printerId; }
 
-    // The client the requests go through; nullptr (the default) means dmMain's client,
-    // or a client of the printer's own while there is no dmMain.
+    // The client the requests go through, handed over by the program's start-up; nullptr
+    // (the default) means a client of the printer's own.
     void setHttpClient(THttpClient *client) { m_client = client; }
     // Time limits in milliseconds: the device list, and the operations that print (a
     // receipt waits for the paper to come out).

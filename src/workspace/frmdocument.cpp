@@ -2,6 +2,7 @@
 #include "workspace/frmarticlerow.h"
 
 #include "foundation/confirmdialog.h"
+#include "foundation/http.h"
 #include "foundation/messages.h"
 #include "foundation/options.h"
 #include "foundation/product.h"
@@ -152,6 +153,15 @@ TfrmDocument::TfrmDocument(QWidget *parent) : QMainWindow(parent)
     }
 
     FormCreate();
+}
+
+THttpClient &TfrmDocument::httpClient()
+{
+    if (m_httpClient)
+        return *m_httpClient;
+    if (!m_ownHttpClient)
+        m_ownHttpClient = std::make_unique<THttpClient>(QString::fromLatin1(MainUserAgent));
+    return *m_ownHttpClient;
 }
 
 TfrmDocument::~TfrmDocument()

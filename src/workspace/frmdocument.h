@@ -27,10 +27,12 @@
 #include <QTreeWidget>
 #include <array>
 #include <functional>
+#include <memory>
 #include <vector>
 
 class TfrmArticleRowBrisol;
 class QActionGroup;
+class THttpClient;
 
 
 class TfrmDocument : public QMainWindow {
@@ -38,6 +40,9 @@ class TfrmDocument : public QMainWindow {
 public:
     explicit TfrmDocument(QWidget *parent = nullptr);
     ~TfrmDocument() override;
+    // The program's HTTP client for the register download and the company-information
+    // submission (not owned); without one the window makes a client of its own.
+    void setHttpClient(THttpClient *client) { m_httpClient = client; }
 
     // --- window state (frmdocument.cpp) ---
     int FOldCurrencyIndex = 0;
@@ -534,6 +539,10 @@ private:
                   bool checkable = false, QActionGroup *group = nullptr);
     QMenu *submenu(QMenu *parent, const char *name, const QString &caption);
 
+    THttpClient &httpClient();
+
+    THttpClient *m_httpClient = nullptr;
+    std::unique_ptr<THttpClient> m_ownHttpClient;
     QWidget *m_central = nullptr;
     std::vector<Anchored> m_anchored;
     std::array<QLabel *, 3> m_statusPanels{};

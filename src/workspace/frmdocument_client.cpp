@@ -2,7 +2,6 @@
 // receiver, filled from the user's client list or the company register; the bank code of
 // the IBAN selecting the BIC; the client picker keys; Enter moving between fields; the
 // VIES check of the VAT number and the submission of the client to a company register.
-#include "app/datamodules.h"
 #include "foundation/clientlist.h"
 #include "foundation/identifiers.h"
 #include "foundation/messages.h"
@@ -380,8 +379,7 @@ void TfrmDocument::imgAddRegisterClick()
             company.VATNumber = edtClientDDS->text();
             company.Address = memClientAddress->toPlainText();
             company.Face = edtClientFace->text();
-            error = dmMain ? SubmitCompanyInformation(dmMain->IdHTTPSSL, company)
-                           : QStringLiteral("The network client is not ready.");
+            error = SubmitCompanyInformation(httpClient(), company);
         } catch (const std::exception &e) {
             error = QString::fromLocal8Bit(e.what());
         }

@@ -54,7 +54,7 @@ void TfrmDocument::miUpdateCompanyRegisterClick()
     bool updated = false;
     {
         const THourglass hourglass;
-        updated = DownloadCompanyRegister(DataFolder);
+        updated = DownloadCompanyRegister(httpClient(), DataFolder);
     }
     if (updated)
         ShowSysMessage(SystemOptions.SystemLanguage == slBG
