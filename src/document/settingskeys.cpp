@@ -1,8 +1,7 @@
 #include "document/settingskeys.h"
 
-#include "fiscal/fdeviceutils.h"
+#include "foundation/connectionsettings.h"
 #include "foundation/settingswriter.h"
-#include "online/onlinesettings.h"
 #include "document/settingsloader.h"
 
 namespace {

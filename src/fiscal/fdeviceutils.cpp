@@ -12,8 +12,6 @@
 
 TFDPrinter *FiscalPrinter = nullptr;
 TFUDeviceObject *FiscalDevice = nullptr;
-QString FiscalCommandFolder;
-QString FiscalServiceName = QString::fromLatin1(DefaultFiscalServiceName);
 
 namespace {
 
