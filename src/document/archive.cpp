@@ -4,6 +4,7 @@
 #include "foundation/options.h"
 #include "foundation/tables.h"
 #include "foundation/textfile.h"
+#include "foundation/texthelpers.h"
 #include "document/language.h"
 #include "document/measures.h"
 
@@ -24,28 +25,6 @@ constexpr int MinFields = 32; // readers pad a record to this many values
 QString tr2(const char *bg, const char *en)
 {
     return SystemOptions.SystemLanguage == slBG ? QString::fromUtf8(bg) : QString::fromUtf8(en);
-}
-
-// Leading and trailing blanks and control characters removed.
-QString trimmed(const QString &text)
-{
-    qsizetype from = 0, to = text.size();
-    while (from < to && text.at(from).unicode() <= 0x20)
-        ++from;
-    while (to > from && text.at(to - 1).unicode() <= 0x20)
-        --to;
-    return text.mid(from, to - from);
-}
-
-// The record has no escaping: the separator and line breaks become blanks.
-QString clean(QString text)
-{
-    text.replace(QLatin1String("\r\n"), QLatin1String(" "));
-    for (QChar &c : text)
-        if (c == QLatin1Char('^') || c == QLatin1Char('\r') || c == QLatin1Char('\n')
-            || c == QChar(0x2028) || c == QChar(0x2029))
-            c = QLatin1Char(' ');
-    return text;
 }
 
 QStringList vatRateList()
@@ -76,7 +55,7 @@ QString unitShortText(int measureID)
 bool readIndex(const QString &text, int low, int high, int &value)
 {
     bool ok = false;
-    const int v = trimmed(text).toInt(&ok);
+    const int v = TrimBlanks(text).toInt(&ok);
     if (!ok || v < low || v > high)
         return false;
     value = v;
@@ -181,12 +160,12 @@ QStringList ArchiveRecordFields(const Document &doc)
     QStringList f;
     f.reserve(RowsAt + RowWidth * doc.rows.size());
     f << QString::number(int(doc.kind)) << doc.number << doc.date << doc.eventDate << doc.place
-      << trimmed(doc.paymentNote) << trimmed(doc.reason) << doc.attachedDoc
+      << TrimBlanks(doc.paymentNote) << TrimBlanks(doc.reason) << doc.attachedDoc
       << doc.attachedDocDate << QString::number(doc.printCurrency) << doc.vatRate
-      << trimmed(doc.nullVatNote) << totals.net << totals.vat << totals.total
+      << TrimBlanks(doc.nullVatNote) << totals.net << totals.vat << totals.total
       << QString::number(doc.paymentMethod) << doc.paymentUntil << doc.iban << doc.bank
       << doc.bic << doc.client.eik << doc.client.vat << doc.client.name
-      << trimmed(doc.client.address) << doc.client.face << doc.client.receiver
+      << TrimBlanks(doc.client.address) << doc.client.face << doc.client.receiver
       << QString::number(doc.rows.size());
     for (const DocumentRow &row : doc.rows) {
         QString quantity = row.quantity;
@@ -195,7 +174,7 @@ QStringList ArchiveRecordFields(const Document &doc)
           << row.price << row.discount << row.lineTotal;
     }
     for (QString &value : f)
-        value = clean(value);
+        value = CleanRecordField(value);
     return f;
 }
 
@@ -244,7 +223,7 @@ ArchiveResult ArchiveDocument(const Document &doc, const QString &folder)
                            .arg(doc.date);
         return result;
     }
-    const QString number = clean(doc.number);
+    const QString number = CleanRecordField(doc.number);
     const QString key = ArchiveRecordKey(int(doc.kind), number);
     const QString record = ArchiveRecordLine(doc);
     QString why;
@@ -366,7 +345,7 @@ bool DocumentFromArchiveFields(const QStringList &fields, Document &doc, int max
             *error = tr2("Записът на документ № %1 в архива е повреден (%2) и не може да бъде отворен.",
                          "The archived record of document No. %1 is damaged (%2) and cannot be "
                          "opened.")
-                         .arg(trimmed(fields.value(1)), why);
+                         .arg(TrimBlanks(fields.value(1)), why);
         return false;
     };
     const auto field = [&](int i) { return fields.value(i); };

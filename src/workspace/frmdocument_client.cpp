@@ -54,17 +54,6 @@ void normaliseField(QLineEdit *edit, int maxLength)
     edit->setCursorPosition(caret);
 }
 
-// Leading and trailing blanks and control characters removed.
-QString trimControls(const QString &text)
-{
-    qsizetype from = 0, to = text.size();
-    while (from < to && text.at(from).unicode() <= 0x20)
-        ++from;
-    while (to > from && text.at(to - 1).unicode() <= 0x20)
-        --to;
-    return text.mid(from, to - from);
-}
-
 bool isEnterKey(const QKeyEvent *event)
 {
     return event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
@@ -219,7 +208,7 @@ bool TfrmDocument::edtKeyPress(QWidget *Sender, QKeyEvent *event)
 
 void TfrmDocument::edtIBANChange()
 {
-    const QString trimmed = trimControls(edtIBAN->text());
+    const QString trimmed = TrimBlanks(edtIBAN->text());
     if (trimmed != edtIBAN->text())
         edtIBAN->setText(trimmed); // runs this handler again with the trimmed text
     normaliseField(edtIBAN, int(edtIBAN->text().size()));
@@ -364,7 +353,7 @@ void TfrmDocument::imgAddRegisterClick()
         edtClientName->setFocus();
         return;
     }
-    if (trimControls(memClientAddress->toPlainText()).isEmpty()) {
+    if (TrimBlanks(memClientAddress->toPlainText()).isEmpty()) {
         memClientAddress->setFocus();
         return;
     }
