@@ -14,7 +14,7 @@
 #include "workspace/frmdocument.h"
 #include "online/checkvatservice.h"
 #include "online/companyinformation.h"
-#include "online/hourglass.h"
+#include "foundation/hourglass.h"
 
 #include <stdexcept>
 #include <QFileInfo>

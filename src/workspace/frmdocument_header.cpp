@@ -6,7 +6,7 @@
 #include "foundation/settingswriter.h"
 #include "foundation/tables.h"
 #include "online/currencyrates.h"
-#include "online/hourglass.h"
+#include "foundation/hourglass.h"
 
 #include "foundation/formatting.h"
 #include "foundation/http.h"

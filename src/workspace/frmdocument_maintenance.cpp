@@ -6,7 +6,7 @@
 #include "foundation/options.h"
 #include "foundation/texthelpers.h"
 #include "online/configanalysis.h"
-#include "online/hourglass.h"
+#include "foundation/hourglass.h"
 #include "online/registerdownload.h"
 #include "online/selfupdate.h"
 

@@ -1,6 +1,7 @@
 #pragma once
-// The hourglass of a long online command: a command does nothing while another one shows
-// it, and shows it itself until it ends, whatever way it ends.
+// The hourglass of a long command (a download, a fiscal operation, a print): the previous
+// cursor comes back whatever way the command ends. An online command does nothing while
+// another one shows it.
 #include <QApplication>
 
 // True while the application's cursor is the hourglass.
