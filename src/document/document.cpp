@@ -39,3 +39,8 @@ TotalsCaptions Document::totals() const
         t = CorrectVat(t, vatRate, delta);
     return t;
 }
+
+QString DocumentNumber10(const QString &Number)
+{
+    return Number.size() >= 10 ? Number : QString(10 - Number.size(), u'0') + Number;
+}

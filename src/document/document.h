@@ -103,3 +103,7 @@ struct Document {
 
     bool operator==(const Document &) const = default;
 };
+
+// The document number as printed and as the fiscal receipts name it: "0" put in front up
+// to ten characters, never cut.
+QString DocumentNumber10(const QString &Number);

@@ -138,11 +138,6 @@ void LoadTextFromFile(const QString &FileName, QString &Text)
     Text = out;
 }
 
-QString DocumentNumber10(const QString &Number)
-{
-    return Number.size() >= 10 ? Number : QString(10 - Number.size(), u'0') + Number;
-}
-
 // ---------------------------------------------------------------------------------------
 
 report::ReportText *TDocPrint::memo(const QString &name) const

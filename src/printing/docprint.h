@@ -51,9 +51,6 @@ void LoadTextFromFile(const QString &FileName, QString &Text);
 // Throws PrintError("Невалидна стойност за лева") when S is not a number.
 void ConvertToSecondCurrency(const QString &S, QString &R);
 
-// The document number as printed: "0" put in front up to ten characters, never cut.
-QString DocumentNumber10(const QString &Number);
-
 class TPrint {
 public:
     TPrint();
