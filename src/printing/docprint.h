@@ -39,6 +39,9 @@ private:
 // The English key of a kind ("invoice", "proforma"…), used in PDF file names and in the
 // names of the reason files. A kind outside the table leaves S as it was.
 void DocTypeFileKey(TBrisolType ADocType, QString &S);
+// The name a PDF of the document is proposed under:
+// "<file key>-<number of ten characters>-<date>-<client's EIK><Suffix>.pdf".
+QString DocumentPdfFileName(TBrisolType ADocType, const Document &Doc, const QString &Suffix = QString());
 // The Bulgarian name of a kind ("Фактура"…), used in the PDF title. A kind outside the
 // table leaves S as it was.
 void DocTypeTitle(TBrisolType ADocType, QString &S);

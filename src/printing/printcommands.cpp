@@ -157,12 +157,8 @@ PrintResult ExportDocumentPDF(const Document &doc, TBrisolType ADocType, int AMo
     report::PdfSettings &pdf = *print.FPDFExport;
     pdf.showProgress = false;
     pdf.defaultFolder = DataFolder;
-    if (AMode == 3) {
-        QString key;
-        DocTypeFileKey(ADocType, key);
-        pdf.fileName = key + QLatin1Char('-') + DocumentNumber10(doc.number) + QLatin1Char('-') + doc.date
-            + QLatin1Char('-') + doc.client.eik + QStringLiteral(".pdf");
-    }
+    if (AMode == 3)
+        pdf.fileName = DocumentPdfFileName(ADocType, doc);
     pdf.exportTitle = QStringLiteral("Запис в PDF");
     if (pdf.title.isEmpty())
         pdf.title = rep.name;
