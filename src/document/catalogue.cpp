@@ -1,6 +1,7 @@
 #include "document/catalogue.h"
 #include "foundation/formatting.h"
 #include "foundation/options.h"
+#include "foundation/tables.h"
 #include "foundation/textfile.h"
 #include "document/cipher.h"
 
@@ -893,16 +894,10 @@ QString RemoveNoBreakSpaces(const QString &Text)
 
 double PriceWithVatFactor(double Value)
 {
-    switch (SystemOptions.VATPercent) {
-    case 0:
-        return Value * 1.2;
-    case 1:
-        return Value * 1.09;
-    case 3:
-        return Value * 1.19;
-    default:
-        return Value;
-    }
+    // (100 + rate) / 100 is the very double of 1.2, 1.09 and 1.19; 0 % and an unknown code
+    // leave the price as it is.
+    const std::optional<int> percent = VATCodePercent(SystemOptions.VATPercent);
+    return percent && *percent ? Value * ((100 + *percent) / 100.0) : Value;
 }
 
 QStringList CatalogueListTexts(const CatalogueArticle &article)

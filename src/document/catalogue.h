@@ -115,7 +115,7 @@ QList<CatalogueArticle> ParseCatalogueJson(QByteArrayView utf8);
 
 // Text without its no-break spaces (U+00A0).
 QString RemoveNoBreakSpaces(const QString &Text);
-// Value × the factor of the company's default VAT code (SystemOptions.VATPercent):
+// Value × (1 + the rate of the company's default VAT code, SystemOptions.VATPercent):
 // 0 → 1.2, 1 → 1.09, 2 → 1, 3 → 1.19, any other → 1.
 double PriceWithVatFactor(double Value);
 
