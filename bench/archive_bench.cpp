@@ -7,8 +7,8 @@
 #include "foundation/options.h"
 #include "foundation/tables.h"
 #include "foundation/textfile.h"
-#include "workspace/archive.h"
-#include "workspace/salesexport.h"
+#include "document/archive.h"
+#include "document/salesexport.h"
 
 #include <QCoreApplication>
 #include <QDir>

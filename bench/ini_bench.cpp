@@ -4,7 +4,7 @@
 #include "foundation/clientlist.h"
 #include "foundation/inifile.h"
 #include "foundation/options.h"
-#include "workspace/settingsloader.h"
+#include "document/settingsloader.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

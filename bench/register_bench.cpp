@@ -10,9 +10,9 @@
 #include "benchcatalogue.h"
 #include "foundation/textfile.h"
 #include "support/testcipher.h"
-#include "workspace/catalogue.h"
-#include "workspace/cipher.h"
-#include "workspace/companyregister.h"
+#include "document/catalogue.h"
+#include "document/cipher.h"
+#include "document/companyregister.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -4,8 +4,8 @@
 // (with a month file that holds one record).
 #include "fuzzsupport.h"
 
-#include "workspace/archive.h"
-#include "workspace/document.h"
+#include "document/archive.h"
+#include "document/document.h"
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {

@@ -5,7 +5,7 @@
 #include "fuzzsupport.h"
 
 #include "support/testcipher.h"
-#include "workspace/catalogue.h"
+#include "document/catalogue.h"
 
 namespace {
 const QByteArray PassPhrase = "fuzz pass phrase";

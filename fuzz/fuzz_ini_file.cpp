@@ -2,7 +2,7 @@
 #include "fuzzsupport.h"
 
 #include "foundation/inifile.h"
-#include "workspace/settingsloader.h"
+#include "document/settingsloader.h"
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {

@@ -5,7 +5,7 @@
 #include "fuzzsupport.h"
 
 #include "support/testcipher.h"
-#include "workspace/companyregister.h"
+#include "document/companyregister.h"
 
 #include <QList>
 

@@ -3,7 +3,7 @@
 
 #include "foundation/jsondoc.h"
 #include "foundation/settingswriter.h"
-#include "workspace/settingsloader.h"
+#include "document/settingsloader.h"
 
 #include <cstdlib>
 

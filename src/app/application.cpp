@@ -3,6 +3,7 @@
 #include "fiscal/fdeviceutils.h"
 #include "foundation/logfile.h"
 #include "foundation/options.h"
+#include "foundation/product.h"
 #include "online/checkvatservice.h"
 #include "online/registerdownload.h"
 #include "printing/docprint.h"
@@ -63,6 +64,17 @@ void LogException(const QString &line)
     qWarning("%s", qUtf8Printable(line));
 }
 
+namespace {
+
+// The fiscal printer talks through the main data module's client while that lives.
+void handFiscalPrinterClient(THttpClient *client)
+{
+    if (auto *printer = dynamic_cast<TErpNetPrinter *>(FiscalPrinter))
+        printer->setHttpClient(client);
+}
+
+} // namespace
+
 TProgram::TProgram(MainWindowFactory mainWindowFactory) : m_factory(std::move(mainWindowFactory))
 {
     startUnits();
@@ -72,6 +84,7 @@ TProgram::~TProgram()
 {
     // The application object's part of the shutdown: main window, then the modules.
     m_mainWindow.reset();
+    handFiscalPrinterClient(nullptr);
     m_dmImages.reset();
     m_dmMain.reset();
     finishUnits();
@@ -120,10 +133,14 @@ void TProgram::createWindows()
 
     m_dmMain = std::make_unique<TdmMain>();
     m_dmImages = std::make_unique<TdmImages>();
-    if (m_factory)
+    handFiscalPrinterClient(&m_dmMain->IdHTTPSSL);
+    if (m_factory) {
         m_mainWindow = m_factory();
-    else
-        m_mainWindow = std::make_unique<TfrmDocument>();
+    } else {
+        auto window = std::make_unique<TfrmDocument>();
+        window->setHttpClient(&m_dmMain->IdHTTPSSL);
+        m_mainWindow = std::move(window);
+    }
     if (m_mainWindow && m_mainWindow->windowTitle().isEmpty())
         m_mainWindow->setWindowTitle(QString::fromUtf8(ApplicationTitle));
 }

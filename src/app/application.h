@@ -32,8 +32,6 @@ private:
 // folder unless a name was set), or to the error output when the log cannot be written.
 void LogException(const QString &line);
 
-inline constexpr char ApplicationTitle[] = "Зентавор";
-
 // Owns every global object of the program and creates and frees each exactly once, in
 // order: the shared globals (VAT rates, log, fiscal printer, report object) first, then
 // the data modules and the main window; the destructor frees them in reverse.

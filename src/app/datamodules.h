@@ -3,6 +3,7 @@
 // global pointer while it lives; the program's start-up creates one of each, a test may
 // create its own.
 #include "foundation/http.h"
+#include "foundation/product.h"
 
 #include <QIcon>
 #include <QList>
@@ -39,6 +40,3 @@ private:
 
 extern TdmMain *dmMain;
 extern TdmImages *dmImages;
-
-inline constexpr char MainUserAgent[] = "Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.1; SV1; Maxthon)";
-inline constexpr char ImagesUserAgent[] = "Mozilla/3.0 (compatible; Indy Library)";

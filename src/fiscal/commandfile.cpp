@@ -122,7 +122,7 @@ CommandFileBuild BuildReceiptCommands(const Document &doc, const CommandFileOpti
                     + numberText(doc.totals().total) + QStringLiteral(";1.000;1;1;") + QString::number(taxGroup)
                     + QStringLiteral(";0;0;");
             result.lines << QStringLiteral("P") + Header + QStringLiteral("N ")
-                    + CommandFieldText(TenCharInvoiceNumber(doc.number)) + QStringLiteral(" от ")
+                    + CommandFieldText(DocumentNumber10(doc.number)) + QStringLiteral(" от ")
                     + CommandFieldText(doc.date) + QStringLiteral(" г.;;;;;");
         } else {
             for (int i = 0; i < doc.rows.size(); ++i) {

@@ -1,20 +1,17 @@
 #include "fiscal/fdeviceutils.h"
 
-#include "app/datamodules.h"
 #include "foundation/formatting.h"
 #include "foundation/http.h"
 #include "foundation/jsondoc.h"
 #include "foundation/messages.h"
 #include "foundation/options.h"
-#include "workspace/frmdocument.h"
-#include "workspace/settingsloader.h"
+#include "foundation/product.h"
+#include "document/settingsloader.h"
 
 #include <QUrl>
 
 TFDPrinter *FiscalPrinter = nullptr;
 TFUDeviceObject *FiscalDevice = nullptr;
-QString FiscalCommandFolder;
-QString FiscalServiceName = QString::fromLatin1(DefaultFiscalServiceName);
 
 namespace {
 
@@ -152,8 +149,6 @@ THttpClient &TErpNetPrinter::client()
 {
     if (m_client)
         return *m_client;
-    if (dmMain)
-        return dmMain->IdHTTPSSL;
     if (!m_ownClient)
         m_ownClient = std::make_unique<THttpClient>(QString::fromLatin1(MainUserAgent));
     return *m_ownClient;

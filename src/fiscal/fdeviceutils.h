@@ -6,6 +6,7 @@
 // Every request has a time limit, so a server that accepts the connection and never
 // answers cannot hold the window forever; what the server says, or that it said nothing
 // usable, always reaches the user as a message.
+#include "foundation/connectionsettings.h"
 #include "foundation/records.h"
 
 #include <QString>
@@ -57,8 +58,8 @@ public:
     // The server's id of that device, as the key of its entry in the printer list.
     QString PrinterId() const { return m_printerId; }
 
-    // The client the requests go through; nullptr (the default) means dmMain's client,
-    // or a client of the printer's own while there is no dmMain.
+    // The client the requests go through, handed over by the program's start-up; nullptr
+    // (the default) means a client of the printer's own.
     void setHttpClient(THttpClient *client) { m_client = client; }
     // Time limits in milliseconds: the device list, and the operations that print (a
     // receipt waits for the paper to come out).
@@ -78,12 +79,6 @@ private:
     THttpClient *m_client = nullptr;
     std::unique_ptr<THttpClient> m_ownClient;
 };
-
-// Settings of the fiscal connection beside those of the foundation: the folder of the
-// command files (empty: the data folder) and the system service of the fiscal server.
-extern QString FiscalCommandFolder;
-extern QString FiscalServiceName;
-inline constexpr char DefaultFiscalServiceName[] = "ErpNetFPServer";
 
 // The one fiscal printer and the device it found; created by the program's start-up
 // (CreateFiscalPrinter) and freed at its end. FiscalDevice belongs to the printer.

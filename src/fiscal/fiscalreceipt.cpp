@@ -114,13 +114,6 @@ QString SevenDigitSaleNumber(const QString &docNumber)
     return QString(7 - docNumber.size(), QLatin1Char('0')) + docNumber;
 }
 
-QString TenCharInvoiceNumber(const QString &docNumber)
-{
-    if (docNumber.size() >= 10)
-        return docNumber;
-    return QString(10 - docNumber.size(), QLatin1Char('0')) + docNumber;
-}
-
 bool JsonNumberText(const QString &text, QString &out)
 {
     static const QRegularExpression json(QStringLiteral("^-?(0|[1-9][0-9]*)(\\.[0-9]+)?([eE][+-]?[0-9]+)?$"));
@@ -205,7 +198,7 @@ FiscalReceiptBuild BuildFiscalReceipt(const Document &doc, const TFUDeviceObject
     JsonValue items = JsonValue::array();
     if (options.printInvoice && doc.kind == btInvoice) {
         items.append(saleItem(QStringLiteral("Плащане по фактура"), QStringLiteral("1"), taxGroup, total));
-        items.append(commentItem(QStringLiteral("N:") + TenCharInvoiceNumber(doc.number)
+        items.append(commentItem(QStringLiteral("N:") + DocumentNumber10(doc.number)
                                  + QStringLiteral(" от дата: ") + doc.date + QStringLiteral(" г.")));
     } else {
         for (int i = 0; i < doc.rows.size(); ++i) {

@@ -7,7 +7,7 @@
 // nothing half-made is ever sent.
 #include "foundation/jsondoc.h"
 #include "foundation/records.h"
-#include "workspace/document.h"
+#include "document/document.h"
 
 #include <QDate>
 #include <QString>
@@ -24,8 +24,6 @@ QStringList SplitIntoChunks(const QString &Text, int Len);
 int FiscalTaxGroup(const QString &rateText);
 // The last 7 characters of the document number, or the number left-padded with "0".
 QString SevenDigitSaleNumber(const QString &docNumber);
-// The document number with "0" in front up to 10 characters (a longer one is kept).
-QString TenCharInvoiceNumber(const QString &docNumber);
 // Text of a number typed in a control as a JSON number ("1,5" → "1.5", ",5" → "0.5");
 // false when the text is no number.
 bool JsonNumberText(const QString &text, QString &out);

@@ -2,10 +2,11 @@
 
 #include "fiscal/fdeviceutils.h"
 #include "fiscal/servicecontrol.h"
+#include "foundation/hourglass.h"
 #include "foundation/messages.h"
 #include "foundation/settingswriter.h"
 #include "foundation/texthelpers.h"
-#include "workspace/controls.h"
+#include "foundation/controls.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -15,12 +16,6 @@
 namespace {
 
 std::function<int(TfrmDevice &)> g_driver;
-
-class WaitCursor {
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
 
 template <typename W>
 W *place(W *widget, const char *name, int x, int y, int w, int h)
@@ -167,7 +162,7 @@ void TfrmDevice::btnAutoConfigClick()
         return;
     int result = fdServerDown;
     {
-        WaitCursor wait;
+        THourglass wait;
         FiscalPrinter->SetServerAddress(serverRoot() + QLatin1Char('/'));
         result = FiscalPrinter->FindDevice(true);
     }
@@ -189,7 +184,7 @@ void TfrmDevice::Button2Click()
     ServiceResult stopped;
     ServiceResult started = ServiceResult::Failed;
     {
-        WaitCursor wait;
+        THourglass wait;
         stopped = serviceControl().stop(service);
         if (stopped == ServiceResult::Done)
             started = serviceControl().start(service);

@@ -3,10 +3,11 @@
 #include "fiscal/commandfile.h"
 #include "fiscal/fdeviceutils.h"
 #include "foundation/formatting.h"
+#include "foundation/hourglass.h"
 #include "foundation/messages.h"
 #include "foundation/options.h"
 #include "foundation/settingswriter.h"
-#include "workspace/controls.h"
+#include "foundation/controls.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -16,12 +17,6 @@
 namespace {
 
 std::function<int(TfrmMoney &)> g_driver;
-
-class WaitCursor {
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
 
 } // namespace
 
@@ -127,7 +122,7 @@ void ShowMoneyDialog(const QString &ADocNumber, bool AInput, QWidget *parent)
     const int result = g_driver ? g_driver(form) : form.exec();
     if (result != QDialog::Accepted)
         return;
-    WaitCursor wait;
+    THourglass wait;
     const QString sum = form.edtSum->text();
     WriteSetting(QStringLiteral("fiscal_device"), AInput ? QStringLiteral("money_in") : QStringLiteral("money_out"), sum);
     if (FiscalLibraryID != QLatin1String("1")) {
@@ -144,7 +139,7 @@ void ShowMoneyDialog(const QString &ADocNumber, bool AInput, QWidget *parent)
 
 void RunDailyReport(bool zeroing, const QString &ADocNumber)
 {
-    WaitCursor wait;
+    THourglass wait;
     if (FiscalLibraryID != QLatin1String("1")) {
         WriteCommandFile(CommandFilePath(ADocNumber), {FiscalLines::dailyReport(zeroing)});
         return;

@@ -3,7 +3,7 @@
 #include "foundation/formatting.h"
 #include "foundation/messages.h"
 #include "foundation/texthelpers.h"
-#include "workspace/controls.h"
+#include "foundation/controls.h"
 
 #include <QCalendarWidget>
 #include <QComboBox>

@@ -1,6 +1,7 @@
 #include "foundation/clientlist.h"
 #include "foundation/filelock.h"
 #include "foundation/options.h"
+#include "foundation/texthelpers.h"
 
 #include <QCollator>
 #include <QFileInfo>
@@ -68,17 +69,6 @@ static int findClientWithoutEIK(const QStringList &List, const QString &Name)
     return -1;
 }
 
-// The file has no escaping: a record must not carry the separator or a line break.
-static QString cleanField(QString text)
-{
-    text.replace(QLatin1String("\r\n"), QLatin1String(" "));
-    for (QChar &c : text)
-        if (c == QLatin1Char('^') || c == QLatin1Char('\r') || c == QLatin1Char('\n')
-            || c == QChar(0x2028) || c == QChar(0x2029))
-            c = QLatin1Char(' ');
-    return text;
-}
-
 // Puts a client line into List: over the line of the same client, else at the end.
 static void placeClientLine(QStringList &List, const QString &eik, const QString &name, const QString &line)
 {
@@ -103,13 +93,13 @@ bool SaveClient(const QString &EIK, const QString &VAT, const QString &Name,
                 const QString &Address, const QString &Face, const QString &Receiver,
                 QString *error)
 {
-    const QString eik = cleanField(EIK);
-    const QString name = cleanField(Name);
-    QString vat = cleanField(VAT);
+    const QString eik = CleanRecordField(EIK);
+    const QString name = CleanRecordField(Name);
+    QString vat = CleanRecordField(VAT);
     if (vat.isEmpty())
         vat = QStringLiteral(" ");
-    const QString line = QStringList{eik, vat, name, cleanField(Address), cleanField(Face),
-                                     cleanField(Receiver)}
+    const QString line = QStringList{eik, vat, name, CleanRecordField(Address), CleanRecordField(Face),
+                                     CleanRecordField(Receiver)}
                              .join(QLatin1Char('^'));
     if (pendingClientsFile != ClientsFileName) {
         pendingClients.clear();

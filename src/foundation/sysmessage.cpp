@@ -1,5 +1,6 @@
 #include "foundation/sysmessage.h"
 #include "foundation/messages.h"
+#include "foundation/product.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -13,7 +14,7 @@ TfrmSysMessage::TfrmSysMessage(QWidget *parent)
 {
     setObjectName(QStringLiteral("frmSysMessage"));
     const QString title = QGuiApplication::applicationDisplayName();
-    setWindowTitle(title.isEmpty() ? QStringLiteral("Зентавор") : title);
+    setWindowTitle(title.isEmpty() ? QString::fromUtf8(ApplicationTitle) : title);
     setWindowIcon(QApplication::windowIcon());
     setFixedSize(479, 165);
     QFont formFont(QStringLiteral("Tahoma"));

@@ -2,6 +2,7 @@
 #include "foundation/options.h"
 
 #include <QComboBox>
+#include <iterator>
 
 const QStringList &CurrencyCodes()
 {
@@ -106,6 +107,14 @@ QString MeasureNameEN(int ID)
 void LoadVATRates()
 {
     VATRates = QString::fromLatin1(VATRatesText).split(QLatin1Char(','));
+}
+
+std::optional<int> VATCodePercent(int Code)
+{
+    static constexpr int percents[] = {20, 9, 0, 19};
+    if (Code < 0 || Code >= int(std::size(percents)))
+        return std::nullopt;
+    return percents[Code];
 }
 
 QStringList VATItemTexts()

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 class QComboBox;
 
@@ -38,6 +39,9 @@ inline constexpr char VATRatesText[] =
     "20,19,9,0,2.1,3,4.8,5,5.5,6,7,8,9.5,10,12,13,13.5,14,17,18,21,22,23,24,25,25.5,27";
 // Fills the global VATRates (replacing its content).
 void LoadVATRates();
+// The company's default VAT rate is kept as a code (SystemOptions.VATPercent): 0 is 20 %,
+// 1 is 9 %, 2 is 0 % and 3 is 19 %. The rate of a code in percent; nullopt for any other.
+std::optional<int> VATCodePercent(int Code);
 // The items of a VAT combo box: each rate followed by "%", one blank in front of a
 // one-character rate (" 9%").
 QStringList VATItemTexts();

@@ -78,6 +78,26 @@ QString NormalizeCode(const QString &Text)
     return s;
 }
 
+QString TrimBlanks(const QString &Text)
+{
+    qsizetype from = 0, to = Text.size();
+    while (from < to && Text.at(from).unicode() <= 0x20)
+        ++from;
+    while (to > from && Text.at(to - 1).unicode() <= 0x20)
+        --to;
+    return Text.mid(from, to - from);
+}
+
+QString CleanRecordField(QString Text)
+{
+    Text.replace(QLatin1String("\r\n"), QLatin1String(" "));
+    for (QChar &c : Text)
+        if (c == QLatin1Char('^') || c == QLatin1Char('\r') || c == QLatin1Char('\n')
+            || c == QChar(0x2028) || c == QChar(0x2029))
+            c = QLatin1Char(' ');
+    return Text;
+}
+
 // The images live in a static library; naming the resource here keeps the linker from
 // dropping it.
 static void initIconResources()

@@ -19,6 +19,12 @@ void KeepBeforeChar(QString &S, QChar C);
 void KeepAfterChar(QString &S, QChar C);
 // Upper case without blanks, hyphens and tabs (EIK, VAT number, IBAN edits).
 QString NormalizeCode(const QString &Text);
+// Text without the blanks, tabs, line breaks and other control characters (everything up
+// to the blank) at either end.
+QString TrimBlanks(const QString &Text);
+// A field of a "^"-separated record file (client list, archive): the files have no
+// escaping, so the separator and every line break become blanks.
+QString CleanRecordField(QString Text);
 
 // The PNG stored under Name among the program's resources (":/png/<Name>").
 // Width and Height are not used. Throws std::runtime_error when there is no such image.

@@ -1,20 +1,10 @@
 #include "online/companyinformation.h"
 
 #include "foundation/http.h"
+#include "foundation/texthelpers.h"
 #include "online/onlinesettings.h"
 
 namespace {
-
-// Blanks, tabs and line breaks (everything up to the blank) off both ends.
-QString trimBlanks(const QString &text)
-{
-    qsizetype from = 0, to = text.size();
-    while (from < to && text.at(from).unicode() <= 0x20)
-        ++from;
-    while (to > from && text.at(to - 1).unicode() <= 0x20)
-        --to;
-    return text.mid(from, to - from);
-}
 
 QString crlfLines(QString text)
 {
@@ -33,7 +23,7 @@ TFormFields CompanyInformationFields(const TCompanyInformation &client, const QS
         {QStringLiteral("name"), client.Name},
         {QStringLiteral("eik"), client.EIK},
         {QStringLiteral("dds"), client.VATNumber},
-        {QStringLiteral("address"), crlfLines(trimBlanks(client.Address))},
+        {QStringLiteral("address"), crlfLines(TrimBlanks(client.Address))},
         {QStringLiteral("face"), client.Face},
         {QStringLiteral("source"), QStringLiteral("35")},
     };

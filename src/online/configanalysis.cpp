@@ -1,6 +1,6 @@
 #include "online/configanalysis.h"
 
-#include "workspace/frmdocument.h"
+#include "foundation/product.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -11,12 +11,10 @@
 //   company_info_auth_code    the access code of the company-information form
 //   update_public_key         the Ed25519 key (Base64) new program versions are signed
 //                             with; no default, so without it no update is installed
-#include <QString>
-#include <functional>
-#include <optional>
+#include "foundation/connectionsettings.h"
+#include "foundation/product.h"
 
-// The maker's web-service host.
-QString MakerServicesHost();
+#include <QString>
 
 // Names of the addresses in EndpointURL.
 inline constexpr char CurrencyRatesEndpointName[] = "currency-rates";
@@ -28,22 +26,3 @@ QString CurrencyRatesKey();
 QString CompanyInformationURL();
 QString CompanyInformationAuthCode();
 QString UpdatePublicKey();
-
-// The values of the keys above as the settings gave them (empty: the default). A test or
-// a caller may still point an address elsewhere through EndpointURL's names, which win.
-extern QString ViesURLSetting;
-extern QString CurrencyRatesURLSetting;
-extern QString CurrencyRatesKeySetting;
-extern QString CompanyInformationURLSetting;
-extern QString CompanyInformationAuthCodeSetting;
-extern QString UpdatePublicKeySetting;
-
-// The settings keys above, in that order.
-const QStringList &OnlineSettingKeys();
-// Applies one key as read from the settings; an empty value puts the default back.
-// False when the key is none of OnlineSettingKeys.
-bool ApplyOnlineSetting(const QString &key, const QString &value);
-// Applies every key through a lookup (nullopt: the key is absent, so its default).
-void ApplyOnlineSettings(const std::function<std::optional<QString>(const QString &key)> &lookup);
-// Every address and access code back to its default.
-void ResetOnlineSettings();

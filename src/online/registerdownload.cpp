@@ -1,10 +1,9 @@
 #include "online/registerdownload.h"
 
-#include "app/application.h"
-#include "app/datamodules.h"
 #include "foundation/http.h"
 #include "foundation/messages.h"
 #include "foundation/options.h"
+#include "foundation/product.h"
 #include "foundation/texthelpers.h"
 #include "online/onlinesettings.h"
 
@@ -139,13 +138,11 @@ TRegisterInstall InstallCompanyRegister(const QByteArray &zipArchive, const QStr
     return TRegisterInstall::Installed;
 }
 
-bool DownloadCompanyRegister(const QString &Folder)
+bool DownloadCompanyRegister(THttpClient &client, const QString &Folder)
 {
     // A leftover of an older program version; the archive itself is kept in memory.
     QFile::remove(Folder + QStringLiteral("company_register.zip"));
 
-    THttpClient ownClient(QString::fromLatin1(MainUserAgent));
-    THttpClient &client = dmMain ? dmMain->IdHTTPSSL : ownClient;
     const int savedTimeout = client.TimeoutMs;
     const qint64 savedLimit = client.MaxReplySize;
     client.TimeoutMs = qMax(savedTimeout, DownloadTimeoutMs);

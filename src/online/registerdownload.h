@@ -43,11 +43,12 @@ TRegisterInstall InstallCompanyRegister(const QByteArray &zipArchive, const QStr
                                         qint64 maxSize = MaxCompanyRegisterSize,
                                         const std::function<bool()> &stop = {});
 
-// The download on request: GET of the register archive and its installation into Folder
-// (with its trailing "/"). A failed GET shows the download error and opens the TLS-library
-// archive in the browser; an archive that cannot be installed says why. True when the
-// register was installed.
-bool DownloadCompanyRegister(const QString &Folder);
+// The download on request: GET of the register archive through `client` and its
+// installation into Folder (with its trailing "/"). A failed GET shows the download error
+// and opens the TLS-library archive in the browser; an archive that cannot be installed
+// says why. True when the register was installed.
+class THttpClient;
+bool DownloadCompanyRegister(THttpClient &client, const QString &Folder);
 
 // The background download's thread: a client of its own, no window, no message.
 class TUpdateNAPCompaniesThread : public QThread {

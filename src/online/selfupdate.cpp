@@ -1,12 +1,11 @@
 #include "online/selfupdate.h"
 
-#include "app/datamodules.h"
 #include "foundation/http.h"
 #include "foundation/messages.h"
 #include "foundation/options.h"
+#include "foundation/product.h"
 #include "foundation/texthelpers.h"
 #include "online/onlinesettings.h"
-#include "workspace/frmdocument.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -7,9 +7,9 @@
 #include "foundation/textfile.h"
 #include "foundation/texthelpers.h"
 #include "printing/docprint.h"
-#include "workspace/document.h"
-#include "workspace/measures.h"
-#include "workspace/totals.h"
+#include "document/document.h"
+#include "document/measures.h"
+#include "document/totals.h"
 
 #include <QFileInfo>
 #include <QImage>
@@ -116,6 +116,13 @@ void DocTypeFileKey(TBrisolType ADocType, QString &S)
         S = QString::fromUtf8(keys[ADocType]);
 }
 
+QString DocumentPdfFileName(TBrisolType ADocType, const Document &Doc, const QString &Suffix)
+{
+    QString key;
+    DocTypeFileKey(ADocType, key);
+    return key + u'-' + DocumentNumber10(Doc.number) + u'-' + Doc.date + u'-' + Doc.client.eik + Suffix + u".pdf"_s;
+}
+
 void DocTypeTitle(TBrisolType ADocType, QString &S)
 {
     static const std::array<const char *, 11> titles = {"Фактура", "Кредитно известие", "Дебитно известие",
@@ -136,11 +143,6 @@ void LoadTextFromFile(const QString &FileName, QString &Text)
     for (const QString &line : std::as_const(file.lines))
         out += line + u"\r\n"_s;
     Text = out;
-}
-
-QString DocumentNumber10(const QString &Number)
-{
-    return Number.size() >= 10 ? Number : QString(10 - Number.size(), u'0') + Number;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -189,7 +191,6 @@ bool TDocPrint::Execute(TBrisolType ADocType, const Document &Doc)
 
     // 2. Number.
     const QString number10 = DocumentNumber10(Doc.number);
-    const QString numberDate = number10 + u'-' + Doc.date;
 
     // 3. Template.
     const int printMode = EffectivePrintMode(SystemOptions.PrintMode, Doc.printCurrency);
@@ -211,10 +212,8 @@ bool TDocPrint::Execute(TBrisolType ADocType, const Document &Doc)
         // 4. PDF file name.
         QString key;
         DocTypeFileKey(ADocType, key);
-        QString fileName = key + u'-' + numberDate + u'-' + Doc.client.eik;
-        if (ADocType == btInvoice)
-            fileName += FOriginal ? u"-original"_s : u"-copy"_s;
-        FPDFExport->fileName = fileName + u".pdf"_s;
+        FPDFExport->fileName = DocumentPdfFileName(
+            ADocType, Doc, ADocType == btInvoice ? (FOriginal ? u"-original"_s : u"-copy"_s) : QString());
 
         // 5. Logo.
         loadLogo();

@@ -8,8 +8,6 @@ report::Report *DocReport = nullptr;
 report::GzipReader *DocReportCompressor = nullptr;
 
 const QString TemplateMissingText = QStringLiteral("За съжаление този ресурс не е открит.");
-const QString ProductWebSite = QStringLiteral("https://www.zentavor.bg");
-const QString MakerWebSite = QStringLiteral("https://www.norvel.bg");
 
 namespace {
 

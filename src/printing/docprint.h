@@ -2,11 +2,12 @@
 // The program's one report object and the print objects that carry one print or PDF
 // command. The fill of a document writes into the report through these lookups.
 #include "foundation/options.h"
+#include "foundation/product.h"
 #include "foundation/records.h"
 #include "printing/report/pdfexport.h"
 #include "printing/report/report.h"
 #include "printing/report/templateio.h"
-#include "workspace/dockinds.h"
+#include "document/dockinds.h"
 #include <memory>
 #include <stdexcept>
 
@@ -25,10 +26,6 @@ void SetTemplateRoot(const QString &root);
 // The message shown when a template cannot be opened or read.
 extern const QString TemplateMissingText;
 
-// Product and maker addresses written into PDF files and the English templates.
-extern const QString ProductWebSite;
-extern const QString MakerWebSite;
-
 // A print that cannot go on; the text is for the user.
 class PrintError : public std::runtime_error {
 public:
@@ -42,6 +39,9 @@ private:
 // The English key of a kind ("invoice", "proforma"…), used in PDF file names and in the
 // names of the reason files. A kind outside the table leaves S as it was.
 void DocTypeFileKey(TBrisolType ADocType, QString &S);
+// The name a PDF of the document is proposed under:
+// "<file key>-<number of ten characters>-<date>-<client's EIK><Suffix>.pdf".
+QString DocumentPdfFileName(TBrisolType ADocType, const Document &Doc, const QString &Suffix = QString());
 // The Bulgarian name of a kind ("Фактура"…), used in the PDF title. A kind outside the
 // table leaves S as it was.
 void DocTypeTitle(TBrisolType ADocType, QString &S);
@@ -59,9 +59,6 @@ void ConvertToSecondCurrency(const QString &S, QString &R, int printMode);
 // a document in any other currency prints in its own currency alone (mode 0), so no
 // amount is ever labelled with a currency it is not in.
 int EffectivePrintMode(int printMode, int printCurrency);
-
-// The document number as printed: "0" put in front up to ten characters, never cut.
-QString DocumentNumber10(const QString &Number);
 
 class TPrint {
 public:

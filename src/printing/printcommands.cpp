@@ -6,7 +6,7 @@
 #include "printing/report/pdfexport.h"
 #include "printing/report/preview.h"
 #include "printing/report/printout.h"
-#include "workspace/document.h"
+#include "document/document.h"
 
 #include <QApplication>
 #include <QDir>
@@ -150,13 +150,10 @@ PrintResult PrintDocument(const Document &doc, TBrisolType ADocType, int AMode, 
 
 QString ProposedPdfFileName(const Document &doc, TBrisolType ADocType, int AMode)
 {
-    QString key;
-    DocTypeFileKey(ADocType, key);
-    QString name = key + QLatin1Char('-') + DocumentNumber10(doc.number) + QLatin1Char('-') + doc.date
-        + QLatin1Char('-') + doc.client.eik;
+    QString suffix;
     if (ADocType == btInvoice && AMode != 3)
-        name += (AMode & 1) ? QStringLiteral("-original") : QStringLiteral("-copy");
-    return name + QStringLiteral(".pdf");
+        suffix = (AMode & 1) ? QStringLiteral("-original") : QStringLiteral("-copy");
+    return DocumentPdfFileName(ADocType, doc, suffix);
 }
 
 namespace {

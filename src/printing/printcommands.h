@@ -3,7 +3,7 @@
 // by copies, previewed or printed, or saved as one PDF file. The window validates and
 // numbers the document first; these only fill, prepare and hand the pages on.
 #include "foundation/options.h"
-#include "workspace/dockinds.h"
+#include "document/dockinds.h"
 
 #include <QString>
 

@@ -3,7 +3,7 @@
 #include "foundation/formatting.h"
 #include "foundation/options.h"
 #include "foundation/texthelpers.h"
-#include "workspace/totals.h"
+#include "document/totals.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QKeyEvent>

@@ -5,7 +5,7 @@
 // total, grows with a long name and announces everything else with its signals, which
 // the main window connects.
 #include "foundation/records.h"
-#include "workspace/controls.h"
+#include "foundation/controls.h"
 
 #include <QComboBox>
 #include <QFrame>

@@ -1,6 +1,6 @@
 #include "workspace/frmcalculatoreuro.h"
 
-#include "workspace/changecalc.h"
+#include "document/changecalc.h"
 
 #include <QComboBox>
 #include <QKeyEvent>

@@ -2,7 +2,7 @@
 // The client picker: lists the saved clients, narrowed by a search text, and returns the
 // clicked one. Opened from the client name or identifier with F4 or Ctrl+Enter.
 #include "foundation/records.h"
-#include "workspace/controls.h"
+#include "foundation/controls.h"
 
 #include <QDialog>
 #include <QLabel>

@@ -2,8 +2,10 @@
 #include "workspace/frmarticlerow.h"
 
 #include "foundation/confirmdialog.h"
+#include "foundation/http.h"
 #include "foundation/messages.h"
 #include "foundation/options.h"
+#include "foundation/product.h"
 #include "foundation/settingswriter.h"
 #include "foundation/tables.h"
 #include "foundation/texthelpers.h"
@@ -35,11 +37,6 @@ void EnsureCompanyRegister()
 {
     if (!QFile::exists(DataFolder + QStringLiteral("brisol.dat")) && StartCompanyRegisterDownload)
         StartCompanyRegisterDownload(DataFolder);
-}
-
-QString ProductWebAddress()
-{
-    return QStringLiteral("www.zentavor.bg");
 }
 
 QString ConfigurationPageURL()
@@ -156,6 +153,15 @@ TfrmDocument::TfrmDocument(QWidget *parent) : QMainWindow(parent)
     }
 
     FormCreate();
+}
+
+THttpClient &TfrmDocument::httpClient()
+{
+    if (m_httpClient)
+        return *m_httpClient;
+    if (!m_ownHttpClient)
+        m_ownHttpClient = std::make_unique<THttpClient>(QString::fromLatin1(MainUserAgent));
+    return *m_ownHttpClient;
 }
 
 TfrmDocument::~TfrmDocument()
@@ -872,7 +878,7 @@ void TfrmDocument::FormCreate()
     runStep("language texts", [&] {
         const bool bg = SystemOptions.SystemLanguage == slBG;
         (bg ? miLanguageBG : miLanguageEN)->setChecked(true);
-        m_statusPanels[1]->setText(bg ? QStringLiteral("\"Зентавор\" 3.15") : QStringLiteral("ORVEK 3.15"));
+        m_statusPanels[1]->setText(ProductCaption(bg));
         AppFormatSettings.DateSeparator = QLatin1Char('.');
         AppFormatSettings.ShortDateFormat = QStringLiteral("dd.mm.yyyy");
         AppFormatSettings.LongDateFormat = QStringLiteral("dd.mm.yyyy");

@@ -6,9 +6,9 @@
 // (frmdocument_*.cpp), one per concern; this file builds the window and runs its
 // start-up, shutdown and configuration loading.
 #include "foundation/records.h"
-#include "workspace/controls.h"
-#include "workspace/dockinds.h"
-#include "workspace/document.h"
+#include "foundation/controls.h"
+#include "document/dockinds.h"
+#include "document/document.h"
 
 #include <QCalendarWidget>
 #include <QCheckBox>
@@ -27,10 +27,12 @@
 #include <QTreeWidget>
 #include <array>
 #include <functional>
+#include <memory>
 #include <vector>
 
 class TfrmArticleRowBrisol;
 class QActionGroup;
+class THttpClient;
 
 
 class TfrmDocument : public QMainWindow {
@@ -38,6 +40,9 @@ class TfrmDocument : public QMainWindow {
 public:
     explicit TfrmDocument(QWidget *parent = nullptr);
     ~TfrmDocument() override;
+    // The program's HTTP client for the register download and the company-information
+    // submission (not owned); without one the window makes a client of its own.
+    void setHttpClient(THttpClient *client) { m_httpClient = client; }
 
     // --- window state (frmdocument.cpp) ---
     int FOldCurrencyIndex = 0;
@@ -549,6 +554,10 @@ private:
                   bool checkable = false, QActionGroup *group = nullptr);
     QMenu *submenu(QMenu *parent, const char *name, const QString &caption);
 
+    THttpClient &httpClient();
+
+    THttpClient *m_httpClient = nullptr;
+    std::unique_ptr<THttpClient> m_ownHttpClient;
     QWidget *m_central = nullptr;
     std::vector<Anchored> m_anchored;
     std::array<QLabel *, 3> m_statusPanels{};
@@ -567,8 +576,5 @@ extern std::function<void(TfrmDocument *)> StartNewDocumentKeepingNumber;
 void EnsureCompanyRegister();
 extern std::function<void(const QString &dataFolder)> StartCompanyRegisterDownload;
 
-// The product's web address (first status panel) and its configuration page, opened
-// from the warning panel.
-QString ProductWebAddress();
 // The address of the product's configuration page, opened from the warning panel.
 QString ConfigurationPageURL();

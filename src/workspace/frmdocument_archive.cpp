@@ -5,8 +5,8 @@
 
 #include "foundation/messages.h"
 #include "foundation/options.h"
-#include "workspace/archive.h"
-#include "workspace/salesexport.h"
+#include "document/archive.h"
+#include "document/salesexport.h"
 
 #include <QDate>
 #include <QEvent>

@@ -2,8 +2,8 @@
 // a row's name while it is typed; choosing an article fills the row.
 #include "foundation/formatting.h"
 #include "foundation/options.h"
-#include "workspace/catalogue.h"
-#include "workspace/cipher.h"
+#include "document/catalogue.h"
+#include "document/cipher.h"
 #include "workspace/frmarticlerow.h"
 #include "workspace/frmdocument.h"
 

@@ -2,20 +2,19 @@
 // receiver, filled from the user's client list or the company register; the bank code of
 // the IBAN selecting the BIC; the client picker keys; Enter moving between fields; the
 // VIES check of the VAT number and the submission of the client to a company register.
-#include "app/datamodules.h"
 #include "foundation/clientlist.h"
 #include "foundation/identifiers.h"
 #include "foundation/messages.h"
 #include "foundation/options.h"
 #include "foundation/tables.h"
 #include "foundation/texthelpers.h"
-#include "workspace/cipher.h"
-#include "workspace/companyregister.h"
+#include "document/cipher.h"
+#include "document/companyregister.h"
 #include "workspace/frmclientspopup.h"
 #include "workspace/frmdocument.h"
 #include "online/checkvatservice.h"
 #include "online/companyinformation.h"
-#include "online/hourglass.h"
+#include "foundation/hourglass.h"
 
 #include <stdexcept>
 #include <QFileInfo>
@@ -53,17 +52,6 @@ void normaliseField(QLineEdit *edit, int maxLength)
                                     int(normal.size()));
     edit->setText(normal);
     edit->setCursorPosition(caret);
-}
-
-// Leading and trailing blanks and control characters removed.
-QString trimControls(const QString &text)
-{
-    qsizetype from = 0, to = text.size();
-    while (from < to && text.at(from).unicode() <= 0x20)
-        ++from;
-    while (to > from && text.at(to - 1).unicode() <= 0x20)
-        --to;
-    return text.mid(from, to - from);
 }
 
 bool isEnterKey(const QKeyEvent *event)
@@ -220,7 +208,7 @@ bool TfrmDocument::edtKeyPress(QWidget *Sender, QKeyEvent *event)
 
 void TfrmDocument::edtIBANChange()
 {
-    const QString trimmed = trimControls(edtIBAN->text());
+    const QString trimmed = TrimBlanks(edtIBAN->text());
     if (trimmed != edtIBAN->text())
         edtIBAN->setText(trimmed); // runs this handler again with the trimmed text
     normaliseField(edtIBAN, int(edtIBAN->text().size()));
@@ -365,7 +353,7 @@ void TfrmDocument::imgAddRegisterClick()
         edtClientName->setFocus();
         return;
     }
-    if (trimControls(memClientAddress->toPlainText()).isEmpty()) {
+    if (TrimBlanks(memClientAddress->toPlainText()).isEmpty()) {
         memClientAddress->setFocus();
         return;
     }
@@ -380,8 +368,7 @@ void TfrmDocument::imgAddRegisterClick()
             company.VATNumber = edtClientDDS->text();
             company.Address = memClientAddress->toPlainText();
             company.Face = edtClientFace->text();
-            error = dmMain ? SubmitCompanyInformation(dmMain->IdHTTPSSL, company)
-                           : QStringLiteral("The network client is not ready.");
+            error = SubmitCompanyInformation(httpClient(), company);
         } catch (const std::exception &e) {
             error = QString::fromLocal8Bit(e.what());
         }

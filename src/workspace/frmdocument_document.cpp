@@ -6,9 +6,9 @@
 #include "foundation/formatting.h"
 #include "foundation/options.h"
 #include "foundation/tables.h"
-#include "workspace/document.h"
+#include "document/document.h"
 #include "workspace/frmarticlerow.h"
-#include "workspace/totals.h"
+#include "document/totals.h"
 
 #include <QSignalBlocker>
 #include <QtGlobal>

@@ -9,24 +9,12 @@
 #include "foundation/settingswriter.h"
 #include "fiscal/fiscalreceipt.h"
 #include "fiscal/frmstorno.h"
+#include "foundation/hourglass.h"
 #include "foundation/messages.h"
 #include "foundation/options.h"
 #include "workspace/frmarticlerow.h"
 
 #include <QApplication>
-
-namespace {
-
-// The hourglass for as long as it lives.
-class WaitCursor {
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor &) = delete;
-    WaitCursor &operator=(const WaitCursor &) = delete;
-};
-
-} // namespace
 
 void TfrmDocument::connectFiscal()
 {
@@ -139,7 +127,7 @@ void TfrmDocument::btnFDeviceClick()
         return;
     }
     {
-        WaitCursor wait;
+        THourglass wait;
         FiscalPrinter->PrintReceipt(&built.body, credit);
     }
     // Whatever the server answered: a second click could print the sale twice.

@@ -3,18 +3,18 @@
 // fields, the digit-only number fields and the download of the print currency's rate.
 #include "workspace/frmdocument.h"
 
-#include "app/datamodules.h"
 #include "foundation/settingswriter.h"
 #include "foundation/tables.h"
 #include "online/currencyrates.h"
-#include "online/hourglass.h"
+#include "foundation/hourglass.h"
 
 #include "foundation/formatting.h"
+#include "foundation/http.h"
 #include "foundation/messages.h"
 #include "foundation/options.h"
 #include "foundation/texthelpers.h"
-#include "workspace/dockinds.h"
-#include "workspace/issuing.h"
+#include "document/dockinds.h"
+#include "document/issuing.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>

@@ -4,25 +4,20 @@
 #include "workspace/frmdocument.h"
 
 #include "foundation/clientlist.h"
+#include "foundation/hourglass.h"
 #include "foundation/messages.h"
 #include "foundation/options.h"
 #include "foundation/settingswriter.h"
 #include "printing/printcommands.h"
 #include "workspace/frmarticlerow.h"
 #include "workspace/frmcalculatoreuro.h"
-#include "workspace/issuing.h"
+#include "document/issuing.h"
 
 #include <QApplication>
 #include <QDate>
 #include <QGuiApplication>
 
 namespace {
-
-// The hourglass while a command runs; the previous cursor comes back whatever happens.
-struct BusyCursor {
-    BusyCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyCursor() { QGuiApplication::restoreOverrideCursor(); }
-};
 
 const QString NumberWriteFailedText = QStringLiteral(
     "Грешка при запис на номер. Моля, проверете папката на софтуера дали има забрана за запис.");
@@ -280,7 +275,7 @@ void TfrmDocument::btnNewDocumentClick(QObject *Sender)
     if (CheckClient && edtClientName->text().isEmpty())
         return;
     btnNewDocument->setEnabled(false);
-    BusyCursor busy;
+    THourglass busy;
     const bool counterWasOn = miAutoInc->isChecked();
     FIssuedKind = -1;
     FIssuedNumber.clear();

@@ -5,8 +5,8 @@
 #include "foundation/options.h"
 #include "foundation/tables.h"
 #include "workspace/frmarticlerow.h"
-#include "workspace/language.h"
-#include "workspace/settingskeys.h"
+#include "document/language.h"
+#include "document/settingskeys.h"
 
 #include <QAbstractButton>
 #include <QAction>

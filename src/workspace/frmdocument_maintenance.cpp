@@ -6,7 +6,7 @@
 #include "foundation/options.h"
 #include "foundation/texthelpers.h"
 #include "online/configanalysis.h"
-#include "online/hourglass.h"
+#include "foundation/hourglass.h"
 #include "online/registerdownload.h"
 #include "online/selfupdate.h"
 
@@ -54,7 +54,7 @@ void TfrmDocument::miUpdateCompanyRegisterClick()
     bool updated = false;
     {
         const THourglass hourglass;
-        updated = DownloadCompanyRegister(DataFolder);
+        updated = DownloadCompanyRegister(httpClient(), DataFolder);
     }
     if (updated)
         ShowSysMessage(SystemOptions.SystemLanguage == slBG

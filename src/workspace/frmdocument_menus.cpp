@@ -2,7 +2,7 @@
 // stores it in the settings and refreshes what depends on it; each submenu of values
 // ticks the value in effect as it opens.
 #include "workspace/frmdocument.h"
-#include "workspace/settingskeys.h"
+#include "document/settingskeys.h"
 
 #include "foundation/formatting.h"
 #include "foundation/messages.h"

@@ -8,7 +8,7 @@
 #include "foundation/tables.h"
 #include "workspace/frmarticlerow.h"
 #include "workspace/frmcalculatoreuro.h"
-#include "workspace/measures.h"
+#include "document/measures.h"
 
 #include <QApplication>
 #include <QMouseEvent>

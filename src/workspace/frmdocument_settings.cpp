@@ -4,9 +4,10 @@
 #include "fiscal/fdeviceutils.h"
 #include "foundation/messages.h"
 #include "foundation/options.h"
+#include "foundation/product.h"
 #include "foundation/settingswriter.h"
 #include "workspace/frmdocument.h"
-#include "workspace/settingsloader.h"
+#include "document/settingsloader.h"
 
 #include <QFile>
 #include <QGuiApplication>
@@ -106,8 +107,7 @@ void TfrmDocument::LoadConfiguration()
                                          : cbPrintCurrency->count() ? 0 : -1);
     }
     ShowStoredFixing();
-    QString caption = SystemOptions.SystemLanguage == slBG ? QStringLiteral("\"Зентавор\" 3.15")
-                                                           : QStringLiteral("ORVEK 3.15");
+    QString caption = ProductCaption(SystemOptions.SystemLanguage == slBG);
     if (!SystemOptions.CompanyName.isEmpty()) {
         caption = miLanguageEN->isChecked() && !SystemOptions.CompanyNameEN.isEmpty() ? SystemOptions.CompanyNameEN
                                                                                       : SystemOptions.CompanyName;

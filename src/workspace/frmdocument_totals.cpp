@@ -9,9 +9,9 @@
 #include "foundation/settingswriter.h"
 #include "foundation/tables.h"
 #include "workspace/frmarticlerow.h"
-#include "workspace/settingskeys.h"
+#include "document/settingskeys.h"
 #include "workspace/frmcalculatoreuro.h"
-#include "workspace/totals.h"
+#include "document/totals.h"
 
 #include <QSignalBlocker>
 
@@ -35,13 +35,9 @@ void TfrmDocument::FillVATPercent()
 {
     const QSignalBlocker blocker(cbDDSPercent);
     FillVATItems(cbDDSPercent);
-    int index = 0;
-    switch (SystemOptions.VATPercent) {
-    case 1: index = 2; break; // 9 %
-    case 2: index = 3; break; // 0 %
-    case 3: index = 1; break; // 19 %
-    default: break;           // 20 %
-    }
+    // An unknown code selects the first rate, 20 %.
+    const std::optional<int> percent = VATCodePercent(SystemOptions.VATPercent);
+    const int index = percent ? int(VATRates.indexOf(QString::number(*percent))) : 0;
     cbDDSPercent->setCurrentIndex(index < cbDDSPercent->count() ? index : -1);
     // The zero-VAT note follows the rate from the start.
     UpdateNullValueNote();

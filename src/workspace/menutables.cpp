@@ -1,7 +1,7 @@
 #include "workspace/menutables.h"
 #include "foundation/options.h"
-#include "workspace/settingskeys.h"
-#include "workspace/settingsloader.h"
+#include "document/settingskeys.h"
+#include "document/settingsloader.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #include "fiscal/frmdevice.h"
 #include "fiscal/frmmoney.h"
 #include "fiscal/servicecontrol.h"
-#include "workspace/controls.h"
+#include "foundation/controls.h"
 #include "workspace/frmdocument.h"
 
 #include "support/fakehttpserver.h"

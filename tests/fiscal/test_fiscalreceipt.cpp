@@ -265,7 +265,7 @@ void TestFiscalReceipt::saleAndInvoiceNumbers()
     QFETCH(QString, sale);
     QFETCH(QString, invoice);
     QCOMPARE(SevenDigitSaleNumber(number), sale);
-    QCOMPARE(TenCharInvoiceNumber(number), invoice);
+    QCOMPARE(DocumentNumber10(number), invoice);
 }
 
 void TestFiscalReceipt::jsonNumbers_data()

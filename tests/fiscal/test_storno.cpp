@@ -1,7 +1,7 @@
 #include "fiscal/frmstorno.h"
 #include "support/recordingsink.h"
 #include "support/testlocale.h"
-#include "workspace/controls.h"
+#include "foundation/controls.h"
 
 #include <QCalendarWidget>
 #include <QComboBox>

@@ -4,7 +4,7 @@
 #include "online/checkvatservice.h"
 #include "online/onlinesettings.h"
 #include "support/tempdatafolder.h"
-#include "workspace/settingsloader.h"
+#include "document/settingsloader.h"
 
 #include <QtTest>
 

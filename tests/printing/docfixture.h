@@ -2,7 +2,7 @@
 // A document and a company as the fill's tests and the rendering checks use them.
 #include "foundation/options.h"
 #include "printing/docprint.h"
-#include "workspace/document.h"
+#include "document/document.h"
 
 namespace docfixture {
 

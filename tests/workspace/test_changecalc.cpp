@@ -1,4 +1,4 @@
-#include "workspace/changecalc.h"
+#include "document/changecalc.h"
 #include "workspace/frmarticlerow.h"
 #include "workspace/frmcalculatoreuro.h"
 #include "workspace/frmdocument.h"

@@ -3,7 +3,7 @@
 #include "support/tempdatafolder.h"
 #include "support/testcipher.h"
 #include "support/testlocale.h"
-#include "workspace/cipher.h"
+#include "document/cipher.h"
 #include "workspace/frmclientspopup.h"
 #include "workspace/frmdocument.h"
 #include <QtTest>

@@ -1,6 +1,6 @@
 // The open document as a value: a window filled through its controls gives a Document,
 // and a fresh window given that Document gives it back unchanged, with the same totals.
-#include "workspace/document.h"
+#include "document/document.h"
 #include "workspace/frmarticlerow.h"
 #include "workspace/frmdocument.h"
 

@@ -1,4 +1,4 @@
-#include "workspace/issuing.h"
+#include "document/issuing.h"
 #include "workspace/frmarticlerow.h"
 #include "workspace/frmdocument.h"
 

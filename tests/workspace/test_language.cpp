@@ -7,7 +7,7 @@
 #include "support/tempdatafolder.h"
 #include "support/testlocale.h"
 #include "workspace/frmarticlerow.h"
-#include "workspace/language.h"
+#include "document/language.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

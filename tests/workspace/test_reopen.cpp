@@ -1,8 +1,8 @@
 // The archive through the main window: a typed document archived and reopened by its
 // number, the number field passed through without typing, a damaged record, and the
 // export month items of the menu.
-#include "workspace/archive.h"
-#include "workspace/document.h"
+#include "document/archive.h"
+#include "document/document.h"
 #include "workspace/frmarticlerow.h"
 #include "workspace/frmdocument.h"
 

@@ -1,5 +1,5 @@
 // Reading settings.json and zentavor.cnf into the options, and writing values back.
-#include "workspace/settingsloader.h"
+#include "document/settingsloader.h"
 
 #include "foundation/jsondoc.h"
 #include "foundation/options.h"
@@ -12,7 +12,7 @@
 #include "workspace/frmarticlerow.h"
 #include "workspace/frmdocument.h"
 #include "workspace/menutables.h"
-#include "workspace/settingskeys.h"
+#include "document/settingskeys.h"
 #include "online/onlinesettings.h"
 
 #include <QFile>

@@ -1,0 +1,80 @@
+#pragma once
+// The monthly archive of issued invoices, credit and debit notes, and its number index.
+//
+// One text file per month in the data folder ("2024-03.txt"), one record per document:
+// its values in a fixed order, each followed by "^". The index "doc_numbers.txt" holds
+// one line "number^YYYY-MM" per document number (the three invoice kinds share one
+// number series). The sales export reads the same month files. No widgets here: the
+// window hands a Document in and gets one back.
+#include "document/document.h"
+
+#include <QString>
+#include <QStringList>
+
+inline constexpr char DocNumbersFileName[] = "doc_numbers.txt";
+
+// The kinds that are archived: invoice, credit note, debit note.
+bool IsArchivedKind(TBrisolType kind);
+
+// "YYYY-MM" of a document date typed as dd.mm.yyyy (a real calendar date); empty for
+// anything else, so that no typed text ever names a file.
+QString ArchiveMonthOfDate(const QString &dateText);
+// True for a month key "YYYY-MM" with a month 01 to 12.
+bool IsArchiveMonth(const QString &month);
+// The month file of a month key in `folder` (which ends with a separator).
+QString ArchiveMonthFile(const QString &folder, const QString &month);
+
+// The values of a document's record, in the record's order (27 + 6 per row). Values
+// are cleaned of the record separator and line breaks, which the format cannot carry;
+// quantities are written with "." as decimal point; a row's unit is written as its
+// position in the Bulgarian unit list, whatever the interface language.
+QStringList ArchiveRecordFields(const Document &doc);
+// The record line: every value followed by "^".
+QString ArchiveRecordLine(const Document &doc);
+// The beginning that identifies the record of a document: kind^number^.
+QString ArchiveRecordKey(int kind, const QString &number);
+
+// The result of archiving one document.
+struct ArchiveResult {
+    bool ok = true;       // false: something could not be written; `error` says what
+    bool written = false; // a record was written (false for kinds and dates not archived)
+    QString error;        // a message for the user, in the interface language
+};
+
+// Appends or replaces the record of `doc` in its month file and points the index at
+// that month. `ownMonth` is the month whose file holds this very document's earlier
+// record (the window reopened it from there or issued it there), or empty: a document
+// whose date moved away from that month leaves it, its record there is removed. A record
+// of the same kind and number in any other month belongs to another document and stays.
+// Kinds other than the three invoice kinds, and dates that are not 10 characters long,
+// are not archived and are not an error. Files keep the encoding they were read in; new
+// files are Windows-1251 without a byte-order mark.
+ArchiveResult ArchiveDocument(const Document &doc, const QString &folder, const QString &ownMonth = QString());
+
+// The lines that make up the record starting at `first`: a record that an older writer
+// spread over several lines (a line break inside a value) goes on while its values are
+// short and the next line does not begin another record. At least 1.
+int ArchiveRecordLineCount(const QStringList &lines, int first);
+
+// Looking up an archived document by its kind and number.
+struct ArchiveLookup {
+    enum Status {
+        NotFound, // no index, no index line, no month file or no record of this kind
+        Found,
+        Damaged   // the record is there but cannot be read; `error` says why
+    };
+    Status status = NotFound;
+    QStringList fields; // the record's values (Found), padded to at least 32
+    QString month;      // the month whose file holds the record (Found)
+    QString error;
+};
+ArchiveLookup FindArchivedDocument(int kind, const QString &number, const QString &folder);
+
+// Fills `doc` from a record's values: header, client, payment, bank, VAT rate, print
+// currency and rows. What the record does not hold (number, kind, price mode, fixing,
+// interface language, the ticks) is left as `doc` had it. A manual VAT correction comes
+// back when the archived amounts show it exactly. A damaged record (a count or
+// an index that is no number, more rows than `maxRows`) changes nothing and gives false
+// with a message in `error`.
+bool DocumentFromArchiveFields(const QStringList &fields, Document &doc, int maxRows,
+                               QString *error);

@@ -1,0 +1,46 @@
+#include "document/document.h"
+
+#include "foundation/formatting.h"
+
+namespace {
+
+double numberOrZero(const QString &text)
+{
+    double value = 0;
+    return TryParseNumber(text.trimmed(), value) ? value : 0.0;
+}
+
+} // namespace
+
+double DocumentRow::quantityValue() const { return numberOrZero(quantity); }
+double DocumentRow::priceValue() const { return numberOrZero(price); }
+double DocumentRow::discountValue() const { return numberOrZero(discount); }
+
+bool DocumentRow::isBlank() const
+{
+    return name.trimmed().isEmpty() && priceValue() == 0;
+}
+
+QStringList Document::lineTotals() const
+{
+    QStringList captions;
+    captions.reserve(rows.size());
+    for (const DocumentRow &row : rows)
+        captions << row.lineTotal;
+    return captions;
+}
+
+TotalsCaptions Document::totals() const
+{
+    TotalsCaptions t = ComputeTotals(lineTotals(), vatRate, pricesWithVAT);
+    const int steps = vatCorrectionCents < 0 ? -vatCorrectionCents : vatCorrectionCents;
+    const double delta = vatCorrectionCents < 0 ? -0.01 : 0.01;
+    for (int i = 0; i < steps; ++i)
+        t = CorrectVat(t, vatRate, delta);
+    return t;
+}
+
+QString DocumentNumber10(const QString &Number)
+{
+    return Number.size() >= 10 ? Number : QString(10 - Number.size(), u'0') + Number;
+}

@@ -1,0 +1,213 @@
+#include "document/salesexport.h"
+
+#include "foundation/messages.h"
+#include "foundation/options.h"
+#include "foundation/savedialog.h"
+#include "foundation/textfile.h"
+#include "document/archive.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <sys/stat.h>
+
+namespace {
+
+constexpr int MinFields = 32;
+
+QString fromUtf8(const char *text)
+{
+    return QString::fromUtf8(text);
+}
+
+QString tr2(const char *bg, const char *en)
+{
+    return SystemOptions.SystemLanguage == slBG ? fromUtf8(bg) : fromUtf8(en);
+}
+
+// A value cannot carry the field separator of the line.
+QString clean(QString value)
+{
+    value.replace(QLatin1Char('|'), QLatin1Char(' '));
+    return value;
+}
+
+// The same file by its device and inode: a link or a second name of it counts.
+bool sameFile(const QString &a, const QString &b)
+{
+    struct stat sa {}, sb {};
+    return ::stat(QFile::encodeName(a).constData(), &sa) == 0 && ::stat(QFile::encodeName(b).constData(), &sb) == 0
+        && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+// True when writing `target` would replace one of the program's own data files in
+// `folder`: by its name there (also a month archive not yet written), or as another
+// name of one of them.
+bool isProgramDataFile(const QString &target, const QString &folder)
+{
+    static const char *const names[] = {"settings.json", "zentavor.cnf", "my_clients.txt", "brisol.dat",
+                                        "catalog.cnf", DocNumbersFileName};
+    const auto isMonthName = [](const QString &name) {
+        return name.endsWith(QLatin1String(".txt")) && IsArchiveMonth(name.chopped(4));
+    };
+    const QFileInfo info(target);
+    const QString dataFolder = QFileInfo(folder).canonicalFilePath();
+    if (!dataFolder.isEmpty() && QFileInfo(info.absolutePath()).canonicalFilePath() == dataFolder) {
+        for (const char *name : names)
+            if (info.fileName() == QLatin1String(name))
+                return true;
+        if (isMonthName(info.fileName()))
+            return true;
+    }
+    if (!QFileInfo::exists(target))
+        return false;
+    const QDir dir(folder);
+    for (const char *name : names)
+        if (sameFile(target, dir.filePath(QLatin1String(name))))
+            return true;
+    const QStringList months = dir.entryList({QStringLiteral("????-?\?.txt")}, QDir::Files);
+    for (const QString &month : months)
+        if (isMonthName(month) && sameFile(target, dir.filePath(month)))
+            return true;
+    return false;
+}
+
+} // namespace
+
+SalesExportMonth SalesExportMonthOfTag(int tag, const QDate &today)
+{
+    const int t = tag & 0xFF;
+    if (t >= 13)
+        return {today.year() - 1, t - 12};
+    return {today.year(), t};
+}
+
+QString SalesExportSourceName(const SalesExportMonth &month)
+{
+    return QString::number(month.year) + QLatin1Char('-')
+        + QStringLiteral("%1").arg(month.month, 2, 10, QLatin1Char('0')) + QStringLiteral(".txt");
+}
+
+QStringList SalesExportRecords(const QStringList &archiveLines)
+{
+    // A line ending with a blank is continued by the next one.
+    QString text = archiveLines.join(QLatin1String("\r\n"));
+    text.replace(QLatin1String(" \r\n"), QLatin1String(" "));
+    const QStringList lines = text.isEmpty() && archiveLines.isEmpty()
+        ? QStringList()
+        : text.split(QLatin1String("\r\n"));
+    QStringList records;
+    for (int i = 0; i < lines.size();) {
+        const int count = ArchiveRecordLineCount(lines, i);
+        records << lines.mid(i, count).join(QLatin1Char(' '));
+        i += count;
+    }
+    return records;
+}
+
+QStringList SalesExportLinesOfRecord(const QString &record)
+{
+    QStringList f = record.split(QLatin1Char('^'), Qt::KeepEmptyParts);
+    while (f.size() < MinFields)
+        f.append(QStringLiteral(" "));
+    for (QString &value : f)
+        value = clean(value);
+
+    const QString blank = QStringLiteral(" ");
+    const QString type = f[0] == QLatin1String("0") ? fromUtf8("Ф-ра")
+        : f[0] == QLatin1String("1")                ? fromUtf8("КИ")
+                                                    : fromUtf8("ДИ");
+    const QString vatCode = f[10] == QLatin1String("0") ? QStringLiteral("21")
+        : f[10] == QLatin1String("9")                   ? QStringLiteral("20")
+                                                        : QStringLiteral("16");
+    const QString issued = fromUtf8("Издадена фактура");
+
+    QStringList out;
+    out << QStringList{QStringLiteral("2"), f[2], f[1], type, f[14], vatCode, f[22], f[24], blank,
+                       f[23], f[21], f[20], blank, issued, blank, f[13]}
+               .join(QLatin1Char('|'));
+    if (f[15] == QLatin1String("1")) {
+        const QString voucher = f[0] == QLatin1String("1") ? fromUtf8("РКО") : fromUtf8("ПКО");
+        out << QStringList{QStringLiteral("10"), f[2], f[1], voucher, f[14], QStringLiteral("8"),
+                           f[22], f[24], blank, f[23], f[21], f[20], blank, issued, blank,
+                           QStringLiteral("-1")}
+                   .join(QLatin1Char('|'));
+    }
+    return out;
+}
+
+QStringList SalesExportLines(const QStringList &records)
+{
+    QStringList out;
+    for (const QString &record : records)
+        out << SalesExportLinesOfRecord(record);
+    return out;
+}
+
+QString SalesExportFilters()
+{
+    return fromUtf8("Microsoft Excel (*.xls);;Microsoft Excel (*.xlsx);;XML формат (*.xml);;"
+                    "Text Documents (*.txt)");
+}
+
+QString SalesExportSelectedFilter()
+{
+    return QStringLiteral("Text Documents (*.txt)");
+}
+
+bool ExportToAccounting(const QStringList &lines, const QString &fileName,
+                        SalesExportOutcome *outcome, QWidget *dialogParent)
+{
+    const QStringList exported = SalesExportLines(lines);
+    const QString target = saveFileDialog().getSaveFileName(dialogParent, fileName, SalesExportFilters(),
+                                                            SalesExportSelectedFilter());
+    if (target.isEmpty()) {
+        if (outcome)
+            *outcome = SalesExportOutcome::Cancelled;
+        return false;
+    }
+    if (isProgramDataFile(target, DataFolder)) {
+        ShowSysMessage(tr2("Файлът \"%1\" е файл с данни на програмата и експортът не може да го замени. "
+                           "Моля, изберете друго име.",
+                           "The file \"%1\" is one of the program's data files and the export cannot replace "
+                           "it. Please choose another name.")
+                           .arg(QDir::toNativeSeparators(target)));
+        if (outcome)
+            *outcome = SalesExportOutcome::Refused;
+        return false;
+    }
+    QString why;
+    if (!writeTextFile(target, exported, TextEncoding::Windows1251, &why)) {
+        ShowSysMessage(tr2("Файлът \"%1\" не може да бъде записан: %2", "The file \"%1\" could not be written: %2")
+                           .arg(QDir::toNativeSeparators(target), why));
+        if (outcome)
+            *outcome = SalesExportOutcome::Failed;
+        return false;
+    }
+    ShowSysMessage(fromUtf8("Експортът завърши!"));
+    if (outcome)
+        *outcome = SalesExportOutcome::Written;
+    return true;
+}
+
+SalesExportOutcome ExportSalesOfMonth(int tag, const QDate &today, const QString &folder,
+                                      QWidget *dialogParent)
+{
+    const QString name = SalesExportSourceName(SalesExportMonthOfTag(tag, today));
+    const QString source = folder + name;
+    if (!QFileInfo::exists(source)) {
+        ShowSysMessage(fromUtf8("Няма данни за този месец."));
+        return SalesExportOutcome::NoData;
+    }
+    TextFile archive;
+    QString why;
+    if (!readTextFile(source, archive, &why)) {
+        ShowSysMessage(tr2("Архивът не може да бъде прочетен (%1: %2).", "The archive could not be read (%1: %2).")
+                           .arg(QDir::toNativeSeparators(source), why));
+        return SalesExportOutcome::Failed;
+    }
+    SalesExportOutcome outcome = SalesExportOutcome::Failed;
+    ExportToAccounting(SalesExportRecords(archive.lines), folder + QStringLiteral("sales-") + name, &outcome,
+                       dialogParent);
+    return outcome;
+}

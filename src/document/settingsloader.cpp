@@ -1,0 +1,268 @@
+#include "document/settingsloader.h"
+#include "document/issuing.h"
+
+#include "foundation/inifile.h"
+#include "foundation/jsondoc.h"
+#include "foundation/options.h"
+#include "foundation/settingswriter.h"
+#include "foundation/textfile.h"
+
+#include <QFile>
+#include <QLocale>
+#include <QRegularExpression>
+#include <cmath>
+#include <limits>
+#include <stdexcept>
+#include <type_traits>
+
+QString FiscalServerAddress;
+
+namespace {
+
+const QString LongNumberWarning = QStringLiteral("Внимание! Номерът на документа е с повече от 10 цифри!");
+
+// The reading stops here; the text names the key.
+struct SettingsFailure : std::runtime_error {
+    explicit SettingsFailure(const QString &why) : std::runtime_error(why.toStdString()) {}
+};
+
+QString serverAddress(const QString &server, const QString &port)
+{
+    return QStringLiteral("http://") + server + QLatin1Char(':') + port + QLatin1Char('/');
+}
+
+QString keyPath(const SettingKey &k)
+{
+    return settingSectionName(k.section) + QLatin1Char('.') + k.key;
+}
+
+// Entry := last issued number + 1, as decimal text; a number of more than 10 characters
+// is reported to the window.
+void setNextNumber(const SettingKey &k, const QString &lastIssued, TWindowSettings &window)
+{
+    qint64 value = 0;
+    if (!ParseWholeNumber(lastIssued, value) || value == std::numeric_limits<qint64>::max())
+        throw SettingsFailure(QStringLiteral("%1 is not a whole number").arg(k.key));
+    QString &next = LastNumbers[size_t(k.counterSlot)];
+    next = QString::number(value + 1);
+    StoredLastNumbers[size_t(k.counterSlot)] = lastIssued;
+    if (next.size() > 10)
+        window.warnings << LongNumberWarning;
+}
+
+void assignInteger(const SettingKey &k, int value, TWindowSettings &window)
+{
+    std::visit(
+        [&](auto target) {
+            using Target = decltype(target);
+            if constexpr (std::is_same_v<Target, int *>)
+                *target = value;
+            else if constexpr (std::is_same_v<Target, TSystemLanguage *>)
+                *target = TSystemLanguage(value);
+            else if constexpr (std::is_same_v<Target, TBrisolType TWindowSettings::*>)
+                window.*target = TBrisolType(value);
+            else if constexpr (std::is_same_v<Target, int TWindowSettings::*>)
+                window.*target = value;
+        },
+        k.target);
+}
+
+// Puts one value, as the file holds it, into its option. `strict`: a value that is no
+// integer where one belongs fails the reading (the settings document); otherwise it
+// takes the default (the legacy file).
+void applySetting(const SettingKey &k, const QString &text, bool strict, TWindowSettings &window)
+{
+    switch (k.type) {
+    case SettingType::Text:
+        if (auto *target = std::get_if<QString *>(&k.target))
+            **target = text;
+        break;
+    case SettingType::Flag: {
+        const bool on = text == QLatin1String("1");
+        if (auto *target = std::get_if<bool *>(&k.target))
+            **target = on;
+        if (!k.menuItem.isEmpty())
+            window.ticks.insert(k.menuItem, on);
+        if (!k.menuItemOff.isEmpty())
+            window.ticks.insert(k.menuItemOff, !on);
+        break;
+    }
+    case SettingType::Integer: {
+        int value = 0;
+        const bool parsed = ParseProfileInteger(text, value) && (!strict || text.trimmed() == text);
+        if (!parsed) {
+            if (strict)
+                throw SettingsFailure(QStringLiteral("%1 is not an integer").arg(keyPath(k)));
+            value = k.defaultValue.toInt();
+        }
+        if (k.mask)
+            value &= k.mask;
+        if (value < k.minimum || value > k.maximum) {
+            if (k.outOfRange == OutOfRange::KeepCurrent)
+                break;
+            value = k.defaultValue.toInt();
+        }
+        assignInteger(k, value, window);
+        break;
+    }
+    case SettingType::LastNumber:
+        setNextNumber(k, text, window);
+        break;
+    }
+    if (k.after)
+        k.after(window);
+}
+
+// Text with blanks and control characters removed from both ends.
+QString trimmedText(const QString &text)
+{
+    int begin = 0, end = int(text.size());
+    while (begin < end && text[begin].unicode() <= 32)
+        ++begin;
+    while (end > begin && text[end - 1].unicode() <= 32)
+        --end;
+    return text.mid(begin, end - begin);
+}
+
+// The object of one section of the settings document; a missing fiscal section is
+// added, the other two are required.
+JsonValue *documentSection(JsonValue &root, SettingSection section)
+{
+    const QString name = settingSectionName(section);
+    JsonValue *found = root.find(name);
+    switch (section) {
+    case SettingSection::Company:
+        if (!found || !found->isObject())
+            throw SettingsFailure(QStringLiteral("the section company is missing"));
+        break;
+    case SettingSection::Settings:
+        if (!found || !found->isObject()) {
+            for (QString &fixing : SystemOptions.Fixings)
+                fixing.clear();
+            throw SettingsFailure(QStringLiteral("the section settings is missing"));
+        }
+        break;
+    case SettingSection::FiscalDevice:
+        if (!found) {
+            root.append(name, JsonValue::object());
+            found = root.find(name);
+        } else if (!found->isObject()) {
+            *found = JsonValue::object(); // a section that is no object counts as missing
+        }
+        break;
+    }
+    return found;
+}
+
+void readDocumentKeys(JsonValue &root, const QList<SettingKey> &keys, TWindowSettings &window)
+{
+    for (SettingSection section : {SettingSection::Company, SettingSection::Settings, SettingSection::FiscalDevice}) {
+        JsonValue *object = documentSection(root, section);
+        for (const SettingKey &k : keys) {
+            if (k.section != section)
+                continue;
+            QString text;
+            if (const JsonValue *v = object->find(k.key)) {
+                text = SettingsValueText(*v);
+            } else {
+                switch (k.json) {
+                case JsonPresence::Required:
+                    throw SettingsFailure(QStringLiteral("%1 is missing").arg(keyPath(k)));
+                case JsonPresence::Keep:
+                    continue;
+                case JsonPresence::Default:
+                    text = k.defaultValue;
+                    break;
+                case JsonPresence::Added:
+                    object->append(k.key, JsonValue::string(k.defaultValue));
+                    text = k.defaultValue;
+                    break;
+                }
+            }
+            applySetting(k, text, true, window);
+        }
+    }
+    FiscalServerAddress = serverAddress(FiscalServer, FiscalPort);
+}
+
+} // namespace
+
+QString SettingsValueText(const JsonValue &value)
+{
+    switch (value.type()) {
+    case JsonValue::String:
+    case JsonValue::Bool:
+    case JsonValue::Null:
+        return value.text();
+    case JsonValue::Array:
+    case JsonValue::Object:
+        return QString();
+    case JsonValue::Number:
+        break;
+    }
+    const QString written = value.text();
+    // Whole numbers as plain digits, also beyond what a double holds exactly.
+    static const QRegularExpression wholeDigits(QStringLiteral("^-?[0-9]+$"));
+    if (wholeDigits.match(written).hasMatch())
+        return written == QLatin1String("-0") ? QStringLiteral("0") : written;
+    bool ok = false;
+    const double number = written.toDouble(&ok);
+    if (!ok)
+        return written;
+    if (std::isfinite(number) && number == std::floor(number) && std::fabs(number) < 1e18)
+        return QString::number(qint64(number));
+    QLocale locale;
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    return locale.toString(number, 'g', 15);
+}
+
+bool ReadSettingsDocument(const QString &fileName, TWindowSettings &window, QString *failure,
+                          const QList<SettingKey> &keys)
+{
+    SettingsJSON.reset();
+    try {
+        QFile file(fileName);
+        QString why;
+        if (!openRegularFile(file, &why))
+            throw SettingsFailure(QStringLiteral("the file cannot be read: ") + why);
+        const QString text = trimmedText(decodeText(file.readAll()));
+        QString error;
+        std::optional<JsonValue> parsed = JsonValue::parse(text, &error);
+        if (!parsed)
+            throw SettingsFailure(text.isEmpty() ? QStringLiteral("the file is empty") : error);
+        if (!parsed->isObject())
+            throw SettingsFailure(QStringLiteral("the document is not a JSON object"));
+        SettingsJSON = std::make_unique<JsonValue>(std::move(*parsed));
+        readDocumentKeys(*SettingsJSON, keys, window);
+        return true;
+    } catch (const std::exception &e) {
+        SettingsJSON.reset();
+        if (failure)
+            *failure = QString::fromStdString(e.what());
+        return false;
+    }
+}
+
+bool ReadLegacyDocument(const QString &fileName, TWindowSettings &window, QString *failure,
+                        const QList<SettingKey> &keys)
+{
+    try {
+        const IniFile ini(fileName);
+        if (!ini.exists() && QFile::exists(fileName))
+            throw SettingsFailure(QStringLiteral("the file cannot be read"));
+        for (const SettingKey &k : keys) {
+            if (!k.readFromIni)
+                continue;
+            const QString section = settingSectionName(k.iniSection.value_or(k.section));
+            // An integer that is missing takes its default like one that does not convert.
+            const QString fallback = k.type == SettingType::Integer ? QString() : k.defaultValue;
+            applySetting(k, IniReadString(ini, section, k.key, fallback), false, window);
+        }
+        FiscalServerAddress = serverAddress(FiscalServer, FiscalPort);
+        return true;
+    } catch (const std::exception &e) {
+        if (failure)
+            *failure = QString::fromStdString(e.what());
+        return false;
+    }
+}

@@ -1,0 +1,49 @@
+#pragma once
+// Reading the configuration at start: the settings document "settings.json", or, only
+// when it does not exist, the legacy file "zentavor.cnf". Both readers walk the one table
+// of keys (settingskeys.h) and write the option record, the option flags and the
+// fiscal-connection strings it names; what belongs to the main window (document kind,
+// number, menu ticks, bank accounts, warnings for the user) is collected in a
+// TWindowSettings that the window applies afterwards, so the reading runs without one.
+//
+// A reading that fails stops at the failing key; what it applied before that key stays
+// in effect (the window applies the collected part too).
+#include "foundation/records.h"
+#include "document/dockinds.h"
+#include "document/settingskeys.h"
+
+#include <QHash>
+#include <QString>
+
+struct TWindowSettings {
+    TBrisolType docType = btInvoice;   // FDocType
+    QString docNumber;                 // text for edtDocNumber, when docNumberSet
+    bool docNumberSet = false;
+    QHash<QString, bool> ticks;        // menu item name → checked
+    int printCopies = 1;               // the Tag of miPrintCopies
+    TIDList accounts;                  // the company's bank accounts (TAccountObject)
+    QStringList warnings;              // messages for the user, shown by the window
+};
+
+// "http://" + server + ":" + port + "/": the fiscal server's address as the last
+// reading set it; the fiscal client takes it from here.
+extern QString FiscalServerAddress;
+
+// Reads a settings document into the options, SettingsJSON and `window`. False when the
+// file cannot be read, is not JSON (empty included), is not an object, lacks a required
+// section or key, or holds a text where an integer belongs; *failure then names the
+// cause. SettingsJSON holds the document after a success and nothing after a failure.
+// The keys read are those of `keys`, in their order.
+bool ReadSettingsDocument(const QString &fileName, TWindowSettings &window, QString *failure = nullptr,
+                          const QList<SettingKey> &keys = settingKeys());
+
+// Reads the legacy INI file. Missing keys and integers that do not convert take their
+// defaults; a last number that is not an integer makes the reading fail (false).
+bool ReadLegacyDocument(const QString &fileName, TWindowSettings &window, QString *failure = nullptr,
+                        const QList<SettingKey> &keys = settingKeys());
+
+// The text of a settings value as the reading takes it: a string as it stands, a number
+// as plain digits when it is whole, else in the system's decimal notation; true, false
+// and null as those words; an object or array as empty text.
+class JsonValue;
+QString SettingsValueText(const JsonValue &value);

@@ -1,0 +1,557 @@
+#include "document/archive.h"
+#include "foundation/options.h"
+#include "foundation/tables.h"
+#include "foundation/textfile.h"
+
+#include "support/golden.h"
+#include "support/recordingsink.h"
+#include "support/tempdatafolder.h"
+#include "support/testlocale.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QTest>
+
+#include <limits>
+
+#include <optional>
+
+namespace {
+
+DocumentRow row(const QString &name, const QString &quantity, int measureID, const QString &price,
+                const QString &discount, const QString &lineTotal)
+{
+    DocumentRow r;
+    r.name = name;
+    r.quantity = quantity;
+    r.measureID = measureID;
+    r.price = price;
+    r.discount = discount;
+    r.lineTotal = lineTotal;
+    return r;
+}
+
+// Invoice 42 of the 5th of March 2024: two rows, bank transfer, every field filled.
+Document invoice42()
+{
+    Document d;
+    d.kind = btInvoice;
+    d.number = QStringLiteral("42");
+    d.date = QStringLiteral("05.03.2024");
+    d.eventDate = QStringLiteral("04.03.2024");
+    d.place = QStringLiteral("София");
+    d.paymentNote = QStringLiteral("Платено по сметка");
+    d.vatRate = QStringLiteral("20");
+    d.paymentMethod = pmBankTransfer;
+    d.paymentUntil = QStringLiteral("12.03.2024");
+    d.iban = QStringLiteral("BG80BNBG96611020345678");
+    d.bank = QStringLiteral("БНБ");
+    d.bic = QStringLiteral("BNBGBGSD");
+    d.client.eik = QStringLiteral("123456789");
+    d.client.vat = QStringLiteral("BG123456789");
+    d.client.name = QStringLiteral("Тест ООД");
+    d.client.address = QStringLiteral("гр. София, ул. Шипка 1");
+    d.client.face = QStringLiteral("Иван Иванов");
+    d.client.receiver = QStringLiteral("Петър Петров");
+    d.rows << row(QStringLiteral("Консултация"), QStringLiteral("1,5"), 690, QStringLiteral("100,00"),
+                  QStringLiteral("0"), QStringLiteral("150,00"))
+           << row(QStringLiteral("Кабел"), QStringLiteral("2"), 70, QStringLiteral("10,50"),
+                  QStringLiteral("10"), QStringLiteral("18,90"));
+    return d;
+}
+
+QStringList fileLines(const QString &path)
+{
+    TextFile f;
+    return readTextFile(path, f) ? f.lines : QStringList();
+}
+
+QStringList listing(const QString &path)
+{
+    return QDir(path).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
+}
+
+} // namespace
+
+class TestArchive : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { pinBulgarianLocale(); }
+    void init()
+    {
+        m_folder.emplace();
+        BuildZeroTexts();
+        LoadVATRates();
+    }
+    void cleanup() { m_folder.reset(); }
+
+    void issuedTwiceLeavesOneRecordAndOneIndexLine();
+    void invoiceAndCreditNoteShareTheIndexLine();
+    void recordHoldsSixValuesPerRow_data();
+    void recordHoldsSixValuesPerRow();
+    void separatorsAndLineBreaksCannotBreakTheRecord();
+    void notArchived_data();
+    void notArchived();
+    void unsafeDateOrIndexNamesNoFile_data();
+    void unsafeDateOrIndexNamesNoFile();
+    void fileKeepsItsEncoding();
+    void documentMovedToAnotherMonthLeavesTheOldOne();
+    void sameNumberOfAnotherDocumentStays();
+    void writeFailureSaysSoAndKeepsTheIndex();
+    void readBackGivesTheDocument();
+    void unitPositionDoesNotDependOnTheInterfaceLanguage();
+    void vatRateIsFoundByItsText_data();
+    void vatRateIsFoundByItsText();
+    void vatCorrectionComesBackWhenTheAmountsShowIt_data();
+    void vatCorrectionComesBackWhenTheAmountsShowIt();
+    void lookupOnlyFindsTheSelectedKind();
+    void damagedRecordChangesNothing_data();
+    void damagedRecordChangesNothing();
+    void recordSpreadOverLinesByAnOlderWriterIsJoined();
+    void longContinuationReadsAsFastAsPlainLines();
+
+private:
+    QString path(const QString &name) const { return m_folder->filePath(name); }
+    std::optional<TempDataFolder> m_folder;
+};
+
+void TestArchive::issuedTwiceLeavesOneRecordAndOneIndexLine()
+{
+    const Document doc = invoice42();
+    QVERIFY(ArchiveDocument(doc, DataFolder).written);
+    const ArchiveResult again = ArchiveDocument(doc, DataFolder);
+    QVERIFY2(again.ok, qPrintable(again.error));
+    QVERIFY(again.written);
+    // A new file: Windows-1251, no mark, CR LF, the quantity "1,5" as "1.5".
+    COMPARE_GOLDEN(m_folder->read(QStringLiteral("2024-03.txt")), QStringLiteral("archive/invoice42-2024-03.expected"));
+    COMPARE_GOLDEN(m_folder->read(QStringLiteral("doc_numbers.txt")), QStringLiteral("archive/invoice42-doc_numbers.expected"));
+}
+
+void TestArchive::invoiceAndCreditNoteShareTheIndexLine()
+{
+    Document doc = invoice42();
+    QVERIFY(ArchiveDocument(doc, DataFolder).written);
+    doc.kind = btCredit;
+    doc.reason = QStringLiteral("Върнати стоки");
+    QVERIFY(ArchiveDocument(doc, DataFolder).written);
+    QVERIFY(ArchiveDocument(doc, DataFolder).written);
+
+    const QStringList month = fileLines(path(QStringLiteral("2024-03.txt")));
+    QCOMPARE(month.size(), 2);
+    QVERIFY(month.at(0).startsWith(QStringLiteral("0^42^")));
+    QVERIFY(month.at(1).startsWith(QStringLiteral("1^42^")));
+    QCOMPARE(fileLines(path(QStringLiteral("doc_numbers.txt"))), QStringList{QStringLiteral("42^2024-03")});
+}
+
+void TestArchive::recordHoldsSixValuesPerRow_data()
+{
+    QTest::addColumn<int>("rows");
+    QTest::addRow("no rows") << 0;
+    QTest::addRow("one row") << 1;
+    QTest::addRow("a hundred rows") << 100;
+}
+
+void TestArchive::recordHoldsSixValuesPerRow()
+{
+    QFETCH(int, rows);
+    Document doc = invoice42();
+    doc.rows.clear();
+    for (int i = 0; i < rows; ++i)
+        doc.rows << row(QStringLiteral("ред %1").arg(i), QStringLiteral("1"), 70, QStringLiteral("1,00"),
+                        QStringLiteral("0"), QStringLiteral("1,00"));
+    QCOMPARE(ArchiveRecordFields(doc).size(), 27 + 6 * rows);
+    const QStringList split = ArchiveRecordLine(doc).split(QLatin1Char('^'));
+    QCOMPARE(split.size(), 27 + 6 * rows + 1);
+    QCOMPARE(split.last(), QString());
+    QCOMPARE(split.at(26), QString::number(rows));
+}
+
+void TestArchive::separatorsAndLineBreaksCannotBreakTheRecord()
+{
+    Document doc = invoice42();
+    doc.client.name = QStringLiteral("Алфа^Бета ООД");
+    doc.client.address = QStringLiteral("  ул. Шипка 1\r\nгр. София\n");
+    doc.rows[0].name = QStringLiteral("Ред\nвтори^ред");
+    doc.reason = QStringLiteral("\tпричина\r");
+    QVERIFY(ArchiveDocument(doc, DataFolder).written);
+
+    const QStringList month = fileLines(path(QStringLiteral("2024-03.txt")));
+    QCOMPARE(month.size(), 1);
+    const QStringList fields = month.first().split(QLatin1Char('^'));
+    QCOMPARE(fields.size(), 27 + 6 * 2 + 1);
+    QCOMPARE(fields.at(6), QStringLiteral("причина"));
+    QCOMPARE(fields.at(22), QStringLiteral("Алфа Бета ООД"));
+    QCOMPARE(fields.at(23), QStringLiteral("ул. Шипка 1 гр. София"));
+    QCOMPARE(fields.at(27), QStringLiteral("Ред втори ред"));
+}
+
+void TestArchive::notArchived_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("date");
+    QTest::addRow("pro-forma invoice") << int(btProinvoice) << "05.03.2024";
+    QTest::addRow("order") << int(btOrder) << "05.03.2024";
+    QTest::addRow("empty date") << int(btInvoice) << "";
+    QTest::addRow("short date") << int(btInvoice) << "5.3.2024";
+}
+
+void TestArchive::notArchived()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, date);
+    Document doc = invoice42();
+    doc.kind = TBrisolType(kind);
+    doc.date = date;
+    const ArchiveResult result = ArchiveDocument(doc, DataFolder);
+    QVERIFY(result.ok);
+    QVERIFY(!result.written);
+    QVERIFY(result.error.isEmpty());
+    QCOMPARE(listing(m_folder->path()), QStringList());
+}
+
+void TestArchive::unsafeDateOrIndexNamesNoFile_data()
+{
+    QTest::addColumn<QString>("date");
+    QTest::addColumn<QByteArray>("index");
+    QTest::addRow("date climbing out") << "../x/../.." << QByteArray();
+    QTest::addRow("date with slashes") << "05/03/2024" << QByteArray();
+    QTest::addRow("absolute path in the date") << "/tmp/a.txt" << QByteArray();
+    QTest::addRow("no calendar date") << "31.02.2024" << QByteArray();
+    QTest::addRow("index line climbing out") << "05.03.2024" << QByteArray("42^../x\r\n");
+}
+
+void TestArchive::unsafeDateOrIndexNamesNoFile()
+{
+    QFETCH(QString, date);
+    QFETCH(QByteArray, index);
+    // The data folder lies one level down, so a climbing name would land beside it.
+    QTemporaryDir outer;
+    const QString data = outer.filePath(QStringLiteral("data/"));
+    QVERIFY(QDir().mkpath(data));
+    const QByteArray outside = ArchiveRecordLine(invoice42()).toUtf8() + "\r\n";
+    if (!index.isEmpty()) {
+        QFile f(data + QStringLiteral("doc_numbers.txt"));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(index);
+        // What the index line would reach: a record it must not find nor change.
+        QFile x(outer.filePath(QStringLiteral("x.txt")));
+        QVERIFY(x.open(QIODevice::WriteOnly));
+        x.write(outside);
+    }
+    QCOMPARE(FindArchivedDocument(btInvoice, QStringLiteral("42"), data).status, ArchiveLookup::NotFound);
+    Document doc = invoice42();
+    doc.date = date;
+    const ArchiveResult result = ArchiveDocument(doc, data);
+    if (index.isEmpty()) {
+        QCOMPARE(listing(outer.path()), QStringList{QStringLiteral("data")});
+        QVERIFY(!result.ok);
+        QVERIFY(result.error.contains(date));
+        QCOMPARE(listing(data), QStringList());
+    } else {
+        // The good date is archived; the bad index line names nothing and is replaced.
+        QVERIFY(result.written);
+        QCOMPARE(listing(outer.path()), (QStringList{QStringLiteral("data"), QStringLiteral("x.txt")}));
+        QFile x(outer.filePath(QStringLiteral("x.txt")));
+        QVERIFY(x.open(QIODevice::ReadOnly));
+        QCOMPARE(x.readAll(), outside);
+        QCOMPARE(listing(data), (QStringList{QStringLiteral("2024-03.txt"), QStringLiteral("doc_numbers.txt")}));
+        QCOMPARE(fileLines(data + QStringLiteral("doc_numbers.txt")), QStringList{QStringLiteral("42^2024-03")});
+    }
+}
+
+void TestArchive::fileKeepsItsEncoding()
+{
+    // An archive someone saved as UTF-8 with a mark keeps both.
+    const QByteArray older = "\xEF\xBB\xBF" "0^41^01.03.2024^" + QStringLiteral("Пловдив").toUtf8() + "^\r\n";
+    QVERIFY(m_folder->write(QStringLiteral("2024-03.txt"), older));
+    QVERIFY(ArchiveDocument(invoice42(), DataFolder).written);
+    const QByteArray bytes = m_folder->read(QStringLiteral("2024-03.txt"));
+    QVERIFY(bytes.startsWith(older));
+    QVERIFY(bytes.contains(QStringLiteral("Тест ООД").toUtf8()));
+    QVERIFY(bytes.endsWith("^\r\n"));
+    // The index was new: the 8-bit code page, no mark.
+    QCOMPARE(m_folder->read(QStringLiteral("doc_numbers.txt")), QByteArray("42^2024-03\r\n"));
+}
+
+void TestArchive::documentMovedToAnotherMonthLeavesTheOldOne()
+{
+    Document other = invoice42();
+    other.number = QStringLiteral("41");
+    QVERIFY(ArchiveDocument(other, DataFolder).written);
+    Document doc = invoice42();
+    QVERIFY(ArchiveDocument(doc, DataFolder).written);
+    doc.date = QStringLiteral("02.04.2024");
+    QVERIFY(ArchiveDocument(doc, DataFolder, QStringLiteral("2024-03")).written);
+
+    const QStringList march = fileLines(path(QStringLiteral("2024-03.txt")));
+    QCOMPARE(march.size(), 1);
+    QVERIFY(march.first().startsWith(QStringLiteral("0^41^")));
+    const QStringList april = fileLines(path(QStringLiteral("2024-04.txt")));
+    QCOMPARE(april.size(), 1);
+    QVERIFY(april.first().startsWith(QStringLiteral("0^42^02.04.2024^")));
+    QCOMPARE(fileLines(path(QStringLiteral("doc_numbers.txt"))),
+             (QStringList{QStringLiteral("41^2024-03"), QStringLiteral("42^2024-04")}));
+}
+
+void TestArchive::sameNumberOfAnotherDocumentStays()
+{
+    // Invoice 42 of March 2024, then another document numbered 42 in May 2025 (a new
+    // series, a number typed with the counter off): not known to be the same document.
+    QVERIFY(ArchiveDocument(invoice42(), DataFolder).written);
+    const QByteArray march = m_folder->read(QStringLiteral("2024-03.txt"));
+    Document later = invoice42();
+    later.date = QStringLiteral("06.05.2025");
+    later.client.name = QStringLiteral("Друг клиент");
+    QVERIFY(ArchiveDocument(later, DataFolder).written);
+    QCOMPARE(m_folder->read(QStringLiteral("2024-03.txt")), march);
+    QCOMPARE(fileLines(path(QStringLiteral("2025-05.txt"))).size(), 1);
+    QCOMPARE(fileLines(path(QStringLiteral("doc_numbers.txt"))), QStringList{QStringLiteral("42^2025-05")});
+
+    // Named as the document's own month, a month holding no such record changes nothing.
+    later.date = QStringLiteral("07.06.2025");
+    QVERIFY(ArchiveDocument(later, DataFolder, QStringLiteral("2024-01")).written);
+    QCOMPARE(m_folder->read(QStringLiteral("2024-03.txt")), march);
+    QVERIFY(!QFile::exists(path(QStringLiteral("2024-01.txt"))));
+}
+
+void TestArchive::writeFailureSaysSoAndKeepsTheIndex()
+{
+    // A folder where the month file should be: the month file cannot be written.
+    QVERIFY(QDir(m_folder->path()).mkdir(QStringLiteral("2024-03.txt")));
+    QVERIFY(m_folder->write(QStringLiteral("doc_numbers.txt"), "7^2024-02\r\n"));
+    const ArchiveResult result = ArchiveDocument(invoice42(), DataFolder);
+    QVERIFY(!result.ok);
+    QVERIFY(!result.written);
+    QVERIFY2(result.error.contains(QStringLiteral("2024-03.txt")), qPrintable(result.error));
+    QCOMPARE(m_folder->read(QStringLiteral("doc_numbers.txt")), QByteArray("7^2024-02\r\n"));
+}
+
+void TestArchive::readBackGivesTheDocument()
+{
+    Document doc = invoice42();
+    doc.reason = QStringLiteral("Отстъпка");
+    doc.attachedDoc = QStringLiteral("40");
+    doc.attachedDocDate = QStringLiteral("01.03.2024");
+    doc.nullVatNote = QStringLiteral("чл. 113");
+    doc.printCurrency = 1;
+    doc.vatRate = QStringLiteral("9");
+    doc.paymentTerm = ptOneWeek;
+    doc.paymentUntil = QStringLiteral("1 седмица");
+    QVERIFY(ArchiveDocument(doc, DataFolder).written);
+
+    const ArchiveLookup found = FindArchivedDocument(btInvoice, QStringLiteral("42"), DataFolder);
+    QCOMPARE(found.status, ArchiveLookup::Found);
+    Document back;
+    back.number = doc.number; // the number is the one typed, not read
+    QString error;
+    QVERIFY2(DocumentFromArchiveFields(found.fields, back, 100, &error), qPrintable(error));
+    QCOMPARE(back.rows.at(0).quantity, QStringLiteral("1,5"));
+    QCOMPARE(back.rows.at(0).measure, QStringLiteral("h"));
+    back.rows[0].measure.clear();
+    back.rows[1].measure.clear();
+    QCOMPARE(back, doc);
+}
+
+void TestArchive::unitPositionDoesNotDependOnTheInterfaceLanguage()
+{
+    SystemOptions.SystemLanguage = slEN;
+    Document doc = invoice42();
+    doc.rows[1].measureID = 290; // kilogram: 13th in the Bulgarian list, elsewhere in the English
+    QVERIFY(ArchiveDocument(doc, DataFolder).written);
+    const QStringList fields = fileLines(path(QStringLiteral("2024-03.txt"))).first().split(QLatin1Char('^'));
+    QCOMPARE(fields.at(29), QStringLiteral("39"));
+    QCOMPARE(fields.at(35), QStringLiteral("12"));
+
+    Document back;
+    QVERIFY(DocumentFromArchiveFields(fields, back, 100, nullptr));
+    QCOMPARE(back.rows.at(0).measureID, 690);
+    QCOMPARE(back.rows.at(1).measureID, 290);
+    QCOMPARE(back.rows.at(1).measure, QStringLiteral("kg"));
+}
+
+void TestArchive::vatRateIsFoundByItsText_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("reopened");
+    QTest::addRow("5 %%") << "5" << "5";
+    QTest::addRow("2.1 %%") << "2.1" << "2.1";
+    QTest::addRow("19 %%") << "19" << "19";
+    QTest::addRow("0 %%") << "0" << "0";
+    QTest::addRow("a rate no longer offered") << "7.5" << "20";
+    QTest::addRow("empty") << "" << "20";
+}
+
+void TestArchive::vatRateIsFoundByItsText()
+{
+    QFETCH(QString, stored);
+    QFETCH(QString, reopened);
+    QStringList fields = ArchiveRecordLine(invoice42()).split(QLatin1Char('^'));
+    fields[10] = stored;
+    Document doc;
+    QVERIFY(DocumentFromArchiveFields(fields, doc, 100, nullptr));
+    QCOMPARE(doc.vatRate, reopened);
+}
+
+void TestArchive::vatCorrectionComesBackWhenTheAmountsShowIt_data()
+{
+    // invoice42: net 168,90, VAT 33,78, total 202,68.
+    QTest::addColumn<int>("archivedCents");
+    QTest::addColumn<bool>("readWithVat"); // the price mode of the window that reopens it
+    QTest::addColumn<QString>("vat");      // replaces the archived VAT when not empty
+    QTest::addColumn<QString>("total");    // replaces the archived total when not empty
+    QTest::addColumn<int>("reopenedCents");
+    QTest::addRow("none") << 0 << false << "" << "" << 0;
+    QTest::addRow("two cents up") << 2 << false << "" << "" << 2;
+    QTest::addRow("one cent down") << -1 << false << "" << "" << -1;
+    QTest::addRow("reopened under the other price mode") << 2 << true << "" << "" << 0;
+    QTest::addRow("VAT that does not add up to the total") << 0 << false << "33,80" << "" << 0;
+    QTest::addRow("more than a lev") << 0 << false << "35,78" << "204,68" << 0;
+    QTest::addRow("VAT that is no number") << 0 << false << "x" << "" << 0;
+}
+
+void TestArchive::vatCorrectionComesBackWhenTheAmountsShowIt()
+{
+    QFETCH(int, archivedCents);
+    QFETCH(bool, readWithVat);
+    QFETCH(QString, vat);
+    QFETCH(QString, total);
+    QFETCH(int, reopenedCents);
+    Document doc = invoice42();
+    doc.vatCorrectionCents = archivedCents;
+    QStringList fields = ArchiveRecordLine(doc).split(QLatin1Char('^'));
+    if (!vat.isEmpty())
+        fields[13] = vat;
+    if (!total.isEmpty())
+        fields[14] = total;
+    Document back;
+    back.pricesWithVAT = readWithVat;
+    QVERIFY(DocumentFromArchiveFields(fields, back, 100, nullptr));
+    QCOMPARE(back.vatCorrectionCents, reopenedCents);
+}
+
+void TestArchive::lookupOnlyFindsTheSelectedKind()
+{
+    QVERIFY(ArchiveDocument(invoice42(), DataFolder).written);
+    QCOMPARE(FindArchivedDocument(btInvoice, QStringLiteral("42"), DataFolder).status, ArchiveLookup::Found);
+    QCOMPARE(FindArchivedDocument(btCredit, QStringLiteral("42"), DataFolder).status, ArchiveLookup::NotFound);
+    QCOMPARE(FindArchivedDocument(btProinvoice, QStringLiteral("42"), DataFolder).status, ArchiveLookup::NotFound);
+    QCOMPARE(FindArchivedDocument(btInvoice, QStringLiteral("4"), DataFolder).status, ArchiveLookup::NotFound);
+    QCOMPARE(FindArchivedDocument(btInvoice, QString(), DataFolder).status, ArchiveLookup::NotFound);
+    QVERIFY(QFile::remove(path(QStringLiteral("2024-03.txt"))));
+    QCOMPARE(FindArchivedDocument(btInvoice, QStringLiteral("42"), DataFolder).status, ArchiveLookup::NotFound);
+}
+
+void TestArchive::damagedRecordChangesNothing_data()
+{
+    QTest::addColumn<int>("field");
+    QTest::addColumn<QString>("value");
+    QTest::addRow("row count no number") << 26 << "две";
+    QTest::addRow("more rows than the window holds") << 26 << "101";
+    QTest::addRow("more rows than the record holds") << 26 << "3";
+    QTest::addRow("kind no number") << 0 << "x";
+    QTest::addRow("print currency out of range") << 9 << "18";
+    QTest::addRow("payment method no number") << 15 << "";
+    QTest::addRow("unit no number") << 29 << "бр.";
+}
+
+void TestArchive::damagedRecordChangesNothing()
+{
+    QFETCH(int, field);
+    QFETCH(QString, value);
+    QStringList fields = ArchiveRecordLine(invoice42()).split(QLatin1Char('^'));
+    fields[field] = value;
+    Document doc;
+    doc.client.name = QStringLiteral("непроменен");
+    const Document before = doc;
+    QString error;
+    QVERIFY(!DocumentFromArchiveFields(fields, doc, 100, &error));
+    QVERIFY(error.contains(QStringLiteral("42")));
+    QCOMPARE(doc, before);
+}
+
+void TestArchive::recordSpreadOverLinesByAnOlderWriterIsJoined()
+{
+    // A line break in the address and one in a row name, written as they were typed,
+    // between two whole records.
+    const QString record = QStringLiteral(
+        "0^42^05.03.2024^05.03.2024^София^^^^^0^20^^10,00^2,00^12,00^0^^^^^123456789^^Тест ООД^"
+        "ул. Шипка 1\r\nгр. София^^^1^Услуга\r\nза март^1^39^10,00^0^10,00^");
+    const QByteArray bytes = encodeText(QStringLiteral("0^41^01.03.2024^^^^^^^0^20^^^^^0^^^^^^^^^^^0^\r\n")
+                                            + record + QStringLiteral("\r\n")
+                                            + QStringLiteral("0^43^06.03.2024^^^^^^^0^20^^^^^0^^^^^^^^^^^0^\r\n"),
+                                        TextEncoding::Windows1251);
+    QVERIFY(m_folder->write(QStringLiteral("2024-03.txt"), bytes));
+    QVERIFY(m_folder->write(QStringLiteral("doc_numbers.txt"), "41^2024-03\r\n42^2024-03\r\n43^2024-03\r\n"));
+
+    const ArchiveLookup found = FindArchivedDocument(btInvoice, QStringLiteral("42"), DataFolder);
+    QCOMPARE(found.status, ArchiveLookup::Found);
+    Document doc;
+    QVERIFY(DocumentFromArchiveFields(found.fields, doc, 100, nullptr));
+    QCOMPARE(doc.client.address, QStringLiteral("ул. Шипка 1\nгр. София"));
+    QCOMPARE(doc.rows.size(), 1);
+    QCOMPARE(doc.rows.at(0).name, QStringLiteral("Услуга\nза март"));
+    QCOMPARE(doc.rows.at(0).lineTotal, QStringLiteral("10,00"));
+
+    // Issuing it again replaces all its lines with one.
+    QVERIFY(ArchiveDocument(invoice42(), DataFolder).written);
+    const QStringList lines = fileLines(path(QStringLiteral("2024-03.txt")));
+    QCOMPARE(lines.size(), 3);
+    QVERIFY(lines.at(0).startsWith(QStringLiteral("0^41^")));
+    QCOMPARE(lines.at(1), ArchiveRecordLine(invoice42()));
+    QVERIFY(lines.at(2).startsWith(QStringLiteral("0^43^")));
+}
+
+// A month of 600 KB whose last record an older writer spread over some 27,000 lines (a
+// long memo) against one of the same size in whole lines: reopening that record and
+// reading the month for the export take about as long, not many times longer.
+void TestArchive::longContinuationReadsAsFastAsPlainLines()
+{
+    const QString head = QStringLiteral("0^42^05.03.2024^05.03.2024^София^^");
+    const QString tail = QStringLiteral("^^^0^20^^10,00^2,00^12,00^0^^^^^123456789^^Тест ООД^"
+                                        "София^^^1^Услуга^1^39^10,00^0^10,00^");
+    const qsizetype size = 600 * 1024;
+    QStringList plain, continued;
+    for (int n = 1000; plain.join(QStringLiteral("\r\n")).size() < size - 20000; n += 100) {
+        QStringList block;
+        for (int i = 0; i < 100; ++i)
+            block << QStringLiteral("0^%1^05.03.2024^^^^").arg(n + i) + QString(120, QLatin1Char('x')) + tail;
+        plain << block;
+    }
+    continued = plain.mid(0, plain.size() / 10);
+    plain << head + QStringLiteral("бележка") + tail;
+    QStringList memo{head + QStringLiteral("бележка")};
+    for (qsizetype written = continued.join(QStringLiteral("\r\n")).size(); written < size; written += 20)
+        memo << QStringLiteral("ред от бележката");
+    memo.last() += tail;
+    continued << memo;
+
+    const auto timeOf = [this](const QStringList &lines, int expectedLines) {
+        writeTextFile(path(QStringLiteral("2024-03.txt")), lines);
+        writeTextFile(path(QStringLiteral("doc_numbers.txt")), {QStringLiteral("42^2024-03")});
+        qint64 best = std::numeric_limits<qint64>::max();
+        for (int run = 0; run < 3; ++run) {
+            QElapsedTimer clock;
+            clock.start();
+            const ArchiveLookup found = FindArchivedDocument(btInvoice, QStringLiteral("42"), DataFolder);
+            const int at = int(lines.size()) - expectedLines;
+            const int count = ArchiveRecordLineCount(lines, at);
+            best = std::min(best, clock.elapsed());
+            if (found.status != ArchiveLookup::Found || count != expectedLines)
+                return qint64(-1);
+            Document doc;
+            if (!DocumentFromArchiveFields(found.fields, doc, 100, nullptr) || doc.rows.size() != 1)
+                return qint64(-1);
+        }
+        return best;
+    };
+    const qint64 plainMs = timeOf(plain, 1);
+    const qint64 continuedMs = timeOf(continued, int(memo.size()));
+    qInfo("600 KB month: whole lines %lld ms, a record over %lld lines %lld ms", plainMs, qint64(memo.size()),
+          continuedMs);
+    QVERIFY(plainMs >= 0);
+    QVERIFY(continuedMs >= 0);
+    QVERIFY2(continuedMs <= 5 * plainMs + 200, qPrintable(QStringLiteral("%1 ms").arg(continuedMs)));
+}
+
+QTEST_GUILESS_MAIN(TestArchive)
+#include "test_archive.moc"

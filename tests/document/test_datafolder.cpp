@@ -1,0 +1,258 @@
+// The data folder as others leave it. Two copies of the program on one folder: the second
+// copy is a real second process, this test program started again with the role variable
+// set, issuing as the window does after a committed number (the client stored, the
+// document archived). And a pipe where a data file should be.
+#include "foundation/clientlist.h"
+#include "foundation/formatting.h"
+#include "foundation/options.h"
+#include "foundation/tables.h"
+#include "foundation/textfile.h"
+#include "document/archive.h"
+#include "document/catalogue.h"
+#include "document/companyregister.h"
+#include "document/settingsloader.h"
+
+#include "support/tempdatafolder.h"
+#include "support/testlocale.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTest>
+#include <QThread>
+
+#include <memory>
+#include <optional>
+
+#include <sys/stat.h>
+
+namespace {
+
+constexpr char RoleVariable[] = "ZENTAVOR_TEST_COPY";       // "<first number> <count>"
+constexpr char FolderVariable[] = "ZENTAVOR_TEST_COPY_FOLDER";
+constexpr char GoFile[] = "go";                             // both copies start when it appears
+
+Document invoice(int number)
+{
+    Document d;
+    d.kind = btInvoice;
+    d.number = QString::number(number);
+    d.date = QStringLiteral("05.03.2024");
+    d.vatRate = QStringLiteral("20");
+    d.client.eik = QString::number(100000000 + number);
+    d.client.name = QStringLiteral("Клиент %1").arg(number);
+    DocumentRow row;
+    row.name = QStringLiteral("Услуга");
+    row.quantity = QStringLiteral("1");
+    row.measureID = 690;
+    row.price = QStringLiteral("10,00");
+    row.discount = QStringLiteral("0");
+    row.lineTotal = QStringLiteral("10,00");
+    d.rows << row;
+    return d;
+}
+
+void setUpCopy(const QString &folder)
+{
+    pinBulgarianLocale();
+    SetDataFolder(folder);
+    BuildZeroTexts();
+    LoadVATRates();
+}
+
+// The second copy: issues `count` documents from `first` on, storing each client and
+// archiving each invoice. Exit code 0 when every step reported success.
+int runCopy()
+{
+    const QStringList role = qEnvironmentVariable(RoleVariable).split(QLatin1Char(' '));
+    const int first = role.value(0).toInt();
+    const int count = role.value(1).toInt();
+    setUpCopy(qEnvironmentVariable(FolderVariable));
+    QElapsedTimer waited;
+    waited.start();
+    while (!QFileInfo::exists(DataFolder + QLatin1String(GoFile))) {
+        if (waited.elapsed() > 20000)
+            return 10;
+        QThread::msleep(2);
+    }
+    if (!LoadClients())
+        return 11;
+    for (int number = first; number < first + count; ++number) {
+        const Document doc = invoice(number);
+        QString error;
+        if (!SaveClient(doc.client.eik, doc.client.vat, doc.client.name, doc.client.address, doc.client.face,
+                        doc.client.receiver, &error)) {
+            qWarning("client %d: %s", number, qPrintable(error));
+            return 12;
+        }
+        const ArchiveResult archived = ArchiveDocument(doc, DataFolder);
+        if (!archived.ok || !archived.written) {
+            qWarning("archive %d: %s", number, qPrintable(archived.error));
+            return 13;
+        }
+    }
+    return 0;
+}
+
+QStringList fileLines(const QString &path)
+{
+    TextFile f;
+    return readTextFile(path, f) ? f.lines : QStringList();
+}
+
+} // namespace
+
+class TestDataFolder : public QObject {
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        m_folder.emplace();
+        setUpCopy(m_folder->path());
+    }
+    void cleanup() { m_folder.reset(); }
+
+    void copiesIssuingTogetherKeepEveryClientRecordAndIndexLine();
+    void clientStoredByAnotherCopyStaysAndIsSeen();
+    void pipeInPlaceOfADataFileIsNotRead_data();
+    void pipeInPlaceOfADataFileIsNotRead();
+
+private:
+    std::unique_ptr<QProcess> startCopy(int first, int count);
+    static bool finished(QProcess &copy);
+    std::optional<TempDataFolder> m_folder;
+};
+
+std::unique_ptr<QProcess> TestDataFolder::startCopy(int first, int count)
+{
+    auto copy = std::make_unique<QProcess>();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QLatin1String(RoleVariable), QStringLiteral("%1 %2").arg(first).arg(count));
+    env.insert(QLatin1String(FolderVariable), m_folder->path());
+    copy->setProcessEnvironment(env);
+    copy->setProcessChannelMode(QProcess::ForwardedChannels);
+    copy->start(QCoreApplication::applicationFilePath(), {});
+    return copy;
+}
+
+bool TestDataFolder::finished(QProcess &copy)
+{
+    return copy.waitForFinished(60000) && copy.exitStatus() == QProcess::NormalExit && copy.exitCode() == 0;
+}
+
+void TestDataFolder::copiesIssuingTogetherKeepEveryClientRecordAndIndexLine()
+{
+    // A month that already holds 300 invoices and their clients: each change reads and
+    // writes a file of some size, which is when two unlocked copies overwrite each other.
+    QStringList month, index, clients;
+    for (int number = 1; number <= 300; ++number) {
+        const Document doc = invoice(number);
+        month << ArchiveRecordLine(doc);
+        index << doc.number + QStringLiteral("^2024-03");
+        clients << doc.client.eik + QStringLiteral("^ ^") + doc.client.name + QStringLiteral("^^^");
+    }
+    QVERIFY(writeTextFile(DataFolder + QStringLiteral("2024-03.txt"), month));
+    QVERIFY(writeTextFile(DataFolder + QLatin1String(DocNumbersFileName), index));
+    QVERIFY(writeTextFile(ClientsFileName, clients));
+
+    const int each = 30;
+    auto a = startCopy(1001, each);
+    auto b = startCopy(2001, each);
+    QVERIFY(a->waitForStarted() && b->waitForStarted());
+    QVERIFY(m_folder->write(QLatin1String(GoFile), ""));
+    QVERIFY(finished(*a));
+    QVERIFY(finished(*b));
+
+    for (int start : {1001, 2001})
+        for (int number = start; number < start + each; ++number) {
+            const Document doc = invoice(number);
+            month << ArchiveRecordLine(doc);
+            index << doc.number + QStringLiteral("^2024-03");
+            clients << doc.client.eik + QStringLiteral("^ ^") + doc.client.name + QStringLiteral("^^^");
+        }
+    QStringList monthNow = fileLines(DataFolder + QStringLiteral("2024-03.txt"));
+    QStringList indexNow = fileLines(DataFolder + QLatin1String(DocNumbersFileName));
+    QCOMPARE(monthNow.size(), 360);
+    QCOMPARE(indexNow.size(), 360);
+    monthNow.sort();
+    month.sort();
+    QCOMPARE(monthNow, month);
+    indexNow.sort();
+    index.sort();
+    QCOMPARE(indexNow, index);
+    SortClientLines(clients);
+    QCOMPARE(fileLines(ClientsFileName), clients);
+}
+
+void TestDataFolder::clientStoredByAnotherCopyStaysAndIsSeen()
+{
+    QVERIFY(m_folder->write(QStringLiteral("my_clients.txt"), "100000001^ ^Първи^^^\r\n"));
+    QVERIFY(LoadClients());
+
+    // The other copy starts after this one read the list and stores a client of its own.
+    QVERIFY(m_folder->write(QLatin1String(GoFile), ""));
+    auto other = startCopy(7, 1);
+    QVERIFY(finished(*other));
+
+    QVERIFY(SaveClient(QStringLiteral("100000009"), QString(), QStringLiteral("Девети"), QString(), QString(),
+                       QString()));
+    const QStringList expected{"100000001^ ^Първи^^^", "100000007^ ^Клиент 7^^^", "100000009^ ^Девети^^^"};
+    QCOMPARE(fileLines(ClientsFileName), expected);
+    QCOMPARE(Clients, expected); // the list in memory is what was written
+}
+
+void TestDataFolder::pipeInPlaceOfADataFileIsNotRead_data()
+{
+    QTest::addColumn<QString>("name");
+    for (const char *name : {"2024-03.txt", "doc_numbers.txt", "my_clients.txt", "settings.json", "zentavor.cnf",
+                             "catalog.cnf", "brisol.dat"})
+        QTest::addRow("%s", name) << name;
+}
+
+// Opening a pipe for reading waits for a writer that never comes: each reader must turn
+// it away as a file it cannot read, at once.
+void TestDataFolder::pipeInPlaceOfADataFileIsNotRead()
+{
+    QFETCH(QString, name);
+    QVERIFY(m_folder->write(QStringLiteral("doc_numbers.txt"), "42^2024-03\r\n"));
+    QFile::remove(m_folder->filePath(name));
+    QCOMPARE(::mkfifo(QFile::encodeName(m_folder->filePath(name)).constData(), 0600), 0);
+
+    TWindowSettings window;
+    QString failure;
+    if (name == QLatin1String("2024-03.txt") || name == QLatin1String("doc_numbers.txt")) {
+        const ArchiveLookup lookup = FindArchivedDocument(btInvoice, QStringLiteral("42"), DataFolder);
+        QCOMPARE(lookup.status, ArchiveLookup::Damaged);
+        QVERIFY2(lookup.error.contains(name), qPrintable(lookup.error));
+        const ArchiveResult archived = ArchiveDocument(invoice(42), DataFolder);
+        QVERIFY(!archived.ok);
+        QVERIFY2(archived.error.contains(name), qPrintable(archived.error));
+    } else if (name == QLatin1String("my_clients.txt")) {
+        QVERIFY(!LoadClients());
+        QVERIFY(!SaveClient(QStringLiteral("121212121"), QString(), QStringLiteral("Фирма"), QString(), QString(),
+                            QString()));
+    } else if (name == QLatin1String("settings.json")) {
+        QVERIFY(!ReadSettingsDocument(SettingsFileName, window, &failure));
+    } else if (name == QLatin1String("zentavor.cnf")) {
+        QVERIFY(!ReadLegacyDocument(ConfigFileName, window, &failure));
+    } else if (name == QLatin1String("catalog.cnf")) {
+        Catalogue catalogue;
+        QVERIFY(!catalogue.load(m_folder->filePath(name), QByteArray("key")));
+    } else {
+        CompanyRegister companies;
+        QVERIFY(!companies.load(m_folder->filePath(name)));
+    }
+    QVERIFY(QFileInfo(m_folder->filePath(name)).exists()); // left where it was
+}
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsSet(RoleVariable))
+        return runCopy();
+    TestDataFolder test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "test_datafolder.moc"
