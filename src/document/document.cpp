@@ -32,12 +32,7 @@ QStringList Document::lineTotals() const
 
 TotalsCaptions Document::totals() const
 {
-    TotalsCaptions t = ComputeTotals(lineTotals(), vatRate, pricesWithVAT);
-    const int steps = vatCorrectionCents < 0 ? -vatCorrectionCents : vatCorrectionCents;
-    const double delta = vatCorrectionCents < 0 ? -0.01 : 0.01;
-    for (int i = 0; i < steps; ++i)
-        t = CorrectVat(t, vatRate, delta);
-    return t;
+    return CorrectedTotals(lineTotals(), vatRate, pricesWithVAT, vatCorrectionCents);
 }
 
 QString DocumentNumber10(const QString &Number)

@@ -114,6 +114,16 @@ TotalsCaptions CorrectVat(const TotalsCaptions &current, const QString &rateText
     return TotalsFromNet(current.net, rateText, false, vat);
 }
 
+TotalsCaptions CorrectedTotals(const QStringList &lineCaptions, const QString &rateText, bool pricesWithVAT,
+                               int correctionCents)
+{
+    TotalsCaptions t = ComputeTotals(lineCaptions, rateText, pricesWithVAT);
+    const double delta = correctionCents < 0 ? -0.01 : 0.01;
+    for (int i = 0; i < std::abs(correctionCents); ++i)
+        t = CorrectVat(t, rateText, delta);
+    return t;
+}
+
 QString NullVatReason(const QString &configuredText)
 {
     return configuredText.isEmpty() ? QStringLiteral("Неначислен ДДС съгласно чл.113 ал.9 от ЗДДС")

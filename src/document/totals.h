@@ -47,6 +47,10 @@ TotalsCaptions ComputeTotals(const QStringList &lineCaptions, const QString &rat
 // by delta and the total becomes net + VAT. A document without VAT has nothing to
 // correct and comes back unchanged.
 TotalsCaptions CorrectVat(const TotalsCaptions &current, const QString &rateText, double delta);
+// The captions for a set of line totals with `correctionCents` manual corrections of the
+// VAT (negative: down) made one cent at a time, as the menu makes them.
+TotalsCaptions CorrectedTotals(const QStringList &lineCaptions, const QString &rateText, bool pricesWithVAT,
+                               int correctionCents);
 
 // The basis for not charging VAT: the configured text, or the statutory default.
 QString NullVatReason(const QString &configuredText);

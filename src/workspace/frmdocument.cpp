@@ -1,4 +1,5 @@
 #include "workspace/frmdocument.h"
+#include "workspace/frmdocument_controls.h"
 #include "workspace/frmarticlerow.h"
 
 #include "foundation/confirmdialog.h"
@@ -126,7 +127,8 @@ QIcon buttonIcon(ButtonPicture kind)
 }
 } // namespace
 
-TfrmDocument::TfrmDocument(QWidget *parent) : QMainWindow(parent)
+TfrmDocument::TfrmDocument(QWidget *parent)
+    : QMainWindow(parent), ui(std::make_unique<TfrmDocumentControls>())
 {
     setObjectName(QStringLiteral("frmDocument"));
     frmDocument = this;
@@ -232,206 +234,206 @@ ImageButton *TfrmDocument::image(const char *name, int x, int y, int size, int e
 void TfrmDocument::buildControls()
 {
     // Client area, top left; the wide edits stretch with the window.
-    lblClientEIK = label("lblClientEIK", QStringLiteral("ЕИК/ЕГН"), 11, 28, 60, 16, LT);
-    edtClientEIK = edit("edtClientEIK", 20, 79, 23, 118, LT);
-    edtClientEIK->setSelectAllOnEntry(false);
-    imgCheckEIK = image("imgCheckEIK", 61, 24, 16, LT);
-    imgCheckEIK->setToolTip(QStringLiteral("ЕИК/ЕГН е валиден!"));
-    imgCheckEIK->hide();
-    cbFillDDS = place(new QCheckBox(QStringLiteral(" ДДС №"), m_central), "cbFillDDS", 202, 23, 68, EditHeight, LT);
-    cbFillDDS->setToolTip(QStringLiteral("Автоматично запълване на ИН по ДДС"));
+    ui->lblClientEIK = label("lblClientEIK", QStringLiteral("ЕИК/ЕГН"), 11, 28, 60, 16, LT);
+    ui->edtClientEIK = edit("edtClientEIK", 20, 79, 23, 118, LT);
+    ui->edtClientEIK->setSelectAllOnEntry(false);
+    ui->imgCheckEIK = image("imgCheckEIK", 61, 24, 16, LT);
+    ui->imgCheckEIK->setToolTip(QStringLiteral("ЕИК/ЕГН е валиден!"));
+    ui->imgCheckEIK->hide();
+    ui->cbFillDDS = place(new QCheckBox(QStringLiteral(" ДДС №"), m_central), "cbFillDDS", 202, 23, 68, EditHeight, LT);
+    ui->cbFillDDS->setToolTip(QStringLiteral("Автоматично запълване на ИН по ДДС"));
     {
-        QFont small = cbFillDDS->font(); // a caption, like the labels beside it
+        QFont small = ui->cbFillDDS->font(); // a caption, like the labels beside it
         small.setPixelSize(12);
-        cbFillDDS->setFont(small);
+        ui->cbFillDDS->setFont(small);
     }
-    edtClientDDS = edit("edtClientDDS", 24, 271, 23, 140, LRT);
-    imgVIES = image("imgVIES", 419, 23, 24, RT);
-    imgClear = image("imgClear", 419, 58, 24, RT);
-    lblClientName = label("lblClientName", QStringLiteral("Клиент"), 12, 63, 64, 16, LT);
-    edtClientName = edit("edtClientName", 255, 79, 58, 332, LRT);
-    lblClientAddress = label("lblClientAddress", QStringLiteral("Адрес"), 12, 96, 64, 16, LT);
-    memClientAddress = place(new MemoEdit(m_central), "memClientAddress", 80, 93, 331, 43, LRT);
-    memClientAddress->setMaxLength(150);
-    lblClientFace = label("lblClientFace", QStringLiteral("МОЛ"), 12, 153, 64, 16, LT);
-    edtClientFace = edit("edtClientFace", 80, 80, 148, 331, LRT);
-    lblClientReceiver = label("lblClientReceiver", QStringLiteral("Получател"), 12, 188, 66, 16, LT);
-    edtReceiver = edit("edtReceiver", 80, 80, 183, 331, LRT);
-    imgAddRegister = image("imgAddRegister", 419, 183, 24, RT);
-    imgAddRegister->setToolTip(QStringLiteral("Изпращане към фирмен регистър"));
-    imgAddToRegisterOK = image("imgAddToRegisterOK", 419, 183, 24, RT);
-    imgAddToRegisterOK->hide();
+    ui->edtClientDDS = edit("edtClientDDS", 24, 271, 23, 140, LRT);
+    ui->imgVIES = image("imgVIES", 419, 23, 24, RT);
+    ui->imgClear = image("imgClear", 419, 58, 24, RT);
+    ui->lblClientName = label("lblClientName", QStringLiteral("Клиент"), 12, 63, 64, 16, LT);
+    ui->edtClientName = edit("edtClientName", 255, 79, 58, 332, LRT);
+    ui->lblClientAddress = label("lblClientAddress", QStringLiteral("Адрес"), 12, 96, 64, 16, LT);
+    ui->memClientAddress = place(new MemoEdit(m_central), "memClientAddress", 80, 93, 331, 43, LRT);
+    ui->memClientAddress->setMaxLength(150);
+    ui->lblClientFace = label("lblClientFace", QStringLiteral("МОЛ"), 12, 153, 64, 16, LT);
+    ui->edtClientFace = edit("edtClientFace", 80, 80, 148, 331, LRT);
+    ui->lblClientReceiver = label("lblClientReceiver", QStringLiteral("Получател"), 12, 188, 66, 16, LT);
+    ui->edtReceiver = edit("edtReceiver", 80, 80, 183, 331, LRT);
+    ui->imgAddRegister = image("imgAddRegister", 419, 183, 24, RT);
+    ui->imgAddRegister->setToolTip(QStringLiteral("Изпращане към фирмен регистър"));
+    ui->imgAddToRegisterOK = image("imgAddToRegisterOK", 419, 183, 24, RT);
+    ui->imgAddToRegisterOK->hide();
 
     // Document header, top right.
-    lblDocumentType = label("lblDocumentType", QStringLiteral("Документ"), 462, 28, 70, 16, RT);
-    cbDocKind = place(new QComboBox(m_central), "cbDocKind", 534, 23, 130, EditHeight, RT);
+    ui->lblDocumentType = label("lblDocumentType", QStringLiteral("Документ"), 462, 28, 70, 16, RT);
+    ui->cbDocKind = place(new QComboBox(m_central), "cbDocKind", 534, 23, 130, EditHeight, RT);
     {
-        QFont bold = cbDocKind->font();
+        QFont bold = ui->cbDocKind->font();
         bold.setBold(true);
-        cbDocKind->setFont(bold);
+        ui->cbDocKind->setFont(bold);
     }
-    lblDocN = label("lblDocN", QStringLiteral("№"), 670, 24, 24, 16, RT);
-    edtDocNumber = edit("edtDocNumber", 10, 697, 23, 108, RT);
-    lblDate = label("lblDate", QStringLiteral("Дата"), 811, 28, 60, 16, RT);
-    edtDate = edit("edtDate", 10, 875, 23, 80, RT);
-    imgDate = image("imgDate", 957, 23, 24, RT);
-    lblPlace = label("lblPlace", QStringLiteral("Място"), 462, 63, 70, 16, RT);
-    edtPlace = edit("edtPlace", 50, 534, 58, 271, RT);
-    lblEventDate = label("lblEventDate", QStringLiteral("Събитие"), 811, 63, 62, 16, RT);
-    edtEventDate = edit("edtEventDate", 10, 875, 58, 80, RT);
-    imgEventDate = image("imgEventDate", 957, 58, 24, RT);
-    lblPaymentNote = label("lblPaymentNote", QStringLiteral("Бележки"), 462, 96, 70, 16, RT);
-    memPaymentNote = place(new MemoEdit(m_central), "memPaymentNote", 534, 93, 271, 78, RT);
-    memPaymentNote->setMaxLength(10000);
-    lblPrintCurrency = label("lblPrintCurrency", QStringLiteral("Валута "), 811, 98, 62, 16, RT);
-    cbPrintCurrency = place(new QComboBox(m_central), "cbPrintCurrency", 875, 93, 106, EditHeight, RT);
-    lblFixing = label("lblFixing", QStringLiteral("Фиксинг"), 813, 131, 60, 16, RT);
-    edtFixing = edit("edtFixing", 10, 875, 126, 80, RT);
-    imgFixing = image("imgFixing", 957, 126, 24, RT);
-    lblProInvoice = label("lblProInvoice", QStringLiteral("Към Пр. №"), 462, 188, 70, 16, RT);
-    edtAttachedDoc = edit("edtAttachedDoc", 10, 534, 183, 108, RT);
-    lblProInvoiceFrom = label("lblProInvoiceFrom", QStringLiteral("От дата"), 811, 188, 62, 16, RT);
-    edtAttachedDocDate = edit("edtAttachedDocDate", 10, 875, 183, 80, RT);
-    imgProInvDate = image("imgProInvDate", 957, 183, 24, RT);
+    ui->lblDocN = label("lblDocN", QStringLiteral("№"), 670, 24, 24, 16, RT);
+    ui->edtDocNumber = edit("edtDocNumber", 10, 697, 23, 108, RT);
+    ui->lblDate = label("lblDate", QStringLiteral("Дата"), 811, 28, 60, 16, RT);
+    ui->edtDate = edit("edtDate", 10, 875, 23, 80, RT);
+    ui->imgDate = image("imgDate", 957, 23, 24, RT);
+    ui->lblPlace = label("lblPlace", QStringLiteral("Място"), 462, 63, 70, 16, RT);
+    ui->edtPlace = edit("edtPlace", 50, 534, 58, 271, RT);
+    ui->lblEventDate = label("lblEventDate", QStringLiteral("Събитие"), 811, 63, 62, 16, RT);
+    ui->edtEventDate = edit("edtEventDate", 10, 875, 58, 80, RT);
+    ui->imgEventDate = image("imgEventDate", 957, 58, 24, RT);
+    ui->lblPaymentNote = label("lblPaymentNote", QStringLiteral("Бележки"), 462, 96, 70, 16, RT);
+    ui->memPaymentNote = place(new MemoEdit(m_central), "memPaymentNote", 534, 93, 271, 78, RT);
+    ui->memPaymentNote->setMaxLength(10000);
+    ui->lblPrintCurrency = label("lblPrintCurrency", QStringLiteral("Валута "), 811, 98, 62, 16, RT);
+    ui->cbPrintCurrency = place(new QComboBox(m_central), "cbPrintCurrency", 875, 93, 106, EditHeight, RT);
+    ui->lblFixing = label("lblFixing", QStringLiteral("Фиксинг"), 813, 131, 60, 16, RT);
+    ui->edtFixing = edit("edtFixing", 10, 875, 126, 80, RT);
+    ui->imgFixing = image("imgFixing", 957, 126, 24, RT);
+    ui->lblProInvoice = label("lblProInvoice", QStringLiteral("Към Пр. №"), 462, 188, 70, 16, RT);
+    ui->edtAttachedDoc = edit("edtAttachedDoc", 10, 534, 183, 108, RT);
+    ui->lblProInvoiceFrom = label("lblProInvoiceFrom", QStringLiteral("От дата"), 811, 188, 62, 16, RT);
+    ui->edtAttachedDocDate = edit("edtAttachedDocDate", 10, 875, 183, 80, RT);
+    ui->imgProInvDate = image("imgProInvDate", 957, 183, 24, RT);
 
     // Rows area: the column header, then the box that holds the row frames.
-    pnlRowsHeader = place(new QFrame(m_central), "pnlRowsHeader", 8, 220, 974, 26, LRT);
-    pnlRowsHeader->setFrameShape(QFrame::StyledPanel);
+    ui->pnlRowsHeader = place(new QFrame(m_central), "pnlRowsHeader", 8, 220, 974, 26, LRT);
+    ui->pnlRowsHeader->setFrameShape(QFrame::StyledPanel);
     auto headerLabel = [this](QLabel *&target, const char *name, int x, int w) {
-        target = new QLabel(pnlRowsHeader);
+        target = new QLabel(ui->pnlRowsHeader);
         target->setObjectName(QString::fromLatin1(name));
         target->setGeometry(x, 4, w, 18);
     };
-    imgRows = new QLabel(pnlRowsHeader);
-    imgRows->setObjectName(QStringLiteral("imgRows"));
-    imgRows->setGeometry(0, 0, 974, 26);
-    headerLabel(lblArticlesName, "lblArticlesName", 40, 400);
-    headerLabel(lblArticlesQuantity, "lblArticlesQuantity", 450, 80);
-    headerLabel(lblArticlesMeasure, "lblArticlesMeasure", 535, 80);
-    headerLabel(lblArticlesPrice, "lblArticlesPrice", 620, 90);
-    headerLabel(lblArticlesDiscount, "lblArticlesDiscount", 715, 60);
-    headerLabel(lblArticlesSum, "lblArticlesSum", 780, 110);
-    imgMaximize = new ImageButton(pnlRowsHeader);
-    imgMaximize->setObjectName(QStringLiteral("imgMaximize"));
-    imgMaximize->setGeometry(918, 1, 24, 24);
-    imgMaximize->setCursor(Qt::PointingHandCursor);
-    imgDocRowAdd = new ImageButton(pnlRowsHeader);
-    imgDocRowAdd->setObjectName(QStringLiteral("imgDocRowAdd"));
-    imgDocRowAdd->setGeometry(946, 1, 24, 24);
-    imgDocRowAdd->setCursor(Qt::PointingHandCursor);
-    sbArticles = place(new QScrollArea(m_central), "sbArticles", 8, 245, 974, 180, ALL);
-    sbArticles->setFrameShape(QFrame::NoFrame);
-    sbArticles->setFocusPolicy(Qt::NoFocus); // Tab goes into the rows, not onto their box
-    sbArticles->setWidgetResizable(true);
-    sbArticles->setBackgroundRole(QPalette::Button);
+    ui->imgRows = new QLabel(ui->pnlRowsHeader);
+    ui->imgRows->setObjectName(QStringLiteral("imgRows"));
+    ui->imgRows->setGeometry(0, 0, 974, 26);
+    headerLabel(ui->lblArticlesName, "lblArticlesName", 40, 400);
+    headerLabel(ui->lblArticlesQuantity, "lblArticlesQuantity", 450, 80);
+    headerLabel(ui->lblArticlesMeasure, "lblArticlesMeasure", 535, 80);
+    headerLabel(ui->lblArticlesPrice, "lblArticlesPrice", 620, 90);
+    headerLabel(ui->lblArticlesDiscount, "lblArticlesDiscount", 715, 60);
+    headerLabel(ui->lblArticlesSum, "lblArticlesSum", 780, 110);
+    ui->imgMaximize = new ImageButton(ui->pnlRowsHeader);
+    ui->imgMaximize->setObjectName(QStringLiteral("imgMaximize"));
+    ui->imgMaximize->setGeometry(918, 1, 24, 24);
+    ui->imgMaximize->setCursor(Qt::PointingHandCursor);
+    ui->imgDocRowAdd = new ImageButton(ui->pnlRowsHeader);
+    ui->imgDocRowAdd->setObjectName(QStringLiteral("imgDocRowAdd"));
+    ui->imgDocRowAdd->setGeometry(946, 1, 24, 24);
+    ui->imgDocRowAdd->setCursor(Qt::PointingHandCursor);
+    ui->sbArticles = place(new QScrollArea(m_central), "sbArticles", 8, 245, 974, 180, ALL);
+    ui->sbArticles->setFrameShape(QFrame::NoFrame);
+    ui->sbArticles->setFocusPolicy(Qt::NoFocus); // Tab goes into the rows, not onto their box
+    ui->sbArticles->setWidgetResizable(true);
+    ui->sbArticles->setBackgroundRole(QPalette::Button);
     {
         auto *content = new QWidget;
         content->setObjectName(QStringLiteral("sbArticlesContent"));
-        sbArticles->setWidget(content);
+        ui->sbArticles->setWidget(content);
     }
-    sclArticles = new QScrollBar(Qt::Vertical, m_central);
-    sclArticles->setObjectName(QStringLiteral("sclArticles"));
-    sclArticles->hide();
+    ui->sclArticles = new QScrollBar(Qt::Vertical, m_central);
+    ui->sclArticles->setObjectName(QStringLiteral("sclArticles"));
+    ui->sclArticles->hide();
 
     // Payment and bank, bottom left.
-    lblPaymentMethod = label("lblPaymentMethod", QStringLiteral("Плащане"), 11, 446, 66, 16, LB);
-    cbPaymentMethod = place(new QComboBox(m_central), "cbPaymentMethod", 79, 441, 232, EditHeight, LB);
-    lblPayUntil = label("lblPayUntil", QStringLiteral("Срок"), 13, 481, 64, 16, LB);
-    cbPaymentUntil = place(new QComboBox(m_central), "cbPaymentUntil", 79, 476, 206, EditHeight, LB);
-    cbPaymentUntil->setEditable(true);
-    cbPaymentUntil->setMaxVisibleItems(13);
-    imgPayUntil = image("imgPayUntil", 289, 476, 24, LB);
-    lblBankAccount = label("lblBankAccount", QStringLiteral("IBAN"), 13, 516, 64, 16, LB);
-    edtIBAN = edit("edtIBAN", 30, 79, 511, 206, LB);
-    imgSelect = image("imgSelect", 289, 511, 24, LB);
-    lblBank = label("lblBank", QStringLiteral("Банка"), 13, 551, 64, 16, LB);
-    edtBank = edit("edtBank", 30, 79, 546, 232, LB);
-    lblBIC = label("lblBIC", QStringLiteral("BIC"), 13, 586, 64, 16, LB);
-    edtBIC = edit("edtBIC", 8, 79, 581, 110, LB);
+    ui->lblPaymentMethod = label("lblPaymentMethod", QStringLiteral("Плащане"), 11, 446, 66, 16, LB);
+    ui->cbPaymentMethod = place(new QComboBox(m_central), "cbPaymentMethod", 79, 441, 232, EditHeight, LB);
+    ui->lblPayUntil = label("lblPayUntil", QStringLiteral("Срок"), 13, 481, 64, 16, LB);
+    ui->cbPaymentUntil = place(new QComboBox(m_central), "cbPaymentUntil", 79, 476, 206, EditHeight, LB);
+    ui->cbPaymentUntil->setEditable(true);
+    ui->cbPaymentUntil->setMaxVisibleItems(13);
+    ui->imgPayUntil = image("imgPayUntil", 289, 476, 24, LB);
+    ui->lblBankAccount = label("lblBankAccount", QStringLiteral("IBAN"), 13, 516, 64, 16, LB);
+    ui->edtIBAN = edit("edtIBAN", 30, 79, 511, 206, LB);
+    ui->imgSelect = image("imgSelect", 289, 511, 24, LB);
+    ui->lblBank = label("lblBank", QStringLiteral("Банка"), 13, 551, 64, 16, LB);
+    ui->edtBank = edit("edtBank", 30, 79, 546, 232, LB);
+    ui->lblBIC = label("lblBIC", QStringLiteral("BIC"), 13, 586, 64, 16, LB);
+    ui->edtBIC = edit("edtBIC", 8, 79, 581, 110, LB);
 
     // Notes and reasons, bottom middle.
-    lblNullValue = label("lblNullValue", QString(), 352, 436, 290, 16, LRB);
-    memNullValue = place(new MemoEdit(m_central), "memNullValue", 352, 454, 290, 48, LRB);
-    memNullValue->setMaxLength(1000);
-    memNullValue->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    lblReason = label("lblReason", QString(), 352, 508, 290, 16, LRB);
-    lblReason->hide();
-    memReason = place(new MemoEdit(m_central), "memReason", 352, 526, 290, 46, LRB);
-    memReason->setMaxLength(1000);
-    memReason->hide();
+    ui->lblNullValue = label("lblNullValue", QString(), 352, 436, 290, 16, LRB);
+    ui->memNullValue = place(new MemoEdit(m_central), "memNullValue", 352, 454, 290, 48, LRB);
+    ui->memNullValue->setMaxLength(1000);
+    ui->memNullValue->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    ui->lblReason = label("lblReason", QString(), 352, 508, 290, 16, LRB);
+    ui->lblReason->hide();
+    ui->memReason = place(new MemoEdit(m_central), "memReason", 352, 526, 290, 46, LRB);
+    ui->memReason->setMaxLength(1000);
+    ui->memReason->hide();
 
     // Totals, bottom right.
-    lblSUM = label("lblSUM", QString(), 690, 441, 130, 18, RB);
-    lblSumValue = place(new FittingLabel(m_central), "lblSumValue", 820, 441, 110, 18, RB);
-    lblSumValueCurrency = label("lblSumValueCurrency", QString(), 934, 441, 48, 18, RB);
-    lblDDS = label("lblDDS", QString(), 690, 470, 50, 18, RB);
-    cbDDSPercent = place(new QComboBox(m_central), "cbDDSPercent", 744, 466, 72, EditHeight, RB);
-    cbDDSPercent->setMaxVisibleItems(27);
-    lblDDSValue = place(new FittingLabel(m_central), "lblDDSValue", 820, 470, 110, 18, RB);
-    lblDDSValueCurrency = label("lblDDSValueCurrency", QString(), 934, 470, 48, 18, RB);
-    lblAll = label("lblAll", QString(), 690, 499, 130, 23, RB);
-    lblAllValue = place(new FittingLabel(m_central), "lblAllValue", 820, 499, 110, 23, RB);
-    lblAllValueCurrency = label("lblAllValueCurrency", QString(), 934, 499, 48, 23, RB);
-    for (QLabel *amount : {lblSumValue, lblDDSValue}) {
+    ui->lblSUM = label("lblSUM", QString(), 690, 441, 130, 18, RB);
+    ui->lblSumValue = place(new FittingLabel(m_central), "lblSumValue", 820, 441, 110, 18, RB);
+    ui->lblSumValueCurrency = label("lblSumValueCurrency", QString(), 934, 441, 48, 18, RB);
+    ui->lblDDS = label("lblDDS", QString(), 690, 470, 50, 18, RB);
+    ui->cbDDSPercent = place(new QComboBox(m_central), "cbDDSPercent", 744, 466, 72, EditHeight, RB);
+    ui->cbDDSPercent->setMaxVisibleItems(27);
+    ui->lblDDSValue = place(new FittingLabel(m_central), "lblDDSValue", 820, 470, 110, 18, RB);
+    ui->lblDDSValueCurrency = label("lblDDSValueCurrency", QString(), 934, 470, 48, 18, RB);
+    ui->lblAll = label("lblAll", QString(), 690, 499, 130, 23, RB);
+    ui->lblAllValue = place(new FittingLabel(m_central), "lblAllValue", 820, 499, 110, 23, RB);
+    ui->lblAllValueCurrency = label("lblAllValueCurrency", QString(), 934, 499, 48, 23, RB);
+    for (QLabel *amount : {ui->lblSumValue, ui->lblDDSValue}) {
         QFont small = amount->font(); // the size of the captions beside them
         small.setPixelSize(12);
         amount->setFont(small);
     }
-    for (QLabel *amount : {lblSumValue, lblDDSValue, lblAllValue})
+    for (QLabel *amount : {ui->lblSumValue, ui->lblDDSValue, ui->lblAllValue})
         amount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     {
-        QFont big = lblAllValue->font();
+        QFont big = ui->lblAllValue->font();
         big.setPixelSize(22);
         big.setBold(true);
-        lblAllValue->setFont(big);
+        ui->lblAllValue->setFont(big);
     }
-    spSkinButton1 = place(new QPushButton(m_central), "spSkinButton1", 652, 499, 32, 26, RB);
-    spSkinButton1->setText(QStringLiteral("€"));
+    ui->spSkinButton1 = place(new QPushButton(m_central), "spSkinButton1", 652, 499, 32, 26, RB);
+    ui->spSkinButton1->setText(QStringLiteral("€"));
 
     // Button bar.
-    btnFDevice = place(new QPushButton(QStringLiteral("Фискален бон"), m_central), "btnFDevice", 200, 578, 148, 30, LB);
-    btnNewDocument = place(new QPushButton(QStringLiteral("Нов документ"), m_central), "btnNewDocument", 354, 578, 120, 30, RB);
-    btnNewDocument->setEnabled(false);
-    btnPDF = place(new QPushButton(QStringLiteral("Оригинал"), m_central), "btnPDF", 480, 578, 96, 30, RB);
-    btnPDFCopy = place(new QPushButton(QStringLiteral("Копие"), m_central), "btnPDFCopy", 580, 578, 96, 30, RB);
-    btnPrint = place(new QPushButton(m_central), "btnPrint", 682, 578, 96, 30, RB);
-    btnPrintCopy = place(new QPushButton(m_central), "btnPrintCopy", 782, 578, 96, 30, RB);
-    btnPrintBoth = place(new QPushButton(m_central), "btnPrintBoth", 882, 578, 100, 30, RB);
-    btnPrintBoth->setToolTip(QStringLiteral("Печат на оригинал и копие"));
-    for (QPushButton *b : {btnPrint, btnPrintCopy})
+    ui->btnFDevice = place(new QPushButton(QStringLiteral("Фискален бон"), m_central), "btnFDevice", 200, 578, 148, 30, LB);
+    ui->btnNewDocument = place(new QPushButton(QStringLiteral("Нов документ"), m_central), "btnNewDocument", 354, 578, 120, 30, RB);
+    ui->btnNewDocument->setEnabled(false);
+    ui->btnPDF = place(new QPushButton(QStringLiteral("Оригинал"), m_central), "btnPDF", 480, 578, 96, 30, RB);
+    ui->btnPDFCopy = place(new QPushButton(QStringLiteral("Копие"), m_central), "btnPDFCopy", 580, 578, 96, 30, RB);
+    ui->btnPrint = place(new QPushButton(m_central), "btnPrint", 682, 578, 96, 30, RB);
+    ui->btnPrintCopy = place(new QPushButton(m_central), "btnPrintCopy", 782, 578, 96, 30, RB);
+    ui->btnPrintBoth = place(new QPushButton(m_central), "btnPrintBoth", 882, 578, 100, 30, RB);
+    ui->btnPrintBoth->setToolTip(QStringLiteral("Печат на оригинал и копие"));
+    for (QPushButton *b : {ui->btnPrint, ui->btnPrintCopy})
         b->setIcon(buttonIcon(ButtonPicture::Printer));
-    btnPrintBoth->setIcon(buttonIcon(ButtonPicture::TwoPages));
-    for (QPushButton *b : {btnPDF, btnPDFCopy})
+    ui->btnPrintBoth->setIcon(buttonIcon(ButtonPicture::TwoPages));
+    for (QPushButton *b : {ui->btnPDF, ui->btnPDFCopy})
         b->setIcon(buttonIcon(ButtonPicture::Pdf));
 
     // Floating controls.
-    mcDocument = new CalendarPopup(m_central);
-    mcDocument->setObjectName(QStringLiteral("mcDocument"));
-    mcDocument->setGeometry(0, 0, 260, 250); // the month, its caption and the today button
-    mcDocument->hide();
-    lvAutocomplete = new QTreeWidget(m_central);
-    lvAutocomplete->setObjectName(QStringLiteral("lvAutocomplete"));
-    lvAutocomplete->setRootIsDecorated(false);
-    lvAutocomplete->setColumnCount(4);
-    lvAutocomplete->setGeometry(0, 0, 600, 200);
-    lvAutocomplete->hide();
-    pnlWarning = place(new QFrame(m_central), "pnlWarning", 690, 530, 293, 32, RB);
-    pnlWarning->setFrameShape(QFrame::StyledPanel);
-    pnlWarning->setCursor(Qt::PointingHandCursor);
-    pnlWarning->hide();
-    Label1 = new ClickableLabel(pnlWarning);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->setGeometry(0, 0, 293, 32);
-    Label1->setAlignment(Qt::AlignCenter);
+    ui->mcDocument = new CalendarPopup(m_central);
+    ui->mcDocument->setObjectName(QStringLiteral("mcDocument"));
+    ui->mcDocument->setGeometry(0, 0, 260, 250); // the month, its caption and the today button
+    ui->mcDocument->hide();
+    ui->lvAutocomplete = new QTreeWidget(m_central);
+    ui->lvAutocomplete->setObjectName(QStringLiteral("lvAutocomplete"));
+    ui->lvAutocomplete->setRootIsDecorated(false);
+    ui->lvAutocomplete->setColumnCount(4);
+    ui->lvAutocomplete->setGeometry(0, 0, 600, 200);
+    ui->lvAutocomplete->hide();
+    ui->pnlWarning = place(new QFrame(m_central), "pnlWarning", 690, 530, 293, 32, RB);
+    ui->pnlWarning->setFrameShape(QFrame::StyledPanel);
+    ui->pnlWarning->setCursor(Qt::PointingHandCursor);
+    ui->pnlWarning->hide();
+    ui->Label1 = new ClickableLabel(ui->pnlWarning);
+    ui->Label1->setObjectName(QStringLiteral("Label1"));
+    ui->Label1->setGeometry(0, 0, 293, 32);
+    ui->Label1->setAlignment(Qt::AlignCenter);
     {
-        QFont warn = Label1->font();
+        QFont warn = ui->Label1->font();
         warn.setPixelSize(15);
         warn.setBold(true);
-        Label1->setFont(warn);
-        Label1->setStyleSheet(QStringLiteral("color: #8b0000;"));
+        ui->Label1->setFont(warn);
+        ui->Label1->setStyleSheet(QStringLiteral("color: #8b0000;"));
     }
-    Label1->setText(QStringLiteral("Липсва файл с настройки."));
-    connect(Label1, &ClickableLabel::clicked, this, &TfrmDocument::Label1Click);
+    ui->Label1->setText(QStringLiteral("Липсва файл с настройки."));
+    connect(ui->Label1, &ClickableLabel::clicked, this, &TfrmDocument::Label1Click);
 }
 
 QMenu *TfrmDocument::submenu(QMenu *parent, const char *name, const QString &caption)
@@ -472,44 +474,44 @@ void TfrmDocument::buildMenus()
         return g;
     };
 
-    PopupMenu1 = submenu(nullptr, "PopupMenu1", QString());
+    ui->PopupMenu1 = submenu(nullptr, "PopupMenu1", QString());
 
     // 1. Rows to add.
-    InsertRows1 = submenu(PopupMenu1, "InsertRows1", QStringLiteral("Добавяне на редове"));
-    N11 = item(InsertRows1, "N11", QStringLiteral("1"), 1);
-    N51 = item(InsertRows1, "N51", QStringLiteral("5"), 5);
-    N101 = item(InsertRows1, "N101", QStringLiteral("10"), 10);
-    PopupMenu1->addSeparator();
+    ui->InsertRows1 = submenu(ui->PopupMenu1, "InsertRows1", QStringLiteral("Добавяне на редове"));
+    ui->N11 = item(ui->InsertRows1, "N11", QStringLiteral("1"), 1);
+    ui->N51 = item(ui->InsertRows1, "N51", QStringLiteral("5"), 5);
+    ui->N101 = item(ui->InsertRows1, "N101", QStringLiteral("10"), 10);
+    ui->PopupMenu1->addSeparator();
 
     // 2. Cancellation, counter, trade document.
-    miAnul = item(PopupMenu1, "miAnul", QStringLiteral("Анулиране"), -1, true);
-    miAutoInc = item(PopupMenu1, "miAutoInc", QStringLiteral("Автоматичен брояч"), -1, true);
-    miAutoInc->setChecked(true);
-    miTradeDocument = item(PopupMenu1, "miTradeDocument", QStringLiteral("Търговски документ"), -1, true);
-    PopupMenu1->addSeparator();
+    ui->miAnul = item(ui->PopupMenu1, "miAnul", QStringLiteral("Анулиране"), -1, true);
+    ui->miAutoInc = item(ui->PopupMenu1, "miAutoInc", QStringLiteral("Автоматичен брояч"), -1, true);
+    ui->miAutoInc->setChecked(true);
+    ui->miTradeDocument = item(ui->PopupMenu1, "miTradeDocument", QStringLiteral("Търговски документ"), -1, true);
+    ui->PopupMenu1->addSeparator();
 
     // 3. General settings.
-    miGeneralSettings = submenu(PopupMenu1, "miGeneralSettings", QStringLiteral("Основни настройки"));
-    miLanguage = submenu(miGeneralSettings, "miLanguage", QStringLiteral("Език на интерфейса"));
+    ui->miGeneralSettings = submenu(ui->PopupMenu1, "miGeneralSettings", QStringLiteral("Основни настройки"));
+    ui->miLanguage = submenu(ui->miGeneralSettings, "miLanguage", QStringLiteral("Език на интерфейса"));
     {
-        QActionGroup *g = radioGroup(miLanguage);
-        miLanguageBG = item(miLanguage, "miLanguageBG", QStringLiteral("Български"), 1, true, g);
-        miLanguageEN = item(miLanguage, "miLanguageEN", QStringLiteral("English"), 0, true, g);
-        miLanguageBG->setChecked(true);
+        QActionGroup *g = radioGroup(ui->miLanguage);
+        ui->miLanguageBG = item(ui->miLanguage, "miLanguageBG", QStringLiteral("Български"), 1, true, g);
+        ui->miLanguageEN = item(ui->miLanguage, "miLanguageEN", QStringLiteral("English"), 0, true, g);
+        ui->miLanguageBG->setChecked(true);
     }
-    miPrimaryDocument = submenu(miGeneralSettings, "miPrimaryDocument", QStringLiteral("Основен документ"));
+    ui->miPrimaryDocument = submenu(ui->miGeneralSettings, "miPrimaryDocument", QStringLiteral("Основен документ"));
     {
-        QActionGroup *g = radioGroup(miPrimaryDocument);
-        miDocInvoice = item(miPrimaryDocument, "miDocInvoice", QStringLiteral("Фактура"), 0, true, g);
-        miDocCreditNote = item(miPrimaryDocument, "miDocCreditNote", QStringLiteral("Кредитно известие"), 1, true, g);
-        miDocDebitNote = item(miPrimaryDocument, "miDocDebitNote", QStringLiteral("Дебитно известие"), 2, true, g);
-        miDocProinvoice = item(miPrimaryDocument, "miDocProinvoice", QStringLiteral("Проформа-фактура"), 3, true, g);
-        miDocReceipt = item(miPrimaryDocument, "miDocReceipt", QStringLiteral("Стокова разписка"), 4, true, g);
-        miDocProtocol = item(miPrimaryDocument, "miDocProtocol", QStringLiteral("Протокол"), 5, true, g);
-        miDocOffer = item(miPrimaryDocument, "miDocOffer", QStringLiteral("Оферта"), 6, true, g);
-        miDocOrder = item(miPrimaryDocument, "miDocOrder", QStringLiteral("Поръчка"), 7, true, g);
+        QActionGroup *g = radioGroup(ui->miPrimaryDocument);
+        ui->miDocInvoice = item(ui->miPrimaryDocument, "miDocInvoice", QStringLiteral("Фактура"), 0, true, g);
+        ui->miDocCreditNote = item(ui->miPrimaryDocument, "miDocCreditNote", QStringLiteral("Кредитно известие"), 1, true, g);
+        ui->miDocDebitNote = item(ui->miPrimaryDocument, "miDocDebitNote", QStringLiteral("Дебитно известие"), 2, true, g);
+        ui->miDocProinvoice = item(ui->miPrimaryDocument, "miDocProinvoice", QStringLiteral("Проформа-фактура"), 3, true, g);
+        ui->miDocReceipt = item(ui->miPrimaryDocument, "miDocReceipt", QStringLiteral("Стокова разписка"), 4, true, g);
+        ui->miDocProtocol = item(ui->miPrimaryDocument, "miDocProtocol", QStringLiteral("Протокол"), 5, true, g);
+        ui->miDocOffer = item(ui->miPrimaryDocument, "miDocOffer", QStringLiteral("Оферта"), 6, true, g);
+        ui->miDocOrder = item(ui->miPrimaryDocument, "miDocOrder", QStringLiteral("Поръчка"), 7, true, g);
     }
-    miPrimaryCurrency = submenu(miGeneralSettings, "miPrimaryCurrency", QStringLiteral("Основна валута"));
+    ui->miPrimaryCurrency = submenu(ui->miGeneralSettings, "miPrimaryCurrency", QStringLiteral("Основна валута"));
     {
         struct CurrencyItem {
             const char *name;
@@ -536,94 +538,94 @@ void TfrmDocument::buildMenus()
             {"JPY1", "JPY (Japanese yen)", 13},
             {"ZAR1", "ZAR (South African rand)", 12},
         };
-        QActionGroup *g = radioGroup(miPrimaryCurrency);
+        QActionGroup *g = radioGroup(ui->miPrimaryCurrency);
         for (const CurrencyItem &c : currencies) {
             if (!c.caption) {
-                QAction *sep = miPrimaryCurrency->addSeparator();
+                QAction *sep = ui->miPrimaryCurrency->addSeparator();
                 sep->setObjectName(QString::fromLatin1(c.name));
                 continue;
             }
-            currencyItems << item(miPrimaryCurrency, c.name, QString::fromUtf8(c.caption), c.tag, true, g);
+            ui->currencyItems << item(ui->miPrimaryCurrency, c.name, QString::fromUtf8(c.caption), c.tag, true, g);
         }
     }
-    miActiveInput = submenu(miGeneralSettings, "miActiveInput", QStringLiteral("Поле на фокус"));
+    ui->miActiveInput = submenu(ui->miGeneralSettings, "miActiveInput", QStringLiteral("Поле на фокус"));
     {
-        QActionGroup *g = radioGroup(miActiveInput);
-        miActiveInputNumber = item(miActiveInput, "miActiveInputNumber", QStringLiteral("ЕИК"), 0, true, g);
-        miActiveInputVAT = item(miActiveInput, "miActiveInputVAT", QStringLiteral("ДДС №"), 1, true, g);
-        miActiveInputClient = item(miActiveInput, "miActiveInputClient", QStringLiteral("Клиент"), 2, true, g);
+        QActionGroup *g = radioGroup(ui->miActiveInput);
+        ui->miActiveInputNumber = item(ui->miActiveInput, "miActiveInputNumber", QStringLiteral("ЕИК"), 0, true, g);
+        ui->miActiveInputVAT = item(ui->miActiveInput, "miActiveInputVAT", QStringLiteral("ДДС №"), 1, true, g);
+        ui->miActiveInputClient = item(ui->miActiveInput, "miActiveInputClient", QStringLiteral("Клиент"), 2, true, g);
     }
-    miFormatDigits = submenu(miGeneralSettings, "miFormatDigits", QStringLiteral("Форматиране на числа"));
+    ui->miFormatDigits = submenu(ui->miGeneralSettings, "miFormatDigits", QStringLiteral("Форматиране на числа"));
     {
         static const char *const captions[7] = {"0", "0.0", "0.00", "0.000", "0.0000", "0.00000", "0.000000"};
         auto digits = [&](QMenu *&menu, std::array<QAction *, 7> &items, const char *name, const QString &caption) {
-            menu = submenu(miFormatDigits, name, caption);
+            menu = submenu(ui->miFormatDigits, name, caption);
             QActionGroup *g = radioGroup(menu);
             for (int i = 0; i < 7; ++i) {
                 const QByteArray itemName = QByteArray(name) + QByteArray::number(i);
                 items[i] = item(menu, itemName.constData(), QString::fromLatin1(captions[i]), i, true, g);
             }
         };
-        digits(miFormatQuantities, miFormatQuantitiesItems, "miFormatQuantities", QStringLiteral("Количества"));
-        digits(miFormatPrices, miFormatPricesItems, "miFormatPrices", QStringLiteral("Единични цени"));
-        digits(miFormatTotals, miFormatTotalsItems, "miFormatTotals", QStringLiteral("Суми на редове"));
+        digits(ui->miFormatQuantities, ui->miFormatQuantitiesItems, "miFormatQuantities", QStringLiteral("Количества"));
+        digits(ui->miFormatPrices, ui->miFormatPricesItems, "miFormatPrices", QStringLiteral("Единични цени"));
+        digits(ui->miFormatTotals, ui->miFormatTotalsItems, "miFormatTotals", QStringLiteral("Суми на редове"));
     }
-    miPricesWithVAT = item(miGeneralSettings, "miPricesWithVAT", QStringLiteral("Работа с цени с ДДС"), -1, true);
-    miNewRowEnter = item(miGeneralSettings, "miNewRowEnter", QStringLiteral("Нов ред с Enter"), -1, true);
-    miAddItemCode = item(miGeneralSettings, "miAddItemCode", QStringLiteral("Добавяне на арт. № при избор"), -1, true);
-    miCheckClient = item(miGeneralSettings, "miCheckClient", QStringLiteral("Проверка на клиентски полета"), -1, true);
-    miCheckClient->setChecked(true);
-    miCheckClientNumber = item(miGeneralSettings, "miCheckClientNumber", QStringLiteral("Проверка на ЕИК/ЕГН"), -1, true);
-    miSaveToTXT = item(miGeneralSettings, "miSaveToTXT", QStringLiteral("Запис на фактури в TXT файл"), -1, true);
+    ui->miPricesWithVAT = item(ui->miGeneralSettings, "miPricesWithVAT", QStringLiteral("Работа с цени с ДДС"), -1, true);
+    ui->miNewRowEnter = item(ui->miGeneralSettings, "miNewRowEnter", QStringLiteral("Нов ред с Enter"), -1, true);
+    ui->miAddItemCode = item(ui->miGeneralSettings, "miAddItemCode", QStringLiteral("Добавяне на арт. № при избор"), -1, true);
+    ui->miCheckClient = item(ui->miGeneralSettings, "miCheckClient", QStringLiteral("Проверка на клиентски полета"), -1, true);
+    ui->miCheckClient->setChecked(true);
+    ui->miCheckClientNumber = item(ui->miGeneralSettings, "miCheckClientNumber", QStringLiteral("Проверка на ЕИК/ЕГН"), -1, true);
+    ui->miSaveToTXT = item(ui->miGeneralSettings, "miSaveToTXT", QStringLiteral("Запис на фактури в TXT файл"), -1, true);
 
     // 4. Print settings.
-    miPrintSettings = submenu(PopupMenu1, "miPrintSettings", QStringLiteral("Настройки при печат"));
-    miPrintSettingsBeforePrint = item(miPrintSettings, "miPrintSettingsBeforePrint",
+    ui->miPrintSettings = submenu(ui->PopupMenu1, "miPrintSettings", QStringLiteral("Настройки при печат"));
+    ui->miPrintSettingsBeforePrint = item(ui->miPrintSettings, "miPrintSettingsBeforePrint",
                                       QStringLiteral("Диалог с настройки преди печат"), -1, true);
-    miDirectPrint = item(miPrintSettings, "miDirectPrint", QStringLiteral("Директен печат без предварителен преглед"), -1, true);
-    miOriginalCopyBoth = item(miPrintSettings, "miOriginalCopyBoth", QStringLiteral("Оригинал и копие на една страница"), -1, true);
-    miOriginalCopyBothPDF = item(miPrintSettings, "miOriginalCopyBothPDF", QStringLiteral("Оригинал и копие в един PDF файл"), -1, true);
-    miPrintCopies = submenu(miPrintSettings, "miPrintCopies", QStringLiteral("Брой копия при печат"));
-    miPrintCopies->menuAction()->setData(1);
+    ui->miDirectPrint = item(ui->miPrintSettings, "miDirectPrint", QStringLiteral("Директен печат без предварителен преглед"), -1, true);
+    ui->miOriginalCopyBoth = item(ui->miPrintSettings, "miOriginalCopyBoth", QStringLiteral("Оригинал и копие на една страница"), -1, true);
+    ui->miOriginalCopyBothPDF = item(ui->miPrintSettings, "miOriginalCopyBothPDF", QStringLiteral("Оригинал и копие в един PDF файл"), -1, true);
+    ui->miPrintCopies = submenu(ui->miPrintSettings, "miPrintCopies", QStringLiteral("Брой копия при печат"));
+    ui->miPrintCopies->menuAction()->setData(1);
     for (int i = 0; i < 5; ++i) {
         const QByteArray name = "miPrintCopies" + QByteArray::number(i + 1);
-        miPrintCopiesItems[i] = item(miPrintCopies, name.constData(), QString::number(i + 1), i + 1, true);
+        ui->miPrintCopiesItems[i] = item(ui->miPrintCopies, name.constData(), QString::number(i + 1), i + 1, true);
     }
-    miIncludeDiscountInPriceInvoice = item(miPrintSettings, "miIncludeDiscountInPriceInvoice",
+    ui->miIncludeDiscountInPriceInvoice = item(ui->miPrintSettings, "miIncludeDiscountInPriceInvoice",
                                            QStringLiteral("Включване на ТО в ед. цена във фактура"), -1, true);
-    miPrintSettings->addSeparator();
-    miPrintBarcodes = item(miPrintSettings, "miPrintBarcodes", QStringLiteral("Печат на баркодове"), -1, true);
-    miBarcodeType = submenu(miPrintSettings, "miBarcodeType", QStringLiteral("Баркод стандарт"));
+    ui->miPrintSettings->addSeparator();
+    ui->miPrintBarcodes = item(ui->miPrintSettings, "miPrintBarcodes", QStringLiteral("Печат на баркодове"), -1, true);
+    ui->miBarcodeType = submenu(ui->miPrintSettings, "miBarcodeType", QStringLiteral("Баркод стандарт"));
     {
         static const char *const barcodes[25] = {
             "2_5_interleaved", "2_5_industrial", "2_5_matrix", "Code39", "Code39Extended", "Code128", "Code128A",
             "Code128B", "Code128C", "Code93", "Code93 Extended", "MSI", "PostNet", "Codabar", "EAN8", "EAN13",
             "UPC_A", "UPC_E0", "UPC_E1", "UPC_Supp2", "UPC_Supp5", "EAN128", "EAN128A", "EAN128B", "EAN128C"};
-        QActionGroup *g = radioGroup(miBarcodeType);
+        QActionGroup *g = radioGroup(ui->miBarcodeType);
         for (int i = 0; i < 25; ++i) {
             const QByteArray name = "miBarcode" + QByteArray::number(i);
-            miBarcodeItems[i] = item(miBarcodeType, name.constData(), QString::fromLatin1(barcodes[i]), i, true, g);
+            ui->miBarcodeItems[i] = item(ui->miBarcodeType, name.constData(), QString::fromLatin1(barcodes[i]), i, true, g);
         }
     }
-    miPrintSettings->addSeparator();
-    miPrintMode = submenu(miPrintSettings, "miPrintMode", QStringLiteral("Режим на печат"));
+    ui->miPrintSettings->addSeparator();
+    ui->miPrintMode = submenu(ui->miPrintSettings, "miPrintMode", QStringLiteral("Режим на печат"));
     {
-        QActionGroup *g = radioGroup(miPrintMode);
-        miPrintMode0 = item(miPrintMode, "miPrintMode0", QStringLiteral("Едновалутен"), 0, true, g);
-        miPrintMode1 = item(miPrintMode, "miPrintMode1", QStringLiteral("лв./€"), 1, true, g);
-        miPrintMode2 = item(miPrintMode, "miPrintMode2", QStringLiteral("€/лв."), 2, true, g);
-        miPrintMode3 = item(miPrintMode, "miPrintMode3", QStringLiteral("Английски език"), 3, true);
+        QActionGroup *g = radioGroup(ui->miPrintMode);
+        ui->miPrintMode0 = item(ui->miPrintMode, "miPrintMode0", QStringLiteral("Едновалутен"), 0, true, g);
+        ui->miPrintMode1 = item(ui->miPrintMode, "miPrintMode1", QStringLiteral("лв./€"), 1, true, g);
+        ui->miPrintMode2 = item(ui->miPrintMode, "miPrintMode2", QStringLiteral("€/лв."), 2, true, g);
+        ui->miPrintMode3 = item(ui->miPrintMode, "miPrintMode3", QStringLiteral("Английски език"), 3, true);
     }
 
     // 5. Sales export.
-    miExport = submenu(PopupMenu1, "miExport", QStringLiteral("Експорт на данни"));
-    miSoftware = submenu(miExport, "miSoftware", QStringLiteral("Счетоводен софтуер"));
-    MicroinvestPro1 = item(miSoftware, "MicroinvestPro1", QStringLiteral("Microinvest Делта Pro"), -1, true,
-                           radioGroup(miSoftware));
-    MicroinvestPro1->setChecked(true);
-    miExportPeriod = submenu(miExport, "miExportPeriod", QStringLiteral("Експорт на период"));
-    miExportYearPrev = submenu(miExportPeriod, "miExportYearPrev", QStringLiteral("Миналата година"));
-    miExportYearNow = submenu(miExportPeriod, "miExportYearNow", QStringLiteral("Тази година"));
+    ui->miExport = submenu(ui->PopupMenu1, "miExport", QStringLiteral("Експорт на данни"));
+    ui->miSoftware = submenu(ui->miExport, "miSoftware", QStringLiteral("Счетоводен софтуер"));
+    ui->MicroinvestPro1 = item(ui->miSoftware, "MicroinvestPro1", QStringLiteral("Microinvest Делта Pro"), -1, true,
+                           radioGroup(ui->miSoftware));
+    ui->MicroinvestPro1->setChecked(true);
+    ui->miExportPeriod = submenu(ui->miExport, "miExportPeriod", QStringLiteral("Експорт на период"));
+    ui->miExportYearPrev = submenu(ui->miExportPeriod, "miExportYearPrev", QStringLiteral("Миналата година"));
+    ui->miExportYearNow = submenu(ui->miExportPeriod, "miExportYearNow", QStringLiteral("Тази година"));
     {
         static const char *const months[12] = {"Януари", "Февруари", "Март", "Април", "Май", "Юни",
                                                "Юли", "Август", "Септември", "Октомври", "Ноември", "Декември"};
@@ -633,72 +635,72 @@ void TfrmDocument::buildMenus()
                                                  "N22", "N23", "N24", "N25", "N26", "N27"};
         QList<QAction *> prev;
         for (int m = 0; m < 12; ++m)
-            prev << item(miExportYearPrev, prevNames[m], QString::fromUtf8(months[m]), 13 + m);
+            prev << item(ui->miExportYearPrev, prevNames[m], QString::fromUtf8(months[m]), 13 + m);
         for (int m = 0; m < 12; ++m)
-            exportMonthItems << item(miExportYearNow, nowNames[m], QString::fromUtf8(months[m]), 1 + m);
-        exportMonthItems << prev;
+            ui->exportMonthItems << item(ui->miExportYearNow, nowNames[m], QString::fromUtf8(months[m]), 1 + m);
+        ui->exportMonthItems << prev;
     }
 
     // 6. Fiscal device.
-    miFDevices = submenu(PopupMenu1, "miFDevices", QStringLiteral("Фискално устройство"));
-    miErpNet = item(miFDevices, "miErpNet", QStringLiteral("Настройки ..."));
-    miFDevicePrintInvoice = item(miFDevices, "miFDevicePrintInvoice", QStringLiteral("Печат № и дата на фактура"), -1, true);
-    miFDevicePrintLongNames = item(miFDevices, "miFDevicePrintLongNames", QStringLiteral("Печат на дълги имена в коментар"), -1, true);
-    miFDeviceUSN = item(miFDevices, "miFDeviceUSN", QStringLiteral("Генериране на УНП"), -1, true);
-    miFDevices->addSeparator();
-    miMoneyIn = item(miFDevices, "miMoneyIn", QStringLiteral("Служебно въвеждане"));
-    miMoneyOut = item(miFDevices, "miMoneyOut", QStringLiteral("Служебно извеждане"));
-    miFDevices->addSeparator();
-    N12 = item(miFDevices, "N12", QStringLiteral("Дневен отчет без нулиране"));
-    N10 = item(miFDevices, "N10", QStringLiteral("Дневен отчет с нулиране"));
-    miFDevices->menuAction()->setVisible(false);
+    ui->miFDevices = submenu(ui->PopupMenu1, "miFDevices", QStringLiteral("Фискално устройство"));
+    ui->miErpNet = item(ui->miFDevices, "miErpNet", QStringLiteral("Настройки ..."));
+    ui->miFDevicePrintInvoice = item(ui->miFDevices, "miFDevicePrintInvoice", QStringLiteral("Печат № и дата на фактура"), -1, true);
+    ui->miFDevicePrintLongNames = item(ui->miFDevices, "miFDevicePrintLongNames", QStringLiteral("Печат на дълги имена в коментар"), -1, true);
+    ui->miFDeviceUSN = item(ui->miFDevices, "miFDeviceUSN", QStringLiteral("Генериране на УНП"), -1, true);
+    ui->miFDevices->addSeparator();
+    ui->miMoneyIn = item(ui->miFDevices, "miMoneyIn", QStringLiteral("Служебно въвеждане"));
+    ui->miMoneyOut = item(ui->miFDevices, "miMoneyOut", QStringLiteral("Служебно извеждане"));
+    ui->miFDevices->addSeparator();
+    ui->N12 = item(ui->miFDevices, "N12", QStringLiteral("Дневен отчет без нулиране"));
+    ui->N10 = item(ui->miFDevices, "N10", QStringLiteral("Дневен отчет с нулиране"));
+    ui->miFDevices->menuAction()->setVisible(false);
 
     // 7. Company register.
-    miCompanyRegister = submenu(PopupMenu1, "miCompanyRegister", QStringLiteral("Фирмен регистър"));
-    miCompanyRegisterSave = submenu(miCompanyRegister, "miCompanyRegisterSave", QStringLiteral("Изпращане на данни към"));
+    ui->miCompanyRegister = submenu(ui->PopupMenu1, "miCompanyRegister", QStringLiteral("Фирмен регистър"));
+    ui->miCompanyRegisterSave = submenu(ui->miCompanyRegister, "miCompanyRegisterSave", QStringLiteral("Изпращане на данни към"));
     {
-        QActionGroup *g = radioGroup(miCompanyRegisterSave);
-        miCompanyRegisterGlobal = item(miCompanyRegisterSave, "miCompanyRegisterGlobal",
+        QActionGroup *g = radioGroup(ui->miCompanyRegisterSave);
+        ui->miCompanyRegisterGlobal = item(ui->miCompanyRegisterSave, "miCompanyRegisterGlobal",
                                        QStringLiteral("Глобален фирмен регистър"), -1, true, g);
-        miCompanyRegisterLocal = item(miCompanyRegisterSave, "miCompanyRegisterLocal",
+        ui->miCompanyRegisterLocal = item(ui->miCompanyRegisterSave, "miCompanyRegisterLocal",
                                       QStringLiteral("Локален фирмен регистър"), 1, true, g);
     }
-    miUpdateCompanyRegister = item(miCompanyRegister, "miUpdateCompanyRegister", QStringLiteral("Обновяване на фирмен регистър"));
-    miSentToCompanyRegister = item(miCompanyRegister, "miSentToCompanyRegister", QStringLiteral("Участие във фирмения регистър"));
-    PopupMenu1->addSeparator();
+    ui->miUpdateCompanyRegister = item(ui->miCompanyRegister, "miUpdateCompanyRegister", QStringLiteral("Обновяване на фирмен регистър"));
+    ui->miSentToCompanyRegister = item(ui->miCompanyRegister, "miSentToCompanyRegister", QStringLiteral("Участие във фирмения регистър"));
+    ui->PopupMenu1->addSeparator();
 
     // 8. Analysis and update.
-    miAnalyze = item(PopupMenu1, "miAnalyze", QStringLiteral("Анализ на софтуера"));
-    miUpdate = item(PopupMenu1, "miUpdate", QStringLiteral("Обновяване..."));
+    ui->miAnalyze = item(ui->PopupMenu1, "miAnalyze", QStringLiteral("Анализ на софтуера"));
+    ui->miUpdate = item(ui->PopupMenu1, "miUpdate", QStringLiteral("Обновяване..."));
 
     // The other context menus.
-    pmCorrectPrice = submenu(nullptr, "pmCorrectPrice", QString());
-    miCorrectPriceUp = item(pmCorrectPrice, "miCorrectPriceUp", QStringLiteral("Увеличаване с 0.01 лв."));
-    miCorrectPriceDown = item(pmCorrectPrice, "miCorrectPriceDown", QStringLiteral("Намаляване с 0.01 лв."));
-    for (QLabel *vat : {lblDDSValue, lblDDSValueCurrency}) {
+    ui->pmCorrectPrice = submenu(nullptr, "pmCorrectPrice", QString());
+    ui->miCorrectPriceUp = item(ui->pmCorrectPrice, "miCorrectPriceUp", QStringLiteral("Увеличаване с 0.01 лв."));
+    ui->miCorrectPriceDown = item(ui->pmCorrectPrice, "miCorrectPriceDown", QStringLiteral("Намаляване с 0.01 лв."));
+    for (QLabel *vat : {ui->lblDDSValue, ui->lblDDSValueCurrency}) {
         vat->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(vat, &QWidget::customContextMenuRequested, this,
-                [this, vat](const QPoint &pos) { pmCorrectPrice->popup(vat->mapToGlobal(pos)); });
+                [this, vat](const QPoint &pos) { ui->pmCorrectPrice->popup(vat->mapToGlobal(pos)); });
     }
-    pmAccounts = submenu(nullptr, "pmAccounts", QString());
+    ui->pmAccounts = submenu(nullptr, "pmAccounts", QString());
 }
 
 void TfrmDocument::buildStatusBar()
 {
-    StatusBar1 = new QStatusBar(this);
-    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
-    StatusBar1->setFixedHeight(StatusBarHeight);
-    StatusBar1->setSizeGripEnabled(false);
-    StatusBar1->setCursor(Qt::PointingHandCursor);
+    ui->StatusBar1 = new QStatusBar(this);
+    ui->StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+    ui->StatusBar1->setFixedHeight(StatusBarHeight);
+    ui->StatusBar1->setSizeGripEnabled(false);
+    ui->StatusBar1->setCursor(Qt::PointingHandCursor);
     static const int widths[3] = {130, 120, 50};
     for (int i = 0; i < 3; ++i) {
-        auto *panel = new QLabel(StatusBar1);
+        auto *panel = new QLabel(ui->StatusBar1);
         panel->setObjectName(QStringLiteral("StatusBar1Panel%1").arg(i));
         panel->setMinimumWidth(widths[i]);
-        StatusBar1->addWidget(panel, i == 2 ? 1 : 0);
+        ui->StatusBar1->addWidget(panel, i == 2 ? 1 : 0);
         m_statusPanels[i] = panel;
     }
-    setStatusBar(StatusBar1);
+    setStatusBar(ui->StatusBar1);
 }
 
 void TfrmDocument::layoutAnchored()
@@ -723,9 +725,9 @@ void TfrmDocument::layoutAnchored()
     }
     // In a window narrower than drawn the right-hand buttons move left; the fiscal button
     // then gives way to the left, where only the bank fields sit, which never show with it.
-    const int room = btnNewDocument->x() - 6 - btnFDevice->width();
-    if (btnFDevice->x() > room)
-        btnFDevice->move(qMax(8, room), btnFDevice->y());
+    const int room = ui->btnNewDocument->x() - 6 - ui->btnFDevice->width();
+    if (ui->btnFDevice->x() > room)
+        ui->btnFDevice->move(qMax(8, room), ui->btnFDevice->y());
 }
 
 void TfrmDocument::resizeEvent(QResizeEvent *event)
@@ -749,14 +751,14 @@ void TfrmDocument::showEvent(QShowEvent *event)
 void TfrmDocument::mousePressEvent(QMouseEvent *event)
 {
     // FormClick: a click on the background closes the pop-up calendar.
-    if (event->button() == Qt::LeftButton && mcDocument->isVisible())
-        mcDocument->hide();
+    if (event->button() == Qt::LeftButton && ui->mcDocument->isVisible())
+        ui->mcDocument->hide();
     QMainWindow::mousePressEvent(event);
 }
 
 void TfrmDocument::contextMenuEvent(QContextMenuEvent *event)
 {
-    PopupMenu1->popup(event->globalPos());
+    ui->PopupMenu1->popup(event->globalPos());
     event->accept();
 }
 
@@ -764,9 +766,9 @@ void TfrmDocument::FocusInputField()
 {
     QWidget *target = nullptr;
     switch (SystemOptions.InputOnFocus) {
-    case 0: target = edtClientEIK; break;
-    case 1: target = edtClientDDS; break;
-    case 2: target = edtClientName; break;
+    case 0: target = ui->edtClientEIK; break;
+    case 1: target = ui->edtClientDDS; break;
+    case 2: target = ui->edtClientName; break;
     default: return;
     }
     if (target->isVisible() && target->isEnabled())
@@ -803,7 +805,7 @@ void TfrmDocument::FormCreate()
     // 1.
     runStep("fixing image", [&] {
         FOldCurrencyIndex = 0;
-        setPicture(imgFixing, "ICO_DOWNLOAD");
+        setPicture(ui->imgFixing, "ICO_DOWNLOAD");
     });
     // 2.
     runStep("lists", [&] {
@@ -819,7 +821,7 @@ void TfrmDocument::FormCreate()
     // 3.
     runStep("VAT rates", [&] {
         LoadVATRates();
-        setPicture(imgMaximize, "DOC_ROWS_MAXIMIZE");
+        setPicture(ui->imgMaximize, "DOC_ROWS_MAXIMIZE");
     });
     // 4.
     runStep("defaults", [&] {
@@ -845,8 +847,8 @@ void TfrmDocument::FormCreate()
     // 8.
     runStep("dates", [&] {
         const QString today = QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy"));
-        edtDate->setText(today);
-        edtEventDate->setText(today);
+        ui->edtDate->setText(today);
+        ui->edtEventDate->setText(today);
     });
     // 9. The start values are set with the defaults (4).
     // 10.
@@ -870,14 +872,14 @@ void TfrmDocument::FormCreate()
     });
     // 13.
     runStep("fiscal controls", [&] {
-        btnFDevice->setVisible(true);
-        miFDevices->menuAction()->setVisible(true);
+        ui->btnFDevice->setVisible(true);
+        ui->miFDevices->menuAction()->setVisible(true);
         connectFiscal();
     });
     // 14.
     runStep("language texts", [&] {
         const bool bg = SystemOptions.SystemLanguage == slBG;
-        (bg ? miLanguageBG : miLanguageEN)->setChecked(true);
+        (bg ? ui->miLanguageBG : ui->miLanguageEN)->setChecked(true);
         m_statusPanels[1]->setText(ProductCaption(bg));
         AppFormatSettings.DateSeparator = QLatin1Char('.');
         AppFormatSettings.ShortDateFormat = QStringLiteral("dd.mm.yyyy");
@@ -893,9 +895,9 @@ void TfrmDocument::FormCreate()
     // 15.
     runStep("zero totals", [&] {
         FSumArticles = 0;
-        lblSumValue->setText(TotalFormat);
-        lblDDSValue->setText(TotalFormat);
-        lblAllValue->setText(TotalFormat);
+        ui->lblSumValue->setText(TotalFormat);
+        ui->lblDDSValue->setText(TotalFormat);
+        ui->lblAllValue->setText(TotalFormat);
     });
     // 16.
     runStep("language", [&] {
@@ -910,27 +912,27 @@ void TfrmDocument::FormCreate()
     runStep("rows box", [&] {
         FRows.clear();
         ConnectRowsAndTotals();
-        FsbArticlesHeight = sbArticles->height();
+        FsbArticlesHeight = ui->sbArticles->height();
         FLastEIKCorrect = false;
-        cbPaymentMethod->setCurrentIndex(cbPaymentMethod->count() ? 0 : -1);
+        ui->cbPaymentMethod->setCurrentIndex(ui->cbPaymentMethod->count() ? 0 : -1);
     });
     // 18.
     runStep("images", [&] {
-        setPicture(imgDocRowAdd, "DOC_ROW_ADD");
-        for (QLabel *calendar : {imgEventDate, imgDate, imgProInvDate, imgPayUntil})
+        setPicture(ui->imgDocRowAdd, "DOC_ROW_ADD");
+        for (QLabel *calendar : {ui->imgEventDate, ui->imgDate, ui->imgProInvDate, ui->imgPayUntil})
             setPicture(calendar, "M_CALENDAR");
-        setPicture(imgRows, "DOC_ROWS_HEADER");
-        setPicture(imgMaximize, "DOC_ROWS_MAXIMIZE");
-        setPicture(imgCheckEIK, "TICK_RED");
-        setPicture(imgAddToRegisterOK, "TICK_GREEN");
-        setPicture(imgVIES, "ICO_SEARCH");
-        setPicture(imgClear, "ICO_CLEAR");
-        setPicture(imgAddRegister, "ICO_ADD");
-        setPicture(imgSelect, "ICO_SELECT");
+        setPicture(ui->imgRows, "DOC_ROWS_HEADER");
+        setPicture(ui->imgMaximize, "DOC_ROWS_MAXIMIZE");
+        setPicture(ui->imgCheckEIK, "TICK_RED");
+        setPicture(ui->imgAddToRegisterOK, "TICK_GREEN");
+        setPicture(ui->imgVIES, "ICO_SEARCH");
+        setPicture(ui->imgClear, "ICO_CLEAR");
+        setPicture(ui->imgAddRegister, "ICO_ADD");
+        setPicture(ui->imgSelect, "ICO_SELECT");
     });
     // 19.
     runStep("document kind", [&] {
-        cbDocKind->setCurrentIndex(FDocType);
+        ui->cbDocKind->setCurrentIndex(FDocType);
         Initialize(FDocType);
     });
     // 20.
@@ -943,7 +945,7 @@ void TfrmDocument::FormCreate()
     });
     // 22.
     runStep("payment", [&] {
-        cbPaymentMethod->setCurrentIndex(SystemOptions.PaymentMethod < cbPaymentMethod->count() ? SystemOptions.PaymentMethod : -1);
+        ui->cbPaymentMethod->setCurrentIndex(SystemOptions.PaymentMethod < ui->cbPaymentMethod->count() ? SystemOptions.PaymentMethod : -1);
         UpdatePaymentControls();
     });
     // 23.
@@ -968,7 +970,7 @@ int TfrmDocument::ConfirmDialog(const QString &Msg, const QStringList &ButtonCap
 void TfrmDocument::Label1Click()
 {
     LoadConfiguration();
-    if (!pnlWarning->isHidden()) {
+    if (!ui->pnlWarning->isHidden()) {
         OpenURL(ConfigurationPageURL());
     }
 }
@@ -978,5 +980,5 @@ void TfrmDocument::ShowNextNumber()
     // Invoices, credit and debit notes share one series.
     const int slot = FDocType <= btDebit ? 0 : int(FDocType);
     if (slot < DocKindCount)
-        edtDocNumber->setText(LastNumbers[slot]);
+        ui->edtDocNumber->setText(LastNumbers[slot]);
 }

@@ -1,30 +1,21 @@
 #pragma once
-// The program's one main window. It is the open document: header, client, rows, totals,
-// payment and bank data live in its controls, which the printing, the fiscal receipts
-// and the online services read and write directly. Every control carries its name as
-// its Qt object name. The window's behaviour is spread over several files of this class
-// (frmdocument_*.cpp), one per concern; this file builds the window and runs its
-// start-up, shutdown and configuration loading.
+// The program's one main window: a view over the open document. Its controls are its
+// own (frmdocument_controls.h, included only by the window's files); the rest of the
+// program reads the document through document(), gives it one through setDocument(),
+// and drives the window through its commands, the things a button or menu item does.
+// Printing, the fiscal receipts and the online services work on a Document value and
+// never see a control. Every control carries its name as its Qt object name, so the
+// window is driven from outside as a user drives it. The window's behaviour is spread
+// over several files of this class (frmdocument_*.cpp), one per concern; this file
+// builds the window and runs its start-up, shutdown and configuration loading.
 #include "foundation/records.h"
-#include "foundation/controls.h"
 #include "document/dockinds.h"
 #include "document/document.h"
 
-#include <QCalendarWidget>
-#include <QCheckBox>
-#include <QComboBox>
-#include <QFrame>
-#include <QLabel>
 #include <QList>
 #include <QMainWindow>
-#include <QMenu>
 #include <QPointer>
-#include <QPushButton>
-#include <QScrollArea>
-#include <QScrollBar>
-#include <QStatusBar>
 #include <QStringList>
-#include <QTreeWidget>
 #include <array>
 #include <functional>
 #include <memory>
@@ -32,8 +23,16 @@
 
 class TfrmArticleRowBrisol;
 class QActionGroup;
+class QAction;
+class QLabel;
+class QMenu;
+class QWidget;
+class LineEdit;
+class ImageButton;
 class THttpClient;
-
+struct TfrmDocumentControls;
+struct TWindowSettings;
+enum class MenuGroup;
 
 class TfrmDocument : public QMainWindow {
     Q_OBJECT
@@ -43,6 +42,97 @@ public:
     // The program's HTTP client for the register download and the company-information
     // submission (not owned); without one the window makes a client of its own.
     void setHttpClient(THttpClient *client) { m_httpClient = client; }
+
+
+    // --- the open document as a value (frmdocument_document.cpp) ---
+    // Everything a user typed or chose, read from the controls.
+    Document document() const;
+    // Shows a document: its language, kind, rows, totals (with their manual VAT
+    // corrections), payment, bank, print currency and client. Prices are taken as they
+    // are, never converted. At least one row and at most a hundred rows are shown.
+    void setDocument(const Document &document);
+
+    // --- commands: what a button or a menu item does ---
+    // Click on the warning text: reload, and open the configuration page when the
+    // settings are still missing or damaged.
+    void Label1Click();
+    // Puts the focus in the client field chosen by SystemOptions.InputOnFocus, as a
+    // new document and the first showing do.
+    void FocusInputField();
+    // A yes/no question; 6 for yes, 7 for no. The captions name the buttons in their
+    // order (yes, no); missing ones keep the standard texts, extra ones are ignored.
+    int ConfirmDialog(const QString &Msg, const QStringList &ButtonCaptions, const QString &Caption);
+    // "Insert rows": ACount rows of the default unit, all or none (at most a hundred).
+    void AddRows(int ACount);
+    // The add-row button: one more row, taking the discount of the row above.
+    void imgDocRowAddClick();
+    // The client block's buttons: clear the client; the VIES check of the VAT number
+    // (after a valid answer, a second click fills the client from it); offer the
+    // client to the global register or save it to the local client list.
+    void imgClearClick();
+    void imgVIESClick();
+    void imgAddRegisterClick();
+    // Fetches the rate of the print currency from the currency-rate service.
+    void imgFixingClick();
+    // The VAT correction menu: the VAT one cent up or down.
+    void miCorrectPriceUpClick();
+    void miCorrectPriceDownClick();
+    // Writes the open document to the monthly archive (issuing does it when archiving
+    // is on, before printing). False when it could not be written: the user has been
+    // told why, and nothing should print.
+    bool ArchiveDocument();
+    // The fiscal button: the open document as a fiscal receipt, a credit note as a
+    // reversal receipt, through the fiscal server or as a command file; the fiscal
+    // menu's cash in and out and daily reports (X without, Z with zeroing, after a
+    // question).
+    void btnFDeviceClick();
+    void miMoneyInClick();
+    void miMoneyOutClick();
+    void N12Click();
+    void N10Click();
+    // Issuing: cancel, the automatic counter, a new document (Sender null when
+    // reopening by number starts it: the number field keeps its text then), print,
+    // PDF, and original and copy into one PDF file.
+    void miAnulClick();
+    void miAutoIncClick();
+    void btnNewDocumentClick(QObject *Sender);
+    void btnPrintClick();
+    void btnPrintCopyClick();
+    void btnPrintBothClick();
+    void btnPDFClick();
+    void btnPDFCopyClick();
+    void miPrintBothPDFClick();
+    // Register download, client submission, configuration analysis and self-update.
+    void miUpdateCompanyRegisterClick();
+    void miSentToCompanyRegisterClick();
+    void miAnalyzeClick();
+    void miUpdateClick();
+
+private:
+    // The event filters of the window's files reach its controls and handlers.
+    friend class NumberFieldEvents;
+    friend class AutocompleteFilter;
+    friend class ClientKeyFilter;
+    friend class HeaderEvents;
+    friend class StatusBarClicks;
+    friend class RowsBoxEvents;
+
+    std::unique_ptr<TfrmDocumentControls> ui;
+
+    // Helpers of the window's files that work on a window (header wiring, settings
+    // menus, configuration reading).
+    static void connectHeader(TfrmDocument *w);
+    static int currentValue(const TfrmDocument *w, MenuGroup group);
+    static void setValue(TfrmDocument *w, MenuGroup group, int value);
+    static void selectPrintCurrency(TfrmDocument *w, int index);
+    static QMenu *groupMenu(const TfrmDocument *w, MenuGroup group);
+    static void applyToWindow(TfrmDocument &w, TWindowSettings &state);
+    static TWindowSettings currentWindowSettings(const TfrmDocument &w);
+    // Reads one configuration file into the window: the reader starts from the window's
+    // current state, and whatever it applied before a failure stays applied.
+    using DocumentReader = std::function<bool(const QString &, TWindowSettings &, QString *)>;
+    static bool readIntoWindow(TfrmDocument &window, DocumentReader reader, const QString &fileName,
+                               const char *what);
 
     // --- window state (frmdocument.cpp) ---
     int FOldCurrencyIndex = 0;
@@ -61,213 +151,31 @@ public:
     QString FLastVIESCompanyName;
     QString FLastVIESCompanyAddress;
     QStringList FOutPutList;
+    // The document's VAT rate as VATRates holds it ("20", "2.1", "0"; empty: none) and
+    // the manual corrections of its VAT in cents; the totals' captions only show them.
+    QString m_vatRate;
+    int m_vatCorrectionCents = 0;
 
     // The creation sequence, run by the constructor.
     void FormCreate();
-    // Focuses the client field chosen by SystemOptions.InputOnFocus.
-    void FocusInputField();
     // The configuration: settings.json, else zentavor.cnf, else the warning panel.
     void LoadConfiguration();
     // Reads a settings document into the options and this window; false when it failed.
     bool ReadSettingsJson(const QString &FileName);
     // Reads the legacy INI configuration ConfigFileName.
     bool ReadLegacyConfig(); // false when a last number is not a whole number
-    // Click on the warning text: reload, and open the configuration page when the
-    // settings are still missing or damaged.
-    void Label1Click();
-    // A yes/no question; 6 for yes, 7 for no. The captions name the buttons in their
-    // order (yes, no); missing ones keep the standard texts, extra ones are ignored.
-    int ConfirmDialog(const QString &Msg, const QStringList &ButtonCaptions, const QString &Caption);
     // The text of one of the three status-bar panels (0 to 2).
     QLabel *statusPanel(int index) const { return m_statusPanels[index]; }
     // The next number of the open document's kind as the number field shows it.
     void ShowNextNumber();
 
     // --- the open document as a value (frmdocument_document.cpp) ---
-    // Everything a user typed or chose, read from the controls.
-    Document document() const;
-    // Shows a document: its language, kind, rows, totals (with their manual VAT
-    // corrections), payment, bank, print currency and client. Prices are taken as they
-    // are, never converted. At least one row and at most FMaxRows rows are shown.
-    void setDocument(const Document &document);
     // Selects the print currency `index` (the lev when out of range) and shows its
     // texts and exchange-rate field, converting no price.
     void showPrintCurrency(int index);
     // Whether the rows' prices include VAT.
     bool pricesIncludeVAT() const;
 
-    // --- client area ---
-    QLabel *lblClientEIK = nullptr;
-    LineEdit *edtClientEIK = nullptr;
-    ImageButton *imgCheckEIK = nullptr;
-    QCheckBox *cbFillDDS = nullptr;
-    LineEdit *edtClientDDS = nullptr;
-    ImageButton *imgVIES = nullptr;
-    ImageButton *imgClear = nullptr;
-    QLabel *lblClientName = nullptr;
-    LineEdit *edtClientName = nullptr;
-    QLabel *lblClientAddress = nullptr;
-    MemoEdit *memClientAddress = nullptr;
-    QLabel *lblClientFace = nullptr;
-    LineEdit *edtClientFace = nullptr;
-    QLabel *lblClientReceiver = nullptr;
-    LineEdit *edtReceiver = nullptr;
-    ImageButton *imgAddRegister = nullptr;
-    ImageButton *imgAddToRegisterOK = nullptr;
-
-    // --- document header ---
-    QLabel *lblDocumentType = nullptr;
-    QComboBox *cbDocKind = nullptr;
-    QLabel *lblDocN = nullptr;
-    LineEdit *edtDocNumber = nullptr;
-    QLabel *lblDate = nullptr;
-    LineEdit *edtDate = nullptr;
-    ImageButton *imgDate = nullptr;
-    QLabel *lblPlace = nullptr;
-    LineEdit *edtPlace = nullptr;
-    QLabel *lblEventDate = nullptr;
-    LineEdit *edtEventDate = nullptr;
-    ImageButton *imgEventDate = nullptr;
-    QLabel *lblPaymentNote = nullptr;
-    MemoEdit *memPaymentNote = nullptr;
-    QLabel *lblPrintCurrency = nullptr;
-    QComboBox *cbPrintCurrency = nullptr;
-    QLabel *lblFixing = nullptr;
-    LineEdit *edtFixing = nullptr;
-    ImageButton *imgFixing = nullptr;
-    QLabel *lblProInvoice = nullptr;
-    LineEdit *edtAttachedDoc = nullptr;
-    QLabel *lblProInvoiceFrom = nullptr;
-    LineEdit *edtAttachedDocDate = nullptr;
-    ImageButton *imgProInvDate = nullptr;
-
-    // --- rows area ---
-    QFrame *pnlRowsHeader = nullptr;
-    QLabel *imgRows = nullptr;
-    QLabel *lblArticlesName = nullptr;
-    QLabel *lblArticlesQuantity = nullptr;
-    QLabel *lblArticlesMeasure = nullptr;
-    QLabel *lblArticlesPrice = nullptr;
-    QLabel *lblArticlesDiscount = nullptr;
-    QLabel *lblArticlesSum = nullptr;
-    ImageButton *imgMaximize = nullptr;
-    ImageButton *imgDocRowAdd = nullptr;
-    QScrollArea *sbArticles = nullptr;  // the row frames are children of sbArticles->widget()
-    QScrollBar *sclArticles = nullptr;
-
-    // --- payment and bank ---
-    QLabel *lblPaymentMethod = nullptr;
-    QComboBox *cbPaymentMethod = nullptr;
-    QLabel *lblPayUntil = nullptr;
-    QComboBox *cbPaymentUntil = nullptr;
-    ImageButton *imgPayUntil = nullptr;
-    QLabel *lblBankAccount = nullptr;
-    LineEdit *edtIBAN = nullptr;
-    ImageButton *imgSelect = nullptr;
-    QLabel *lblBank = nullptr;
-    LineEdit *edtBank = nullptr;
-    QLabel *lblBIC = nullptr;
-    LineEdit *edtBIC = nullptr;
-
-    // --- notes and reasons ---
-    QLabel *lblNullValue = nullptr;
-    MemoEdit *memNullValue = nullptr;
-    QLabel *lblReason = nullptr;
-    MemoEdit *memReason = nullptr;
-
-    // --- totals ---
-    QLabel *lblSUM = nullptr;
-    QLabel *lblSumValue = nullptr;
-    QLabel *lblSumValueCurrency = nullptr;
-    QLabel *lblDDS = nullptr;
-    QComboBox *cbDDSPercent = nullptr;
-    QLabel *lblDDSValue = nullptr;
-    QLabel *lblDDSValueCurrency = nullptr;
-    QLabel *lblAll = nullptr;
-    QLabel *lblAllValue = nullptr;
-    QLabel *lblAllValueCurrency = nullptr;
-    QPushButton *spSkinButton1 = nullptr;
-
-    // --- buttons ---
-    QPushButton *btnFDevice = nullptr;
-    QPushButton *btnNewDocument = nullptr;
-    QPushButton *btnPDF = nullptr;
-    QPushButton *btnPDFCopy = nullptr;
-    QPushButton *btnPrint = nullptr;
-    QPushButton *btnPrintCopy = nullptr;
-    QPushButton *btnPrintBoth = nullptr;
-
-    // --- status bar and floating controls ---
-    QStatusBar *StatusBar1 = nullptr;
-    QCalendarWidget *mcDocument = nullptr;
-    QTreeWidget *lvAutocomplete = nullptr;
-    QFrame *pnlWarning = nullptr;
-    ClickableLabel *Label1 = nullptr;
-
-    // --- menus: PopupMenu1 is the program's main menu; a submenu's parent item is its
-    // menuAction(), named like the submenu; a value item carries its value in data() ---
-    QMenu *PopupMenu1 = nullptr;
-    QMenu *InsertRows1 = nullptr;
-    QAction *N11 = nullptr, *N51 = nullptr, *N101 = nullptr;
-    QAction *miAnul = nullptr;
-    QAction *miAutoInc = nullptr;
-    QAction *miTradeDocument = nullptr;
-    QMenu *miGeneralSettings = nullptr;
-    QMenu *miLanguage = nullptr;
-    QAction *miLanguageBG = nullptr, *miLanguageEN = nullptr;
-    QMenu *miPrimaryDocument = nullptr;
-    QAction *miDocInvoice = nullptr, *miDocCreditNote = nullptr, *miDocDebitNote = nullptr,
-            *miDocProinvoice = nullptr, *miDocReceipt = nullptr, *miDocProtocol = nullptr,
-            *miDocOffer = nullptr, *miDocOrder = nullptr;
-    QMenu *miPrimaryCurrency = nullptr;
-    QList<QAction *> currencyItems; // EUR1 .. ZAR1 in menu order (separator N13 excluded)
-    QMenu *miActiveInput = nullptr;
-    QAction *miActiveInputNumber = nullptr, *miActiveInputVAT = nullptr, *miActiveInputClient = nullptr;
-    QMenu *miFormatDigits = nullptr;
-    QMenu *miFormatQuantities = nullptr, *miFormatPrices = nullptr, *miFormatTotals = nullptr;
-    std::array<QAction *, 7> miFormatQuantitiesItems{}, miFormatPricesItems{}, miFormatTotalsItems{};
-    QAction *miPricesWithVAT = nullptr;
-    QAction *miNewRowEnter = nullptr;
-    QAction *miAddItemCode = nullptr;
-    QAction *miCheckClient = nullptr;
-    QAction *miCheckClientNumber = nullptr;
-    QAction *miSaveToTXT = nullptr;
-    QMenu *miPrintSettings = nullptr;
-    QAction *miPrintSettingsBeforePrint = nullptr;
-    QAction *miDirectPrint = nullptr;
-    QAction *miOriginalCopyBoth = nullptr;
-    QAction *miOriginalCopyBothPDF = nullptr;
-    QMenu *miPrintCopies = nullptr; // its menuAction()->data() is the number of copies
-    std::array<QAction *, 5> miPrintCopiesItems{};
-    QAction *miIncludeDiscountInPriceInvoice = nullptr;
-    QAction *miPrintBarcodes = nullptr;
-    QMenu *miBarcodeType = nullptr;
-    std::array<QAction *, 25> miBarcodeItems{};
-    QMenu *miPrintMode = nullptr;
-    QAction *miPrintMode0 = nullptr, *miPrintMode1 = nullptr, *miPrintMode2 = nullptr, *miPrintMode3 = nullptr;
-    QMenu *miExport = nullptr;
-    QMenu *miSoftware = nullptr;
-    QAction *MicroinvestPro1 = nullptr;
-    QMenu *miExportPeriod = nullptr;
-    QMenu *miExportYearPrev = nullptr, *miExportYearNow = nullptr;
-    QList<QAction *> exportMonthItems; // the 24 month items: this year 1..12, last year 13..24
-    QMenu *miFDevices = nullptr;
-    QAction *miErpNet = nullptr;
-    QAction *miFDevicePrintInvoice = nullptr;
-    QAction *miFDevicePrintLongNames = nullptr;
-    QAction *miFDeviceUSN = nullptr;
-    QAction *miMoneyIn = nullptr, *miMoneyOut = nullptr;
-    QAction *N12 = nullptr, *N10 = nullptr;
-    QMenu *miCompanyRegister = nullptr;
-    QMenu *miCompanyRegisterSave = nullptr;
-    QAction *miCompanyRegisterGlobal = nullptr, *miCompanyRegisterLocal = nullptr;
-    QAction *miUpdateCompanyRegister = nullptr;
-    QAction *miSentToCompanyRegister = nullptr;
-    QAction *miAnalyze = nullptr;
-    QAction *miUpdate = nullptr;
-    QMenu *pmCorrectPrice = nullptr;
-    QAction *miCorrectPriceUp = nullptr, *miCorrectPriceDown = nullptr;
-    QMenu *pmAccounts = nullptr;
 
     // The menu item of the given name (an item or a submenu's parent item); nullptr when
     // there is none.
@@ -277,12 +185,8 @@ public:
     // The row list: adding (at most FMaxRows rows), numbering, stacking, scrolling and
     // deleting rows (frmdocument_rows.cpp).
     void AddRow(int AMeasureID);
-    // Adds ACount rows of the default unit, all or none.
-    void AddRows(int ACount);
     // One more row, the focus in its name, the box scrolled to the bottom.
     void btnAddArticleClick();
-    // As btnAddArticleClick; the new row takes the discount of the row above.
-    void imgDocRowAddClick();
     void N11Click(QAction *Sender);
     void LayoutRows();
     // The row asks to be deleted: true lets it go (it is then out of FRows); the only
@@ -311,9 +215,15 @@ public:
     void ClearRows();
 
     // VAT, totals and print currency (frmdocument_totals.cpp).
+    // The rows changed (or the rate, or the price mode): the totals afresh, without the
+    // manual corrections.
     void RecalculateTotals();
-    void RecalculateVat(bool ARecalcVat);
-    void RecalculateTotalsWithVat();
+    // Shows the totals of the rows at m_vatRate with m_vatCorrectionCents.
+    void ShowTotals();
+    // cbDDSPercent shows m_vatRate (no rate: no line selected).
+    void ShowVatRate();
+    // The VAT one cent up (+1) or down (-1); nothing when there is no VAT to correct.
+    void CorrectVatByOneCent(int direction);
     // Gives every row the current rate and re-formats it with the current digits.
     void RefreshRows();
     void UpdateNullValueNote();
@@ -331,11 +241,8 @@ public:
     // currency's rate, would store that as this currency's rate when the user passes
     // through it.
     void ShowStoredFixing();
-    // Fetches the rate of the print currency from the currency-rate service.
-    void imgFixingClick();
-    void miCorrectPriceUpClick();
-    void miCorrectPriceDownClick();
-    // The rate text of cbDDSPercent ("20", "2.1"); empty when none is selected.
+    // The document's VAT rate as VATRates holds it ("20", "2.1"); empty when none is
+    // chosen.
     QString SelectedVATRateText() const;
     // Its value; 0 when none is selected.
     double SelectedVATRate() const;
@@ -360,14 +267,7 @@ public:
     // Enter moves to the next field (Shift+Enter to the previous one). True when handled.
     bool edtKeyPress(QWidget *Sender, class QKeyEvent *event);
     void edtIBANChange();
-    void imgClearClick();
     void HideRegisterSentTick();
-    // The VIES check of the VAT number; after a valid answer, a second click fills the
-    // client from it.
-    void imgVIESClick();
-    // Offers the client's company data to the global register (the maker's service) or
-    // saves the client to the local client list, then shows the sent tick.
-    void imgAddRegisterClick();
     // Fills the client from the client list, else from the company register.
     void FillClientByEIK();
     // The register line of that identifier (matched on the identifier field), or empty.
@@ -420,10 +320,6 @@ public:
     // --- archive and sales export (frmdocument_archive.cpp) ---
     // Wires the number field and the export month items (creation).
     void ConnectArchive();
-    // Writes the open document to the monthly archive (the issue commands call it when
-    // archiving is on, before printing). False when it could not be written: the user
-    // has been told why, and nothing should print.
-    bool ArchiveDocument();
     // Leaving the number field after typing a number: an archived document of the kind
     // shown comes back into the window; an unknown number starts a new document that
     // keeps it.
@@ -442,18 +338,11 @@ public:
     // --- fiscal device (frmdocument_fiscal.cpp) ---
     // Connects the fiscal button and the fiscal menu (creation).
     void connectFiscal();
-    // The fiscal button: the open document as a fiscal receipt, a credit note as a
-    // reversal receipt, through the fiscal server or as a command file.
-    void btnFDeviceClick();
     // The same as a command file for the fiscal driver.
     void PrintFiscalReceiptFile();
     // The fiscal menu: its three switches store their tick; cash in and out; the daily
     // reports (X without, Z with zeroing, after a question).
     void fiscalSwitchClick(QAction *Sender);
-    void miMoneyInClick();
-    void miMoneyOutClick();
-    void N12Click();
-    void N10Click();
 
     // --- settings menus (frmdocument_menus.cpp) ---
     // Connects the handlers of the header, the language menu and the settings menus.
@@ -482,18 +371,6 @@ public:
     bool CommitDocumentNumber();
     // The open document is the one this window issued or reopened: same kind and number.
     bool IsIssuedAgain() const;
-    void miAnulClick();
-    void miAutoIncClick();
-    // The new-document command; Sender null when reopening by number starts it (the
-    // number field keeps its text then).
-    void btnNewDocumentClick(QObject *Sender);
-    void btnPrintClick();
-    void btnPrintCopyClick();
-    void btnPrintBothClick();
-    void btnPDFClick();
-    void btnPDFCopyClick();
-    // Original and copy into one PDF file.
-    void miPrintBothPDFClick();
     // The kind that prints: the trade document while its item is ticked.
     TBrisolType IssueKind() const;
     // English when a foreign print currency is chosen and the print mode is English.
@@ -520,10 +397,6 @@ public:
     // (frmdocument_maintenance.cpp) ---
     // Wires the menu items and the status bar's click (construction).
     void ConnectMaintenanceCommands();
-    void miUpdateCompanyRegisterClick();
-    void miSentToCompanyRegisterClick();
-    void miAnalyzeClick();
-    void miUpdateClick();
     // A click on the status bar at X in the window's client coordinates.
     void StatusBar1Click(int X);
 

@@ -2,6 +2,7 @@
 // issued document, reopening an archived one by typing its number, and the month items
 // of the export menu. The files themselves are handled by archive.* and salesexport.*.
 #include "workspace/frmdocument.h"
+#include "workspace/frmdocument_controls.h"
 
 #include "foundation/messages.h"
 #include "foundation/options.h"
@@ -13,7 +14,6 @@
 #include <QFileInfo>
 #include <QFocusEvent>
 
-namespace {
 
 // Leaving the number field. Switching to another window or opening a menu is not
 // leaving it: the user comes back to the same field.
@@ -23,7 +23,7 @@ public:
 
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (watched == m_owner->edtDocNumber && event->type() == QEvent::FocusOut) {
+        if (watched == m_owner->ui->edtDocNumber && event->type() == QEvent::FocusOut) {
             const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
             if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
                 m_owner->edtDocNumberExit();
@@ -35,15 +35,14 @@ private:
     TfrmDocument *m_owner;
 };
 
-} // namespace
 
 std::function<void(TfrmDocument *)> StartNewDocumentKeepingNumber;
 
 void TfrmDocument::ConnectArchive()
 {
-    edtDocNumber->installEventFilter(new NumberFieldEvents(this));
-    connect(edtDocNumber, &QLineEdit::textEdited, this, [this] { FDocNumberEdited = true; });
-    for (QAction *month : exportMonthItems)
+    ui->edtDocNumber->installEventFilter(new NumberFieldEvents(this));
+    connect(ui->edtDocNumber, &QLineEdit::textEdited, this, [this] { FDocNumberEdited = true; });
+    for (QAction *month : ui->exportMonthItems)
         connect(month, &QAction::triggered, this, [this, month] { miExportDataThisYearMonth1Click(month); });
 }
 
@@ -65,12 +64,12 @@ void TfrmDocument::edtDocNumberExit()
     if (!FDocNumberEdited)
         return;
     FDocNumberEdited = false;
-    const QString number = edtDocNumber->text();
-    if (!miSaveToTXT->isChecked() || number.isEmpty()
+    const QString number = ui->edtDocNumber->text();
+    if (!ui->miSaveToTXT->isChecked() || number.isEmpty()
         || !QFileInfo::exists(DataFolder + QLatin1String(DocNumbersFileName)))
         return;
 
-    const ArchiveLookup lookup = FindArchivedDocument(cbDocKind->currentIndex(), number, DataFolder);
+    const ArchiveLookup lookup = FindArchivedDocument(ui->cbDocKind->currentIndex(), number, DataFolder);
     if (lookup.status == ArchiveLookup::Damaged) {
         ShowSysMessage(lookup.error);
         return;
@@ -78,7 +77,7 @@ void TfrmDocument::edtDocNumberExit()
     if (lookup.status == ArchiveLookup::NotFound) {
         // A document still being filled in keeps what was typed and takes the number;
         // only after an issued or reopened one does the number start a new document.
-        if (!btnNewDocument->isEnabled())
+        if (!ui->btnNewDocument->isEnabled())
             return;
         if (StartNewDocumentKeepingNumber)
             StartNewDocumentKeepingNumber(this);
@@ -97,9 +96,9 @@ void TfrmDocument::edtDocNumberExit()
     // The rate field beside a foreign currency shows that currency's stored rate, not
     // whatever the window showed before: leaving the field stores what it shows.
     doc.fixing = SystemOptions.Fixings[size_t(doc.printCurrency)];
-    btnNewDocument->setEnabled(true);
+    ui->btnNewDocument->setEnabled(true);
     setDocument(doc);
-    FIssuedKind = cbDocKind->currentIndex();
+    FIssuedKind = ui->cbDocKind->currentIndex();
     FIssuedNumber = number;
     FIssuedMonth = lookup.month;
 }

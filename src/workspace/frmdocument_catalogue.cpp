@@ -6,6 +6,7 @@
 #include "document/cipher.h"
 #include "workspace/frmarticlerow.h"
 #include "workspace/frmdocument.h"
+#include "workspace/frmdocument_controls.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -53,6 +54,8 @@ void focusNextFrom(QWidget *from, bool backwards)
     }
 }
 
+} // namespace
+
 // Focus, keys and the mouse of the name edits and of the list.
 class AutocompleteFilter : public QObject {
 public:
@@ -61,7 +64,7 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        QTreeWidget *list = m_window->lvAutocomplete;
+        QTreeWidget *list = m_window->ui->lvAutocomplete;
         if (watched == list) {
             if (event->type() == QEvent::KeyPress) {
                 auto *key = static_cast<QKeyEvent *>(event);
@@ -116,6 +119,8 @@ private:
     TfrmDocument *m_window;
 };
 
+namespace {
+
 AutocompleteFilter *autocompleteFilter(TfrmDocument *window)
 {
     // The filter has no meta-object of its own: find it by name, check it by type.
@@ -134,7 +139,7 @@ void TfrmDocument::SetupAutocomplete()
 {
     if (!FCatalogue)
         FCatalogue = std::make_shared<Catalogue>();
-    QTreeWidget *list = lvAutocomplete;
+    QTreeWidget *list = ui->lvAutocomplete;
     list->setProperty(TagProperty, 0);
     list->setColumnCount(ColumnCount);
     list->setHeaderLabels({QStringLiteral("Арт. №"), QStringLiteral("Име"), QStringLiteral("Цена с ДДС"),
@@ -196,14 +201,14 @@ void TfrmDocument::ForgetAutocompleteRow(TfrmArticleRowBrisol *row)
     if (row != FLastRow)
         return;
     FLastRow = nullptr;
-    lvAutocomplete->setProperty(TagProperty, 0);
-    lvAutocomplete->hide();
+    ui->lvAutocomplete->setProperty(TagProperty, 0);
+    ui->lvAutocomplete->hide();
     ClearAutocomplete();
 }
 
 void TfrmDocument::ClearAutocomplete()
 {
-    lvAutocomplete->clear();
+    ui->lvAutocomplete->clear();
 }
 
 void TfrmDocument::SearchArticles(TfrmArticleRowBrisol *row)
@@ -226,24 +231,24 @@ void TfrmDocument::SearchArticles(TfrmArticleRowBrisol *row)
         items.append(item);
     }
     if (items.isEmpty()) {
-        lvAutocomplete->hide();
+        ui->lvAutocomplete->hide();
         return;
     }
-    lvAutocomplete->addTopLevelItems(items);
-    lvAutocomplete->setFixedHeight(17 * int(items.size()) + 33);
-    if (!lvAutocomplete->isVisible()) {
-        QWidget *area = lvAutocomplete->parentWidget();
+    ui->lvAutocomplete->addTopLevelItems(items);
+    ui->lvAutocomplete->setFixedHeight(17 * int(items.size()) + 33);
+    if (!ui->lvAutocomplete->isVisible()) {
+        QWidget *area = ui->lvAutocomplete->parentWidget();
         const QPoint below = row->memName->mapTo(area, QPoint(0, row->memName->height()));
-        lvAutocomplete->move(ListLeft, below.y() + 4);
-        lvAutocomplete->setFixedWidth(std::max(745, area->width() - ListLeft - ListRightGap));
-        lvAutocomplete->show();
-        lvAutocomplete->raise();
+        ui->lvAutocomplete->move(ListLeft, below.y() + 4);
+        ui->lvAutocomplete->setFixedWidth(std::max(745, area->width() - ListLeft - ListRightGap));
+        ui->lvAutocomplete->show();
+        ui->lvAutocomplete->raise();
     }
 }
 
 void TfrmDocument::RowNameEnter(QObject *Sender)
 {
-    lvAutocomplete->setProperty(TagProperty, 0);
+    ui->lvAutocomplete->setProperty(TagProperty, 0);
     if (TfrmArticleRowBrisol *row = rowOf(Sender))
         FLastRow = row;
 }
@@ -251,25 +256,25 @@ void TfrmDocument::RowNameEnter(QObject *Sender)
 void TfrmDocument::RowNameExit(QObject *Sender)
 {
     Q_UNUSED(Sender);
-    if (lvAutocomplete->isVisible() && tagOf(lvAutocomplete) != 1)
-        lvAutocomplete->hide();
+    if (ui->lvAutocomplete->isVisible() && tagOf(ui->lvAutocomplete) != 1)
+        ui->lvAutocomplete->hide();
 }
 
 bool TfrmDocument::RowNameKeyDown(QObject *Sender, QKeyEvent *event)
 {
     Q_UNUSED(Sender);
-    if (!lvAutocomplete->isVisible())
+    if (!ui->lvAutocomplete->isVisible())
         return false;
     if (event->key() == Qt::Key_Escape) {
-        lvAutocomplete->setProperty(TagProperty, 0);
-        lvAutocomplete->hide();
+        ui->lvAutocomplete->setProperty(TagProperty, 0);
+        ui->lvAutocomplete->hide();
         return true;
     }
     if (event->key() == Qt::Key_Down) {
-        lvAutocomplete->setProperty(TagProperty, 1);
-        lvAutocomplete->setFocus(Qt::OtherFocusReason);
-        if (lvAutocomplete->selectedItems().isEmpty() && lvAutocomplete->topLevelItemCount() > 0)
-            lvAutocomplete->setCurrentItem(lvAutocomplete->topLevelItem(0));
+        ui->lvAutocomplete->setProperty(TagProperty, 1);
+        ui->lvAutocomplete->setFocus(Qt::OtherFocusReason);
+        if (ui->lvAutocomplete->selectedItems().isEmpty() && ui->lvAutocomplete->topLevelItemCount() > 0)
+            ui->lvAutocomplete->setCurrentItem(ui->lvAutocomplete->topLevelItem(0));
         return true;
     }
     return false;
@@ -278,8 +283,8 @@ bool TfrmDocument::RowNameKeyDown(QObject *Sender, QKeyEvent *event)
 void TfrmDocument::RowNameReturn(TfrmArticleRowBrisol *row)
 {
     QWidget *name = row ? row->memName : nullptr;
-    if (lvAutocomplete->topLevelItemCount() == 1) {
-        lvAutocomplete->setCurrentItem(lvAutocomplete->topLevelItem(0));
+    if (ui->lvAutocomplete->topLevelItemCount() == 1) {
+        ui->lvAutocomplete->setCurrentItem(ui->lvAutocomplete->topLevelItem(0));
         TakeAutocompleteChoice();
     }
     // From the name, the next control is the row's quantity.
@@ -289,16 +294,16 @@ void TfrmDocument::RowNameReturn(TfrmArticleRowBrisol *row)
 
 void TfrmDocument::lvAutocompleteClick()
 {
-    if (!lvAutocomplete->selectedItems().isEmpty())
+    if (!ui->lvAutocomplete->selectedItems().isEmpty())
         TakeAutocompleteChoice();
 }
 
 void TfrmDocument::TakeAutocompleteChoice()
 {
-    const QList<QTreeWidgetItem *> selected = lvAutocomplete->selectedItems();
+    const QList<QTreeWidgetItem *> selected = ui->lvAutocomplete->selectedItems();
     TfrmArticleRowBrisol *row = FLastRow;
-    lvAutocomplete->setProperty(TagProperty, 0);
-    lvAutocomplete->hide();
+    ui->lvAutocomplete->setProperty(TagProperty, 0);
+    ui->lvAutocomplete->hide();
     if (selected.isEmpty() || !row) {
         ClearAutocomplete();
         return;

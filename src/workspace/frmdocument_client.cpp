@@ -12,6 +12,7 @@
 #include "document/companyregister.h"
 #include "workspace/frmclientspopup.h"
 #include "workspace/frmdocument.h"
+#include "workspace/frmdocument_controls.h"
 #include "online/checkvatservice.h"
 #include "online/companyinformation.h"
 #include "foundation/hourglass.h"
@@ -59,6 +60,8 @@ bool isEnterKey(const QKeyEvent *event)
     return event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
 }
 
+} // namespace
+
 // Sees the keys of the client block and of the fields Enter moves between before the
 // fields themselves do.
 class ClientKeyFilter : public QObject {
@@ -71,7 +74,7 @@ protected:
         if (event->type() != QEvent::KeyPress)
             return false;
         auto *key = static_cast<QKeyEvent *>(event);
-        if ((watched == m_window->edtClientName || watched == m_window->edtClientEIK)
+        if ((watched == m_window->ui->edtClientName || watched == m_window->ui->edtClientEIK)
             && m_window->edtClientNameKeyDown(key))
             return true;
         auto *widget = qobject_cast<QWidget *>(watched);
@@ -82,30 +85,29 @@ private:
     TfrmDocument *m_window;
 };
 
-} // namespace
 
 void TfrmDocument::ConnectClientBlock()
 {
     FCompanyRegister = std::make_shared<CompanyRegister>();
-    imgVIES->setProperty(TagProperty, 0);
+    ui->imgVIES->setProperty(TagProperty, 0);
 
-    connect(edtClientEIK, &QLineEdit::textChanged, this, [this] { edtClientEIKChange(); });
-    connect(edtClientDDS, &QLineEdit::textChanged, this, [this] { edtClientDDSChange(); });
-    connect(cbFillDDS, &QCheckBox::toggled, this, [this] { cbFillDDSClick(); });
-    connect(edtClientName, &QLineEdit::textChanged, this, [this] { edtClientNameChange(); });
-    connect(edtClientFace, &QLineEdit::textChanged, this, [this] { edtClientFaceChange(); });
-    connect(edtIBAN, &QLineEdit::textChanged, this, [this] { edtIBANChange(); });
-    connect(edtBank, &QLineEdit::textChanged, this, [this] { edtIBANChange(); });
-    connect(imgClear, &ImageButton::clicked, this, [this] { imgClearClick(); });
-    connect(imgVIES, &ImageButton::clicked, this, [this] { imgVIESClick(); });
-    connect(imgAddRegister, &ImageButton::clicked, this, [this] { imgAddRegisterClick(); });
+    connect(ui->edtClientEIK, &QLineEdit::textChanged, this, [this] { edtClientEIKChange(); });
+    connect(ui->edtClientDDS, &QLineEdit::textChanged, this, [this] { edtClientDDSChange(); });
+    connect(ui->cbFillDDS, &QCheckBox::toggled, this, [this] { cbFillDDSClick(); });
+    connect(ui->edtClientName, &QLineEdit::textChanged, this, [this] { edtClientNameChange(); });
+    connect(ui->edtClientFace, &QLineEdit::textChanged, this, [this] { edtClientFaceChange(); });
+    connect(ui->edtIBAN, &QLineEdit::textChanged, this, [this] { edtIBANChange(); });
+    connect(ui->edtBank, &QLineEdit::textChanged, this, [this] { edtIBANChange(); });
+    connect(ui->imgClear, &ImageButton::clicked, this, [this] { imgClearClick(); });
+    connect(ui->imgVIES, &ImageButton::clicked, this, [this] { imgVIESClick(); });
+    connect(ui->imgAddRegister, &ImageButton::clicked, this, [this] { imgAddRegisterClick(); });
 
     auto *filter = new ClientKeyFilter(this, this);
     const QList<QWidget *> enterFields{
-        edtClientEIK, cbFillDDS,      edtClientDDS,    memClientAddress, edtClientFace,      edtReceiver,
-        edtIBAN,      edtBank,        edtBIC,          edtFixing,        cbPaymentMethod,    cbPrintCurrency,
-        cbDocKind,    cbDDSPercent,   edtPlace,        memNullValue,     edtAttachedDocDate, edtEventDate,
-        memPaymentNote, memReason,    edtDate,         edtClientName};
+        ui->edtClientEIK, ui->cbFillDDS,      ui->edtClientDDS,    ui->memClientAddress, ui->edtClientFace,      ui->edtReceiver,
+        ui->edtIBAN,      ui->edtBank,        ui->edtBIC,          ui->edtFixing,        ui->cbPaymentMethod,    ui->cbPrintCurrency,
+        ui->cbDocKind,    ui->cbDDSPercent,   ui->edtPlace,        ui->memNullValue,     ui->edtAttachedDocDate, ui->edtEventDate,
+        ui->memPaymentNote, ui->memReason,    ui->edtDate,         ui->edtClientName};
     for (QWidget *w : enterFields) {
         if (!w)
             continue;
@@ -118,55 +120,55 @@ void TfrmDocument::ConnectClientBlock()
 
 void TfrmDocument::HideRegisterSentTick()
 {
-    imgAddToRegisterOK->hide();
-    imgAddRegister->show();
+    ui->imgAddToRegisterOK->hide();
+    ui->imgAddRegister->show();
 }
 
 void TfrmDocument::edtClientEIKChange()
 {
     HideRegisterSentTick();
-    normaliseField(edtClientEIK, 15);
-    const QString eik = edtClientEIK->text();
+    normaliseField(ui->edtClientEIK, 15);
+    const QString eik = ui->edtClientEIK->text();
     QString message;
     const bool valid = CheckEIK(eik, message) || CheckEGN(eik, message);
     if (valid) {
         if (!FLastEIKCorrect) {
             FLastEIKCorrect = true;
-            showPicture(imgCheckEIK, "TICK_GREEN");
-            imgCheckEIK->setToolTip(QString::fromUtf8(ValidEIKHint));
+            showPicture(ui->imgCheckEIK, "TICK_GREEN");
+            ui->imgCheckEIK->setToolTip(QString::fromUtf8(ValidEIKHint));
         }
         // Only the user's typing fills the client; text put in by the program does not.
-        if (edtClientEIK->hasFocus())
+        if (ui->edtClientEIK->hasFocus())
             FillClientByEIK();
     } else {
         if (FLastEIKCorrect) {
             FLastEIKCorrect = false;
-            showPicture(imgCheckEIK, "TICK_RED");
-            imgCheckEIK->setToolTip(QString::fromUtf8(InvalidEIKHint));
+            showPicture(ui->imgCheckEIK, "TICK_RED");
+            ui->imgCheckEIK->setToolTip(QString::fromUtf8(InvalidEIKHint));
         }
         if (eik.isEmpty())
-            cbFillDDS->setChecked(false);
+            ui->cbFillDDS->setChecked(false);
     }
-    imgCheckEIK->setVisible(!edtClientEIK->text().isEmpty());
+    ui->imgCheckEIK->setVisible(!ui->edtClientEIK->text().isEmpty());
 }
 
 void TfrmDocument::edtClientDDSChange()
 {
-    if (edtClientDDS->hasFocus())
-        normaliseField(edtClientDDS, 16);
-    if (imgVIES->property(TagProperty).toInt() == 1) {
-        imgVIES->setProperty(TagProperty, 0);
-        imgVIES->setToolTip(QStringLiteral("Проверка във VIES"));
-        showPicture(imgVIES, "ICO_SEARCH");
+    if (ui->edtClientDDS->hasFocus())
+        normaliseField(ui->edtClientDDS, 16);
+    if (ui->imgVIES->property(TagProperty).toInt() == 1) {
+        ui->imgVIES->setProperty(TagProperty, 0);
+        ui->imgVIES->setToolTip(QStringLiteral("Проверка във VIES"));
+        showPicture(ui->imgVIES, "ICO_SEARCH");
     }
 }
 
 void TfrmDocument::cbFillDDSClick()
 {
-    if (cbFillDDS->isChecked())
-        edtClientDDS->setText(QStringLiteral("BG") + edtClientEIK->text());
+    if (ui->cbFillDDS->isChecked())
+        ui->edtClientDDS->setText(QStringLiteral("BG") + ui->edtClientEIK->text());
     else
-        edtClientDDS->clear();
+        ui->edtClientDDS->clear();
 }
 
 void TfrmDocument::edtClientNameChange()
@@ -176,7 +178,7 @@ void TfrmDocument::edtClientNameChange()
 
 void TfrmDocument::edtClientFaceChange()
 {
-    edtReceiver->setText(edtClientFace->text());
+    ui->edtReceiver->setText(ui->edtClientFace->text());
 }
 
 bool TfrmDocument::edtClientNameKeyDown(QKeyEvent *event)
@@ -186,13 +188,13 @@ bool TfrmDocument::edtClientNameKeyDown(QKeyEvent *event)
     if (!picker)
         return false;
     TClientObject client;
-    if (ShowClientsPopup(client, edtClientName->text(), this)) {
-        edtClientEIK->setText(client.EIK);
-        edtClientDDS->setText(client.VAT);
-        edtClientName->setText(client.Name);
-        memClientAddress->setPlainText(client.Address);
-        edtClientFace->setText(client.Face);
-        edtReceiver->setText(client.Receiver);
+    if (ShowClientsPopup(client, ui->edtClientName->text(), this)) {
+        ui->edtClientEIK->setText(client.EIK);
+        ui->edtClientDDS->setText(client.VAT);
+        ui->edtClientName->setText(client.Name);
+        ui->memClientAddress->setPlainText(client.Address);
+        ui->edtClientFace->setText(client.Face);
+        ui->edtReceiver->setText(client.Receiver);
     }
     return true;
 }
@@ -208,40 +210,40 @@ bool TfrmDocument::edtKeyPress(QWidget *Sender, QKeyEvent *event)
 
 void TfrmDocument::edtIBANChange()
 {
-    const QString trimmed = TrimBlanks(edtIBAN->text());
-    if (trimmed != edtIBAN->text())
-        edtIBAN->setText(trimmed); // runs this handler again with the trimmed text
-    normaliseField(edtIBAN, int(edtIBAN->text().size()));
-    const TBanksMap *bank = BankByIBAN(edtIBAN->text());
-    edtBIC->setText(bank ? bank->BIC : QString());
+    const QString trimmed = TrimBlanks(ui->edtIBAN->text());
+    if (trimmed != ui->edtIBAN->text())
+        ui->edtIBAN->setText(trimmed); // runs this handler again with the trimmed text
+    normaliseField(ui->edtIBAN, int(ui->edtIBAN->text().size()));
+    const TBanksMap *bank = BankByIBAN(ui->edtIBAN->text());
+    ui->edtBIC->setText(bank ? bank->BIC : QString());
 }
 
 void TfrmDocument::imgClearClick()
 {
-    edtClientEIK->clear();
-    edtClientName->clear();
-    edtClientDDS->clear();
-    memClientAddress->clear();
-    edtClientFace->clear();
-    edtReceiver->clear();
+    ui->edtClientEIK->clear();
+    ui->edtClientName->clear();
+    ui->edtClientDDS->clear();
+    ui->memClientAddress->clear();
+    ui->edtClientFace->clear();
+    ui->edtReceiver->clear();
     FocusInputField();
 }
 
 void TfrmDocument::FillClientByEIK()
 {
-    const QString eik = edtClientEIK->text();
+    const QString eik = ui->edtClientEIK->text();
     const int index = FindClientIndex(Clients, eik);
     if (index >= 0) {
         SplitToStrings(QLatin1Char('^'), Clients.at(index), FOutPutList);
         PadFields(FOutPutList, 7);
-        edtClientName->setText(FOutPutList.at(2));
-        memClientAddress->setPlainText(FOutPutList.at(3));
-        cbFillDDS->setChecked(!FOutPutList.at(1).trimmed().isEmpty());
-        edtClientDDS->setText(FOutPutList.at(1)); // the stored number wins over "BG" + identifier
-        edtClientFace->setText(FOutPutList.at(4));
-        edtReceiver->setText(!FOutPutList.at(5).isEmpty() ? FOutPutList.at(5) : edtClientFace->text());
-        if (edtClientFace->text().isEmpty())
-            edtClientFace->setFocus();
+        ui->edtClientName->setText(FOutPutList.at(2));
+        ui->memClientAddress->setPlainText(FOutPutList.at(3));
+        ui->cbFillDDS->setChecked(!FOutPutList.at(1).trimmed().isEmpty());
+        ui->edtClientDDS->setText(FOutPutList.at(1)); // the stored number wins over "BG" + identifier
+        ui->edtClientFace->setText(FOutPutList.at(4));
+        ui->edtReceiver->setText(!FOutPutList.at(5).isEmpty() ? FOutPutList.at(5) : ui->edtClientFace->text());
+        if (ui->edtClientFace->text().isEmpty())
+            ui->edtClientFace->setFocus();
         return;
     }
 
@@ -254,14 +256,14 @@ void TfrmDocument::FillClientByEIK()
     if (fields.isEmpty())
         return;
     FOutPutList = fields;
-    edtClientName->setText(FOutPutList.at(0));
-    memClientAddress->setPlainText(FOutPutList.at(1) + QStringLiteral(", ") + FOutPutList.at(2));
-    edtClientDDS->setText(FOutPutList.at(3));
-    edtClientFace->setText(FOutPutList.at(4));
-    edtReceiver->setText(!FOutPutList.at(5).isEmpty() ? FOutPutList.at(5) : edtClientFace->text());
-    cbFillDDS->setChecked(!edtClientDDS->text().trimmed().isEmpty());
-    if (edtClientFace->text().isEmpty())
-        edtClientFace->setFocus();
+    ui->edtClientName->setText(FOutPutList.at(0));
+    ui->memClientAddress->setPlainText(FOutPutList.at(1) + QStringLiteral(", ") + FOutPutList.at(2));
+    ui->edtClientDDS->setText(FOutPutList.at(3));
+    ui->edtClientFace->setText(FOutPutList.at(4));
+    ui->edtReceiver->setText(!FOutPutList.at(5).isEmpty() ? FOutPutList.at(5) : ui->edtClientFace->text());
+    ui->cbFillDDS->setChecked(!ui->edtClientDDS->text().trimmed().isEmpty());
+    if (ui->edtClientFace->text().isEmpty())
+        ui->edtClientFace->setFocus();
 }
 
 QString TfrmDocument::FindCompanyRegisterLine(const QString &EIK)
@@ -291,20 +293,20 @@ void TfrmDocument::imgVIESClick()
 {
     if (HourglassShown())
         return;
-    const QString typed = edtClientDDS->text();
+    const QString typed = ui->edtClientDDS->text();
     QString number = typed;
     number.remove(QLatin1Char(' '));
     if (number.size() < 5) {
-        edtClientDDS->setFocus();
+        ui->edtClientDDS->setFocus();
         return;
     }
 
-    if (imgVIES->property(TagProperty).toInt() == 1) {
+    if (ui->imgVIES->property(TagProperty).toInt() == 1) {
         // Second click: the confirmed data go into the client fields; nothing is sent.
-        if (edtClientEIK->text().isEmpty() && typed.size() > 2)
-            edtClientEIK->setText(typed.mid(2));
-        edtClientName->setText(FLastVIESCompanyName);
-        memClientAddress->setPlainText(FLastVIESCompanyAddress);
+        if (ui->edtClientEIK->text().isEmpty() && typed.size() > 2)
+            ui->edtClientEIK->setText(typed.mid(2));
+        ui->edtClientName->setText(FLastVIESCompanyName);
+        ui->memClientAddress->setPlainText(FLastVIESCompanyAddress);
         return;
     }
 
@@ -317,9 +319,9 @@ void TfrmDocument::imgVIESClick()
         request.vatNumber = number.mid(2);
         const checkVatApproxResponse answer = service->checkVatApprox(request);
         if (answer.valid) {
-            imgVIES->setProperty(TagProperty, 1);
-            showPicture(imgVIES, "ICO_DOWNLOAD");
-            imgVIES->setToolTip(QStringLiteral("Валиден ДДС номер! Зареждане на данните от VIES"));
+            ui->imgVIES->setProperty(TagProperty, 1);
+            showPicture(ui->imgVIES, "ICO_DOWNLOAD");
+            ui->imgVIES->setToolTip(QStringLiteral("Валиден ДДС номер! Зареждане на данните от VIES"));
             FLastVIESCompanyName = answer.traderName.value_or(QString());
             FLastVIESCompanyAddress = answer.traderAddress.value_or(QString());
         } else {
@@ -345,16 +347,16 @@ void TfrmDocument::imgAddRegisterClick()
 {
     if (HourglassShown())
         return;
-    if (edtClientEIK->text().isEmpty()) {
-        edtClientEIK->setFocus();
+    if (ui->edtClientEIK->text().isEmpty()) {
+        ui->edtClientEIK->setFocus();
         return;
     }
-    if (edtClientName->text().isEmpty()) {
-        edtClientName->setFocus();
+    if (ui->edtClientName->text().isEmpty()) {
+        ui->edtClientName->setFocus();
         return;
     }
-    if (TrimBlanks(memClientAddress->toPlainText()).isEmpty()) {
-        memClientAddress->setFocus();
+    if (TrimBlanks(ui->memClientAddress->toPlainText()).isEmpty()) {
+        ui->memClientAddress->setFocus();
         return;
     }
 
@@ -363,17 +365,17 @@ void TfrmDocument::imgAddRegisterClick()
         const THourglass hourglass;
         try {
             TCompanyInformation company;
-            company.Name = edtClientName->text();
-            company.EIK = edtClientEIK->text();
-            company.VATNumber = edtClientDDS->text();
-            company.Address = memClientAddress->toPlainText();
-            company.Face = edtClientFace->text();
+            company.Name = ui->edtClientName->text();
+            company.EIK = ui->edtClientEIK->text();
+            company.VATNumber = ui->edtClientDDS->text();
+            company.Address = ui->memClientAddress->toPlainText();
+            company.Face = ui->edtClientFace->text();
             error = SubmitCompanyInformation(httpClient(), company);
         } catch (const std::exception &e) {
             error = QString::fromLocal8Bit(e.what());
         }
-    } else if (!SaveClient(edtClientEIK->text(), edtClientDDS->text(), edtClientName->text(),
-                           memClientAddress->toPlainText(), edtClientFace->text(), edtReceiver->text())) {
+    } else if (!SaveClient(ui->edtClientEIK->text(), ui->edtClientDDS->text(), ui->edtClientName->text(),
+                           ui->memClientAddress->toPlainText(), ui->edtClientFace->text(), ui->edtReceiver->text())) {
         // The client is in the list in memory but not in the file: say so instead of
         // showing the tick.
         error = SystemOptions.SystemLanguage == slBG
@@ -384,6 +386,6 @@ void TfrmDocument::imgAddRegisterClick()
         ShowSysMessage(error);
         return;
     }
-    imgAddToRegisterOK->show();
-    imgAddRegister->hide();
+    ui->imgAddToRegisterOK->show();
+    ui->imgAddRegister->hide();
 }

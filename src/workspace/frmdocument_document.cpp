@@ -2,6 +2,7 @@
 // puts one into them. What the value holds is exactly what a user can type or choose, so
 // a document read back from a window that was given it equals the one it was given.
 #include "workspace/frmdocument.h"
+#include "workspace/frmdocument_controls.h"
 
 #include "foundation/formatting.h"
 #include "foundation/options.h"
@@ -14,39 +15,29 @@
 #include <QtGlobal>
 #include <cmath>
 
-namespace {
-
-double captionValue(const QString &caption)
-{
-    double value = 0;
-    return TryParseNumber(caption.trimmed(), value) ? value : 0.0;
-}
-
-} // namespace
-
 Document TfrmDocument::document() const
 {
     Document d;
     d.kind = FDocType;
-    d.tradeDocument = miTradeDocument->isChecked();
-    d.cancelled = miAnul->isChecked();
-    d.number = edtDocNumber->text();
-    d.date = edtDate->text();
-    d.eventDate = edtEventDate->text();
-    d.place = edtPlace->text();
-    d.paymentNote = memPaymentNote->toPlainText();
-    d.attachedDoc = edtAttachedDoc->text();
-    d.attachedDocDate = edtAttachedDocDate->text();
-    d.reason = memReason->toPlainText();
-    d.nullVatNote = memNullValue->toPlainText();
+    d.tradeDocument = ui->miTradeDocument->isChecked();
+    d.cancelled = ui->miAnul->isChecked();
+    d.number = ui->edtDocNumber->text();
+    d.date = ui->edtDate->text();
+    d.eventDate = ui->edtEventDate->text();
+    d.place = ui->edtPlace->text();
+    d.paymentNote = ui->memPaymentNote->toPlainText();
+    d.attachedDoc = ui->edtAttachedDoc->text();
+    d.attachedDocDate = ui->edtAttachedDocDate->text();
+    d.reason = ui->memReason->toPlainText();
+    d.nullVatNote = ui->memNullValue->toPlainText();
 
-    d.client.eik = edtClientEIK->text();
-    d.client.vat = edtClientDDS->text();
-    d.client.fillVat = cbFillDDS->isChecked();
-    d.client.name = edtClientName->text();
-    d.client.address = memClientAddress->toPlainText();
-    d.client.face = edtClientFace->text();
-    d.client.receiver = edtReceiver->text();
+    d.client.eik = ui->edtClientEIK->text();
+    d.client.vat = ui->edtClientDDS->text();
+    d.client.fillVat = ui->cbFillDDS->isChecked();
+    d.client.name = ui->edtClientName->text();
+    d.client.address = ui->memClientAddress->toPlainText();
+    d.client.face = ui->edtClientFace->text();
+    d.client.receiver = ui->edtReceiver->text();
 
     d.rows.reserve(FRows.size());
     for (const TfrmArticleRowBrisol *row : FRows) {
@@ -64,25 +55,19 @@ Document TfrmDocument::document() const
         d.rows.append(r);
     }
 
-    d.vatRate = SelectedVATRateText();
+    d.vatRate = m_vatRate;
     d.pricesWithVAT = pricesIncludeVAT();
-    // The manual corrections live only in the VAT caption: they are what it shows beyond
-    // the computed VAT.
-    if (!d.vatRate.isEmpty()) {
-        const TotalsCaptions computed = ComputeTotals(d.lineTotals(), d.vatRate, d.pricesWithVAT);
-        const double shown = captionValue(lblDDSValue->text());
-        d.vatCorrectionCents = int(std::lround((shown - captionValue(computed.vat)) * 100));
-    }
+    d.vatCorrectionCents = m_vatCorrectionCents;
 
-    d.paymentMethod = cbPaymentMethod->currentIndex();
-    d.paymentTerm = cbPaymentUntil->currentIndex();
-    d.paymentUntil = cbPaymentUntil->currentText();
-    d.iban = edtIBAN->text();
-    d.bank = edtBank->text();
-    d.bic = edtBIC->text();
+    d.paymentMethod = ui->cbPaymentMethod->currentIndex();
+    d.paymentTerm = ui->cbPaymentUntil->currentIndex();
+    d.paymentUntil = ui->cbPaymentUntil->currentText();
+    d.iban = ui->edtIBAN->text();
+    d.bank = ui->edtBank->text();
+    d.bic = ui->edtBIC->text();
 
-    d.printCurrency = cbPrintCurrency->currentIndex();
-    d.fixing = edtFixing->text();
+    d.printCurrency = ui->cbPrintCurrency->currentIndex();
+    d.fixing = ui->edtFixing->text();
     d.language = SystemOptions.SystemLanguage == slEN ? slEN : slBG;
     return d;
 }
@@ -99,15 +84,15 @@ void TfrmDocument::setDocument(const Document &d)
 
     // The rows are filled by the program: no catalogue search, no list.
     FLockArticleChange = true;
-    lvAutocomplete->hide();
-    mcDocument->hide();
+    ui->lvAutocomplete->hide();
+    ui->mcDocument->hide();
     ClearRows();
 
     // 2. Price mode and VAT rate before the rows, so the rows are made with them and
     // need no re-formatting.
     if (d.pricesWithVAT != pricesIncludeVAT()) {
         PricesWithVAT = d.pricesWithVAT;
-        miPricesWithVAT->setChecked(d.pricesWithVAT);
+        ui->miPricesWithVAT->setChecked(d.pricesWithVAT);
         if (d.pricesWithVAT) {
             // As the menu does: prices with VAT need six price digits.
             AppFormatSettings.CurrencyDecimals = 6;
@@ -115,24 +100,24 @@ void TfrmDocument::setDocument(const Document &d)
         }
     }
     const int rateIndex = int(VATRates.indexOf(d.vatRate));
-    if (rateIndex >= 0 && rateIndex < cbDDSPercent->count())
-        cbDDSPercent->setCurrentIndex(rateIndex);
+    if (rateIndex >= 0 && rateIndex < ui->cbDDSPercent->count())
+        ui->cbDDSPercent->setCurrentIndex(rateIndex);
     else if (!d.vatRate.isEmpty())
         qWarning("document VAT rate \"%s\" is not offered; the rate shown is kept", qPrintable(d.vatRate));
 
     // 3. Kind, trade document and cancellation; the number is the document's, not the counter's.
     const int kind = d.kind >= btInvoice && d.kind < DocKindCount ? int(d.kind) : int(btInvoice);
     {
-        const QSignalBlocker blocker(cbDocKind);
-        cbDocKind->setCurrentIndex(kind < cbDocKind->count() ? kind : -1);
+        const QSignalBlocker blocker(ui->cbDocKind);
+        ui->cbDocKind->setCurrentIndex(kind < ui->cbDocKind->count() ? kind : -1);
     }
     Initialize(TBrisolType(kind));
-    miTradeDocument->setChecked(d.tradeDocument);
-    miAnul->setChecked(d.cancelled);
+    ui->miTradeDocument->setChecked(d.tradeDocument);
+    ui->miAnul->setChecked(d.cancelled);
 
     // 4. Print currency without converting any price: the prices are already in it.
     showPrintCurrency(d.printCurrency);
-    edtFixing->setText(d.fixing);
+    ui->edtFixing->setText(d.fixing);
 
     // 5. Rows, at least one, at most FMaxRows.
     if (d.rows.size() > FMaxRows)
@@ -157,62 +142,62 @@ void TfrmDocument::setDocument(const Document &d)
     // 6. Totals, then the manual VAT corrections as the menu makes them.
     RecalculateTotals();
     for (int i = 0; i < std::abs(d.vatCorrectionCents); ++i)
-        d.vatCorrectionCents > 0 ? miCorrectPriceUpClick() : miCorrectPriceDownClick();
+        CorrectVatByOneCent(d.vatCorrectionCents > 0 ? 1 : -1);
 
     // 7. Header texts.
-    edtDocNumber->setText(d.number);
-    edtDate->setText(d.date);
-    edtEventDate->setText(d.eventDate);
-    edtPlace->setText(d.place);
-    memPaymentNote->setPlainText(d.paymentNote);
-    edtAttachedDoc->setText(d.attachedDoc);
-    edtAttachedDocDate->setText(d.attachedDocDate);
-    memReason->setPlainText(d.reason);
-    memNullValue->setPlainText(d.nullVatNote);
+    ui->edtDocNumber->setText(d.number);
+    ui->edtDate->setText(d.date);
+    ui->edtEventDate->setText(d.eventDate);
+    ui->edtPlace->setText(d.place);
+    ui->memPaymentNote->setPlainText(d.paymentNote);
+    ui->edtAttachedDoc->setText(d.attachedDoc);
+    ui->edtAttachedDocDate->setText(d.attachedDocDate);
+    ui->memReason->setPlainText(d.reason);
+    ui->memNullValue->setPlainText(d.nullVatNote);
 
     // 8. Payment and bank; the BIC last, as the IBAN's bank code would choose one.
-    cbPaymentMethod->setCurrentIndex(d.paymentMethod >= 0 && d.paymentMethod < cbPaymentMethod->count()
+    ui->cbPaymentMethod->setCurrentIndex(d.paymentMethod >= 0 && d.paymentMethod < ui->cbPaymentMethod->count()
                                          ? d.paymentMethod
                                          : -1);
     UpdatePaymentControls();
-    cbPaymentUntil->setCurrentIndex(d.paymentTerm >= 0 && d.paymentTerm < cbPaymentUntil->count() ? d.paymentTerm
+    ui->cbPaymentUntil->setCurrentIndex(d.paymentTerm >= 0 && d.paymentTerm < ui->cbPaymentUntil->count() ? d.paymentTerm
                                                                                                    : -1);
-    cbPaymentUntil->setEditText(d.paymentUntil);
-    edtIBAN->setText(d.iban);
-    edtBank->setText(d.bank);
-    edtBIC->setText(d.bic);
+    ui->cbPaymentUntil->setEditText(d.paymentUntil);
+    ui->edtIBAN->setText(d.iban);
+    ui->edtBank->setText(d.bank);
+    ui->edtBIC->setText(d.bic);
 
     // 9. Client; text put in by the program fills nothing from the client list, and the
     // VAT tick must not rewrite the VAT number; the receiver after the face it follows.
-    edtClientEIK->setText(d.client.eik);
+    ui->edtClientEIK->setText(d.client.eik);
     {
-        const QSignalBlocker blocker(cbFillDDS);
-        cbFillDDS->setChecked(d.client.fillVat);
+        const QSignalBlocker blocker(ui->cbFillDDS);
+        ui->cbFillDDS->setChecked(d.client.fillVat);
     }
-    edtClientDDS->setText(d.client.vat);
-    edtClientName->setText(d.client.name);
-    memClientAddress->setPlainText(d.client.address);
-    edtClientFace->setText(d.client.face);
-    edtReceiver->setText(d.client.receiver);
+    ui->edtClientDDS->setText(d.client.vat);
+    ui->edtClientName->setText(d.client.name);
+    ui->memClientAddress->setPlainText(d.client.address);
+    ui->edtClientFace->setText(d.client.face);
+    ui->edtReceiver->setText(d.client.receiver);
 }
 
 void TfrmDocument::showPrintCurrency(int index)
 {
-    const int selected = index >= 0 && index < CurrencyCount && index < cbPrintCurrency->count() ? index : 0;
+    const int selected = index >= 0 && index < CurrencyCount && index < ui->cbPrintCurrency->count() ? index : 0;
     {
-        const QSignalBlocker blocker(cbPrintCurrency);
-        cbPrintCurrency->setCurrentIndex(selected < cbPrintCurrency->count() ? selected : -1);
+        const QSignalBlocker blocker(ui->cbPrintCurrency);
+        ui->cbPrintCurrency->setCurrentIndex(selected < ui->cbPrintCurrency->count() ? selected : -1);
     }
     FOldCurrencyIndex = selected;
     const bool bg = SystemOptions.SystemLanguage == slBG;
     const QString suffix = bg ? CurrencySymbolAt(selected) : CurrencyCodeAt(selected);
     SystemOptions.CurrencySufix = suffix;
-    for (QLabel *label : {lblSumValueCurrency, lblDDSValueCurrency, lblAllValueCurrency})
+    for (QLabel *label : {ui->lblSumValueCurrency, ui->lblDDSValueCurrency, ui->lblAllValueCurrency})
         label->setText(suffix);
     for (TfrmArticleRowBrisol *row : FRows)
         row->lblPriceCurrency->setText(suffix);
     const bool foreign = selected != 0;
-    for (QWidget *w : {static_cast<QWidget *>(edtFixing), static_cast<QWidget *>(lblFixing),
-                       static_cast<QWidget *>(imgFixing)})
+    for (QWidget *w : {static_cast<QWidget *>(ui->edtFixing), static_cast<QWidget *>(ui->lblFixing),
+                       static_cast<QWidget *>(ui->imgFixing)})
         w->setVisible(foreign);
 }

@@ -1,6 +1,7 @@
 // The main window's fiscal button and fiscal menu: the window hands its document to
 // the fiscal code and shows what comes back.
 #include "workspace/frmdocument.h"
+#include "workspace/frmdocument_controls.h"
 
 #include "fiscal/commandfile.h"
 #include "fiscal/fdeviceutils.h"
@@ -18,21 +19,21 @@
 
 void TfrmDocument::connectFiscal()
 {
-    connect(btnFDevice, &QPushButton::clicked, this, [this] { btnFDeviceClick(); });
-    connect(miErpNet, &QAction::triggered, this, [this] { ShowDeviceDialog(this); });
-    for (QAction *item : {miFDevicePrintInvoice, miFDevicePrintLongNames, miFDeviceUSN})
+    connect(ui->btnFDevice, &QPushButton::clicked, this, [this] { btnFDeviceClick(); });
+    connect(ui->miErpNet, &QAction::triggered, this, [this] { ShowDeviceDialog(this); });
+    for (QAction *item : {ui->miFDevicePrintInvoice, ui->miFDevicePrintLongNames, ui->miFDeviceUSN})
         connect(item, &QAction::triggered, this, [this, item] { fiscalSwitchClick(item); });
-    connect(miMoneyIn, &QAction::triggered, this, [this] { miMoneyInClick(); });
-    connect(miMoneyOut, &QAction::triggered, this, [this] { miMoneyOutClick(); });
-    connect(N12, &QAction::triggered, this, [this] { N12Click(); });
-    connect(N10, &QAction::triggered, this, [this] { N10Click(); });
+    connect(ui->miMoneyIn, &QAction::triggered, this, [this] { miMoneyInClick(); });
+    connect(ui->miMoneyOut, &QAction::triggered, this, [this] { miMoneyOutClick(); });
+    connect(ui->N12, &QAction::triggered, this, [this] { N12Click(); });
+    connect(ui->N10, &QAction::triggered, this, [this] { N10Click(); });
 }
 
 void TfrmDocument::fiscalSwitchClick(QAction *Sender)
 {
     // The tick has already turned over.
-    const char *key = Sender == miFDevicePrintInvoice ? "print_invoice"
-        : Sender == miFDevicePrintLongNames           ? "print_long_names"
+    const char *key = Sender == ui->miFDevicePrintInvoice ? "print_invoice"
+        : Sender == ui->miFDevicePrintLongNames           ? "print_long_names"
                                                       : "unique_sale_number";
     SettingsWriteStatus status = SettingsWriteStatus::Written;
     if (WriteSetting(QStringLiteral("fiscal_device"), QLatin1String(key),
@@ -43,11 +44,11 @@ void TfrmDocument::fiscalSwitchClick(QAction *Sender)
     ShowSettingNotSaved(status);
 }
 
-void TfrmDocument::miMoneyInClick() { ShowMoneyDialog(edtDocNumber->text(), true, this); }
+void TfrmDocument::miMoneyInClick() { ShowMoneyDialog(ui->edtDocNumber->text(), true, this); }
 
-void TfrmDocument::miMoneyOutClick() { ShowMoneyDialog(edtDocNumber->text(), false, this); }
+void TfrmDocument::miMoneyOutClick() { ShowMoneyDialog(ui->edtDocNumber->text(), false, this); }
 
-void TfrmDocument::N12Click() { RunDailyReport(false, edtDocNumber->text()); }
+void TfrmDocument::N12Click() { RunDailyReport(false, ui->edtDocNumber->text()); }
 
 void TfrmDocument::N10Click()
 {
@@ -55,7 +56,7 @@ void TfrmDocument::N10Click()
                       {QStringLiteral("Да"), QStringLiteral("Не")}, QStringLiteral("Дневен отчет"))
         != mrYes)
         return;
-    RunDailyReport(true, edtDocNumber->text());
+    RunDailyReport(true, ui->edtDocNumber->text());
 }
 
 void TfrmDocument::PrintFiscalReceiptFile()
@@ -68,9 +69,9 @@ void TfrmDocument::PrintFiscalReceiptFile()
     const bool credit = doc.kind == btCredit;
     CommandFileOptions options;
     options.serialNumber = FiscalSerialNumber;
-    options.uniqueSaleNumber = miFDeviceUSN->isChecked();
-    options.printInvoice = miFDevicePrintInvoice->isChecked();
-    options.printLongNames = miFDevicePrintLongNames->isChecked();
+    options.uniqueSaleNumber = ui->miFDeviceUSN->isChecked();
+    options.printInvoice = ui->miFDevicePrintInvoice->isChecked();
+    options.printLongNames = ui->miFDevicePrintLongNames->isChecked();
     StornoData storno;
     if (credit) {
         storno.uniqueSaleNumber = FiscalSerialNumber
@@ -89,12 +90,12 @@ void TfrmDocument::PrintFiscalReceiptFile()
         return;
     // A reversal may be repeated; a sale is written once per document.
     if (!credit)
-        btnFDevice->setEnabled(false);
+        ui->btnFDevice->setEnabled(false);
 }
 
 void TfrmDocument::btnFDeviceClick()
 {
-    if (lblAllValue->text() == TotalFormat) {
+    if (ui->lblAllValue->text() == TotalFormat) {
         ShowSysMessage(QStringLiteral("Моля въведете стока/услуга и ед. цена!"));
         return;
     }
@@ -115,8 +116,8 @@ void TfrmDocument::btnFDeviceClick()
     }
 
     FiscalReceiptOptions options;
-    options.printInvoice = miFDevicePrintInvoice->isChecked();
-    options.printLongNames = miFDevicePrintLongNames->isChecked();
+    options.printInvoice = ui->miFDevicePrintInvoice->isChecked();
+    options.printLongNames = ui->miFDevicePrintLongNames->isChecked();
     static const TFUDeviceObject noDevice;
     const FiscalReceiptBuild built =
         BuildFiscalReceipt(doc, FiscalDevice ? *FiscalDevice : noDevice, options, credit ? &storno : nullptr);
@@ -131,5 +132,5 @@ void TfrmDocument::btnFDeviceClick()
         FiscalPrinter->PrintReceipt(&built.body, credit);
     }
     // Whatever the server answered: a second click could print the sale twice.
-    btnFDevice->setEnabled(false);
+    ui->btnFDevice->setEnabled(false);
 }

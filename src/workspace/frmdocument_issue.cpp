@@ -2,6 +2,7 @@
 // the print and PDF commands, the cancelled and automatic-counter toggles, and the
 // new-document command that offers the next number.
 #include "workspace/frmdocument.h"
+#include "workspace/frmdocument_controls.h"
 
 #include "foundation/clientlist.h"
 #include "foundation/hourglass.h"
@@ -52,15 +53,15 @@ bool TfrmDocument::ValidateDocument()
 
 bool TfrmDocument::IsIssuedAgain() const
 {
-    return FIssuedKind == cbDocKind->currentIndex() && !FIssuedNumber.isEmpty()
-        && FIssuedNumber == edtDocNumber->text();
+    return FIssuedKind == ui->cbDocKind->currentIndex() && !FIssuedNumber.isEmpty()
+        && FIssuedNumber == ui->edtDocNumber->text();
 }
 
 bool TfrmDocument::DecideDocumentNumber()
 {
-    if (miAnul->isChecked() || !miAutoInc->isChecked() || !IsWholeNumber(edtDocNumber->text()))
+    if (ui->miAnul->isChecked() || !ui->miAutoInc->isChecked() || !IsWholeNumber(ui->edtDocNumber->text()))
         return true;
-    const int kindIndex = cbDocKind->currentIndex();
+    const int kindIndex = ui->cbDocKind->currentIndex();
     const QString key = CounterKey(kindIndex);
     if (key.isEmpty() || IsIssuedAgain())
         return true;
@@ -74,7 +75,7 @@ bool TfrmDocument::DecideDocumentNumber()
     if (status != SettingsWriteStatus::Declined)
         return true; // the commit meets the same trouble and reports it
     const int slot = counterSlot(TBrisolType(kindIndex));
-    const QString shown = edtDocNumber->text();
+    const QString shown = ui->edtDocNumber->text();
     const NumberCheck check = CheckDocumentNumber(shown, stored, StoredLastNumbers[slot]);
     if (stored)
         StoredLastNumbers[slot] = *stored;
@@ -82,7 +83,7 @@ bool TfrmDocument::DecideDocumentNumber()
     case NumberCheck::Free:
         return true;
     case NumberCheck::TakenByAnotherCopy:
-        edtDocNumber->setText(check.next);
+        ui->edtDocNumber->setText(check.next);
         ShowSysMessage(takenByAnotherCopyText(shown, check.next));
         return true;
     case NumberCheck::AlreadyIssued:
@@ -103,26 +104,26 @@ bool TfrmDocument::DecideDocumentNumber()
     if (ConfirmDialog(question, bg ? QStringList{QStringLiteral("Да"), QStringLiteral("Не")} : QStringList(),
                       QString()) != mrYes)
         return false;
-    edtDocNumber->setText(check.next);
+    ui->edtDocNumber->setText(check.next);
     return true;
 }
 
 bool TfrmDocument::CommitDocumentNumber()
 {
-    if (miAnul->isChecked())
+    if (ui->miAnul->isChecked())
         return true;
-    if (!IsWholeNumber(edtDocNumber->text()))
+    if (!IsWholeNumber(ui->edtDocNumber->text()))
         return true;
-    const int kindIndex = cbDocKind->currentIndex();
+    const int kindIndex = ui->cbDocKind->currentIndex();
     const QString key = CounterKey(kindIndex);
-    if (miAutoInc->isChecked() && !key.isEmpty()) {
+    if (ui->miAutoInc->isChecked() && !key.isEmpty()) {
         // Another copy of the program may have issued this number meanwhile: the stored
         // counter is read and written under the settings lock, and a number taken since
         // this window last looked is replaced by the next free one before anything
         // prints. A document this window has issued or reopened keeps its number, and
         // the counter never goes back.
         const int slot = counterSlot(TBrisolType(kindIndex));
-        const QString shown = edtDocNumber->text();
+        const QString shown = ui->edtDocNumber->text();
         const bool again = IsIssuedAgain();
         QString chosen = shown;
         QString lastIssued; // the stored counter when it is ahead of a number issued again
@@ -146,7 +147,7 @@ bool TfrmDocument::CommitDocumentNumber()
         // one was an older number issued again.
         LastNumbers[slot] = lastIssued.isEmpty() ? chosen : lastIssued;
         if (chosen != shown) {
-            edtDocNumber->setText(chosen);
+            ui->edtDocNumber->setText(chosen);
             ShowSysMessage(check.status == NumberCheck::TakenByAnotherCopy
                                ? takenByAnotherCopyText(shown, chosen)
                                : QStringLiteral("Номер %1 вече е издаден. Документът ще бъде издаден с номер %2.")
@@ -161,32 +162,32 @@ bool TfrmDocument::CommitDocumentNumber()
         FIssuedNumber = chosen;
     }
     QString error;
-    if (!SaveClient(edtClientEIK->text(), edtClientDDS->text(), edtClientName->text(), memClientAddress->text(),
-                    edtClientFace->text(), edtReceiver->text(), &error))
+    if (!SaveClient(ui->edtClientEIK->text(), ui->edtClientDDS->text(), ui->edtClientName->text(), ui->memClientAddress->text(),
+                    ui->edtClientFace->text(), ui->edtReceiver->text(), &error))
         ShowSysMessage(QStringLiteral("Клиентът не беше записан: ") + error);
     return true;
 }
 
 void TfrmDocument::miAnulClick()
 {
-    if (miAnul->isChecked())
-        miAutoInc->setChecked(false);
+    if (ui->miAnul->isChecked())
+        ui->miAutoInc->setChecked(false);
 }
 
 void TfrmDocument::miAutoIncClick()
 {
-    if (miAutoInc->isChecked())
-        miAnul->setChecked(false);
+    if (ui->miAutoInc->isChecked())
+        ui->miAnul->setChecked(false);
 }
 
 TPrintLanguage TfrmDocument::printLanguage() const
 {
-    return IssueLanguage(cbPrintCurrency->currentIndex(), SystemOptions.PrintMode);
+    return IssueLanguage(ui->cbPrintCurrency->currentIndex(), SystemOptions.PrintMode);
 }
 
 TBrisolType TfrmDocument::IssueKind() const
 {
-    return miTradeDocument->isChecked() ? btTradeDocument : FDocType;
+    return ui->miTradeDocument->isChecked() ? btTradeDocument : FDocType;
 }
 
 bool TfrmDocument::IssueRoad(bool archive, const std::function<bool()> &askFirst)
@@ -199,7 +200,7 @@ bool TfrmDocument::IssueRoad(bool archive, const std::function<bool()> &askFirst
     // leaves the counter, the client list and the archive as they were.
     if (askFirst && !askFirst())
         return false;
-    btnNewDocument->setEnabled(true);
+    ui->btnNewDocument->setEnabled(true);
     if (!CommitDocumentNumber()) {
         ShowSysMessage(NumberWriteFailedText);
         return false;
@@ -212,17 +213,17 @@ bool TfrmDocument::IssueRoad(bool archive, const std::function<bool()> &askFirst
 PrintChoice TfrmDocument::CurrentPrintChoice() const
 {
     PrintChoice choice;
-    choice.copies = miPrintCopies->menuAction()->data().toInt() & 0xFF;
-    choice.dialogBeforePrint = miPrintSettingsBeforePrint->isChecked();
-    choice.direct = miDirectPrint->isChecked();
+    choice.copies = ui->miPrintCopies->menuAction()->data().toInt() & 0xFF;
+    choice.dialogBeforePrint = ui->miPrintSettingsBeforePrint->isChecked();
+    choice.direct = ui->miDirectPrint->isChecked();
     return choice;
 }
 
 void TfrmDocument::TakePrintResult(TPrintLanguage language, const PrintResult &result)
 {
     // An English print spells the receiver in Latin letters; the field keeps that spelling.
-    if (language == plEN && !result.receiver.isNull() && result.receiver != edtReceiver->text())
-        edtReceiver->setText(result.receiver);
+    if (language == plEN && !result.receiver.isNull() && result.receiver != ui->edtReceiver->text())
+        ui->edtReceiver->setText(result.receiver);
 }
 
 void TfrmDocument::IssuePrint(int mode, bool archive)
@@ -266,76 +267,76 @@ void TfrmDocument::miPrintBothPDFClick()
             return !path.isEmpty();
         }))
         return;
-    const TPrintLanguage language = cbPrintCurrency->currentIndex() != 0 ? plEN : plPrimary;
+    const TPrintLanguage language = ui->cbPrintCurrency->currentIndex() != 0 ? plEN : plPrimary;
     TakePrintResult(language, ExportDocumentPDF(document(), FDocType, 3, language, path));
 }
 
 void TfrmDocument::btnNewDocumentClick(QObject *Sender)
 {
-    if (CheckClient && edtClientName->text().isEmpty())
+    if (CheckClient && ui->edtClientName->text().isEmpty())
         return;
-    btnNewDocument->setEnabled(false);
+    ui->btnNewDocument->setEnabled(false);
     THourglass busy;
-    const bool counterWasOn = miAutoInc->isChecked();
+    const bool counterWasOn = ui->miAutoInc->isChecked();
     FIssuedKind = -1;
     FIssuedNumber.clear();
     FIssuedMonth.clear();
-    miAutoInc->setChecked(true);
-    miAnul->setChecked(false);
+    ui->miAutoInc->setChecked(true);
+    ui->miAnul->setChecked(false);
     Initialize(FDocType);
     UpdatePaymentControls();
-    if (btnFDevice->isVisible())
-        btnFDevice->setEnabled(true);
+    if (ui->btnFDevice->isVisible())
+        ui->btnFDevice->setEnabled(true);
 
     ClearRows();
-    const QString keptNumber = edtDocNumber->text();
-    for (LineEdit *edit : {edtClientFace, edtClientName, edtPlace, edtAttachedDoc, edtAttachedDocDate,
-                           edtEventDate, edtReceiver, edtBIC, edtIBAN, edtDocNumber, edtBank, edtDate,
-                           edtClientEIK, edtClientDDS, edtFixing})
+    const QString keptNumber = ui->edtDocNumber->text();
+    for (LineEdit *edit : {ui->edtClientFace, ui->edtClientName, ui->edtPlace, ui->edtAttachedDoc, ui->edtAttachedDocDate,
+                           ui->edtEventDate, ui->edtReceiver, ui->edtBIC, ui->edtIBAN, ui->edtDocNumber, ui->edtBank, ui->edtDate,
+                           ui->edtClientEIK, ui->edtClientDDS, ui->edtFixing})
         edit->clear();
-    for (MemoEdit *memo : {memClientAddress, memNullValue, memPaymentNote, memReason})
+    for (MemoEdit *memo : {ui->memClientAddress, ui->memNullValue, ui->memPaymentNote, ui->memReason})
         memo->clear();
     if (!Sender)
-        edtDocNumber->setText(keptNumber);
+        ui->edtDocNumber->setText(keptNumber);
 
     AddInitialRows();
     ShowBankDetails();
     UpdateNullValueNote();
     const int slot = FDocType <= btDebit ? 0 : int(FDocType);
     if (Sender && slot < DocKindCount)
-        edtDocNumber->setText(LastNumbers[slot]);
+        ui->edtDocNumber->setText(LastNumbers[slot]);
 
-    cbFillDDS->setChecked(false);
+    ui->cbFillDDS->setChecked(false);
     FillVATPercent();
     const int currency = DocumentCurrency();
-    if (currency >= 0 && currency < cbPrintCurrency->count())
-        cbPrintCurrency->setCurrentIndex(currency);
+    if (currency >= 0 && currency < ui->cbPrintCurrency->count())
+        ui->cbPrintCurrency->setCurrentIndex(currency);
     // The rate field was emptied above; when the currency did not change, nothing else
     // fills it, and leaving it empty would store an empty rate.
     ShowStoredFixing();
-    cbPaymentUntil->setEditText(QString());
+    ui->cbPaymentUntil->setEditText(QString());
     const QString today = QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy"));
-    edtDate->setText(today);
-    edtEventDate->setText(today);
+    ui->edtDate->setText(today);
+    ui->edtEventDate->setText(today);
 
     FSumArticles = 0;
-    lblSumValue->setText(TotalFormat);
-    lblDDSValue->setText(TotalFormat);
-    lblAllValue->setText(TotalFormat);
-    RefreshCalculator(lblAllValue->text());
+    ui->lblSumValue->setText(TotalFormat);
+    ui->lblDDSValue->setText(TotalFormat);
+    ui->lblAllValue->setText(TotalFormat);
+    RefreshCalculator(ui->lblAllValue->text());
 
     if (Sender && counterWasOn && slot < DocKindCount) {
-        if (const auto next = NextDocumentNumber(edtDocNumber->text())) {
-            edtDocNumber->setText(*next);
+        if (const auto next = NextDocumentNumber(ui->edtDocNumber->text())) {
+            ui->edtDocNumber->setText(*next);
             LastNumbers[slot] = *next;
         }
     }
     // The slot may still hold a number issued since (the counter was switched off
     // before this command): the series never offers it twice.
     if (Sender && slot < DocKindCount) {
-        const QString offer = NumberToOffer(edtDocNumber->text(), StoredLastNumbers[size_t(slot)]);
-        if (offer != edtDocNumber->text()) {
-            edtDocNumber->setText(offer);
+        const QString offer = NumberToOffer(ui->edtDocNumber->text(), StoredLastNumbers[size_t(slot)]);
+        if (offer != ui->edtDocNumber->text()) {
+            ui->edtDocNumber->setText(offer);
             LastNumbers[size_t(slot)] = offer;
         }
     }
@@ -344,12 +345,12 @@ void TfrmDocument::btnNewDocumentClick(QObject *Sender)
 
 void TfrmDocument::ConnectIssueCommands()
 {
-    connect(btnPrint, &QPushButton::clicked, this, [this] { btnPrintClick(); });
-    connect(btnPrintCopy, &QPushButton::clicked, this, [this] { btnPrintCopyClick(); });
-    connect(btnPrintBoth, &QPushButton::clicked, this, [this] { btnPrintBothClick(); });
-    connect(btnPDF, &QPushButton::clicked, this, [this] { btnPDFClick(); });
-    connect(btnPDFCopy, &QPushButton::clicked, this, [this] { btnPDFCopyClick(); });
-    connect(btnNewDocument, &QPushButton::clicked, this, [this] { btnNewDocumentClick(btnNewDocument); });
-    connect(miAnul, &QAction::triggered, this, [this] { miAnulClick(); });
-    connect(miAutoInc, &QAction::triggered, this, [this] { miAutoIncClick(); });
+    connect(ui->btnPrint, &QPushButton::clicked, this, [this] { btnPrintClick(); });
+    connect(ui->btnPrintCopy, &QPushButton::clicked, this, [this] { btnPrintCopyClick(); });
+    connect(ui->btnPrintBoth, &QPushButton::clicked, this, [this] { btnPrintBothClick(); });
+    connect(ui->btnPDF, &QPushButton::clicked, this, [this] { btnPDFClick(); });
+    connect(ui->btnPDFCopy, &QPushButton::clicked, this, [this] { btnPDFCopyClick(); });
+    connect(ui->btnNewDocument, &QPushButton::clicked, this, [this] { btnNewDocumentClick(ui->btnNewDocument); });
+    connect(ui->miAnul, &QAction::triggered, this, [this] { miAnulClick(); });
+    connect(ui->miAutoInc, &QAction::triggered, this, [this] { miAutoIncClick(); });
 }

@@ -1,6 +1,7 @@
 // The interface language of the main window: every caption, hint, column and list in
 // Bulgarian or English, driven by the tables of language.h, and the language menu.
 #include "workspace/frmdocument.h"
+#include "workspace/frmdocument_controls.h"
 
 #include "foundation/options.h"
 #include "foundation/tables.h"
@@ -79,52 +80,52 @@ void TfrmDocument::SetLanguage()
     LoadMeasures(FMeasures, 0);
 
     // 2. What the lists show now; a refill must not run their change handlers.
-    const QSignalBlocker blockCurrency(cbPrintCurrency);
-    const QSignalBlocker blockKind(cbDocKind);
-    const QSignalBlocker blockMethod(cbPaymentMethod);
-    const QSignalBlocker blockTerm(cbPaymentUntil);
-    const int currencyIndex = cbPrintCurrency->currentIndex();
-    const int kindIndex = cbDocKind->currentIndex();
-    const int methodIndex = cbPaymentMethod->currentIndex();
-    const QString termText = cbPaymentUntil->currentText();
-    cbPrintCurrency->clear();
+    const QSignalBlocker blockCurrency(ui->cbPrintCurrency);
+    const QSignalBlocker blockKind(ui->cbDocKind);
+    const QSignalBlocker blockMethod(ui->cbPaymentMethod);
+    const QSignalBlocker blockTerm(ui->cbPaymentUntil);
+    const int currencyIndex = ui->cbPrintCurrency->currentIndex();
+    const int kindIndex = ui->cbDocKind->currentIndex();
+    const int methodIndex = ui->cbPaymentMethod->currentIndex();
+    const QString termText = ui->cbPaymentUntil->currentText();
+    ui->cbPrintCurrency->clear();
 
     // 3. Texts and lists.
     for (const TInterfaceText &t : interfaceTexts())
         applyInterfaceText(this, t, language);
-    btnPDF->setText(pdfButtonCaption(language, PrintOriginalCopyPDF));
-    miCompanyRegister->menuAction()->setVisible(bg);
-    refill(cbDocKind, docKindItems(language));
-    refill(cbPaymentUntil, paymentTermItems(language));
-    refill(cbPaymentMethod, paymentMethodItems(language));
+    ui->btnPDF->setText(pdfButtonCaption(language, PrintOriginalCopyPDF));
+    ui->miCompanyRegister->menuAction()->setVisible(bg);
+    refill(ui->cbDocKind, docKindItems(language));
+    refill(ui->cbPaymentUntil, paymentTermItems(language));
+    refill(ui->cbPaymentMethod, paymentMethodItems(language));
 
     // 4. Both lists run in the same index order in both languages, so the kind and
     // the payment method stay as they were; the term field keeps its text.
-    cbDocKind->setCurrentIndex(kindIndex < cbDocKind->count() ? kindIndex : -1);
-    cbPaymentMethod->setCurrentIndex(methodIndex < cbPaymentMethod->count() ? methodIndex : -1);
-    cbPaymentUntil->setEditText(termText);
+    ui->cbDocKind->setCurrentIndex(kindIndex < ui->cbDocKind->count() ? kindIndex : -1);
+    ui->cbPaymentMethod->setCurrentIndex(methodIndex < ui->cbPaymentMethod->count() ? methodIndex : -1);
+    ui->cbPaymentUntil->setEditText(termText);
 
     // 5. Print currencies; each item carries its currency index.
     const QStringList &currencies = bg ? CurrencyNames() : CurrencyCodes();
     for (int i = 0; i < CurrencyCount; ++i)
-        cbPrintCurrency->addItem(currencies.value(i), i);
+        ui->cbPrintCurrency->addItem(currencies.value(i), i);
     const int selected = currencyIndex >= 0 ? currencyIndex : DocumentCurrency();
-    cbPrintCurrency->setCurrentIndex(selected >= 0 && selected < CurrencyCount ? selected : -1);
-    const int index = cbPrintCurrency->currentIndex();
+    ui->cbPrintCurrency->setCurrentIndex(selected >= 0 && selected < CurrencyCount ? selected : -1);
+    const int index = ui->cbPrintCurrency->currentIndex();
 
     // 6. The exchange rate is shown for a foreign print currency.
     if (bg && index >= 0) {
-        edtFixing->setText(SystemOptions.Fixings[index]);
+        ui->edtFixing->setText(SystemOptions.Fixings[index]);
         const bool foreign = index != 0;
-        edtFixing->setVisible(foreign);
-        lblFixing->setVisible(foreign);
-        imgFixing->setVisible(foreign);
+        ui->edtFixing->setVisible(foreign);
+        ui->lblFixing->setVisible(foreign);
+        ui->imgFixing->setVisible(foreign);
     }
 
     // 7. The currency shown beside the totals.
     const QString suffix = index < 0 ? QString() : (bg ? CurrencySymbolAt(index) : CurrencyCodeAt(index));
     SystemOptions.CurrencySufix = suffix;
-    for (QLabel *l : {lblSumValueCurrency, lblDDSValueCurrency, lblAllValueCurrency})
+    for (QLabel *l : {ui->lblSumValueCurrency, ui->lblDDSValueCurrency, ui->lblAllValueCurrency})
         l->setText(suffix);
     // The rows show the same currency as the totals; rows made before a switch of the
     // language would otherwise keep the other language's text.
@@ -133,15 +134,15 @@ void TfrmDocument::SetLanguage()
 
     // 8. Day and month names of date texts and of the calendar.
     setDateNames(language);
-    mcDocument->setLocale(bg ? QLocale(QLocale::Bulgarian, QLocale::Bulgaria)
+    ui->mcDocument->setLocale(bg ? QLocale(QLocale::Bulgarian, QLocale::Bulgaria)
                              : QLocale(QLocale::English, QLocale::UnitedKingdom));
-    mcDocument->setFirstDayOfWeek(Qt::Monday);
+    ui->mcDocument->setFirstDayOfWeek(Qt::Monday);
 }
 
 void TfrmDocument::miLanguageClick()
 {
-    miLanguageBG->setChecked(SystemOptions.SystemLanguage == slBG);
-    miLanguageEN->setChecked(SystemOptions.SystemLanguage == slEN);
+    ui->miLanguageBG->setChecked(SystemOptions.SystemLanguage == slBG);
+    ui->miLanguageEN->setChecked(SystemOptions.SystemLanguage == slEN);
 }
 
 void TfrmDocument::miLanguageENClick(QAction *Sender)

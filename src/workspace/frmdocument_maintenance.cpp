@@ -1,6 +1,7 @@
 // The main window's commands for the company-register download, the self-update, the
 // analysis of the program's folder and the product site's pages.
 #include "workspace/frmdocument.h"
+#include "workspace/frmdocument_controls.h"
 
 #include "foundation/messages.h"
 #include "foundation/options.h"
@@ -14,7 +15,7 @@
 #include <QMouseEvent>
 #include <QSslSocket>
 
-namespace {
+
 // Passes left clicks on the status bar to the window.
 class StatusBarClicks final : public QObject {
 public:
@@ -35,16 +36,16 @@ protected:
 private:
     TfrmDocument *m_window;
 };
-} // namespace
+
 
 void TfrmDocument::ConnectMaintenanceCommands()
 {
-    connect(miUpdateCompanyRegister, &QAction::triggered, this, [this] { miUpdateCompanyRegisterClick(); });
-    connect(miSentToCompanyRegister, &QAction::triggered, this, [this] { miSentToCompanyRegisterClick(); });
-    connect(miAnalyze, &QAction::triggered, this, [this] { miAnalyzeClick(); });
-    connect(miUpdate, &QAction::triggered, this, [this] { miUpdateClick(); });
+    connect(ui->miUpdateCompanyRegister, &QAction::triggered, this, [this] { miUpdateCompanyRegisterClick(); });
+    connect(ui->miSentToCompanyRegister, &QAction::triggered, this, [this] { miSentToCompanyRegisterClick(); });
+    connect(ui->miAnalyze, &QAction::triggered, this, [this] { miAnalyzeClick(); });
+    connect(ui->miUpdate, &QAction::triggered, this, [this] { miUpdateClick(); });
     // The panels leave clicks to the bar, so the bar sees them all.
-    StatusBar1->installEventFilter(new StatusBarClicks(this));
+    ui->StatusBar1->installEventFilter(new StatusBarClicks(this));
 }
 
 void TfrmDocument::miUpdateCompanyRegisterClick()

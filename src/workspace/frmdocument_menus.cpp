@@ -2,6 +2,7 @@
 // stores it in the settings and refreshes what depends on it; each submenu of values
 // ticks the value in effect as it opens.
 #include "workspace/frmdocument.h"
+#include "workspace/frmdocument_controls.h"
 #include "document/settingskeys.h"
 
 #include "foundation/formatting.h"
@@ -13,12 +14,8 @@
 #include <QAction>
 #include <QMenu>
 
-void connectHeader(TfrmDocument *w); // frmdocument_header.cpp
-
-namespace {
-
 // The option a value group stands for, read and written as a number.
-int currentValue(const TfrmDocument *w, MenuGroup group)
+int TfrmDocument::currentValue(const TfrmDocument *w, MenuGroup group)
 {
     switch (group) {
     case MenuGroup::DocKind: return w->FDocType;
@@ -27,7 +24,7 @@ int currentValue(const TfrmDocument *w, MenuGroup group)
     case MenuGroup::FormatQuantities: return SystemOptions.QuantityDecimals;
     case MenuGroup::FormatPrices: return AppFormatSettings.CurrencyDecimals;
     case MenuGroup::FormatTotals: return SystemOptions.CurrencyRowTotalDecimals;
-    case MenuGroup::PrintCopies: return w->miPrintCopies->menuAction()->data().toInt();
+    case MenuGroup::PrintCopies: return w->ui->miPrintCopies->menuAction()->data().toInt();
     case MenuGroup::BarcodeType: return BarcodeType;
     case MenuGroup::PrintMode: return SystemOptions.PrintMode;
     case MenuGroup::CompanyRegister: return CompanyRegisterGlobal ? 0 : 1; // the items' tags
@@ -35,7 +32,7 @@ int currentValue(const TfrmDocument *w, MenuGroup group)
     return -1;
 }
 
-void setValue(TfrmDocument *w, MenuGroup group, int value)
+void TfrmDocument::setValue(TfrmDocument *w, MenuGroup group, int value)
 {
     switch (group) {
     case MenuGroup::DocKind: break; // the kind box switches the document after the write
@@ -48,7 +45,7 @@ void setValue(TfrmDocument *w, MenuGroup group, int value)
         break;
     case MenuGroup::FormatTotals: SystemOptions.CurrencyRowTotalDecimals = value; break;
     case MenuGroup::PrintCopies:
-        w->miPrintCopies->menuAction()->setData(value);
+        w->ui->miPrintCopies->menuAction()->setData(value);
         SystemOptions.PrintCopies = static_cast<unsigned char>(value);
         break;
     case MenuGroup::BarcodeType: BarcodeType = value; break;
@@ -59,20 +56,18 @@ void setValue(TfrmDocument *w, MenuGroup group, int value)
 
 // Selects a print currency and runs its change handler once, also when it was already
 // selected (the box runs the handler itself on a real change).
-void selectPrintCurrency(TfrmDocument *w, int index)
+void TfrmDocument::selectPrintCurrency(TfrmDocument *w, int index)
 {
-    if (w->cbPrintCurrency->currentIndex() != index)
-        w->cbPrintCurrency->setCurrentIndex(index);
+    if (w->ui->cbPrintCurrency->currentIndex() != index)
+        w->ui->cbPrintCurrency->setCurrentIndex(index);
     else
         w->cbPrintCurrencyChange();
 }
 
-QMenu *groupMenu(const TfrmDocument *w, MenuGroup group)
+QMenu *TfrmDocument::groupMenu(const TfrmDocument *w, MenuGroup group)
 {
     return w->findChild<QMenu *>(menuValueGroup(group).parent);
 }
-
-} // namespace
 
 bool TfrmDocument::storeMenuSetting(const QString &key, const QString &value)
 {
@@ -87,8 +82,8 @@ void TfrmDocument::connectHeaderAndMenus()
 {
     connectHeader(this);
 
-    connect(miLanguage, &QMenu::aboutToShow, this, [this] { miLanguageClick(); });
-    for (QAction *language : {miLanguageBG, miLanguageEN})
+    connect(ui->miLanguage, &QMenu::aboutToShow, this, [this] { miLanguageClick(); });
+    for (QAction *language : {ui->miLanguageBG, ui->miLanguageEN})
         connect(language, &QAction::triggered, this, [this, language] { miLanguageENClick(language); });
 
     for (const TMenuSwitch &s : menuSwitches())
@@ -106,7 +101,7 @@ void TfrmDocument::connectHeaderAndMenus()
                 connect(item, &QAction::triggered, this, [this, group, item] { settingsValueClick(int(group), item); });
         }
     }
-    connect(miGeneralSettings, &QMenu::aboutToShow, this, [this] { miGeneralSettingsClick(); });
+    connect(ui->miGeneralSettings, &QMenu::aboutToShow, this, [this] { miGeneralSettingsClick(); });
 }
 
 void TfrmDocument::settingsSwitchClick(QAction *Sender)
@@ -122,7 +117,7 @@ void TfrmDocument::settingsSwitchClick(QAction *Sender)
     // stored price digits apply again at the next start.
     const int oldPriceDigits = AppFormatSettings.CurrencyDecimals;
     const int oldPrintDigits = SystemOptions.PriceDecimalsForPrint;
-    const bool pricesWithVAT = Sender == miPricesWithVAT;
+    const bool pricesWithVAT = Sender == ui->miPricesWithVAT;
     if (pricesWithVAT && on) {
         AppFormatSettings.CurrencyDecimals = 6;
         SystemOptions.PriceDecimalsForPrint = 6;
@@ -137,19 +132,13 @@ void TfrmDocument::settingsSwitchClick(QAction *Sender)
         return;
     }
 
-    if (Sender == miOriginalCopyBothPDF) {
-        btnPDFCopy->setVisible(!on);
-        btnPDF->setText(SystemOptions.SystemLanguage == slBG
+    if (Sender == ui->miOriginalCopyBothPDF) {
+        ui->btnPDFCopy->setVisible(!on);
+        ui->btnPDF->setText(SystemOptions.SystemLanguage == slBG
                             ? QString::fromUtf8(on ? "PDF файл" : "Оригинал")
                             : QString::fromLatin1(on ? "PDF file" : "Original"));
     } else if (pricesWithVAT) {
-        if (on) {
-            lblAllValue->setText(FormatTwoDecimals(FSumArticles));
-            RecalculateTotalsWithVat();
-        } else {
-            lblSumValue->setText(FormatTwoDecimals(FSumArticles));
-            RecalculateVat(true);
-        }
+        RecalculateTotals();
     }
 }
 
@@ -176,12 +165,12 @@ void TfrmDocument::settingsValueClick(int groupIndex, QAction *Sender)
 
     switch (group) {
     case MenuGroup::DocKind:
-        cbDocKind->setCurrentIndex(value);
+        ui->cbDocKind->setCurrentIndex(value);
         cbDocKindChange();
         break;
     case MenuGroup::Currency:
-        for (int i = 0; i < cbPrintCurrency->count(); ++i)
-            if (cbPrintCurrency->itemData(i).toInt() == value)
+        for (int i = 0; i < ui->cbPrintCurrency->count(); ++i)
+            if (ui->cbPrintCurrency->itemData(i).toInt() == value)
                 selectPrintCurrency(this, i);
         break;
     case MenuGroup::ActiveInput:
@@ -220,6 +209,6 @@ void TfrmDocument::settingsMenuOpen(int groupIndex)
 
 void TfrmDocument::miGeneralSettingsClick()
 {
-    miCheckClient->setChecked(CheckClient);
-    miCheckClientNumber->setChecked(CheckClientNumber);
+    ui->miCheckClient->setChecked(CheckClient);
+    ui->miCheckClientNumber->setChecked(CheckClientNumber);
 }

@@ -2,6 +2,7 @@
 // FMaxRows rows, numbering and stacking them in the rows box, scrolling, the commands
 // that add rows and deleting a row.
 #include "workspace/frmdocument.h"
+#include "workspace/frmdocument_controls.h"
 
 #include "foundation/messages.h"
 #include "foundation/options.h"
@@ -15,7 +16,6 @@
 #include <QScrollBar>
 #include <QWheelEvent>
 
-namespace {
 
 // Events of the rows box and of every control in it: the wheel scrolls the rows (a unit
 // list under the mouse must not change instead), a resize of the box resizes the rows
@@ -35,7 +35,7 @@ protected:
         case QEvent::Wheel:
             return m_window->ArticlesMouseWheel(static_cast<QWheelEvent *>(event));
         case QEvent::Resize:
-            if (watched == m_window->sbArticles->viewport())
+            if (watched == m_window->ui->sbArticles->viewport())
                 m_window->sbArticlesResize();
             break;
         case QEvent::MouseButtonPress:
@@ -43,11 +43,11 @@ protected:
                 m_window->pnlDocumentClick();
             break;
         case QEvent::FocusIn:
-            if (watched == m_window->cbPrintCurrency)
+            if (watched == m_window->ui->cbPrintCurrency)
                 m_window->cbPrintCurrencyEnter();
             break;
         case QEvent::FocusOut:
-            if (watched == m_window->edtFixing)
+            if (watched == m_window->ui->edtFixing)
                 m_window->edtFixingExit();
             break;
         default:
@@ -59,6 +59,8 @@ protected:
 private:
     TfrmDocument *m_window;
 };
+
+namespace {
 
 RowsBoxEvents *rowsBoxEvents(TfrmDocument *window)
 {
@@ -84,33 +86,33 @@ int rowPitch(const TfrmArticleRowBrisol *row)
 
 QWidget *TfrmDocument::RowsContent() const
 {
-    return sbArticles ? sbArticles->widget() : nullptr;
+    return ui->sbArticles ? ui->sbArticles->widget() : nullptr;
 }
 
 void TfrmDocument::ConnectRowsAndTotals()
 {
     RowsBoxEvents *events = rowsBoxEvents(this);
-    sbArticles->viewport()->installEventFilter(events);
+    ui->sbArticles->viewport()->installEventFilter(events);
     RowsContent()->installEventFilter(events);
 
     // The visible scroll bar of the box is the one its offset is read from; sclArticles
     // mirrors it for whoever looks at the rows by that name.
-    QScrollBar *bar = sbArticles->verticalScrollBar();
-    connect(bar, &QScrollBar::rangeChanged, sclArticles, &QScrollBar::setRange);
-    connect(bar, &QScrollBar::valueChanged, sclArticles, &QScrollBar::setValue);
-    connect(sclArticles, &QScrollBar::valueChanged, bar, &QScrollBar::setValue);
+    QScrollBar *bar = ui->sbArticles->verticalScrollBar();
+    connect(bar, &QScrollBar::rangeChanged, ui->sclArticles, &QScrollBar::setRange);
+    connect(bar, &QScrollBar::valueChanged, ui->sclArticles, &QScrollBar::setValue);
+    connect(ui->sclArticles, &QScrollBar::valueChanged, bar, &QScrollBar::setValue);
 
-    connect(imgDocRowAdd, &ImageButton::clicked, this, &TfrmDocument::imgDocRowAddClick);
-    for (QAction *item : {N11, N51, N101})
+    connect(ui->imgDocRowAdd, &ImageButton::clicked, this, &TfrmDocument::imgDocRowAddClick);
+    for (QAction *item : {ui->N11, ui->N51, ui->N101})
         connect(item, &QAction::triggered, this, [this, item] { N11Click(item); });
 
-    connect(cbDDSPercent, &QComboBox::currentIndexChanged, this, [this] { cbDDSPercentChange(); });
-    connect(cbPrintCurrency, &QComboBox::currentIndexChanged, this, [this] { cbPrintCurrencyChange(); });
-    connect(miCorrectPriceUp, &QAction::triggered, this, &TfrmDocument::miCorrectPriceUpClick);
-    connect(miCorrectPriceDown, &QAction::triggered, this, &TfrmDocument::miCorrectPriceDownClick);
-    connect(spSkinButton1, &QPushButton::clicked, this, [this] { ToggleCalculator(lblAllValue->text()); });
-    cbPrintCurrency->installEventFilter(events);
-    edtFixing->installEventFilter(events);
+    connect(ui->cbDDSPercent, &QComboBox::currentIndexChanged, this, [this] { cbDDSPercentChange(); });
+    connect(ui->cbPrintCurrency, &QComboBox::currentIndexChanged, this, [this] { cbPrintCurrencyChange(); });
+    connect(ui->miCorrectPriceUp, &QAction::triggered, this, &TfrmDocument::miCorrectPriceUpClick);
+    connect(ui->miCorrectPriceDown, &QAction::triggered, this, &TfrmDocument::miCorrectPriceDownClick);
+    connect(ui->spSkinButton1, &QPushButton::clicked, this, [this] { ToggleCalculator(ui->lblAllValue->text()); });
+    ui->cbPrintCurrency->installEventFilter(events);
+    ui->edtFixing->installEventFilter(events);
 }
 
 void TfrmDocument::LoadMeasures(TIDList &AMeasures, int AMeasureModes)
@@ -149,7 +151,7 @@ void TfrmDocument::AddRow(int AMeasureID)
     // Tab goes from the header through the rows, in their order, on to the payment:
     // the new row's fields follow the last field of the row above it.
     QWidget *previous = FRows.size() >= 2 ? static_cast<QWidget *>(FRows[FRows.size() - 2]->edtDiscount)
-                                          : static_cast<QWidget *>(edtAttachedDocDate);
+                                          : static_cast<QWidget *>(ui->edtAttachedDocDate);
     for (QWidget *field : {static_cast<QWidget *>(row->memName), static_cast<QWidget *>(row->edtQuantity),
                            static_cast<QWidget *>(row->cbMeasures), static_cast<QWidget *>(row->edtPrice),
                            static_cast<QWidget *>(row->edtDiscount)}) {
@@ -161,7 +163,7 @@ void TfrmDocument::AddRow(int AMeasureID)
     for (QWidget *child : row->findChildren<QWidget *>())
         child->installEventFilter(events);
 
-    row->resize(rowsWidth(sbArticles), row->height());
+    row->resize(rowsWidth(ui->sbArticles), row->height());
     row->hideArticleImage();
 
     // The name is set after the wiring, so the row's name handlers see it.
@@ -171,10 +173,10 @@ void TfrmDocument::AddRow(int AMeasureID)
         row->memName->setPlainText(SystemOptions.Row2Text);
 
     row->show();
-    row->lblPriceCurrency->setText(lblAllValueCurrency->text());
+    row->lblPriceCurrency->setText(ui->lblAllValueCurrency->text());
     row->DDSPercent = SelectedVATRate();
     if (FRows.size() >= FMaxRows)
-        imgDocRowAdd->hide();
+        ui->imgDocRowAdd->hide();
     LayoutRows();
 }
 
@@ -200,7 +202,7 @@ void TfrmDocument::ClearRows()
         ForgetAutocompleteRow(row);
         delete row;
     }
-    imgDocRowAdd->show();
+    ui->imgDocRowAdd->show();
     LayoutRows();
     RecalculateTotals();
 }
@@ -211,7 +213,7 @@ void TfrmDocument::btnAddArticleClick()
         return;
     AddRow(SystemOptions.MeasureID);
     FRows.last()->memName->setFocus(Qt::OtherFocusReason);
-    QScrollBar *bar = sbArticles->verticalScrollBar();
+    QScrollBar *bar = ui->sbArticles->verticalScrollBar();
     bar->setValue(bar->maximum());
 }
 
@@ -243,17 +245,17 @@ void TfrmDocument::LayoutRows()
     // the next layout pass) gives the scroll bar its new range at once.
     QWidget *content = RowsContent();
     content->setMinimumHeight(y);
-    content->resize(rowsWidth(sbArticles), qMax(y, sbArticles->viewport()->height()));
+    content->resize(rowsWidth(ui->sbArticles), qMax(y, ui->sbArticles->viewport()->height()));
     AlignRowsHeader();
     if (!FRows.isEmpty() && FRows.last()->memName->hasFocus()) {
-        QScrollBar *bar = sbArticles->verticalScrollBar();
+        QScrollBar *bar = ui->sbArticles->verticalScrollBar();
         bar->setValue(bar->maximum());
     }
 }
 
 bool TfrmDocument::RowClose(TfrmArticleRowBrisol *row)
 {
-    imgDocRowAdd->show();
+    ui->imgDocRowAdd->show();
     if (FRows.size() == 1) {
         ShowSysMessage(QStringLiteral("Документът трябва да има един или повече редове!"));
         return false;
@@ -292,9 +294,9 @@ void TfrmDocument::RowSelectNextFrame(TfrmArticleRowBrisol *row)
         return;
     }
     // After the last row the focus goes to the first control below the rows box.
-    for (QWidget *next : {static_cast<QWidget *>(cbPaymentMethod), static_cast<QWidget *>(cbPaymentUntil),
-                          static_cast<QWidget *>(edtIBAN), static_cast<QWidget *>(memNullValue),
-                          static_cast<QWidget *>(cbDDSPercent), static_cast<QWidget *>(btnPrint)}) {
+    for (QWidget *next : {static_cast<QWidget *>(ui->cbPaymentMethod), static_cast<QWidget *>(ui->cbPaymentUntil),
+                          static_cast<QWidget *>(ui->edtIBAN), static_cast<QWidget *>(ui->memNullValue),
+                          static_cast<QWidget *>(ui->cbDDSPercent), static_cast<QWidget *>(ui->btnPrint)}) {
         if (next && next->isVisibleTo(this) && next->isEnabled()) {
             next->setFocus(Qt::TabFocusReason);
             return;
@@ -304,10 +306,10 @@ void TfrmDocument::RowSelectNextFrame(TfrmArticleRowBrisol *row)
 
 bool TfrmDocument::ArticlesMouseWheel(QWheelEvent *event)
 {
-    const QPoint local = sbArticles->mapFromGlobal(event->globalPosition().toPoint());
-    if (!sbArticles->rect().contains(local))
+    const QPoint local = ui->sbArticles->mapFromGlobal(event->globalPosition().toPoint());
+    if (!ui->sbArticles->rect().contains(local))
         return false;
-    QScrollBar *bar = sbArticles->verticalScrollBar();
+    QScrollBar *bar = ui->sbArticles->verticalScrollBar();
     const int lines = qMax(1, QApplication::wheelScrollLines());
     bar->setValue(bar->value() - event->angleDelta().y() * lines);
     event->accept();
@@ -316,7 +318,7 @@ bool TfrmDocument::ArticlesMouseWheel(QWheelEvent *event)
 
 void TfrmDocument::sbArticlesResize()
 {
-    const int width = rowsWidth(sbArticles);
+    const int width = rowsWidth(ui->sbArticles);
     RowsContent()->setUpdatesEnabled(false);
     bool heightChanged = false;
     for (TfrmArticleRowBrisol *row : FRows) {
@@ -332,15 +334,15 @@ void TfrmDocument::sbArticlesResize()
 
 void TfrmDocument::AlignRowsHeader()
 {
-    const int width = pnlRowsHeader->width();
-    const int height = pnlRowsHeader->height();
-    imgRows->setGeometry(0, 0, width, height);
-    imgDocRowAdd->move(width - imgDocRowAdd->width() - 4, imgDocRowAdd->y());
-    imgMaximize->move(imgDocRowAdd->x() - imgMaximize->width() - 4, imgMaximize->y());
+    const int width = ui->pnlRowsHeader->width();
+    const int height = ui->pnlRowsHeader->height();
+    ui->imgRows->setGeometry(0, 0, width, height);
+    ui->imgDocRowAdd->move(width - ui->imgDocRowAdd->width() - 4, ui->imgDocRowAdd->y());
+    ui->imgMaximize->move(ui->imgDocRowAdd->x() - ui->imgMaximize->width() - 4, ui->imgMaximize->y());
     if (FRows.isEmpty())
         return;
     const TfrmArticleRowBrisol *row = FRows.first();
-    const int origin = pnlRowsHeader->mapTo(this, QPoint()).x();
+    const int origin = ui->pnlRowsHeader->mapTo(this, QPoint()).x();
     auto left = [&](const QWidget *c) { return c->mapTo(this, QPoint()).x() - origin; };
     auto right = [&](const QWidget *c) { return left(c) + c->width(); };
     auto place = [&](QLabel *title, int from, int to, Qt::Alignment alignment) {
@@ -349,18 +351,18 @@ void TfrmDocument::AlignRowsHeader()
     };
     // Each title spans its column and the gap after it; the discount column is narrower
     // than its title, so that title is centred over it with some room either side.
-    place(lblArticlesName, left(row->memName) + 10, left(row->edtQuantity) - 4, Qt::AlignLeft);
-    place(lblArticlesQuantity, left(row->edtQuantity) - 4, left(row->cbMeasures), Qt::AlignHCenter);
-    place(lblArticlesMeasure, left(row->cbMeasures), left(row->edtPrice), Qt::AlignHCenter);
-    place(lblArticlesPrice, left(row->edtPrice), right(row->lblPriceCurrency), Qt::AlignHCenter);
+    place(ui->lblArticlesName, left(row->memName) + 10, left(row->edtQuantity) - 4, Qt::AlignLeft);
+    place(ui->lblArticlesQuantity, left(row->edtQuantity) - 4, left(row->cbMeasures), Qt::AlignHCenter);
+    place(ui->lblArticlesMeasure, left(row->cbMeasures), left(row->edtPrice), Qt::AlignHCenter);
+    place(ui->lblArticlesPrice, left(row->edtPrice), right(row->lblPriceCurrency), Qt::AlignHCenter);
     const int discountMiddle = left(row->edtDiscount) + row->edtDiscount->width() / 2;
-    place(lblArticlesDiscount, discountMiddle - 30, discountMiddle + 30, Qt::AlignHCenter);
-    const int sumEnd = qMin(right(row->lblSum), imgMaximize->x() - 4);
-    place(lblArticlesSum, sumEnd - 100, sumEnd, Qt::AlignRight);
+    place(ui->lblArticlesDiscount, discountMiddle - 30, discountMiddle + 30, Qt::AlignHCenter);
+    const int sumEnd = qMin(right(row->lblSum), ui->imgMaximize->x() - 4);
+    place(ui->lblArticlesSum, sumEnd - 100, sumEnd, Qt::AlignRight);
 }
 
 void TfrmDocument::pnlDocumentClick()
 {
-    if (mcDocument->isVisible())
-        mcDocument->hide();
+    if (ui->mcDocument->isVisible())
+        ui->mcDocument->hide();
 }

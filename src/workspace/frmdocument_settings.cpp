@@ -7,6 +7,7 @@
 #include "foundation/product.h"
 #include "foundation/settingswriter.h"
 #include "workspace/frmdocument.h"
+#include "workspace/frmdocument_controls.h"
 #include "document/settingsloader.h"
 
 #include <QFile>
@@ -14,33 +15,29 @@
 #include <QSignalBlocker>
 #include <functional>
 
-namespace {
-void applyToWindow(TfrmDocument &w, TWindowSettings &state)
+void TfrmDocument::applyToWindow(TfrmDocument &w, TWindowSettings &state)
 {
     w.FDocType = state.docType;
     if (state.docNumberSet)
-        w.edtDocNumber->setText(state.docNumber);
+        w.ui->edtDocNumber->setText(state.docNumber);
     for (auto it = state.ticks.cbegin(); it != state.ticks.cend(); ++it)
         if (QAction *item = w.menuItem(it.key()))
             item->setChecked(it.value());
-    w.miPrintCopies->menuAction()->setData(state.printCopies);
+    w.ui->miPrintCopies->menuAction()->setData(state.printCopies);
     w.FAccounts = std::move(state.accounts);
 }
 
-TWindowSettings currentWindowSettings(const TfrmDocument &w)
+TWindowSettings TfrmDocument::currentWindowSettings(const TfrmDocument &w)
 {
     TWindowSettings state;
     state.docType = w.FDocType;
-    state.printCopies = w.miPrintCopies->menuAction()->data().toInt();
+    state.printCopies = w.ui->miPrintCopies->menuAction()->data().toInt();
     return state;
 }
-} // namespace
 
-namespace {
 // Reads one configuration file into the window: the reader starts from the window's
 // current state, and whatever it applied before a failure stays applied.
-using DocumentReader = std::function<bool(const QString &, TWindowSettings &, QString *)>;
-bool readIntoWindow(TfrmDocument &window, DocumentReader reader, const QString &fileName, const char *what)
+bool TfrmDocument::readIntoWindow(TfrmDocument &window, DocumentReader reader, const QString &fileName, const char *what)
 {
     TWindowSettings state = currentWindowSettings(window);
     QString failure;
@@ -55,7 +52,6 @@ bool readIntoWindow(TfrmDocument &window, DocumentReader reader, const QString &
         qWarning("%s not read: %s", what, qPrintable(failure));
     return ok;
 }
-} // namespace
 
 bool TfrmDocument::ReadSettingsJson(const QString &FileName)
 {
@@ -83,33 +79,33 @@ void TfrmDocument::LoadConfiguration()
     } else if (QFile::exists(ConfigFileName)) {
         ok = ReadLegacyConfig();
     } else {
-        Label1->setText(SystemOptions.SystemLanguage == slBG ? QStringLiteral("Липсва файл с настройки.")
+        ui->Label1->setText(SystemOptions.SystemLanguage == slBG ? QStringLiteral("Липсва файл с настройки.")
                                                              : QStringLiteral("Missing settings file."));
-        pnlWarning->show();
+        ui->pnlWarning->show();
         // Nothing issued yet: the kind's first number is offered, as a change of kind
         // would offer it, so the first invoice does not go out without a number.
         ShowNextNumber();
         return;
     }
     if (!ok) {
-        Label1->setText(SystemOptions.SystemLanguage == slBG ? QStringLiteral("Файлът с настройки е повреден.")
+        ui->Label1->setText(SystemOptions.SystemLanguage == slBG ? QStringLiteral("Файлът с настройки е повреден.")
                                                              : QStringLiteral("Corrupted settings file."));
-        pnlWarning->show();
+        ui->pnlWarning->show();
         return;
     }
-    pnlWarning->hide();
+    ui->pnlWarning->hide();
     {
         // The primary currency, without running the box's change handler; an index the
         // box does not have selects the lev.
-        const QSignalBlocker blocker(cbPrintCurrency);
+        const QSignalBlocker blocker(ui->cbPrintCurrency);
         const int currency = DocumentCurrency();
-        cbPrintCurrency->setCurrentIndex(currency >= 0 && currency < cbPrintCurrency->count() ? currency
-                                         : cbPrintCurrency->count() ? 0 : -1);
+        ui->cbPrintCurrency->setCurrentIndex(currency >= 0 && currency < ui->cbPrintCurrency->count() ? currency
+                                         : ui->cbPrintCurrency->count() ? 0 : -1);
     }
     ShowStoredFixing();
     QString caption = ProductCaption(SystemOptions.SystemLanguage == slBG);
     if (!SystemOptions.CompanyName.isEmpty()) {
-        caption = miLanguageEN->isChecked() && !SystemOptions.CompanyNameEN.isEmpty() ? SystemOptions.CompanyNameEN
+        caption = ui->miLanguageEN->isChecked() && !SystemOptions.CompanyNameEN.isEmpty() ? SystemOptions.CompanyNameEN
                                                                                       : SystemOptions.CompanyName;
         QGuiApplication::setApplicationDisplayName(caption);
     }

@@ -1,7 +1,9 @@
-// VAT, totals and print currency of the open document. The amounts live as captions of
-// lblSumValue, lblDDSValue and lblAllValue; they are computed by the totals calculator
-// from the rows' line-total captions, so the document adds up exactly what it shows.
+// VAT, totals and print currency of the open document. The VAT rate and the manual
+// one-cent corrections are the window's state; lblSumValue, lblDDSValue and lblAllValue
+// only show what the totals calculator makes of them and of the rows' line-total
+// captions, so the document adds up exactly what it shows.
 #include "workspace/frmdocument.h"
+#include "workspace/frmdocument_controls.h"
 
 #include "foundation/formatting.h"
 #include "foundation/messages.h"
@@ -22,8 +24,7 @@ bool TfrmDocument::pricesIncludeVAT() const
 
 QString TfrmDocument::SelectedVATRateText() const
 {
-    const int index = cbDDSPercent->currentIndex();
-    return index >= 0 ? VATRates.value(index) : QString();
+    return m_vatRate;
 }
 
 double TfrmDocument::SelectedVATRate() const
@@ -33,60 +34,72 @@ double TfrmDocument::SelectedVATRate() const
 
 void TfrmDocument::FillVATPercent()
 {
-    const QSignalBlocker blocker(cbDDSPercent);
-    FillVATItems(cbDDSPercent);
+    {
+        const QSignalBlocker blocker(ui->cbDDSPercent);
+        FillVATItems(ui->cbDDSPercent);
+    }
     // An unknown code selects the first rate, 20 %.
     const std::optional<int> percent = VATCodePercent(SystemOptions.VATPercent);
-    const int index = percent ? int(VATRates.indexOf(QString::number(*percent))) : 0;
-    cbDDSPercent->setCurrentIndex(index < cbDDSPercent->count() ? index : -1);
+    const QString rate = percent ? QString::number(*percent) : VATRates.value(0);
+    m_vatRate = VATRates.contains(rate) ? rate : QString();
+    ShowVatRate();
     // The zero-VAT note follows the rate from the start.
     UpdateNullValueNote();
 }
 
+void TfrmDocument::ShowVatRate()
+{
+    const QSignalBlocker blocker(ui->cbDDSPercent);
+    const int index = int(VATRates.indexOf(m_vatRate));
+    ui->cbDDSPercent->setCurrentIndex(index >= 0 && index < ui->cbDDSPercent->count() ? index : -1);
+}
+
 void TfrmDocument::RecalculateTotals()
+{
+    // A change of the rows, the rate or the price mode computes the VAT afresh.
+    m_vatCorrectionCents = 0;
+    ShowTotals();
+}
+
+void TfrmDocument::ShowTotals()
 {
     QStringList captions;
     captions.reserve(FRows.size());
     for (const TfrmArticleRowBrisol *row : FRows)
         captions << row->lblSum->text();
     FSumArticles = SumLineTotals(captions);
-    if (pricesIncludeVAT()) {
-        lblAllValue->setText(FormatTwoDecimals(FSumArticles));
-        RecalculateTotalsWithVat();
-    } else {
-        lblSumValue->setText(FormatTwoDecimals(FSumArticles));
-        RecalculateVat(true);
+    if (m_vatRate.isEmpty()) {
+        // No rate: only the sum of the rows is known.
+        (pricesIncludeVAT() ? ui->lblAllValue : ui->lblSumValue)->setText(FormatTwoDecimals(FSumArticles));
+        return;
     }
-}
-
-void TfrmDocument::RecalculateVat(bool ARecalcVat)
-{
-    if (cbDDSPercent->currentIndex() < 0)
-        return;
-    const TotalsCaptions t =
-        TotalsFromNet(lblSumValue->text(), SelectedVATRateText(), ARecalcVat, lblDDSValue->text());
-    lblDDSValue->setText(t.vat);
-    lblAllValue->setText(t.total);
+    const TotalsCaptions t = CorrectedTotals(captions, m_vatRate, pricesIncludeVAT(), m_vatCorrectionCents);
+    ui->lblSumValue->setText(t.net);
+    ui->lblDDSValue->setText(t.vat);
+    ui->lblAllValue->setText(t.total);
     RefreshCalculator(t.total);
 }
 
-void TfrmDocument::RecalculateTotalsWithVat()
+void TfrmDocument::CorrectVatByOneCent(int direction)
 {
-    if (cbDDSPercent->currentIndex() < 0)
+    if (m_vatRate.isEmpty())
         return;
-    const TotalsCaptions t = TotalsFromGross(lblAllValue->text(), SelectedVATRateText());
-    lblSumValue->setText(t.net);
-    lblDDSValue->setText(t.vat);
-    RefreshCalculator(t.total);
+    QStringList captions;
+    for (const TfrmArticleRowBrisol *row : FRows)
+        captions << row->lblSum->text();
+    const bool gross = pricesIncludeVAT();
+    // A document without VAT has nothing to correct.
+    if (CorrectedTotals(captions, m_vatRate, gross, m_vatCorrectionCents + direction)
+        == CorrectedTotals(captions, m_vatRate, gross, m_vatCorrectionCents))
+        return;
+    m_vatCorrectionCents += direction;
+    ShowTotals();
 }
 
 void TfrmDocument::cbDDSPercentChange()
 {
-    if (pricesIncludeVAT())
-        RecalculateTotalsWithVat();
-    else
-        RecalculateVat(true);
-    RefreshRows();
+    m_vatRate = VATRates.value(ui->cbDDSPercent->currentIndex());
+    RefreshRows(); // the rows take the rate, and the totals follow
     UpdateNullValueNote();
 }
 
@@ -110,38 +123,38 @@ void TfrmDocument::GetNullVatReason(QString &Text)
 
 void TfrmDocument::UpdateNullValueNote()
 {
-    if (cbDDSPercent->currentIndex() < 0)
+    if (m_vatRate.isEmpty())
         return;
     const bool zeroRate = IsZeroVatRate(SelectedVATRateText());
-    memNullValue->setVisible(zeroRate);
-    lblNullValue->setVisible(zeroRate);
+    ui->memNullValue->setVisible(zeroRate);
+    ui->lblNullValue->setVisible(zeroRate);
     if (zeroRate) {
         QString reason;
         GetNullVatReason(reason);
-        memNullValue->setPlainText(NullVatNoteText(reason));
+        ui->memNullValue->setPlainText(NullVatNoteText(reason));
     } else {
-        memNullValue->clear();
+        ui->memNullValue->clear();
     }
 }
 
 void TfrmDocument::cbPrintCurrencyEnter()
 {
-    FOldCurrencyIndex = cbPrintCurrency->currentIndex();
+    FOldCurrencyIndex = ui->cbPrintCurrency->currentIndex();
 }
 
 void TfrmDocument::cbPrintCurrencyChange()
 {
-    const int index = cbPrintCurrency->currentIndex();
+    const int index = ui->cbPrintCurrency->currentIndex();
     if (index < 0 || index >= CurrencyCount)
         return;
     const QString symbol = CurrencySymbolAt(index);
-    for (QLabel *label : {lblSumValueCurrency, lblDDSValueCurrency, lblAllValueCurrency})
+    for (QLabel *label : {ui->lblSumValueCurrency, ui->lblDDSValueCurrency, ui->lblAllValueCurrency})
         label->setText(symbol);
 
-    edtFixing->setText(SystemOptions.Fixings[size_t(index)]);
+    ui->edtFixing->setText(SystemOptions.Fixings[size_t(index)]);
     const bool foreign = index != 0;
-    for (QWidget *w : {static_cast<QWidget *>(edtFixing), static_cast<QWidget *>(lblFixing),
-                       static_cast<QWidget *>(imgFixing)})
+    for (QWidget *w : {static_cast<QWidget *>(ui->edtFixing), static_cast<QWidget *>(ui->lblFixing),
+                       static_cast<QWidget *>(ui->imgFixing)})
         w->setVisible(foreign);
 
     QString error;
@@ -174,21 +187,21 @@ int TfrmDocument::DocumentCurrency() const
 
 void TfrmDocument::ShowStoredFixing()
 {
-    const int index = cbPrintCurrency->currentIndex();
+    const int index = ui->cbPrintCurrency->currentIndex();
     if (index < 0 || index >= CurrencyCount)
         return;
-    edtFixing->setText(SystemOptions.Fixings[size_t(index)]);
-    for (QWidget *w : {static_cast<QWidget *>(edtFixing), static_cast<QWidget *>(lblFixing),
-                       static_cast<QWidget *>(imgFixing)})
+    ui->edtFixing->setText(SystemOptions.Fixings[size_t(index)]);
+    for (QWidget *w : {static_cast<QWidget *>(ui->edtFixing), static_cast<QWidget *>(ui->lblFixing),
+                       static_cast<QWidget *>(ui->imgFixing)})
         w->setVisible(index != 0);
 }
 
 void TfrmDocument::edtFixingExit()
 {
-    const int index = cbPrintCurrency->currentIndex();
+    const int index = ui->cbPrintCurrency->currentIndex();
     if (index < 0 || index >= CurrencyCount)
         return;
-    const QString text = edtFixing->text();
+    const QString text = ui->edtFixing->text();
     if (SystemOptions.Fixings[size_t(index)] == text)
         return;
     SystemOptions.Fixings[size_t(index)] = text;
@@ -198,18 +211,10 @@ void TfrmDocument::edtFixingExit()
 
 void TfrmDocument::miCorrectPriceUpClick()
 {
-    const TotalsCaptions t = CorrectVat({lblSumValue->text(), lblDDSValue->text(), lblAllValue->text()},
-                                        SelectedVATRateText(), 0.01);
-    lblDDSValue->setText(t.vat);
-    lblAllValue->setText(t.total);
-    RefreshCalculator(t.total);
+    CorrectVatByOneCent(+1);
 }
 
 void TfrmDocument::miCorrectPriceDownClick()
 {
-    const TotalsCaptions t = CorrectVat({lblSumValue->text(), lblDDSValue->text(), lblAllValue->text()},
-                                        SelectedVATRateText(), -0.01);
-    lblDDSValue->setText(t.vat);
-    lblAllValue->setText(t.total);
-    RefreshCalculator(t.total);
+    CorrectVatByOneCent(-1);
 }

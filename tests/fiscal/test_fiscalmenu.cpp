@@ -9,6 +9,7 @@
 #include "support/recordingsink.h"
 #include "support/tempdatafolder.h"
 #include "support/testlocale.h"
+#include "support/controls.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -40,7 +41,7 @@ struct Fixture {
         CreateFiscalPrinter();
         window = std::make_unique<TfrmDocument>();
         FiscalPrinter->SetServerAddress(server.baseUrl() + QLatin1Char('/'));
-        window->edtDocNumber->setText(QStringLiteral("42"));
+        control<LineEdit>(window.get(), "edtDocNumber")->setText(QStringLiteral("42"));
     }
     ~Fixture()
     {
@@ -135,7 +136,7 @@ void TestFiscalMenu::cashOutToTheServer()
 {
     Fixture f;
     setMoneyDialogDriver([](TfrmMoney &form) { return typeAmount(form, QStringLiteral("20")); });
-    f.window->miMoneyOut->trigger();
+    control<QAction>(f.window.get(), "miMoneyOut")->trigger();
     QCOMPARE(f.server.lastRequest().path, QStringLiteral("/printers/dt123456/withdraw"));
     QCOMPARE(f.server.lastRequest().body, QByteArray(R"({"amount":20.00})"));
     QCOMPARE(stored(f.folder, "money_out"), QStringLiteral("20"));
@@ -147,11 +148,11 @@ void TestFiscalMenu::cashOutAsACommandFile()
     Fixture f;
     FiscalLibraryID = QStringLiteral("2");
     setMoneyDialogDriver([](TfrmMoney &form) { return typeAmount(form, QStringLiteral("20")); });
-    f.window->miMoneyOut->trigger();
+    control<QAction>(f.window.get(), "miMoneyOut")->trigger();
     QCOMPARE(f.folder.read("42.inp"), QByteArray("I,1,______,_,__;1;20;;;;\r\n"));
     QCOMPARE(f.server.requestCount(), 0);
     setMoneyDialogDriver([](TfrmMoney &form) { return typeAmount(form, QStringLiteral("12,5")); });
-    f.window->miMoneyIn->trigger();
+    control<QAction>(f.window.get(), "miMoneyIn")->trigger();
     QCOMPARE(f.folder.read("42.inp"), QByteArray("I,1,______,_,__;0;12.5;;;;\r\n"));
     QCOMPARE(stored(f.folder, "money_in"), QStringLiteral("12,5"));
 }
@@ -160,29 +161,29 @@ void TestFiscalMenu::zReportAnsweredNoSendsNothing()
 {
     Fixture f;
     f.sink.answers = {mrNo};
-    f.window->N10->trigger();
+    control<QAction>(f.window.get(), "N10")->trigger();
     QCOMPARE(f.sink.questions, QStringList{QStringLiteral("Сигурни ли сте, че желаете да изпълните дневен отчет с нулиране?")});
     QCOMPARE(f.server.requestCount(), 0);
     FiscalLibraryID = QStringLiteral("2");
     f.sink.answers = {mrNo};
-    f.window->N10->trigger();
+    control<QAction>(f.window.get(), "N10")->trigger();
     QVERIFY(!QFile::exists(f.folder.filePath("42.inp")));
 }
 
 void TestFiscalMenu::reportsToTheServerAndAsFiles()
 {
     Fixture f;
-    f.window->N12->trigger();
+    control<QAction>(f.window.get(), "N12")->trigger();
     QVERIFY(f.sink.questions.isEmpty());
     QCOMPARE(f.server.lastRequest().path, QStringLiteral("/printers/dt123456/xreport"));
     f.sink.answers = {mrYes};
-    f.window->N10->trigger();
+    control<QAction>(f.window.get(), "N10")->trigger();
     QCOMPARE(f.server.lastRequest().path, QStringLiteral("/printers/dt123456/zreport"));
 
     FiscalLibraryID = QStringLiteral("2");
-    f.window->N12->trigger();
+    control<QAction>(f.window.get(), "N12")->trigger();
     QCOMPARE(f.folder.read("42.inp"), QByteArray("Z,1,______,_,__;0;\r\n"));
-    f.window->N10->trigger();
+    control<QAction>(f.window.get(), "N10")->trigger();
     QCOMPARE(f.folder.read("42.inp"), QByteArray("Z,1,______,_,__;1;\r\n"));
 }
 
@@ -200,7 +201,7 @@ void TestFiscalMenu::switchesStoreTheirTick()
     QFETCH(QString, item);
     QFETCH(QString, key);
     Fixture f;
-    QAction *action = f.window->menuItem(item);
+    QAction *action = control<QAction>(f.window.get(), item);
     QVERIFY(action);
     const bool before = action->isChecked();
     action->trigger();
@@ -223,14 +224,14 @@ void TestFiscalMenu::receiptAsACommandFile()
     r.price = QStringLiteral("10");
     d.rows << r;
     f.window->setDocument(d);
-    QTest::mouseClick(f.window->btnFDevice, Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>(f.window.get(), "btnFDevice"), Qt::LeftButton);
     QCOMPARE(f.sink.messages, QStringList{QStringLiteral("Моля въведете серийния номер на фискалното устройство в настройките!")});
     FiscalSerialNumber = QStringLiteral("DT123456");
-    f.window->miFDeviceUSN->setChecked(true);
-    QTest::mouseClick(f.window->btnFDevice, Qt::LeftButton);
+    control<QAction>(f.window.get(), "miFDeviceUSN")->setChecked(true);
+    QTest::mouseClick(control<QPushButton>(f.window.get(), "btnFDevice"), Qt::LeftButton);
     QCOMPARE(f.folder.read("42.inp"), QByteArray("48,1,______,_,__;1;1;1;0;DT123456-0001-0000042\r\n"
                                                  "S,1,______,_,__;Tea;12.00;1;1;1;2;0;0;\r\nT,1,______,_,__;\r\n"));
-    QVERIFY(!f.window->btnFDevice->isEnabled());
+    QVERIFY(!control<QPushButton>(f.window.get(), "btnFDevice")->isEnabled());
     QCOMPARE(f.server.requestCount(), 0);
 }
 
@@ -274,7 +275,7 @@ void TestFiscalMenu::automaticDiscoveryFillsTheFields()
         QTest::mouseClick(form.btnSave, Qt::LeftButton);
         return form.result();
     });
-    f.window->miErpNet->trigger();
+    control<QAction>(f.window.get(), "miErpNet")->trigger();
     QCOMPARE(f.server.lastRequest().path, QStringLiteral("/printers/"));
     QCOMPARE(stored(f.folder, "serial_number"), QStringLiteral("DT123456"));
     QCOMPARE(stored(f.folder, "library_id"), QStringLiteral("1"));
@@ -303,7 +304,7 @@ void TestFiscalMenu::confirmAppliesTheAddressAtOnce()
         QTest::mouseClick(form.btnSave, Qt::LeftButton);
         return form.result();
     });
-    f.window->miErpNet->trigger();
+    control<QAction>(f.window.get(), "miErpNet")->trigger();
     QCOMPARE(FiscalPrinter->GetServerAddress(), QStringLiteral("http://fp.local:9001/printers/"));
     QCOMPARE(stored(f.folder, "port"), QStringLiteral("9001"));
     QCOMPARE(FiscalPort, QStringLiteral("9001"));

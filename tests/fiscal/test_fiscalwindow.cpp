@@ -7,6 +7,7 @@
 #include "support/recordingsink.h"
 #include "support/tempdatafolder.h"
 #include "support/testlocale.h"
+#include "support/controls.h"
 
 #include <QComboBox>
 #include <QtTest>
@@ -85,8 +86,8 @@ void TestFiscalWindow::saleFromTheWindowIsPosted()
 {
     TfrmDocument w;
     w.setDocument(sale());
-    QVERIFY(w.btnFDevice->isEnabled());
-    QTest::mouseClick(w.btnFDevice, Qt::LeftButton);
+    QVERIFY(control<QPushButton>(&w, "btnFDevice")->isEnabled());
+    QTest::mouseClick(control<QPushButton>(&w, "btnFDevice"), Qt::LeftButton);
 
     QCOMPARE(m_server->requestCount(), 2);
     QCOMPARE(m_server->requests().at(0).path, QStringLiteral("/printers/"));
@@ -97,16 +98,16 @@ void TestFiscalWindow::saleFromTheWindowIsPosted()
                                    R"({"text":"Milk","quantity":1,"taxGroup":2,"unitPrice":2.40}],)"
                                    R"("payments":[{"amount":6.00,"paymentType":"cash"}]})"));
     QVERIFY(m_sink->messages.isEmpty());
-    QVERIFY(!w.btnFDevice->isEnabled());
+    QVERIFY(!control<QPushButton>(&w, "btnFDevice")->isEnabled());
 }
 
 void TestFiscalWindow::zeroTotalAsksForGoods()
 {
     TfrmDocument w;
-    QTest::mouseClick(w.btnFDevice, Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>(&w, "btnFDevice"), Qt::LeftButton);
     QCOMPARE(m_sink->messages, QStringList{QStringLiteral("Моля въведете стока/услуга и ед. цена!")});
     QCOMPARE(m_server->requestCount(), 0);
-    QVERIFY(w.btnFDevice->isEnabled());
+    QVERIFY(control<QPushButton>(&w, "btnFDevice")->isEnabled());
 }
 
 void TestFiscalWindow::emptyNameFocusesTheRowAndSendsNothing()
@@ -117,11 +118,11 @@ void TestFiscalWindow::emptyNameFocusesTheRowAndSendsNothing()
     Document d = sale();
     d.rows[1].name.clear();
     w.setDocument(d);
-    QTest::mouseClick(w.btnFDevice, Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>(&w, "btnFDevice"), Qt::LeftButton);
     QCOMPARE(m_sink->messages, QStringList{QStringLiteral("Моля, въведете име на стока!")});
-    QCOMPARE(QApplication::focusWidget(), w.FRows.at(1)->memName);
+    QCOMPARE(QApplication::focusWidget(), rowFrames(&w).at(1)->memName);
     QCOMPARE(m_server->requestCount(), 1); // the device was asked for, nothing was posted
-    QVERIFY(w.btnFDevice->isEnabled());
+    QVERIFY(control<QPushButton>(&w, "btnFDevice")->isEnabled());
 }
 
 void TestFiscalWindow::creditNoteAsksForTheReversedSale()
@@ -141,14 +142,14 @@ void TestFiscalWindow::creditNoteAsksForTheReversedSale()
     Document d = sale();
     d.kind = btCredit;
     w.setDocument(d);
-    QTest::mouseClick(w.btnFDevice, Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>(&w, "btnFDevice"), Qt::LeftButton);
     QCOMPARE(presetFM, QStringLiteral("02123456"));
     QCOMPARE(m_server->lastRequest().path, QStringLiteral("/printers/dt123456/reversalreceipt"));
     QVERIFY2(m_server->lastRequest().body.startsWith(
                  R"({"uniqueSaleNumber":"DT123456-0001-0000007","receiptNumber":"85","receiptDateTime":"2026-12-01T13:55:18.000Z",)"
                  R"("fiscalMemorySerialNumber":"02123456","reason":"refund","items":[{"text":"Bread")"),
              m_server->lastRequest().body);
-    QVERIFY(!w.btnFDevice->isEnabled());
+    QVERIFY(!control<QPushButton>(&w, "btnFDevice")->isEnabled());
 }
 
 void TestFiscalWindow::cancelledReversalSendsNothing()
@@ -161,9 +162,9 @@ void TestFiscalWindow::cancelledReversalSendsNothing()
     Document d = sale();
     d.kind = btCredit;
     w.setDocument(d);
-    QTest::mouseClick(w.btnFDevice, Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>(&w, "btnFDevice"), Qt::LeftButton);
     QCOMPARE(m_server->requestCount(), 1);
-    QVERIFY(w.btnFDevice->isEnabled());
+    QVERIFY(control<QPushButton>(&w, "btnFDevice")->isEnabled());
     QVERIFY(m_sink->messages.isEmpty());
 }
 
@@ -172,9 +173,9 @@ void TestFiscalWindow::deadServerKeepsTheButton()
     m_server->close();
     TfrmDocument w;
     w.setDocument(sale());
-    QTest::mouseClick(w.btnFDevice, Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>(&w, "btnFDevice"), Qt::LeftButton);
     QCOMPARE(m_sink->messages, QStringList{ServiceDownMessage(false)});
-    QVERIFY(w.btnFDevice->isEnabled());
+    QVERIFY(control<QPushButton>(&w, "btnFDevice")->isEnabled());
 }
 
 QTEST_MAIN(TestFiscalWindow)

@@ -7,6 +7,7 @@
 #include "support/recordingsink.h"
 #include "support/tempdatafolder.h"
 #include "support/testlocale.h"
+#include "support/controls.h"
 #include "workspace/frmdocument.h"
 
 #include <QtTest>
@@ -37,12 +38,12 @@ public:
         window->show();
         window->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(window.get()));
-        window->edtClientEIK->setText(QStringLiteral("121212121"));
-        window->edtClientDDS->setText(QStringLiteral("BG121212121"));
-        window->edtClientName->setText(QStringLiteral("\"Роза & Син\" ООД"));
-        window->memClientAddress->setPlainText(QStringLiteral("София 1000,\nул. Роза 1"));
-        window->edtClientFace->setText(QStringLiteral("Иван Петров"));
-        window->edtReceiver->setText(QStringLiteral("Мария"));
+        control<LineEdit>(window.get(), "edtClientEIK")->setText(QStringLiteral("121212121"));
+        control<LineEdit>(window.get(), "edtClientDDS")->setText(QStringLiteral("BG121212121"));
+        control<LineEdit>(window.get(), "edtClientName")->setText(QStringLiteral("\"Роза & Син\" ООД"));
+        control<MemoEdit>(window.get(), "memClientAddress")->setPlainText(QStringLiteral("София 1000,\nул. Роза 1"));
+        control<LineEdit>(window.get(), "edtClientFace")->setText(QStringLiteral("Иван Петров"));
+        control<LineEdit>(window.get(), "edtReceiver")->setText(QStringLiteral("Мария"));
     }
     ~Desk()
     {
@@ -50,9 +51,9 @@ public:
         ResetOnlineSettings();
     }
     TfrmDocument *operator->() const { return window.get(); }
-    void click() { QTest::mouseClick(window->imgAddRegister, Qt::LeftButton); }
-    bool sent() const { return window->imgAddToRegisterOK->isVisible() && !window->imgAddRegister->isVisible(); }
-    bool offered() const { return !window->imgAddToRegisterOK->isVisible() && window->imgAddRegister->isVisible(); }
+    void click() { QTest::mouseClick(control<ImageButton>(window.get(), "imgAddRegister"), Qt::LeftButton); }
+    bool sent() const { return control<ImageButton>(window.get(), "imgAddToRegisterOK")->isVisible() && !control<ImageButton>(window.get(), "imgAddRegister")->isVisible(); }
+    bool offered() const { return !control<ImageButton>(window.get(), "imgAddToRegisterOK")->isVisible() && control<ImageButton>(window.get(), "imgAddRegister")->isVisible(); }
 
     TempDataFolder folder;
     RecordingMessageSink sink;
@@ -100,7 +101,7 @@ private slots:
     void globalRegisterGetsTheForm()
     {
         Desk d;
-        d->edtClientFace->setText(QStringLiteral("Иван+Петров=МОЛ"));
+        control<LineEdit>(d.window.get(), "edtClientFace")->setText(QStringLiteral("Иван+Петров=МОЛ"));
         d.server.on("POST", Path, FakeHttpResponse::text("OK"));
         d.click();
         QCOMPARE(d.server.requestCount(), 1);
@@ -114,7 +115,7 @@ private slots:
         QVERIFY(QApplication::overrideCursor() == nullptr);
 
         // Changing the name offers the submission again.
-        d->edtClientName->setText(QStringLiteral("Друга"));
+        control<LineEdit>(d.window.get(), "edtClientName")->setText(QStringLiteral("Друга"));
         QVERIFY(d.offered());
     }
 
@@ -144,8 +145,8 @@ private slots:
         if (auto *edit = qobject_cast<QLineEdit *>(target))
             edit->clear();
         else
-            d->memClientAddress->setPlainText(QStringLiteral(" \n "));
-        d->edtReceiver->setFocus();
+            control<MemoEdit>(d.window.get(), "memClientAddress")->setPlainText(QStringLiteral(" \n "));
+        control<LineEdit>(d.window.get(), "edtReceiver")->setFocus();
         d.click();
         QVERIFY(target->hasFocus());
         QCOMPARE(d.server.requestCount(), 0);

@@ -3,6 +3,7 @@
 #include "online/configanalysis.h"
 #include "support/recordinglauncher.h"
 #include "support/recordingsink.h"
+#include "support/controls.h"
 #include "support/tempdatafolder.h"
 #include "workspace/frmdocument.h"
 
@@ -105,7 +106,7 @@ private slots:
         TfrmDocument window;
         folder.write("settings.json", "{}");
         sink.messages.clear();
-        window.menuItem(QStringLiteral("miAnalyze"))->trigger();
+        control<QAction>(&window, QStringLiteral("miAnalyze"))->trigger();
         QCOMPARE(sink.messages, QStringList{QSslSocket::supportsSsl() ? RegisterMissing
                                                                       : RegisterMissing + "\r\n" + TlsMissingBG});
     }
@@ -129,7 +130,7 @@ private slots:
         QTest::mouseClick(firstPanel, Qt::LeftButton, {}, QPoint(5, 5));
         QCOMPARE(launcher.urls, (QStringList{"https://www.zentavor.bg/", "https://www.zentavor.bg/"}));
         launcher.urls.clear();
-        window.menuItem(QStringLiteral("miSentToCompanyRegister"))->trigger();
+        control<QAction>(&window, QStringLiteral("miSentToCompanyRegister"))->trigger();
         QCOMPARE(launcher.urls, QStringList{"https://www.zentavor.bg/?page=register"});
     }
 };

@@ -7,6 +7,7 @@
 #include "support/recordingsink.h"
 #include "support/tempdatafolder.h"
 #include "support/testlocale.h"
+#include "support/controls.h"
 #include "workspace/frmdocument.h"
 
 #include <QtTest>
@@ -32,8 +33,8 @@ public:
         window->show();
         window->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(window.get()));
-        window->cbPrintCurrency->setCurrentIndex(1); // EUR
-        QVERIFY(window->imgFixing->isVisible());
+        control<QComboBox>(window.get(), "cbPrintCurrency")->setCurrentIndex(1); // EUR
+        QVERIFY(control<ImageButton>(window.get(), "imgFixing")->isVisible());
         sink.messages.clear(); // what the change of currency said about the prices
     }
     ~Desk()
@@ -43,7 +44,7 @@ public:
         setInternetProbe(nullptr);
     }
     TfrmDocument *operator->() const { return window.get(); }
-    void click() { QTest::mouseClick(window->imgFixing, Qt::LeftButton); }
+    void click() { QTest::mouseClick(control<ImageButton>(window.get(), "imgFixing"), Qt::LeftButton); }
     QByteArray settings() const { return folder.read(QStringLiteral("settings.json")); }
 
     TempDataFolder folder;
@@ -105,28 +106,28 @@ private slots:
         QCOMPARE(d.server.requestCount(), 1);
         QCOMPARE(d.server.lastRequest().queryItem("currency"), QString("all"));
         QCOMPARE(d.server.lastRequest().queryItem("key"), DefaultKey);
-        QCOMPARE(d->edtFixing->text(), QString("1,95583"));
+        QCOMPARE(control<LineEdit>(d.window.get(), "edtFixing")->text(), QString("1,95583"));
         QCOMPARE(SystemOptions.Fixings[1], QString("1,95583"));
         QVERIFY(d.settings().contains("\"fixing_1\":\"1,95583\""));
-        QVERIFY(!d->imgFixing->isVisible());
+        QVERIFY(!control<ImageButton>(d.window.get(), "imgFixing")->isVisible());
         QVERIFY(d.sink.messages.isEmpty());
 
         // A change of the print currency shows the image again.
-        d->cbPrintCurrency->setCurrentIndex(2);
-        QVERIFY(d->imgFixing->isVisible());
+        control<QComboBox>(d.window.get(), "cbPrintCurrency")->setCurrentIndex(2);
+        QVERIFY(control<ImageButton>(d.window.get(), "imgFixing")->isVisible());
     }
 
     // In the English interface the box lists the codes; the match is by code either way.
     void englishInterfaceMatchesTheSameCode()
     {
         Desk d;
-        QAction *english = d->miLanguageEN;
+        QAction *english = control<QAction>(d.window.get(), "miLanguageEN");
         english->trigger();
-        d->cbPrintCurrency->setCurrentIndex(2); // USD
-        d->imgFixing->show();
+        control<QComboBox>(d.window.get(), "cbPrintCurrency")->setCurrentIndex(2); // USD
+        control<ImageButton>(d.window.get(), "imgFixing")->show();
         d.server.on("GET", Path, FakeHttpResponse::text(R"({"eur":"1.95583","usd":"1.80"})"));
         d.click();
-        QCOMPARE(d->edtFixing->text(), QString("1,80"));
+        QCOMPARE(control<LineEdit>(d.window.get(), "edtFixing")->text(), QString("1,80"));
         QCOMPARE(SystemOptions.Fixings[2], QString("1,80"));
     }
 
@@ -154,14 +155,14 @@ private slots:
         if (offline)
             setInternetProbe([] { return false; });
         d.server.on("GET", Path, FakeHttpResponse::text(body, status));
-        d->edtFixing->setText(QStringLiteral("1,9"));
+        control<LineEdit>(d.window.get(), "edtFixing")->setText(QStringLiteral("1,9"));
         const QByteArray before = d.settings();
         d.click();
         QCOMPARE(d.sink.messages, message ? QStringList(NoConnection) : QStringList());
-        QCOMPARE(d->edtFixing->text(), QString("1,9"));
+        QCOMPARE(control<LineEdit>(d.window.get(), "edtFixing")->text(), QString("1,9"));
         QVERIFY(SystemOptions.Fixings[1].isEmpty());
         QCOMPARE(d.settings(), before);
-        QVERIFY(!d->imgFixing->isVisible());
+        QVERIFY(!control<ImageButton>(d.window.get(), "imgFixing")->isVisible());
         QCOMPARE(d.server.requestCount(), offline ? 0 : 1);
     }
 };

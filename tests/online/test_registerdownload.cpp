@@ -5,6 +5,7 @@
 #include "support/fakehttpserver.h"
 #include "support/recordinglauncher.h"
 #include "support/recordingsink.h"
+#include "support/controls.h"
 #include "support/tempdatafolder.h"
 #include "workspace/frmdocument.h"
 
@@ -102,7 +103,7 @@ struct Desk {
         sink.messages.clear();
     }
     ~Desk() { clearEndpointURLs(); }
-    void updateOnRequest() { window->menuItem(QStringLiteral("miUpdateCompanyRegister"))->trigger(); }
+    void updateOnRequest() { control<QAction>(window.get(), QStringLiteral("miUpdateCompanyRegister"))->trigger(); }
 
     TempDataFolder folder;
     FakeHttpServer server;

@@ -6,6 +6,7 @@
 #include "support/fakehttpserver.h"
 #include "support/recordinglauncher.h"
 #include "support/recordingsink.h"
+#include "support/controls.h"
 #include "support/tempdatafolder.h"
 #include "workspace/frmdocument.h"
 
@@ -244,7 +245,7 @@ private slots:
         TfrmDocument window;
         s.sink.messages.clear();
         s.sink.answers = {answer};
-        window.menuItem(QStringLiteral("miUpdate"))->trigger();
+        control<QAction>(&window, QStringLiteral("miUpdate"))->trigger();
         QCOMPARE(s.sink.questions,
                  QStringList{"Сигурни ли сте, че желаете да изтеглите последната версия на софтуера?"});
         QVERIFY(!QApplication::overrideCursor());

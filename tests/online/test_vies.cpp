@@ -4,6 +4,7 @@
 #include "support/recordingsink.h"
 #include "support/tempdatafolder.h"
 #include "support/testlocale.h"
+#include "support/controls.h"
 #include "workspace/frmdocument.h"
 
 #include <QXmlStreamReader>
@@ -109,8 +110,8 @@ public:
     }
     ~Desk() { clearEndpointURLs(); }
     TfrmDocument *operator->() const { return window.get(); }
-    int tag() const { return window->imgVIES->property("Tag").toInt(); }
-    void click() { QTest::mouseClick(window->imgVIES, Qt::LeftButton); }
+    int tag() const { return control<ImageButton>(window.get(), "imgVIES")->property("Tag").toInt(); }
+    void click() { QTest::mouseClick(control<ImageButton>(window.get(), "imgVIES"), Qt::LeftButton); }
 
     TempDataFolder folder;
     CursorSink sink;
@@ -316,34 +317,34 @@ private slots:
     {
         Desk d;
         d.server.on("POST", "/vies", soapResponse(validAnswer("ФИРМА ЕООД", "УЛ. РОЗА 1, СОФИЯ")));
-        d->edtClientDDS->setText(QStringLiteral("BG 1234"));
+        control<LineEdit>(d.window.get(), "edtClientDDS")->setText(QStringLiteral("BG 1234"));
         d.click();
         QCOMPARE(d.server.requestCount(), 1);
         QString body;
         const QString t = QString("{" + Types + "}");
         QCOMPARE(requestMembers(d.server.lastRequest().body, &body), (QStringList{t + "countryCode=BG", t + "vatNumber=1234"}));
         QCOMPARE(d.tag(), 1);
-        QCOMPARE(d->imgVIES->toolTip(), QString("Валиден ДДС номер! Зареждане на данните от VIES"));
-        QVERIFY(d->edtClientName->text().isEmpty());
+        QCOMPARE(control<ImageButton>(d.window.get(), "imgVIES")->toolTip(), QString("Валиден ДДС номер! Зареждане на данните от VIES"));
+        QVERIFY(control<LineEdit>(d.window.get(), "edtClientName")->text().isEmpty());
         QVERIFY(d.sink.messages.isEmpty());
         QVERIFY(QApplication::overrideCursor() == nullptr);
 
         d.click();
         QCOMPARE(d.server.requestCount(), 1);
-        QCOMPARE(d->edtClientName->text(), QString("ФИРМА ЕООД"));
-        QCOMPARE(d->memClientAddress->toPlainText(), QString("УЛ. РОЗА 1, СОФИЯ"));
+        QCOMPARE(control<LineEdit>(d.window.get(), "edtClientName")->text(), QString("ФИРМА ЕООД"));
+        QCOMPARE(control<MemoEdit>(d.window.get(), "memClientAddress")->toPlainText(), QString("УЛ. РОЗА 1, СОФИЯ"));
         // The typed text minus "BG"; the identifier field drops the blank as it always does.
-        QCOMPARE(d->edtClientEIK->text(), QString("1234"));
+        QCOMPARE(control<LineEdit>(d.window.get(), "edtClientEIK")->text(), QString("1234"));
 
         // A second click with an identifier already there leaves it alone.
-        d->edtClientEIK->setText(QStringLiteral("999999999"));
+        control<LineEdit>(d.window.get(), "edtClientEIK")->setText(QStringLiteral("999999999"));
         d.click();
-        QCOMPARE(d->edtClientEIK->text(), QString("999999999"));
+        QCOMPARE(control<LineEdit>(d.window.get(), "edtClientEIK")->text(), QString("999999999"));
 
         // A change of the number needs a new check.
-        d->edtClientDDS->setText(QStringLiteral("BG1234"));
+        control<LineEdit>(d.window.get(), "edtClientDDS")->setText(QStringLiteral("BG1234"));
         QCOMPARE(d.tag(), 0);
-        QCOMPARE(d->imgVIES->toolTip(), QString("Проверка във VIES"));
+        QCOMPARE(control<ImageButton>(d.window.get(), "imgVIES")->toolTip(), QString("Проверка във VIES"));
         d.click();
         QCOMPARE(d.server.requestCount(), 2);
     }
@@ -356,14 +357,14 @@ private slots:
                                               "<ns2:requestDate>2026-12-13</ns2:requestDate><ns2:valid>true</ns2:valid>"
                                               "<ns2:traderName xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
                                               "xsi:nil=\"true\"/><ns2:requestIdentifier/>")));
-        d->edtClientName->setText(QStringLiteral("Стара"));
-        d->memClientAddress->setPlainText(QStringLiteral("Стар адрес"));
-        d->edtClientDDS->setText(QStringLiteral("BG123456789"));
+        control<LineEdit>(d.window.get(), "edtClientName")->setText(QStringLiteral("Стара"));
+        control<MemoEdit>(d.window.get(), "memClientAddress")->setPlainText(QStringLiteral("Стар адрес"));
+        control<LineEdit>(d.window.get(), "edtClientDDS")->setText(QStringLiteral("BG123456789"));
         d.click();
         d.click();
-        QCOMPARE(d->edtClientName->text(), QString());
-        QCOMPARE(d->memClientAddress->toPlainText(), QString());
-        QCOMPARE(d->edtClientEIK->text(), QString("123456789"));
+        QCOMPARE(control<LineEdit>(d.window.get(), "edtClientName")->text(), QString());
+        QCOMPARE(control<MemoEdit>(d.window.get(), "memClientAddress")->toPlainText(), QString());
+        QCOMPARE(control<LineEdit>(d.window.get(), "edtClientEIK")->text(), QString("123456789"));
     }
 
     // Too short a number only moves the focus; nothing is sent.
@@ -378,10 +379,10 @@ private slots:
     {
         QFETCH(QString, typed);
         Desk d;
-        d->edtClientName->setFocus();
-        d->edtClientDDS->setText(typed);
+        control<LineEdit>(d.window.get(), "edtClientName")->setFocus();
+        control<LineEdit>(d.window.get(), "edtClientDDS")->setText(typed);
         d.click();
-        QVERIFY(d->edtClientDDS->hasFocus());
+        QVERIFY(control<LineEdit>(d.window.get(), "edtClientDDS")->hasFocus());
         QCOMPARE(d.server.requestCount(), 0);
         QVERIFY(d.sink.messages.isEmpty());
     }
@@ -399,15 +400,13 @@ private slots:
         Desk d;
         SystemOptions.SystemLanguage = TSystemLanguage(language);
         d.server.on("POST", "/vies", soapResponse(invalidAnswer()));
-        d->FLastVIESCompanyName = QStringLiteral("от преди");
-        d->edtClientDDS->setText(QStringLiteral("BG 123 45"));
+        control<LineEdit>(d.window.get(), "edtClientDDS")->setText(QStringLiteral("BG 123 45"));
         d.click();
         QTEST(d.sink.messages.value(0), "message");
         QCOMPARE(d.sink.messages.size(), 1);
         QCOMPARE(d.tag(), 0);
         QCOMPARE(d.sink.busy, QList<bool>{false});
-        QVERIFY(d->FLastVIESCompanyName.isEmpty());
-        QCOMPARE(d->imgVIES->toolTip(), QString("Проверка във VIES"));
+        QCOMPARE(control<ImageButton>(d.window.get(), "imgVIES")->toolTip(), QString("Проверка във VIES"));
     }
 
     // A fault, a damaged answer, an error status, a dead server: one message, and the
@@ -432,16 +431,12 @@ private slots:
         d.server.on("POST", "/vies", soapResponse(body, status));
         if (dead)
             d.server.close();
-        d->FLastVIESCompanyName = QStringLiteral("Фирма");
-        d->FLastVIESCompanyAddress = QStringLiteral("Адрес");
-        d->edtClientDDS->setText(QStringLiteral("XX123456"));
+        control<LineEdit>(d.window.get(), "edtClientDDS")->setText(QStringLiteral("XX123456"));
         d.click();
         QCOMPARE(d.sink.messages,
                  QStringList("В момента не може да се осъществи проверка!\r\n"
                              "Моля, проверете интернет връзката или опитайте по-късно!"));
         QCOMPARE(d.tag(), 0);
-        QCOMPARE(d->FLastVIESCompanyName, QString("Фирма"));
-        QCOMPARE(d->FLastVIESCompanyAddress, QString("Адрес"));
         QCOMPARE(d.sink.busy, QList<bool>{false});
         QVERIFY(QApplication::overrideCursor() == nullptr);
 
@@ -456,7 +451,7 @@ private slots:
     {
         Desk d;
         d.server.on("POST", "/vies", soapResponse(validAnswer("A", "B")));
-        d->edtClientDDS->setText(QStringLiteral("BG123456789"));
+        control<LineEdit>(d.window.get(), "edtClientDDS")->setText(QStringLiteral("BG123456789"));
         QApplication::setOverrideCursor(Qt::WaitCursor);
         d.click();
         QApplication::restoreOverrideCursor();

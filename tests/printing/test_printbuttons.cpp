@@ -6,6 +6,7 @@
 #include "support/recordingsink.h"
 #include "support/tempdatafolder.h"
 #include "support/testlocale.h"
+#include "support/controls.h"
 #include "workspace/frmdocument.h"
 #include <QPushButton>
 #include <QtTest>
@@ -134,16 +135,15 @@ private slots:
         d.printCurrency = 1;
         d.fixing = u"1,95583"_s;
         m_window->setDocument(d);
-        QCOMPARE(m_window->printLanguage(), plEN);
         QTest::mouseClick(button("btnPrint"), Qt::LeftButton);
         QCOMPARE(m_output->titles, QStringList({u"INVOICE"_s}));
-        QCOMPARE(m_window->edtReceiver->text(), u"Ivan Petrov"_s);
+        QCOMPARE(control<LineEdit>(m_window.get(), "edtReceiver")->text(), u"Ivan Petrov"_s);
 
         // A Bulgarian print leaves the field as it is.
         SystemOptions.PrintMode = 0;
-        m_window->edtReceiver->setText(u"Иван Петров"_s);
+        control<LineEdit>(m_window.get(), "edtReceiver")->setText(u"Иван Петров"_s);
         QTest::mouseClick(button("btnPrint"), Qt::LeftButton);
-        QCOMPARE(m_window->edtReceiver->text(), u"Иван Петров"_s);
+        QCOMPARE(control<LineEdit>(m_window.get(), "edtReceiver")->text(), u"Иван Петров"_s);
     }
 
     void aBadQuantityIsReportedAndNothingShows()

@@ -4,6 +4,7 @@
 #include "support/tempdatafolder.h"
 #include "support/testcipher.h"
 #include "support/testlocale.h"
+#include "support/controls.h"
 #include "document/cipher.h"
 #include "workspace/frmarticlerow.h"
 #include "workspace/frmdocument.h"
@@ -38,10 +39,10 @@ public:
         window->show();
         window->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(window.get()));
-        if (window->FRows.isEmpty())
-            window->AddRow(1);
-        row = window->FRows.first();
-        list = window->lvAutocomplete;
+        if (rowFrames(window.get()).isEmpty())
+            window->AddRows(1);
+        row = rowFrames(window.get()).first();
+        list = control<QTreeWidget>(window.get(), "lvAutocomplete");
     }
     TfrmDocument *operator->() const { return window.get(); }
     void typeName(const QString &text)
@@ -197,7 +198,7 @@ private slots:
         QFETCH(bool, itemCode);
         Desk d;
         PricesWithVAT = withVat; // the option; the menu item only shows it
-        d->miPricesWithVAT->setChecked(withVat);
+        control<QAction>(d.window.get(), "miPricesWithVAT")->setChecked(withVat);
         AddItemCode = itemCode;
         d.typeName("кафе");
         QTest::mouseClick(d.list->viewport(), Qt::LeftButton, {},
@@ -213,10 +214,12 @@ private slots:
         Desk d;
         d.typeName("кафе");
         TfrmArticleRowBrisol *row = d.row;
-        d->ForgetAutocompleteRow(row);
+        // The row goes while the list serves it.
+        d->AddRows(1);
+        QTest::mouseClick(row->imgDel, Qt::LeftButton);
         QVERIFY(!d.list->isVisible());
-        QVERIFY(d->FLastRow == nullptr);
-        d->TakeAutocompleteChoice(); // nothing to write into, nothing happens
+        QKeyEvent take(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QCoreApplication::sendEvent(d.list, &take); // nothing to write into, nothing happens
         QCOMPARE(row->memName->toPlainText(), QString("кафе"));
     }
 };

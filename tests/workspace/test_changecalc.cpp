@@ -6,6 +6,7 @@
 #include "support/recordingsink.h"
 #include "support/tempdatafolder.h"
 #include "support/testlocale.h"
+#include "support/controls.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -109,7 +110,7 @@ struct WindowFixture {
     ~WindowFixture() { FreeCalculator(); }
     void typePrice(const QString &price)
     {
-        QLineEdit *edit = window.FRows.at(0)->edtPrice;
+        QLineEdit *edit = rowFrames(&window).at(0)->edtPrice;
         edit->selectAll();
         QTest::keyClicks(edit, price);
     }
@@ -148,12 +149,12 @@ void TestChangeCalc::euroButtonOpensAndClosesTheCalculator()
 void TestChangeCalc::newTotalsReachTheOpenCalculator()
 {
     WindowFixture f;
-    f.window.miPricesWithVAT->setChecked(false);
-    QTest::mouseClick(f.window.spSkinButton1, Qt::LeftButton);
+    control<QAction>(&f.window, "miPricesWithVAT")->setChecked(false);
+    QTest::mouseClick(control<QPushButton>(&f.window, "spSkinButton1"), Qt::LeftButton);
     QVERIFY(frmCalculatorEURO);
     QTest::keyClicks(frmCalculatorEURO->edtPaidSum, QStringLiteral("20"));
     f.typePrice(QStringLiteral("10"));
-    QCOMPARE(f.window.lblAllValue->text(), QStringLiteral("12,00"));
+    QCOMPARE(control<QLabel>(&f.window, "lblAllValue")->text(), QStringLiteral("12,00"));
     QCOMPARE(frmCalculatorEURO->edtDocumentTotal->text(), QStringLiteral("12,00"));
     QCOMPARE(frmCalculatorEURO->lblRestoEUR->text(), QStringLiteral("РЕСТО: 8,00 EUR"));
 }
@@ -161,10 +162,10 @@ void TestChangeCalc::newTotalsReachTheOpenCalculator()
 void TestChangeCalc::typedPaidSumShowsTheChange()
 {
     WindowFixture f;
-    f.window.miPricesWithVAT->setChecked(false);
-    f.window.cbDDSPercent->setCurrentIndex(3); // 0 %
+    control<QAction>(&f.window, "miPricesWithVAT")->setChecked(false);
+    control<QComboBox>(&f.window, "cbDDSPercent")->setCurrentIndex(3); // 0 %
     f.typePrice(QStringLiteral("10"));
-    QTest::mouseClick(f.window.spSkinButton1, Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>(&f.window, "spSkinButton1"), Qt::LeftButton);
     QVERIFY(frmCalculatorEURO);
     frmCalculatorEURO->cbCustomerPaymentCurrency->setCurrentIndex(0);
     QTest::keyClicks(frmCalculatorEURO->edtPaidSum, QStringLiteral("20.5.0"));

@@ -3,6 +3,7 @@
 #include "support/tempdatafolder.h"
 #include "support/testcipher.h"
 #include "support/testlocale.h"
+#include "support/controls.h"
 #include "document/cipher.h"
 #include "workspace/frmclientspopup.h"
 #include "workspace/frmdocument.h"
@@ -55,24 +56,24 @@ private slots:
     void typedIdentifierFillsFromClientList()
     {
         Desk d({"121212121^BG 121212121^Фирма ООД^София, ул. Роза 1^Иван Петров^"});
-        d.typeInto(d->edtClientEIK, "121 212-121");
-        QCOMPARE(d->edtClientEIK->text(), QString("121212121"));
-        QCOMPARE(d->edtClientEIK->cursorPosition(), 9);
-        QVERIFY(d->imgCheckEIK->isVisible());
-        QCOMPARE(d->imgCheckEIK->toolTip(), QString("Въведеният ЕИК е валиден!"));
-        QCOMPARE(d->edtClientName->text(), QString("Фирма ООД"));
-        QCOMPARE(d->memClientAddress->toPlainText(), QString("София, ул. Роза 1"));
-        QVERIFY(d->cbFillDDS->isChecked());
-        QCOMPARE(d->edtClientDDS->text(), QString("BG 121212121"));
-        QCOMPARE(d->edtClientFace->text(), QString("Иван Петров"));
-        QCOMPARE(d->edtReceiver->text(), QString("Иван Петров"));
+        d.typeInto(::control<LineEdit>(d.window.get(), "edtClientEIK"), "121 212-121");
+        QCOMPARE(::control<LineEdit>(d.window.get(), "edtClientEIK")->text(), QString("121212121"));
+        QCOMPARE(::control<LineEdit>(d.window.get(), "edtClientEIK")->cursorPosition(), 9);
+        QVERIFY(::control<ImageButton>(d.window.get(), "imgCheckEIK")->isVisible());
+        QCOMPARE(::control<ImageButton>(d.window.get(), "imgCheckEIK")->toolTip(), QString("Въведеният ЕИК е валиден!"));
+        QCOMPARE(::control<LineEdit>(d.window.get(), "edtClientName")->text(), QString("Фирма ООД"));
+        QCOMPARE(::control<MemoEdit>(d.window.get(), "memClientAddress")->toPlainText(), QString("София, ул. Роза 1"));
+        QVERIFY(::control<QCheckBox>(d.window.get(), "cbFillDDS")->isChecked());
+        QCOMPARE(::control<LineEdit>(d.window.get(), "edtClientDDS")->text(), QString("BG 121212121"));
+        QCOMPARE(::control<LineEdit>(d.window.get(), "edtClientFace")->text(), QString("Иван Петров"));
+        QCOMPARE(::control<LineEdit>(d.window.get(), "edtReceiver")->text(), QString("Иван Петров"));
 
         // A hyphen typed inside the identifier goes; the caret stays after the same digits.
-        d->edtClientEIK->setFocus();
-        d->edtClientEIK->setCursorPosition(3);
-        QTest::keyClick(d->edtClientEIK, Qt::Key_Minus);
-        QCOMPARE(d->edtClientEIK->text(), QString("121212121"));
-        QCOMPARE(d->edtClientEIK->cursorPosition(), 3);
+        ::control<LineEdit>(d.window.get(), "edtClientEIK")->setFocus();
+        ::control<LineEdit>(d.window.get(), "edtClientEIK")->setCursorPosition(3);
+        QTest::keyClick(::control<LineEdit>(d.window.get(), "edtClientEIK"), Qt::Key_Minus);
+        QCOMPARE(::control<LineEdit>(d.window.get(), "edtClientEIK")->text(), QString("121212121"));
+        QCOMPARE(::control<LineEdit>(d.window.get(), "edtClientEIK")->cursorPosition(), 3);
     }
 
     void clientLineEdgeCases_data()
@@ -91,12 +92,12 @@ private slots:
     {
         QFETCH(QString, line);
         Desk d({line});
-        d.typeInto(d->edtClientEIK, "121212121");
-        QTEST(d->cbFillDDS->isChecked(), "ticked");
-        QTEST(d->edtClientDDS->text(), "vat");
-        QTEST(d->edtClientFace->text(), "face");
-        QTEST(d->edtReceiver->text(), "receiver");
-        QTEST(d->edtClientFace->hasFocus(), "faceFocused");
+        d.typeInto(::control<LineEdit>(d.window.get(), "edtClientEIK"), "121212121");
+        QTEST(::control<QCheckBox>(d.window.get(), "cbFillDDS")->isChecked(), "ticked");
+        QTEST(::control<LineEdit>(d.window.get(), "edtClientDDS")->text(), "vat");
+        QTEST(::control<LineEdit>(d.window.get(), "edtClientFace")->text(), "face");
+        QTEST(::control<LineEdit>(d.window.get(), "edtReceiver")->text(), "receiver");
+        QTEST(::control<LineEdit>(d.window.get(), "edtClientFace")->hasFocus(), "faceFocused");
     }
 
     // An identifier the client list does not know is looked up in the register by its
@@ -106,33 +107,33 @@ private slots:
         Desk d({"121212121^ ^Друга^^^"},
                {registerLine("2000000020001", "Клон^Бургас^^^^"),
                 registerLine("200000002", "Фирма ЕООД^София^ул. Роза 1^BG200000002^Мария^")});
-        d.typeInto(d->edtClientEIK, "200000002");
-        QCOMPARE(d->edtClientName->text(), QString("Фирма ЕООД"));
-        QCOMPARE(d->memClientAddress->toPlainText(), QString("София, ул. Роза 1"));
-        QVERIFY(d->cbFillDDS->isChecked());
-        QCOMPARE(d->edtClientDDS->text(), QString("BG200000002"));
-        QCOMPARE(d->edtClientFace->text(), QString("Мария"));
-        QCOMPARE(d->edtReceiver->text(), QString("Мария"));
+        d.typeInto(::control<LineEdit>(d.window.get(), "edtClientEIK"), "200000002");
+        QCOMPARE(::control<LineEdit>(d.window.get(), "edtClientName")->text(), QString("Фирма ЕООД"));
+        QCOMPARE(::control<MemoEdit>(d.window.get(), "memClientAddress")->toPlainText(), QString("София, ул. Роза 1"));
+        QVERIFY(::control<QCheckBox>(d.window.get(), "cbFillDDS")->isChecked());
+        QCOMPARE(::control<LineEdit>(d.window.get(), "edtClientDDS")->text(), QString("BG200000002"));
+        QCOMPARE(::control<LineEdit>(d.window.get(), "edtClientFace")->text(), QString("Мария"));
+        QCOMPARE(::control<LineEdit>(d.window.get(), "edtReceiver")->text(), QString("Мария"));
     }
 
     void registerRecordEdgeCases()
     {
         Desk d({}, {registerLine("300000003", "Фирма^Пловдив^^^^Получател")});
-        d.typeInto(d->edtClientEIK, "300000003");
-        QCOMPARE(d->memClientAddress->toPlainText(), QString("Пловдив, "));
-        QVERIFY(!d->cbFillDDS->isChecked());
-        QCOMPARE(d->edtClientDDS->text(), QString());
-        QCOMPARE(d->edtReceiver->text(), QString("Получател"));
-        QVERIFY(d->edtClientFace->hasFocus());
+        d.typeInto(::control<LineEdit>(d.window.get(), "edtClientEIK"), "300000003");
+        QCOMPARE(::control<MemoEdit>(d.window.get(), "memClientAddress")->toPlainText(), QString("Пловдив, "));
+        QVERIFY(!::control<QCheckBox>(d.window.get(), "cbFillDDS")->isChecked());
+        QCOMPARE(::control<LineEdit>(d.window.get(), "edtClientDDS")->text(), QString());
+        QCOMPARE(::control<LineEdit>(d.window.get(), "edtReceiver")->text(), QString("Получател"));
+        QVERIFY(::control<LineEdit>(d.window.get(), "edtClientFace")->hasFocus());
     }
 
     void damagedRegisterLineFillsNothing()
     {
         Desk d({}, {"300000003^@@not base64@@", registerLine("123456786", "Ф^А") + "^extra"});
         for (const char *eik : {"300000003", "123456786"}) {
-            d->edtClientEIK->clear();
-            d.typeInto(d->edtClientEIK, eik);
-            QCOMPARE(d->edtClientName->text(), QString());
+            ::control<LineEdit>(d.window.get(), "edtClientEIK")->clear();
+            d.typeInto(::control<LineEdit>(d.window.get(), "edtClientEIK"), eik);
+            QCOMPARE(::control<LineEdit>(d.window.get(), "edtClientName")->text(), QString());
         }
         QVERIFY(d.sink.messages.isEmpty());
     }
@@ -140,60 +141,60 @@ private slots:
     void invalidIdentifierShowsRedTickAndFillsNothing()
     {
         Desk d({"121212120^ ^Ф^А^Л^П"});
-        d.typeInto(d->edtClientEIK, "121212121");
-        d->edtClientEIK->setCursorPosition(9);
-        QTest::keyClick(d->edtClientEIK, Qt::Key_Backspace);
-        QTest::keyClicks(d->edtClientEIK, "0");
-        QCOMPARE(d->edtClientEIK->text(), QString("121212120"));
-        QVERIFY(d->imgCheckEIK->isVisible());
-        QCOMPARE(d->imgCheckEIK->toolTip(),
+        d.typeInto(::control<LineEdit>(d.window.get(), "edtClientEIK"), "121212121");
+        ::control<LineEdit>(d.window.get(), "edtClientEIK")->setCursorPosition(9);
+        QTest::keyClick(::control<LineEdit>(d.window.get(), "edtClientEIK"), Qt::Key_Backspace);
+        QTest::keyClicks(::control<LineEdit>(d.window.get(), "edtClientEIK"), "0");
+        QCOMPARE(::control<LineEdit>(d.window.get(), "edtClientEIK")->text(), QString("121212120"));
+        QVERIFY(::control<ImageButton>(d.window.get(), "imgCheckEIK")->isVisible());
+        QCOMPARE(::control<ImageButton>(d.window.get(), "imgCheckEIK")->toolTip(),
                  QString("Въведеният ЕИК е невалиден! Моля въведете валиден ЕИК (ЕГН) или заместете с 000000000."));
-        QCOMPARE(d->edtClientName->text(), QString());
+        QCOMPARE(::control<LineEdit>(d.window.get(), "edtClientName")->text(), QString());
     }
 
     void typedTextIsCutButProgramTextIsNot()
     {
         Desk d;
-        d.typeInto(d->edtClientEIK, "1234567890123456789");
-        QCOMPARE(d->edtClientEIK->text(), QString("123456789012345"));
-        d.typeInto(d->edtClientDDS, "bg 1234567890123456789");
-        QCOMPARE(d->edtClientDDS->text(), QString("BG12345678901234"));
-        d->edtClientName->setFocus();
-        d->edtClientDDS->setText("BG 123-456");
-        QCOMPARE(d->edtClientDDS->text(), QString("BG 123-456"));
+        d.typeInto(::control<LineEdit>(d.window.get(), "edtClientEIK"), "1234567890123456789");
+        QCOMPARE(::control<LineEdit>(d.window.get(), "edtClientEIK")->text(), QString("123456789012345"));
+        d.typeInto(::control<LineEdit>(d.window.get(), "edtClientDDS"), "bg 1234567890123456789");
+        QCOMPARE(::control<LineEdit>(d.window.get(), "edtClientDDS")->text(), QString("BG12345678901234"));
+        ::control<LineEdit>(d.window.get(), "edtClientName")->setFocus();
+        ::control<LineEdit>(d.window.get(), "edtClientDDS")->setText("BG 123-456");
+        QCOMPARE(::control<LineEdit>(d.window.get(), "edtClientDDS")->text(), QString("BG 123-456"));
     }
 
     void clearingIdentifierUnticksAndEmptiesVat()
     {
         Desk d;
-        d->edtClientEIK->setText("121212121");
-        d->cbFillDDS->setChecked(true);
-        QCOMPARE(d->edtClientDDS->text(), QString("BG121212121"));
-        d->edtClientEIK->clear();
-        QVERIFY(!d->cbFillDDS->isChecked());
-        QCOMPARE(d->edtClientDDS->text(), QString());
-        QVERIFY(!d->imgCheckEIK->isVisible());
+        ::control<LineEdit>(d.window.get(), "edtClientEIK")->setText("121212121");
+        ::control<QCheckBox>(d.window.get(), "cbFillDDS")->setChecked(true);
+        QCOMPARE(::control<LineEdit>(d.window.get(), "edtClientDDS")->text(), QString("BG121212121"));
+        ::control<LineEdit>(d.window.get(), "edtClientEIK")->clear();
+        QVERIFY(!::control<QCheckBox>(d.window.get(), "cbFillDDS")->isChecked());
+        QCOMPARE(::control<LineEdit>(d.window.get(), "edtClientDDS")->text(), QString());
+        QVERIFY(!::control<ImageButton>(d.window.get(), "imgCheckEIK")->isVisible());
 
-        d->edtClientEIK->setText("121212121");
-        d->edtClientDDS->setText("BG999");
-        d->edtClientEIK->clear();
-        QCOMPARE(d->edtClientDDS->text(), QString("BG999"));
+        ::control<LineEdit>(d.window.get(), "edtClientEIK")->setText("121212121");
+        ::control<LineEdit>(d.window.get(), "edtClientDDS")->setText("BG999");
+        ::control<LineEdit>(d.window.get(), "edtClientEIK")->clear();
+        QCOMPARE(::control<LineEdit>(d.window.get(), "edtClientDDS")->text(), QString("BG999"));
     }
 
     void clearImageEmptiesTheClient()
     {
         Desk d({"121212121^BG121212121^Ф^А^Л^П"});
-        d.typeInto(d->edtClientEIK, "121212121");
-        d->imgAddToRegisterOK->show();
-        d->imgAddRegister->hide();
-        QTest::mouseClick(d->imgClear, Qt::LeftButton);
-        for (QLineEdit *e : {d->edtClientEIK, d->edtClientName, d->edtClientDDS, d->edtClientFace, d->edtReceiver})
+        d.typeInto(::control<LineEdit>(d.window.get(), "edtClientEIK"), "121212121");
+        ::control<ImageButton>(d.window.get(), "imgAddToRegisterOK")->show();
+        ::control<ImageButton>(d.window.get(), "imgAddRegister")->hide();
+        QTest::mouseClick(::control<ImageButton>(d.window.get(), "imgClear"), Qt::LeftButton);
+        for (QLineEdit *e : {::control<LineEdit>(d.window.get(), "edtClientEIK"), ::control<LineEdit>(d.window.get(), "edtClientName"), ::control<LineEdit>(d.window.get(), "edtClientDDS"), ::control<LineEdit>(d.window.get(), "edtClientFace"), ::control<LineEdit>(d.window.get(), "edtReceiver")})
             QCOMPARE(e->text(), QString());
-        QCOMPARE(d->memClientAddress->toPlainText(), QString());
-        QVERIFY(!d->cbFillDDS->isChecked());
-        QVERIFY(!d->imgCheckEIK->isVisible());
-        QVERIFY(!d->imgAddToRegisterOK->isVisible());
-        QVERIFY(d->edtClientEIK->hasFocus());
+        QCOMPARE(::control<MemoEdit>(d.window.get(), "memClientAddress")->toPlainText(), QString());
+        QVERIFY(!::control<QCheckBox>(d.window.get(), "cbFillDDS")->isChecked());
+        QVERIFY(!::control<ImageButton>(d.window.get(), "imgCheckEIK")->isVisible());
+        QVERIFY(!::control<ImageButton>(d.window.get(), "imgAddToRegisterOK")->isVisible());
+        QVERIFY(::control<LineEdit>(d.window.get(), "edtClientEIK")->hasFocus());
     }
 
     void ibanGivesBic_data()
@@ -209,21 +210,21 @@ private slots:
     {
         QFETCH(QString, iban);
         Desk d;
-        d->edtBIC->setText("OLDBIC");
-        d->edtIBAN->setFocus();
-        d->edtIBAN->setText(iban);
-        QTEST(d->edtIBAN->text(), "normal");
-        QTEST(d->edtBIC->text(), "bic");
+        ::control<LineEdit>(d.window.get(), "edtBIC")->setText("OLDBIC");
+        ::control<LineEdit>(d.window.get(), "edtIBAN")->setFocus();
+        ::control<LineEdit>(d.window.get(), "edtIBAN")->setText(iban);
+        QTEST(::control<LineEdit>(d.window.get(), "edtIBAN")->text(), "normal");
+        QTEST(::control<LineEdit>(d.window.get(), "edtBIC")->text(), "bic");
     }
 
     void bankNameChangeRederivesBic()
     {
         Desk d;
-        d->edtIBAN->setText("BG80BUIN93000012345678");
-        d->edtBIC->setText("typed");
-        d.typeInto(d->edtBank, "x");
-        QCOMPARE(d->edtBIC->text(), QString("BUINBGSF"));
-        QCOMPARE(d->edtBank->text(), QString("x"));
+        ::control<LineEdit>(d.window.get(), "edtIBAN")->setText("BG80BUIN93000012345678");
+        ::control<LineEdit>(d.window.get(), "edtBIC")->setText("typed");
+        d.typeInto(::control<LineEdit>(d.window.get(), "edtBank"), "x");
+        QCOMPARE(::control<LineEdit>(d.window.get(), "edtBIC")->text(), QString("BUINBGSF"));
+        QCOMPARE(::control<LineEdit>(d.window.get(), "edtBank")->text(), QString("x"));
     }
 
     // The picker opens with the name typed so far; the picked client replaces every
@@ -241,9 +242,9 @@ private slots:
         QFETCH(int, key);
         QFETCH(int, modifiers);
         Desk d({"121212121^BG121212121^Алфа ООД^София^Иван^Петър", "200000002^ ^Бета ЕООД^Варна^Мария^Мария"});
-        d->edtClientEIK->setText("123456786");
-        d->edtClientFace->setText("Стар");
-        d.typeInto(d->edtClientName, "алфа");
+        ::control<LineEdit>(d.window.get(), "edtClientEIK")->setText("123456786");
+        ::control<LineEdit>(d.window.get(), "edtClientFace")->setText("Стар");
+        d.typeInto(::control<LineEdit>(d.window.get(), "edtClientName"), "алфа");
         QString filter;
         int listed = -1;
         QTimer::singleShot(0, [&] {
@@ -260,30 +261,30 @@ private slots:
             if (QWidget *m = QApplication::activeModalWidget())
                 m->close();
         });
-        QTest::keyClick(d->edtClientName, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QTest::keyClick(::control<LineEdit>(d.window.get(), "edtClientName"), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
         QCOMPARE(filter, QString("алфа"));
         QCOMPARE(listed, 1);
-        QCOMPARE(d->edtClientEIK->text(), QString("121212121"));
-        QCOMPARE(d->edtClientDDS->text(), QString("BG121212121"));
-        QCOMPARE(d->edtClientName->text(), QString("Алфа ООД"));
-        QCOMPARE(d->memClientAddress->toPlainText(), QString("София"));
-        QCOMPARE(d->edtClientFace->text(), QString("Иван"));
-        QCOMPARE(d->edtReceiver->text(), QString("Петър"));
+        QCOMPARE(::control<LineEdit>(d.window.get(), "edtClientEIK")->text(), QString("121212121"));
+        QCOMPARE(::control<LineEdit>(d.window.get(), "edtClientDDS")->text(), QString("BG121212121"));
+        QCOMPARE(::control<LineEdit>(d.window.get(), "edtClientName")->text(), QString("Алфа ООД"));
+        QCOMPARE(::control<MemoEdit>(d.window.get(), "memClientAddress")->toPlainText(), QString("София"));
+        QCOMPARE(::control<LineEdit>(d.window.get(), "edtClientFace")->text(), QString("Иван"));
+        QCOMPARE(::control<LineEdit>(d.window.get(), "edtReceiver")->text(), QString("Петър"));
     }
 
     void enterMovesToTheNextField()
     {
         Desk d;
-        d->edtClientEIK->setFocus();
-        QTest::keyClick(d->edtClientEIK, Qt::Key_Return);
-        QVERIFY(!d->edtClientEIK->hasFocus());
+        ::control<LineEdit>(d.window.get(), "edtClientEIK")->setFocus();
+        QTest::keyClick(::control<LineEdit>(d.window.get(), "edtClientEIK"), Qt::Key_Return);
+        QVERIFY(!::control<LineEdit>(d.window.get(), "edtClientEIK")->hasFocus());
         QWidget *next = QApplication::focusWidget();
         QTest::keyClick(next, Qt::Key_Return, Qt::ShiftModifier);
-        QVERIFY(d->edtClientEIK->hasFocus());
-        d->memClientAddress->setFocus();
-        QTest::keyClick(d->memClientAddress, Qt::Key_Return);
-        QCOMPARE(d->memClientAddress->toPlainText(), QString());
-        QVERIFY(!d->memClientAddress->hasFocus());
+        QVERIFY(::control<LineEdit>(d.window.get(), "edtClientEIK")->hasFocus());
+        ::control<MemoEdit>(d.window.get(), "memClientAddress")->setFocus();
+        QTest::keyClick(::control<MemoEdit>(d.window.get(), "memClientAddress"), Qt::Key_Return);
+        QCOMPARE(::control<MemoEdit>(d.window.get(), "memClientAddress")->toPlainText(), QString());
+        QVERIFY(!::control<MemoEdit>(d.window.get(), "memClientAddress")->hasFocus());
     }
 
     // Tab into the identifier leaves its text unselected, so the next key does not wipe
@@ -291,21 +292,21 @@ private slots:
     void tabIntoIdentifierSelectsNothing()
     {
         Desk d;
-        d->edtClientEIK->setText("121212121");
-        d->edtClientDDS->setText("BG121212121");
-        d->edtClientEIK->setFocus();
-        QTest::keyClick(d->edtClientEIK, Qt::Key_Backtab);
-        QVERIFY(!d->edtClientEIK->hasFocus());
+        ::control<LineEdit>(d.window.get(), "edtClientEIK")->setText("121212121");
+        ::control<LineEdit>(d.window.get(), "edtClientDDS")->setText("BG121212121");
+        ::control<LineEdit>(d.window.get(), "edtClientEIK")->setFocus();
+        QTest::keyClick(::control<LineEdit>(d.window.get(), "edtClientEIK"), Qt::Key_Backtab);
+        QVERIFY(!::control<LineEdit>(d.window.get(), "edtClientEIK")->hasFocus());
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        QVERIFY(d->edtClientEIK->hasFocus());
-        QVERIFY(!d->edtClientEIK->hasSelectedText());
-        QTest::keyClick(d->edtClientEIK, Qt::Key_5);
-        QVERIFY(d->edtClientEIK->text().startsWith("121212121"));
+        QVERIFY(::control<LineEdit>(d.window.get(), "edtClientEIK")->hasFocus());
+        QVERIFY(!::control<LineEdit>(d.window.get(), "edtClientEIK")->hasSelectedText());
+        QTest::keyClick(::control<LineEdit>(d.window.get(), "edtClientEIK"), Qt::Key_5);
+        QVERIFY(::control<LineEdit>(d.window.get(), "edtClientEIK")->text().startsWith("121212121"));
         // The next field still selects its text when entered by Tab.
-        QTest::keyClick(d->edtClientEIK, Qt::Key_Tab);
+        QTest::keyClick(::control<LineEdit>(d.window.get(), "edtClientEIK"), Qt::Key_Tab);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        QVERIFY(d->edtClientDDS->hasFocus());
-        QCOMPARE(d->edtClientDDS->selectedText(), d->edtClientDDS->text());
+        QVERIFY(::control<LineEdit>(d.window.get(), "edtClientDDS")->hasFocus());
+        QCOMPARE(::control<LineEdit>(d.window.get(), "edtClientDDS")->selectedText(), ::control<LineEdit>(d.window.get(), "edtClientDDS")->text());
     }
 
     // The two pictures and the tick box of the block say what they do.
@@ -324,7 +325,7 @@ private slots:
         QWidget *c = d->findChild<QWidget *>(control);
         QVERIFY(c);
         QCOMPARE(c->toolTip(), hint);
-        d->miLanguageEN->trigger(); // the hints have no English text of their own
+        ::control<QAction>(d.window.get(), "miLanguageEN")->trigger(); // the hints have no English text of their own
         QCOMPARE(c->toolTip(), hint);
     }
 };

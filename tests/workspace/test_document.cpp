@@ -9,6 +9,7 @@
 #include "support/tempdatafolder.h"
 #include "support/typing.h"
 #include "support/testlocale.h"
+#include "support/controls.h"
 
 #include <QTest>
 
@@ -21,7 +22,7 @@ using namespace typing;
 
 TotalsCaptions shownTotals(const TfrmDocument &w)
 {
-    return {w.lblSumValue->text(), w.lblDDSValue->text(), w.lblAllValue->text()};
+    return {control<QLabel>(&w, "lblSumValue")->text(), control<QLabel>(&w, "lblDDSValue")->text(), control<QLabel>(&w, "lblAllValue")->text()};
 }
 
 // What a person reads in a row, for messages that say which field differs.
@@ -97,34 +98,34 @@ void TestDocument::roundTrip()
         RecordingMessageSink sink;
         TfrmDocument w;
         if (english)
-            w.miLanguageEN->trigger();
+            control<QAction>(&w, "miLanguageEN")->trigger();
         if (pricesWithVAT)
-            w.miPricesWithVAT->trigger();
-        choose(w.cbDocKind, kind);
-        choose(w.cbPrintCurrency, printCurrency);
+            control<QAction>(&w, "miPricesWithVAT")->trigger();
+        choose(control<QComboBox>(&w, "cbDocKind"), kind);
+        choose(control<QComboBox>(&w, "cbPrintCurrency"), printCurrency);
         if (printCurrency != 0)
-            type(w.edtFixing, QStringLiteral("1,9%1").arg(printCurrency));
-        w.cbDDSPercent->setCurrentIndex(vatIndex);
+            type(control<LineEdit>(&w, "edtFixing"), QStringLiteral("1,9%1").arg(printCurrency));
+        control<QComboBox>(&w, "cbDDSPercent")->setCurrentIndex(vatIndex);
         if (cancelled)
-            w.miAnul->trigger();
+            control<QAction>(&w, "miAnul")->trigger();
         if (tradeDocument)
-            w.miTradeDocument->trigger();
+            control<QAction>(&w, "miTradeDocument")->trigger();
 
-        type(w.edtDocNumber, QStringLiteral("%1042").arg(kind + 1));
-        type(w.edtDate, QStringLiteral("03.02.2026"));
-        type(w.edtEventDate, QStringLiteral("01.02.2026"));
-        type(w.edtPlace, U("Пловдив"));
-        type(w.memPaymentNote, U("Доставка до склад"));
-        type(w.edtAttachedDoc, QStringLiteral("77"));
-        type(w.edtAttachedDocDate, QStringLiteral("15.01.2026"));
-        type(w.memReason, U("Върната стока"));
+        type(control<LineEdit>(&w, "edtDocNumber"), QStringLiteral("%1042").arg(kind + 1));
+        type(control<LineEdit>(&w, "edtDate"), QStringLiteral("03.02.2026"));
+        type(control<LineEdit>(&w, "edtEventDate"), QStringLiteral("01.02.2026"));
+        type(control<LineEdit>(&w, "edtPlace"), U("Пловдив"));
+        type(control<MemoEdit>(&w, "memPaymentNote"), U("Доставка до склад"));
+        type(control<LineEdit>(&w, "edtAttachedDoc"), QStringLiteral("77"));
+        type(control<LineEdit>(&w, "edtAttachedDocDate"), QStringLiteral("15.01.2026"));
+        type(control<MemoEdit>(&w, "memReason"), U("Върната стока"));
 
-        type(w.edtClientEIK, QStringLiteral("831826092"));
-        QTest::mouseClick(w.cbFillDDS, Qt::LeftButton);
-        type(w.edtClientName, U("Клиент ООД"));
-        type(w.memClientAddress, U("ул. Родопи 5"));
-        type(w.edtClientFace, U("Иван Петров"));
-        type(w.edtReceiver, U("Мария Петрова"));
+        type(control<LineEdit>(&w, "edtClientEIK"), QStringLiteral("831826092"));
+        QTest::mouseClick(control<QCheckBox>(&w, "cbFillDDS"), Qt::LeftButton);
+        type(control<LineEdit>(&w, "edtClientName"), U("Клиент ООД"));
+        type(control<MemoEdit>(&w, "memClientAddress"), U("ул. Родопи 5"));
+        type(control<LineEdit>(&w, "edtClientFace"), U("Иван Петров"));
+        type(control<LineEdit>(&w, "edtReceiver"), U("Мария Петрова"));
 
         // Three rows: units, discount, a long name and an empty quantity among them.
         w.AddRows(2);
@@ -133,7 +134,7 @@ void TestDocument::roundTrip()
         const QStringList prices{QStringLiteral("120"), QStringLiteral("7,35"), QStringLiteral("45,5")};
         const QStringList discounts{QString(), QStringLiteral("10"), QStringLiteral("2,5")};
         for (int i = 0; i < 3; ++i) {
-            TfrmArticleRowBrisol *row = w.FRows.at(i);
+            TfrmArticleRowBrisol *row = rowFrames(&w).at(i);
             type(row->memName, names[i]);
             type(row->edtQuantity, quantities[i]);
             choose(row->cbMeasures, (i * 3 + kind) % row->cbMeasures->count());
@@ -141,17 +142,17 @@ void TestDocument::roundTrip()
             type(row->edtDiscount, discounts[i]);
         }
         for (int i = 0; i < corrections; ++i)
-            w.miCorrectPriceUp->trigger();
+            control<QAction>(&w, "miCorrectPriceUp")->trigger();
         for (int i = 0; i < -corrections; ++i)
-            w.miCorrectPriceDown->trigger();
+            control<QAction>(&w, "miCorrectPriceDown")->trigger();
 
-        if (w.cbPaymentMethod->isVisibleTo(&w)) {
-            choose(w.cbPaymentMethod, 1); // bank transfer
-            choose(w.cbPaymentUntil, 5);  // one week: the due date
+        if (control<QComboBox>(&w, "cbPaymentMethod")->isVisibleTo(&w)) {
+            choose(control<QComboBox>(&w, "cbPaymentMethod"), 1); // bank transfer
+            choose(control<QComboBox>(&w, "cbPaymentUntil"), 5);  // one week: the due date
         }
-        type(w.edtIBAN, QStringLiteral("BG80BNBG96611020345678"));
-        type(w.edtBank, U("Българска народна банка"));
-        type(w.edtBIC, QStringLiteral("BNBGBGSX"));
+        type(control<LineEdit>(&w, "edtIBAN"), QStringLiteral("BG80BNBG96611020345678"));
+        type(control<LineEdit>(&w, "edtBank"), U("Българска народна банка"));
+        type(control<LineEdit>(&w, "edtBIC"), QStringLiteral("BNBGBGSX"));
 
         typed = w.document();
         typedTotals = shownTotals(w);
@@ -194,10 +195,10 @@ void TestDocument::documentWithoutRowsShowsOneBlankRow()
     d.vatRate = QStringLiteral("20");
     d.number = QStringLiteral("5");
     w.setDocument(d);
-    QCOMPARE(w.FRows.size(), 1);
+    QCOMPARE(rowFrames(&w).size(), 1);
     QVERIFY(w.document().rows.first().isBlank());
     QCOMPARE(shownTotals(w), (TotalsCaptions{U("0,00"), U("0,00"), U("0,00")}));
-    QCOMPARE(w.edtDocNumber->text(), QStringLiteral("5"));
+    QCOMPARE(control<LineEdit>(&w, "edtDocNumber")->text(), QStringLiteral("5"));
 }
 
 void TestDocument::printCurrencyOfADocumentConvertsNoPrice()
@@ -215,12 +216,12 @@ void TestDocument::printCurrencyOfADocumentConvertsNoPrice()
     row.price = QStringLiteral("10");
     d.rows << row;
     w.setDocument(d);
-    QCOMPARE(w.FRows.at(0)->edtPrice->text(), QStringLiteral("10"));
-    QCOMPARE(w.FRows.at(0)->lblSum->text(), U("20,00"));
-    QCOMPARE(w.lblAllValue->text(), U("24,00"));
-    QCOMPARE(w.lblAllValueCurrency->text(), QStringLiteral("EUR"));
-    QCOMPARE(w.edtFixing->text(), QStringLiteral("1,95583"));
-    QVERIFY(!w.edtFixing->isHidden());
+    QCOMPARE(rowFrames(&w).at(0)->edtPrice->text(), QStringLiteral("10"));
+    QCOMPARE(rowFrames(&w).at(0)->lblSum->text(), U("20,00"));
+    QCOMPARE(control<QLabel>(&w, "lblAllValue")->text(), U("24,00"));
+    QCOMPARE(control<QLabel>(&w, "lblAllValueCurrency")->text(), QStringLiteral("EUR"));
+    QCOMPARE(control<LineEdit>(&w, "edtFixing")->text(), QStringLiteral("1,95583"));
+    QVERIFY(!control<LineEdit>(&w, "edtFixing")->isHidden());
     QCOMPARE(w.document().totals(), shownTotals(w));
     QVERIFY(sink.messages.isEmpty());
 }

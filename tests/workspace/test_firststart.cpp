@@ -17,6 +17,7 @@
 #include "support/tempdatafolder.h"
 #include "support/testlocale.h"
 #include "support/typing.h"
+#include "support/controls.h"
 
 #include <QDir>
 #include <QMenu>
@@ -71,7 +72,7 @@ public:
     // values in effect) before the item is clicked.
     void pick(const QString &name) const
     {
-        QAction *item = w->menuItem(name);
+        QAction *item = control<QAction>(w, name);
         QVERIFY2(item, qPrintable(name));
         QList<QMenu *> path;
         for (QObject *p = item->parent(); p; p = p->parent())
@@ -99,7 +100,7 @@ public:
     {
         QStringList wrong;
         for (const TMenuSwitch &sw : menuSwitches())
-            if (sw.flag && w->menuItem(sw.name)->isChecked() != *sw.flag)
+            if (sw.flag && control<QAction>(w, sw.name)->isChecked() != *sw.flag)
                 wrong << sw.name;
         return wrong;
     }
@@ -226,25 +227,25 @@ void TestFirstStart::emptyFolderChoicesComeBackAfterARestart()
         QVERIFY(s.ok());
         TfrmDocument &w = *s.w;
         // What a new user sees: the warning, the program's name, an empty invoice.
-        QVERIFY(w.pnlWarning->isVisible());
-        QCOMPARE(w.Label1->text(), U("Липсва файл с настройки."));
+        QVERIFY(control<QFrame>(&w, "pnlWarning")->isVisible());
+        QCOMPARE(control<ClickableLabel>(&w, "Label1")->text(), U("Липсва файл с настройки."));
         QCOMPARE(w.windowTitle(), U("Зентавор"));
-        QCOMPARE(w.cbDocKind->currentText(), U("ФАКТУРА"));
-        QCOMPARE(w.edtDocNumber->text(), QStringLiteral("1"));
-        QCOMPARE(w.FRows.size(), 1);
-        QCOMPARE(w.cbDDSPercent->currentIndex(), 0);
-        QCOMPARE(w.lblAllValue->text(), QStringLiteral("0,00"));
-        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w.edtClientEIK));
+        QCOMPARE(control<QComboBox>(&w, "cbDocKind")->currentText(), U("ФАКТУРА"));
+        QCOMPARE(control<LineEdit>(&w, "edtDocNumber")->text(), QStringLiteral("1"));
+        QCOMPARE(rowFrames(&w).size(), 1);
+        QCOMPARE(control<QComboBox>(&w, "cbDDSPercent")->currentIndex(), 0);
+        QCOMPARE(control<QLabel>(&w, "lblAllValue")->text(), QStringLiteral("0,00"));
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(control<LineEdit>(&w, "edtClientEIK")));
         QCOMPARE(s.switchesNotShowingTheirOption(), QStringList());
-        QVERIFY(w.miNewRowEnter->isChecked());
+        QVERIFY(control<QAction>(&w, "miNewRowEnter")->isChecked());
         QCOMPARE(filesIn(folder), QStringList());
 
         s.pick("miDocProtocol");
         s.pick("EUR1");
-        QVERIFY(w.edtFixing->isVisible());
-        w.edtFixing->setFocus();
-        typing::type(w.edtFixing, QStringLiteral("1,96"));
-        w.edtClientName->setFocus();
+        QVERIFY(control<LineEdit>(&w, "edtFixing")->isVisible());
+        control<LineEdit>(&w, "edtFixing")->setFocus();
+        typing::type(control<LineEdit>(&w, "edtFixing"), QStringLiteral("1,96"));
+        control<LineEdit>(&w, "edtClientName")->setFocus();
         s.pick("miActiveInputClient");
         s.pick("miFormatQuantities3");
         s.pick("miPrintCopies3");
@@ -261,8 +262,8 @@ void TestFirstStart::emptyFolderChoicesComeBackAfterARestart()
         }
         // Only the euro's missing rate was worth a word.
         QCOMPARE(sink.messages, QStringList{U("Липсва или е невалиден курсът на EUR. Цените не са превалутирани.")});
-        QCOMPARE(w.cbDocKind->currentText(), U("ПРОТОКОЛ"));
-        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w.edtClientName));
+        QCOMPARE(control<QComboBox>(&w, "cbDocKind")->currentText(), U("ПРОТОКОЛ"));
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(control<LineEdit>(&w, "edtClientName")));
     }
     // The choices went into the legacy file, the one the next start reads; nothing else
     // was written.
@@ -274,14 +275,14 @@ void TestFirstStart::emptyFolderChoicesComeBackAfterARestart()
         Start s;
         QVERIFY(s.ok());
         TfrmDocument &w = *s.w;
-        QVERIFY(!w.pnlWarning->isVisible());
-        QCOMPARE(int(w.FDocType), int(btProtocol));
-        QCOMPARE(w.cbDocKind->currentText(), U("ПРОТОКОЛ"));
-        QCOMPARE(w.edtDocNumber->text(), QStringLiteral("1"));
+        QVERIFY(!control<QFrame>(&w, "pnlWarning")->isVisible());
+        QCOMPARE(int(w.document().kind), int(btProtocol));
+        QCOMPARE(control<QComboBox>(&w, "cbDocKind")->currentText(), U("ПРОТОКОЛ"));
+        QCOMPARE(control<LineEdit>(&w, "edtDocNumber")->text(), QStringLiteral("1"));
         QCOMPARE(SystemOptions.Currency, 1);
-        QCOMPARE(w.cbPrintCurrency->currentIndex(), 1);
-        QCOMPARE(w.edtFixing->text(), QStringLiteral("1,96"));
-        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w.edtClientName));
+        QCOMPARE(control<QComboBox>(&w, "cbPrintCurrency")->currentIndex(), 1);
+        QCOMPARE(control<LineEdit>(&w, "edtFixing")->text(), QStringLiteral("1,96"));
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(control<LineEdit>(&w, "edtClientName")));
         QCOMPARE(s.ticked("miPrimaryDocument"), QStringList{"miDocProtocol"});
         QCOMPARE(s.ticked("miPrimaryCurrency"), QStringList{"EUR1"});
         QCOMPARE(s.ticked("miActiveInput"), QStringList{"miActiveInputClient"});
@@ -290,10 +291,10 @@ void TestFirstStart::emptyFolderChoicesComeBackAfterARestart()
         QCOMPARE(s.ticked("miBarcodeType"), QStringList{"miBarcode15"});
         QCOMPARE(s.ticked("miPrintMode"), QStringList{"miPrintMode3"});
         QCOMPARE(s.ticked("miCompanyRegisterSave"), QStringList{"miCompanyRegisterLocal"});
-        QVERIFY(w.miSaveToTXT->isChecked() && SaveToTXTFile);
-        emit w.miGeneralSettings->aboutToShow();
-        QVERIFY(!w.miCheckClient->isChecked() && !CheckClient);
-        QVERIFY(w.miFDeviceUSN->isChecked());
+        QVERIFY(control<QAction>(&w, "miSaveToTXT")->isChecked() && SaveToTXTFile);
+        emit control<QMenu>(&w, "miGeneralSettings")->aboutToShow();
+        QVERIFY(!control<QAction>(&w, "miCheckClient")->isChecked() && !CheckClient);
+        QVERIFY(control<QAction>(&w, "miFDeviceUSN")->isChecked());
         QCOMPARE(s.switchesNotShowingTheirOption(), QStringList());
         QCOMPARE(FiscalServer, QStringLiteral("192.168.1.5"));
         QCOMPARE(FiscalPort, QStringLiteral("4444"));
@@ -314,12 +315,12 @@ void TestFirstStart::firstIssuedDocumentIsRememberedAfterARestart()
     QTemporaryDir pdfFolder;
     output.answer = pdfFolder.filePath("invoice.pdf");
     const auto fillInvoice = [](TfrmDocument &w) {
-        typing::type(w.edtClientEIK, QStringLiteral("175074752"));
-        typing::type(w.edtClientName, U("Бета ООД"));
-        typing::type(w.memClientAddress, U("София"));
-        typing::type(w.edtClientFace, U("Петър Петров"));
-        typing::keys(w.FRows.at(0)->memName, U("Услуга"));
-        typing::type(w.FRows.at(0)->edtPrice, QStringLiteral("10"));
+        typing::type(control<LineEdit>(&w, "edtClientEIK"), QStringLiteral("175074752"));
+        typing::type(control<LineEdit>(&w, "edtClientName"), U("Бета ООД"));
+        typing::type(control<MemoEdit>(&w, "memClientAddress"), U("София"));
+        typing::type(control<LineEdit>(&w, "edtClientFace"), U("Петър Петров"));
+        typing::keys(rowFrames(&w).at(0)->memName, U("Услуга"));
+        typing::type(rowFrames(&w).at(0)->edtPrice, QStringLiteral("10"));
     };
     {
         Start s;
@@ -327,10 +328,10 @@ void TestFirstStart::firstIssuedDocumentIsRememberedAfterARestart()
         TfrmDocument &w = *s.w;
         // Without settings the first invoice is offered number 1, but there is no
         // supplier to issue it: the message points to the settings, nothing is written.
-        QCOMPARE(w.edtDocNumber->text(), QStringLiteral("1"));
+        QCOMPARE(control<LineEdit>(&w, "edtDocNumber")->text(), QStringLiteral("1"));
         fillInvoice(w);
         sink.messages.clear();
-        QTest::mouseClick(w.btnPDF, Qt::LeftButton);
+        QTest::mouseClick(control<QPushButton>(&w, "btnPDF"), Qt::LeftButton);
         QCOMPARE(sink.messages.size(), 1);
         QVERIFY2(sink.messages.first().contains(QStringLiteral("settings.json")), qPrintable(sink.messages.first()));
         QVERIFY(!QFile::exists(output.answer));
@@ -345,9 +346,9 @@ void TestFirstStart::firstIssuedDocumentIsRememberedAfterARestart()
         Start s;
         QVERIFY(s.ok());
         TfrmDocument &w = *s.w;
-        QCOMPARE(w.edtDocNumber->text(), QStringLiteral("1"));
+        QCOMPARE(control<LineEdit>(&w, "edtDocNumber")->text(), QStringLiteral("1"));
         fillInvoice(w);
-        QTest::mouseClick(w.btnPDF, Qt::LeftButton);
+        QTest::mouseClick(control<QPushButton>(&w, "btnPDF"), Qt::LeftButton);
         QCOMPARE(sink.messages, QStringList());
         QVERIFY(QFile::exists(output.answer));
     }
@@ -360,12 +361,12 @@ void TestFirstStart::firstIssuedDocumentIsRememberedAfterARestart()
         Start s;
         QVERIFY(s.ok());
         TfrmDocument &w = *s.w;
-        QCOMPARE(w.edtDocNumber->text(), QStringLiteral("2"));
+        QCOMPARE(control<LineEdit>(&w, "edtDocNumber")->text(), QStringLiteral("2"));
         // The client comes back from the list as the user types the identifier.
-        w.edtClientEIK->setFocus();
-        typing::type(w.edtClientEIK, QStringLiteral("175074752"));
-        QCOMPARE(w.edtClientName->text(), U("Бета ООД"));
-        QCOMPARE(w.memClientAddress->toPlainText(), U("София"));
+        control<LineEdit>(&w, "edtClientEIK")->setFocus();
+        typing::type(control<LineEdit>(&w, "edtClientEIK"), QStringLiteral("175074752"));
+        QCOMPARE(control<LineEdit>(&w, "edtClientName")->text(), U("Бета ООД"));
+        QCOMPARE(control<MemoEdit>(&w, "memClientAddress")->toPlainText(), U("София"));
         QCOMPARE(sink.messages, QStringList());
     }
     COMPARE_BYTES(folder.read("my_clients.txt"),
@@ -397,18 +398,18 @@ void TestFirstStart::legacyFileInTheCodePageIsReadAndKeptByteForByte()
         Start s;
         QVERIFY(s.ok());
         TfrmDocument &w = *s.w;
-        QVERIFY(!w.pnlWarning->isVisible());
+        QVERIFY(!control<QFrame>(&w, "pnlWarning")->isVisible());
         QCOMPARE(w.windowTitle(), U("Алфа ЕООД"));
-        QCOMPARE(w.cbDocKind->currentText(), U("ПРОФОРМА"));
-        QCOMPARE(w.edtDocNumber->text(), QStringLiteral("8"));
-        QCOMPARE(w.FRows.size(), 3);
-        QCOMPARE(w.edtIBAN->text(), QStringLiteral("BG18RZBB91550123456789"));
-        QCOMPARE(w.edtBank->text(), U("Райфайзенбанк"));
-        QCOMPARE(w.edtPlace->text(), U("Пловдив"));
+        QCOMPARE(control<QComboBox>(&w, "cbDocKind")->currentText(), U("ПРОФОРМА"));
+        QCOMPARE(control<LineEdit>(&w, "edtDocNumber")->text(), QStringLiteral("8"));
+        QCOMPARE(rowFrames(&w).size(), 3);
+        QCOMPARE(control<LineEdit>(&w, "edtIBAN")->text(), QStringLiteral("BG18RZBB91550123456789"));
+        QCOMPARE(control<LineEdit>(&w, "edtBank")->text(), U("Райфайзенбанк"));
+        QCOMPARE(control<LineEdit>(&w, "edtPlace")->text(), U("Пловдив"));
         QCOMPARE(FiscalServer, QStringLiteral("10.0.0.2"));
         QCOMPARE(FiscalPort, QStringLiteral("8001"));
         s.pick("miLanguageEN");
-        QCOMPARE(w.lblClientName->text(), QStringLiteral("Client"));
+        QCOMPARE(control<QLabel>(&w, "lblClientName")->text(), QStringLiteral("Client"));
         QCOMPARE(sink.messages, QStringList());
     }
     // One line more, where its section ends; the company's Cyrillic stays in the code page.
@@ -419,9 +420,9 @@ void TestFirstStart::legacyFileInTheCodePageIsReadAndKeptByteForByte()
     {
         Start s;
         QVERIFY(s.ok());
-        QCOMPARE(s.w->lblClientName->text(), QStringLiteral("Client"));
-        QCOMPARE(s.w->edtBank->text(), U("Райфайзенбанк"));
-        QCOMPARE(s.w->edtDocNumber->text(), QStringLiteral("8"));
+        QCOMPARE(control<QLabel>(s.w, "lblClientName")->text(), QStringLiteral("Client"));
+        QCOMPARE(control<LineEdit>(s.w, "edtBank")->text(), U("Райфайзенбанк"));
+        QCOMPARE(control<LineEdit>(s.w, "edtDocNumber")->text(), QStringLiteral("8"));
     }
     COMPARE_BYTES(folder.read("zentavor.cnf"), cp1251(after));
 }
@@ -444,12 +445,12 @@ void TestFirstStart::languageSwitchedAndBackAcrossRestarts()
         Start s;
         QVERIFY(s.ok());
         TfrmDocument &w = *s.w;
-        QCOMPARE(w.lblClientName->text(), QStringLiteral("Client"));
-        QCOMPARE(w.cbDocKind->currentText(), QStringLiteral("INVOICE"));
-        QCOMPARE(w.btnFDevice->text(), QStringLiteral("Fiscal Receipt"));
+        QCOMPARE(control<QLabel>(&w, "lblClientName")->text(), QStringLiteral("Client"));
+        QCOMPARE(control<QComboBox>(&w, "cbDocKind")->currentText(), QStringLiteral("INVOICE"));
+        QCOMPARE(control<QPushButton>(&w, "btnFDevice")->text(), QStringLiteral("Fiscal Receipt"));
         QCOMPARE(s.ticked("miLanguage"), QStringList{"miLanguageEN"});
-        QVERIFY(!w.miCompanyRegister->menuAction()->isVisible());
-        QCOMPARE(w.edtDocNumber->text(), QStringLiteral("42"));
+        QVERIFY(!control<QMenu>(&w, "miCompanyRegister")->menuAction()->isVisible());
+        QCOMPARE(control<LineEdit>(&w, "edtDocNumber")->text(), QStringLiteral("42"));
         QCOMPARE(folder.read("settings.json"), english);
         s.pick("miLanguageBG");
     }
@@ -457,10 +458,10 @@ void TestFirstStart::languageSwitchedAndBackAcrossRestarts()
         Start s;
         QVERIFY(s.ok());
         TfrmDocument &w = *s.w;
-        QCOMPARE(w.lblClientName->text(), U("Клиент"));
-        QCOMPARE(w.cbDocKind->currentText(), U("ФАКТУРА"));
+        QCOMPARE(control<QLabel>(&w, "lblClientName")->text(), U("Клиент"));
+        QCOMPARE(control<QComboBox>(&w, "cbDocKind")->currentText(), U("ФАКТУРА"));
         QCOMPARE(s.ticked("miLanguage"), QStringList{"miLanguageBG"});
-        QVERIFY(w.miCompanyRegister->menuAction()->isVisible());
+        QVERIFY(control<QMenu>(&w, "miCompanyRegister")->menuAction()->isVisible());
         QCOMPARE(w.windowTitle(), U("Тест ООД"));
     }
     const QByteArray back = folder.read("settings.json");
@@ -487,11 +488,11 @@ void TestFirstStart::englishStartShowsTheStoredRate()
         Start s;
         QVERIFY(s.ok());
         TfrmDocument &w = *s.w;
-        QCOMPARE(w.cbPrintCurrency->currentText(), QStringLiteral("EUR"));
-        QVERIFY(w.edtFixing->isVisible());
-        QCOMPARE(w.edtFixing->text(), QStringLiteral("1,95583"));
-        w.edtFixing->setFocus();
-        w.edtClientName->setFocus();
+        QCOMPARE(control<QComboBox>(&w, "cbPrintCurrency")->currentText(), QStringLiteral("EUR"));
+        QVERIFY(control<LineEdit>(&w, "edtFixing")->isVisible());
+        QCOMPARE(control<LineEdit>(&w, "edtFixing")->text(), QStringLiteral("1,95583"));
+        control<LineEdit>(&w, "edtFixing")->setFocus();
+        control<LineEdit>(&w, "edtClientName")->setFocus();
     }
     COMPARE_BYTES(folder.read("zentavor.cnf"), cnf);
     QCOMPARE(sink.messages, QStringList());
@@ -520,7 +521,7 @@ void TestFirstStart::everyMenuChoiceComesBack()
         QVERIFY(s.ok());
         for (const TMenuSwitch &sw : menuSwitches()) {
             s.pick(sw.name);
-            switches.insert(sw.name, s.w->menuItem(sw.name)->isChecked());
+            switches.insert(sw.name, control<QAction>(s.w, sw.name)->isChecked());
         }
         for (MenuGroup group : allMenuGroups()) {
             const TMenuValueGroup &g = menuValueGroup(group);
@@ -534,9 +535,9 @@ void TestFirstStart::everyMenuChoiceComesBack()
     {
         Start s;
         QVERIFY(s.ok());
-        emit s.w->miGeneralSettings->aboutToShow();
+        emit control<QMenu>(s.w, "miGeneralSettings")->aboutToShow();
         for (auto it = switches.cbegin(); it != switches.cend(); ++it)
-            QVERIFY2(s.w->menuItem(it.key())->isChecked() == it.value(), qPrintable(it.key()));
+            QVERIFY2(control<QAction>(s.w, it.key())->isChecked() == it.value(), qPrintable(it.key()));
         QCOMPARE(s.switchesNotShowingTheirOption(), QStringList());
         for (auto it = chosen.cbegin(); it != chosen.cend(); ++it)
             QCOMPARE(s.ticked(it.key()), QStringList{it.value()});
@@ -574,9 +575,9 @@ void TestFirstStart::unwritableSettingsLoseNothing()
             s.pick("miErpNet");
         }
         QCOMPARE(sink.messages, QStringList(4, NotSaved));
-        QCOMPARE(int(w.FDocType), int(btInvoice));
-        QCOMPARE(w.lblClientName->text(), U("Клиент"));
-        QVERIFY(!w.miFDeviceUSN->isChecked());
+        QCOMPARE(int(w.document().kind), int(btInvoice));
+        QCOMPARE(control<QLabel>(&w, "lblClientName")->text(), U("Клиент"));
+        QVERIFY(!control<QAction>(&w, "miFDeviceUSN")->isChecked());
         QCOMPARE(FiscalServer, QStringLiteral("localhost"));
         QCOMPARE(FiscalLibraryID, QStringLiteral("1"));
         QCOMPARE(FiscalPrinter->ServerAddress(), QStringLiteral("http://localhost:8001/printers/"));
@@ -598,10 +599,10 @@ void TestFirstStart::damagedSettingsFileTakesNoChoice()
         Start s;
         QVERIFY(s.ok());
         TfrmDocument &w = *s.w;
-        QVERIFY(w.pnlWarning->isVisible());
-        QCOMPARE(w.Label1->text(), U("Файлът с настройки е повреден."));
-        QCOMPARE(w.lblClientName->text(), U("Клиент"));
-        QVERIFY(!w.miFDeviceUSN->isChecked());
+        QVERIFY(control<QFrame>(&w, "pnlWarning")->isVisible());
+        QCOMPARE(control<ClickableLabel>(&w, "Label1")->text(), U("Файлът с настройки е повреден."));
+        QCOMPARE(control<QLabel>(&w, "lblClientName")->text(), U("Клиент"));
+        QVERIFY(!control<QAction>(&w, "miFDeviceUSN")->isChecked());
         QCOMPARE(FiscalServer, QStringLiteral("localhost"));
         sink.messages.clear();
         s.pick("miLanguageEN");

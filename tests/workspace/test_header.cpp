@@ -7,6 +7,7 @@
 #include "support/recordingsink.h"
 #include "support/tempdatafolder.h"
 #include "support/testlocale.h"
+#include "support/controls.h"
 
 #include <QClipboard>
 #include <QLabel>
@@ -125,13 +126,13 @@ void TestHeader::kindShowsItsFields()
     RecordingMessageSink sink;
     TfrmDocument w;
     if (english)
-        w.miLanguageEN->trigger();
+        control<QAction>(&w, "miLanguageEN")->trigger();
     PrintOriginalCopyPDF = originalCopyPDF;
     // Start from another kind so that nothing is left as the start-up set it.
-    choose(w.cbDocKind, kind == 0 ? 3 : 0);
-    choose(w.cbDocKind, kind);
+    choose(control<QComboBox>(&w, "cbDocKind"), kind == 0 ? 3 : 0);
+    choose(control<QComboBox>(&w, "cbDocKind"), kind);
 
-    QCOMPARE(int(w.FDocType), kind);
+    QCOMPARE(int(w.document().kind), kind);
     // Each group is shown or hidden as a whole.
     const std::pair<const char *, QList<const char *>> groups[] = {
         {"ref", {"lblProInvoice", "edtAttachedDoc", "lblProInvoiceFrom", "edtAttachedDocDate", "imgProInvDate"}},
@@ -158,7 +159,7 @@ void TestHeader::kindShowsItsFields()
     QCOMPARE(shown(w, "btnPDFCopy"), pdfCopy);
     if (printCopy) {
         QCOMPARE(text(w, "btnPrintCopy"), english ? QString(" Copy") : U(" Копие"));
-        QCOMPARE(w.btnPrintCopy->toolTip(), english ? QString("Print Copy") : U("Печат на копие"));
+        QCOMPARE(control<QPushButton>(&w, "btnPrintCopy")->toolTip(), english ? QString("Print Copy") : U("Печат на копие"));
     }
     if (!refCaption.isEmpty())
         QCOMPARE(text(w, "lblProInvoice"), refCaption);
@@ -172,15 +173,15 @@ void TestHeader::kindChangeOffersItsNumber()
     TfrmDocument w;
     LastNumbers[0] = "41";
     LastNumbers[6] = "7";
-    w.btnNewDocument->setEnabled(true);
+    control<QPushButton>(&w, "btnNewDocument")->setEnabled(true);
 
-    choose(w.cbDocKind, btDebit); // the invoice kinds share one series
-    QCOMPARE(w.edtDocNumber->text(), QString("41"));
-    QVERIFY(!w.btnNewDocument->isEnabled());
-    choose(w.cbDocKind, btOffer);
-    QCOMPARE(w.edtDocNumber->text(), QString("7"));
-    choose(w.cbDocKind, btProinvoice);
-    QCOMPARE(w.cbPaymentMethod->currentIndex(), 1);
+    choose(control<QComboBox>(&w, "cbDocKind"), btDebit); // the invoice kinds share one series
+    QCOMPARE(control<LineEdit>(&w, "edtDocNumber")->text(), QString("41"));
+    QVERIFY(!control<QPushButton>(&w, "btnNewDocument")->isEnabled());
+    choose(control<QComboBox>(&w, "cbDocKind"), btOffer);
+    QCOMPARE(control<LineEdit>(&w, "edtDocNumber")->text(), QString("7"));
+    choose(control<QComboBox>(&w, "cbDocKind"), btProinvoice);
+    QCOMPARE(control<QComboBox>(&w, "cbPaymentMethod")->currentIndex(), 1);
     QVERIFY(sink.messages.isEmpty());
 }
 
@@ -209,13 +210,13 @@ void TestHeader::paymentMethodShowsBankOrFiscal()
     TempDataFolder folder;
     RecordingMessageSink sink;
     TfrmDocument w;
-    choose(w.cbDocKind, kind);
-    choose(w.cbPaymentMethod, method);
+    choose(control<QComboBox>(&w, "cbDocKind"), kind);
+    choose(control<QComboBox>(&w, "cbPaymentMethod"), method);
     for (const char *name : {"lblBankAccount", "edtIBAN", "lblBank", "edtBank", "lblBIC", "edtBIC"})
         QVERIFY2(shown(w, name) == bank, name);
     QVERIFY(!shown(w, "imgSelect")); // no accounts without settings
     QCOMPARE(shown(w, "btnFDevice"), fiscal);
-    QCOMPARE(w.miFDevices->menuAction()->isVisible(), fiscal);
+    QCOMPARE(control<QMenu>(&w, "miFDevices")->menuAction()->isVisible(), fiscal);
 }
 
 void TestHeader::accountsPickerOffersEveryAccount()
@@ -229,31 +230,30 @@ void TestHeader::accountsPickerOffersEveryAccount()
     settings.replace("\"bic_english\": \"BNBGBGSD\"", "\"bic_english\": \"RZBBBGSF\"");
     QVERIFY(folder.write("settings.json", settings));
     TfrmDocument w;
-    QCOMPARE(w.FAccounts.count(), 2);
-    QCOMPARE(w.cbPaymentMethod->currentIndex(), 1); // bank transfer from the settings
+    QCOMPARE(control<QComboBox>(&w, "cbPaymentMethod")->currentIndex(), 1); // bank transfer from the settings
     QVERIFY(shown(w, "imgSelect"));
-    QCOMPARE(w.edtIBAN->text(), QString("BG80BNBG96611020345678"));
+    QCOMPARE(control<LineEdit>(&w, "edtIBAN")->text(), QString("BG80BNBG96611020345678"));
 
-    emit w.pmAccounts->aboutToShow();
-    QList<QAction *> items = w.pmAccounts->actions();
+    emit control<QMenu>(&w, "pmAccounts")->aboutToShow();
+    QList<QAction *> items = control<QMenu>(&w, "pmAccounts")->actions();
     QCOMPARE(items.size(), 2);
     QCOMPARE(items[0]->text(), U("BG80BNBG96611020345678 (БНБ)"));
     QVERIFY(items[0]->isChecked());
     QVERIFY(!items[1]->isChecked());
 
     items[1]->trigger();
-    QCOMPARE(w.edtIBAN->text(), QString("BG18RZBB91550123456789"));
-    QCOMPARE(w.edtBank->text(), QString("Raiffeisen"));
-    QCOMPARE(w.edtBIC->text(), QString("RZBBBGSF"));
+    QCOMPARE(control<LineEdit>(&w, "edtIBAN")->text(), QString("BG18RZBB91550123456789"));
+    QCOMPARE(control<LineEdit>(&w, "edtBank")->text(), QString("Raiffeisen"));
+    QCOMPARE(control<LineEdit>(&w, "edtBIC")->text(), QString("RZBBBGSF"));
     QVERIFY(!items[0]->isChecked());
     QVERIFY(items[1]->isChecked());
 
     // The menu is built once and kept.
-    emit w.pmAccounts->aboutToShow();
-    QCOMPARE(w.pmAccounts->actions().size(), 2);
+    emit control<QMenu>(&w, "pmAccounts")->aboutToShow();
+    QCOMPARE(control<QMenu>(&w, "pmAccounts")->actions().size(), 2);
 
     // A document without a payment block has no bank fields and no picker.
-    choose(w.cbDocKind, btReceipt);
+    choose(control<QComboBox>(&w, "cbDocKind"), btReceipt);
     QVERIFY(!shown(w, "imgSelect"));
     QVERIFY(!shown(w, "edtIBAN"));
 }
@@ -284,10 +284,10 @@ void TestHeader::paymentTermGivesDueDate()
     TempDataFolder folder;
     RecordingMessageSink sink;
     TfrmDocument w;
-    QCOMPARE(w.cbPaymentUntil->count(), 11);
-    w.edtDate->setText(date);
-    choose(w.cbPaymentUntil, term);
-    QCOMPARE(w.cbPaymentUntil->currentText(), expected);
+    QCOMPARE(control<QComboBox>(&w, "cbPaymentUntil")->count(), 11);
+    control<LineEdit>(&w, "edtDate")->setText(date);
+    choose(control<QComboBox>(&w, "cbPaymentUntil"), term);
+    QCOMPARE(control<QComboBox>(&w, "cbPaymentUntil")->currentText(), expected);
 }
 
 void TestHeader::calendarOpensClosesAndMoves()
@@ -297,35 +297,37 @@ void TestHeader::calendarOpensClosesAndMoves()
     TfrmDocument w;
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
-    w.edtDate->setText("05.03.2025");
+    control<LineEdit>(&w, "edtDate")->setText("05.03.2025");
 
-    QTest::mouseClick(w.imgDate, Qt::LeftButton);
-    QVERIFY(w.mcDocument->isVisible());
-    QCOMPARE(w.mcDocument->selectedDate(), QDate(2025, 3, 5));
-    QVERIFY(w.mcDocument->y() >= w.edtDate->y() + w.edtDate->height()); // below the field
-    QTest::mouseClick(w.imgDate, Qt::LeftButton);
-    QVERIFY(!w.mcDocument->isVisible());
+    QTest::mouseClick(control<ImageButton>(&w, "imgDate"), Qt::LeftButton);
+    QVERIFY(control<QCalendarWidget>(&w, "mcDocument")->isVisible());
+    QCOMPARE(control<QCalendarWidget>(&w, "mcDocument")->selectedDate(), QDate(2025, 3, 5));
+    QVERIFY(control<QCalendarWidget>(&w, "mcDocument")->y() >= control<LineEdit>(&w, "edtDate")->y() + control<LineEdit>(&w, "edtDate")->height()); // below the field
+    QTest::mouseClick(control<ImageButton>(&w, "imgDate"), Qt::LeftButton);
+    QVERIFY(!control<QCalendarWidget>(&w, "mcDocument")->isVisible());
 
-    QTest::mouseClick(w.imgDate, Qt::LeftButton);
-    w.edtEventDate->setText("no date");
-    QTest::mouseClick(w.imgEventDate, Qt::LeftButton); // moves to the event date
-    QVERIFY(w.mcDocument->isVisible());
-    QCOMPARE(w.FCalendarCaller, static_cast<QWidget *>(w.edtEventDate));
-    QCOMPARE(w.mcDocument->selectedDate(), QDate::currentDate());
-    emit w.mcDocument->clicked(QDate(2025, 4, 9));
-    QCOMPARE(w.edtEventDate->text(), QString("09.04.2025"));
-    QCOMPARE(w.edtDate->text(), QString("05.03.2025"));
-    QVERIFY(!w.mcDocument->isVisible());
+    QTest::mouseClick(control<ImageButton>(&w, "imgDate"), Qt::LeftButton);
+    control<LineEdit>(&w, "edtEventDate")->setText("no date");
+    QTest::mouseClick(control<ImageButton>(&w, "imgEventDate"), Qt::LeftButton); // moves to the event date
+    QVERIFY(control<QCalendarWidget>(&w, "mcDocument")->isVisible());
+    QCOMPARE(control<QCalendarWidget>(&w, "mcDocument")->selectedDate(), QDate::currentDate());
+    emit control<QCalendarWidget>(&w, "mcDocument")->clicked(QDate(2025, 4, 9));
+    QCOMPARE(control<LineEdit>(&w, "edtEventDate")->text(), QString("09.04.2025"));
+    QCOMPARE(control<LineEdit>(&w, "edtDate")->text(), QString("05.03.2025"));
+    QVERIFY(!control<QCalendarWidget>(&w, "mcDocument")->isVisible());
 
     // Double-clicking a date field opens it too; the term field takes a date above it.
-    QTest::mouseDClick(w.edtAttachedDocDate, Qt::LeftButton);
-    QVERIFY(w.mcDocument->isVisible());
-    QCOMPARE(w.FCalendarCaller, static_cast<QWidget *>(w.edtAttachedDocDate));
-    QTest::mouseClick(w.imgPayUntil, Qt::LeftButton);
-    QCOMPARE(w.FCalendarCaller, static_cast<QWidget *>(w.cbPaymentUntil));
-    QVERIFY(w.mcDocument->y() + w.mcDocument->height() <= w.cbPaymentUntil->y());
-    emit w.mcDocument->clicked(QDate(2025, 5, 1));
-    QCOMPARE(w.cbPaymentUntil->currentText(), QString("01.05.2025"));
+    QTest::mouseDClick(control<LineEdit>(&w, "edtAttachedDocDate"), Qt::LeftButton);
+    QVERIFY(control<QCalendarWidget>(&w, "mcDocument")->isVisible());
+    // It serves that field: a date goes into it.
+    emit control<QCalendarWidget>(&w, "mcDocument")->clicked(QDate(2025, 4, 10));
+    QCOMPARE(control<LineEdit>(&w, "edtAttachedDocDate")->text(), QString("10.04.2025"));
+    QTest::mouseDClick(control<LineEdit>(&w, "edtAttachedDocDate"), Qt::LeftButton);
+    QVERIFY(control<QCalendarWidget>(&w, "mcDocument")->isVisible());
+    QTest::mouseClick(control<ImageButton>(&w, "imgPayUntil"), Qt::LeftButton);
+    QVERIFY(control<QCalendarWidget>(&w, "mcDocument")->y() + control<QCalendarWidget>(&w, "mcDocument")->height() <= control<QComboBox>(&w, "cbPaymentUntil")->y());
+    emit control<QCalendarWidget>(&w, "mcDocument")->clicked(QDate(2025, 5, 1));
+    QCOMPARE(control<QComboBox>(&w, "cbPaymentUntil")->currentText(), QString("01.05.2025"));
 }
 
 void TestHeader::calendarShowsCaptionAndPicksToday_data()
@@ -344,31 +346,31 @@ void TestHeader::calendarShowsCaptionAndPicksToday()
     RecordingMessageSink sink;
     TfrmDocument w;
     if (english)
-        w.miLanguageEN->trigger();
+        control<QAction>(&w, "miLanguageEN")->trigger();
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
-    w.edtEventDate->setText("05.03.2025");
-    QTest::mouseClick(w.imgEventDate, Qt::LeftButton);
-    QVERIFY(w.mcDocument->isVisible());
+    control<LineEdit>(&w, "edtEventDate")->setText("05.03.2025");
+    QTest::mouseClick(control<ImageButton>(&w, "imgEventDate"), Qt::LeftButton);
+    QVERIFY(control<QCalendarWidget>(&w, "mcDocument")->isVisible());
 
-    auto *caption = w.mcDocument->findChild<QLabel *>("lblCalendarCaption");
-    auto *today = w.mcDocument->findChild<QPushButton *>("btnToday");
+    auto *caption = control<QCalendarWidget>(&w, "mcDocument")->findChild<QLabel *>("lblCalendarCaption");
+    auto *today = control<QCalendarWidget>(&w, "mcDocument")->findChild<QPushButton *>("btnToday");
     QVERIFY(caption && today);
     QTEST(caption->text(), "caption");
     QTEST(today->text(), "today");
     // Both are shown inside the pop-up, clear of the month.
-    auto *month = w.mcDocument->findChild<QTableView *>();
+    auto *month = control<QCalendarWidget>(&w, "mcDocument")->findChild<QTableView *>();
     QVERIFY(month);
     for (QWidget *part : {static_cast<QWidget *>(caption), static_cast<QWidget *>(today)}) {
         QVERIFY(part->isVisible());
-        QVERIFY(w.mcDocument->rect().contains(QRect(part->mapTo(w.mcDocument, QPoint()), part->size())));
-        QVERIFY(!QRect(month->mapTo(w.mcDocument, QPoint()), month->size())
-                     .intersects(QRect(part->mapTo(w.mcDocument, QPoint()), part->size())));
+        QVERIFY(control<QCalendarWidget>(&w, "mcDocument")->rect().contains(QRect(part->mapTo(control<QCalendarWidget>(&w, "mcDocument"), QPoint()), part->size())));
+        QVERIFY(!QRect(month->mapTo(control<QCalendarWidget>(&w, "mcDocument"), QPoint()), month->size())
+                     .intersects(QRect(part->mapTo(control<QCalendarWidget>(&w, "mcDocument"), QPoint()), part->size())));
     }
 
     QTest::mouseClick(today, Qt::LeftButton);
-    QCOMPARE(w.edtEventDate->text(), QDate::currentDate().toString("dd.MM.yyyy"));
-    QVERIFY(!w.mcDocument->isVisible());
+    QCOMPARE(control<LineEdit>(&w, "edtEventDate")->text(), QDate::currentDate().toString("dd.MM.yyyy"));
+    QVERIFY(!control<QCalendarWidget>(&w, "mcDocument")->isVisible());
 }
 
 void TestHeader::numberFieldsTakeDigitsOnly_data()
@@ -413,18 +415,16 @@ void TestHeader::englishBankDetailsForEnglishDocuments()
     SystemOptions.CompanyBANKEN = "";
     SystemOptions.DocumentPlaceEN = "Sofia";
 
-    SystemOptions.PrintMode = 3;
-    w.ShowBankDetails();
-    QCOMPARE(w.edtIBAN->text(), QString("BG18RZBB91550123456789"));
-    QCOMPARE(w.edtBank->text(), QString()); // an empty English bank leaves the field as it was
-    QCOMPARE(w.edtPlace->text(), QString("Sofia"));
+    control<QAction>(&w, "miPrintMode3")->trigger();
+    QCOMPARE(control<LineEdit>(&w, "edtIBAN")->text(), QString("BG18RZBB91550123456789"));
+    QCOMPARE(control<LineEdit>(&w, "edtBank")->text(), QString()); // an empty English bank leaves the field as it was
+    QCOMPARE(control<LineEdit>(&w, "edtPlace")->text(), QString("Sofia"));
 
-    SystemOptions.PrintMode = 0;
-    w.ShowBankDetails();
-    QCOMPARE(w.edtIBAN->text(), QString("BG80BNBG96611020345678"));
-    QCOMPARE(w.edtBank->text(), U("БНБ"));
-    QCOMPARE(w.edtBIC->text(), QString("BNBGBGSD"));
-    QCOMPARE(w.edtPlace->text(), U("София"));
+    control<QAction>(&w, "miPrintMode0")->trigger();
+    QCOMPARE(control<LineEdit>(&w, "edtIBAN")->text(), QString("BG80BNBG96611020345678"));
+    QCOMPARE(control<LineEdit>(&w, "edtBank")->text(), U("БНБ"));
+    QCOMPARE(control<LineEdit>(&w, "edtBIC")->text(), QString("BNBGBGSD"));
+    QCOMPARE(control<LineEdit>(&w, "edtPlace")->text(), U("София"));
 }
 
 void TestHeader::termTextIsLimitedAndEnterMovesOn()
@@ -436,7 +436,7 @@ void TestHeader::termTextIsLimitedAndEnterMovesOn()
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     w.activateWindow();
 
-    QLineEdit *term = w.cbPaymentUntil->lineEdit();
+    QLineEdit *term = control<QComboBox>(&w, "cbPaymentUntil")->lineEdit();
     term->setFocus();
     term->clear();
     QTest::keyClicks(term, QString(40, QLatin1Char('x')));
@@ -444,11 +444,11 @@ void TestHeader::termTextIsLimitedAndEnterMovesOn()
     QTest::keyClick(term, Qt::Key_Backspace);
     QCOMPARE(term->text().size(), 30);
     QTest::keyClick(term, Qt::Key_Return);
-    QVERIFY(!w.cbPaymentUntil->hasFocus());
+    QVERIFY(!control<QComboBox>(&w, "cbPaymentUntil")->hasFocus());
 
-    w.edtDocNumber->setFocus();
-    QTest::keyClick(w.edtDocNumber, Qt::Key_Return);
-    QVERIFY(!w.edtDocNumber->hasFocus());
+    control<LineEdit>(&w, "edtDocNumber")->setFocus();
+    QTest::keyClick(control<LineEdit>(&w, "edtDocNumber"), Qt::Key_Return);
+    QVERIFY(!control<LineEdit>(&w, "edtDocNumber")->hasFocus());
 }
 
 QTEST_MAIN(TestHeader)

@@ -9,6 +9,7 @@
 #include "support/recordingsink.h"
 #include "support/tempdatafolder.h"
 #include "support/testlocale.h"
+#include "support/controls.h"
 
 #include <QFileDialog>
 #include <QJsonDocument>
@@ -90,6 +91,12 @@ private slots:
 
 private:
     void fillClient();
+    // The kind shown in the box is taken as the user's choice.
+    void chooseShownKind()
+    {
+        QComboBox *kind = control<QComboBox>(m_window.get(), "cbDocKind");
+        emit kind->activated(kind->currentIndex());
+    }
     std::optional<TempDataFolder> m_folder;
     std::unique_ptr<RecordingMessageSink> m_sink;
     std::unique_ptr<RecordingOutput> m_output;
@@ -120,11 +127,11 @@ void TestIssuing::cleanup()
 
 void TestIssuing::fillClient()
 {
-    m_window->edtClientEIK->setText(QStringLiteral("175074752"));
-    m_window->edtClientName->setText(QStringLiteral("Бета ООД"));
-    m_window->memClientAddress->setText(QStringLiteral("София"));
-    m_window->FRows.at(0)->memName->setPlainText(QStringLiteral("Услуга"));
-    m_window->FRows.at(0)->edtPrice->setText(QStringLiteral("10"));
+    control<LineEdit>(m_window.get(), "edtClientEIK")->setText(QStringLiteral("175074752"));
+    control<LineEdit>(m_window.get(), "edtClientName")->setText(QStringLiteral("Бета ООД"));
+    control<MemoEdit>(m_window.get(), "memClientAddress")->setText(QStringLiteral("София"));
+    rowFrames(m_window.get()).at(0)->memName->setPlainText(QStringLiteral("Услуга"));
+    rowFrames(m_window.get()).at(0)->edtPrice->setText(QStringLiteral("10"));
 }
 
 void TestIssuing::validationRules_data()
@@ -295,60 +302,60 @@ void TestIssuing::failedRuleFocusesItsField()
 {
     CheckClient = true;
     CheckClientNumber = false;
-    m_window->edtClientEIK->setText(QStringLiteral("123"));
-    QTest::mouseClick(m_window->btnPrint, Qt::LeftButton);
+    control<LineEdit>(m_window.get(), "edtClientEIK")->setText(QStringLiteral("123"));
+    QTest::mouseClick(control<QPushButton>(m_window.get(), "btnPrint"), Qt::LeftButton);
     QCOMPARE(m_sink->messages, QStringList{QStringLiteral("Не е въведено име на клиент!")});
-    QCOMPARE(QApplication::focusWidget(), m_window->edtClientName);
+    QCOMPARE(QApplication::focusWidget(), control<LineEdit>(m_window.get(), "edtClientName"));
     QVERIFY(m_output->previews.isEmpty());
-    QVERIFY(!m_window->btnNewDocument->isEnabled());
+    QVERIFY(!control<QPushButton>(m_window.get(), "btnNewDocument")->isEnabled());
 }
 
 void TestIssuing::issuedNumberIsStoredAndTheNextOffered()
 {
     // The fixture's counter stands at 41: the window offers 42.
-    QCOMPARE(m_window->edtDocNumber->text(), QStringLiteral("42"));
+    QCOMPARE(control<LineEdit>(m_window.get(), "edtDocNumber")->text(), QStringLiteral("42"));
     fillClient();
-    QTest::mouseClick(m_window->btnPrint, Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>(m_window.get(), "btnPrint"), Qt::LeftButton);
     QCOMPARE(m_sink->messages, QStringList());
     QCOMPARE(m_output->previews.size(), 1);
     QCOMPARE(settingValue(*m_folder, QStringLiteral("last_number")), QStringLiteral("42"));
     QVERIFY(m_folder->read(QStringLiteral("my_clients.txt")).startsWith("175074752^"));
-    QVERIFY(m_window->btnNewDocument->isEnabled());
-    QTest::mouseClick(m_window->btnNewDocument, Qt::LeftButton);
-    QCOMPARE(m_window->edtDocNumber->text(), QStringLiteral("43"));
-    QCOMPARE(m_window->edtClientName->text(), QString());
-    QCOMPARE(m_window->FRows.size(), 1);
-    QVERIFY(!m_window->btnNewDocument->isEnabled());
+    QVERIFY(control<QPushButton>(m_window.get(), "btnNewDocument")->isEnabled());
+    QTest::mouseClick(control<QPushButton>(m_window.get(), "btnNewDocument"), Qt::LeftButton);
+    QCOMPARE(control<LineEdit>(m_window.get(), "edtDocNumber")->text(), QStringLiteral("43"));
+    QCOMPARE(control<LineEdit>(m_window.get(), "edtClientName")->text(), QString());
+    QCOMPARE(rowFrames(m_window.get()).size(), 1);
+    QVERIFY(!control<QPushButton>(m_window.get(), "btnNewDocument")->isEnabled());
 }
 
 void TestIssuing::cancelledDocumentCommitsNothing()
 {
     fillClient();
-    m_window->miAnul->trigger();
-    QVERIFY(m_window->miAnul->isChecked());
-    QVERIFY(!m_window->miAutoInc->isChecked());
-    QTest::mouseClick(m_window->btnPrint, Qt::LeftButton);
+    control<QAction>(m_window.get(), "miAnul")->trigger();
+    QVERIFY(control<QAction>(m_window.get(), "miAnul")->isChecked());
+    QVERIFY(!control<QAction>(m_window.get(), "miAutoInc")->isChecked());
+    QTest::mouseClick(control<QPushButton>(m_window.get(), "btnPrint"), Qt::LeftButton);
     QCOMPARE(m_output->previews.size(), 1);
     QCOMPARE(settingValue(*m_folder, QStringLiteral("last_number")), QStringLiteral("0000000041"));
     QVERIFY(m_folder->read(QStringLiteral("my_clients.txt")).isEmpty());
-    QTest::mouseClick(m_window->btnNewDocument, Qt::LeftButton);
-    QCOMPARE(m_window->edtDocNumber->text(), QStringLiteral("42"));
-    QVERIFY(m_window->miAutoInc->isChecked());
-    QVERIFY(!m_window->miAnul->isChecked());
+    QTest::mouseClick(control<QPushButton>(m_window.get(), "btnNewDocument"), Qt::LeftButton);
+    QCOMPARE(control<LineEdit>(m_window.get(), "edtDocNumber")->text(), QStringLiteral("42"));
+    QVERIFY(control<QAction>(m_window.get(), "miAutoInc")->isChecked());
+    QVERIFY(!control<QAction>(m_window.get(), "miAnul")->isChecked());
 }
 
 void TestIssuing::counterOffKeepsTheOfferedNumber()
 {
     fillClient();
-    m_window->miAutoInc->trigger();
-    QVERIFY(!m_window->miAutoInc->isChecked());
-    m_window->edtDocNumber->setText(QStringLiteral("100"));
-    QTest::mouseClick(m_window->btnPrint, Qt::LeftButton);
+    control<QAction>(m_window.get(), "miAutoInc")->trigger();
+    QVERIFY(!control<QAction>(m_window.get(), "miAutoInc")->isChecked());
+    control<LineEdit>(m_window.get(), "edtDocNumber")->setText(QStringLiteral("100"));
+    QTest::mouseClick(control<QPushButton>(m_window.get(), "btnPrint"), Qt::LeftButton);
     QCOMPARE(settingValue(*m_folder, QStringLiteral("last_number")), QStringLiteral("0000000041"));
     QVERIFY(!m_folder->read(QStringLiteral("my_clients.txt")).isEmpty());
-    QTest::mouseClick(m_window->btnNewDocument, Qt::LeftButton);
-    QCOMPARE(m_window->edtDocNumber->text(), QStringLiteral("42"));
-    QVERIFY(m_window->miAutoInc->isChecked());
+    QTest::mouseClick(control<QPushButton>(m_window.get(), "btnNewDocument"), Qt::LeftButton);
+    QCOMPARE(control<LineEdit>(m_window.get(), "edtDocNumber")->text(), QStringLiteral("42"));
+    QVERIFY(control<QAction>(m_window.get(), "miAutoInc")->isChecked());
 }
 
 void TestIssuing::failedCounterWriteStopsThePrint()
@@ -356,12 +363,12 @@ void TestIssuing::failedCounterWriteStopsThePrint()
     fillClient();
     // A damaged settings file blocks every write.
     QVERIFY(m_folder->write(QStringLiteral("settings.json"), "{ damaged"));
-    QTest::mouseClick(m_window->btnPrint, Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>(m_window.get(), "btnPrint"), Qt::LeftButton);
     QCOMPARE(m_sink->messages.last(),
              QStringLiteral("Грешка при запис на номер. Моля, проверете папката на софтуера дали има забрана за запис."));
     QVERIFY(m_output->previews.isEmpty());
     QVERIFY(m_folder->read(QStringLiteral("my_clients.txt")).isEmpty());
-    QVERIFY(m_window->btnNewDocument->isEnabled());
+    QVERIFY(control<QPushButton>(m_window.get(), "btnNewDocument")->isEnabled());
 }
 
 void TestIssuing::numberTakenByAnotherCopyMovesOn()
@@ -371,8 +378,8 @@ void TestIssuing::numberTakenByAnotherCopyMovesOn()
     QByteArray bytes = m_folder->read(QStringLiteral("settings.json"));
     bytes.replace("\"last_number\": \"0000000041\"", "\"last_number\": \"43\"");
     QVERIFY(m_folder->write(QStringLiteral("settings.json"), bytes));
-    QTest::mouseClick(m_window->btnPrint, Qt::LeftButton);
-    QCOMPARE(m_window->edtDocNumber->text(), QStringLiteral("44"));
+    QTest::mouseClick(control<QPushButton>(m_window.get(), "btnPrint"), Qt::LeftButton);
+    QCOMPARE(control<LineEdit>(m_window.get(), "edtDocNumber")->text(), QStringLiteral("44"));
     QCOMPARE(m_sink->messages.size(), 1);
     QVERIFY(m_sink->messages.first().contains(QStringLiteral("44")));
     QCOMPARE(settingValue(*m_folder, QStringLiteral("last_number")), QStringLiteral("44"));
@@ -392,11 +399,11 @@ void TestIssuing::cancelledDialogCommitsNothing()
     QFETCH(QString, button);
     QFETCH(bool, direct);
     SaveToTXTFile = true;
-    m_window->miDirectPrint->setChecked(direct);
-    m_window->miPrintSettingsBeforePrint->setChecked(direct);
+    control<QAction>(m_window.get(), "miDirectPrint")->setChecked(direct);
+    control<QAction>(m_window.get(), "miPrintSettingsBeforePrint")->setChecked(direct);
     m_output->printerChosen = false;
     fillClient();
-    m_window->edtDate->setText(QStringLiteral("15.03.2025"));
+    control<LineEdit>(m_window.get(), "edtDate")->setText(QStringLiteral("15.03.2025"));
     auto *b = m_window->findChild<QPushButton *>(button);
     QVERIFY(b);
 
@@ -411,7 +418,7 @@ void TestIssuing::cancelledDialogCommitsNothing()
     QVERIFY(m_folder->read(QStringLiteral("my_clients.txt")).isEmpty());
     QVERIFY(!QFile::exists(m_folder->filePath(QStringLiteral("doc_numbers.txt"))));
     QVERIFY(m_output->prints.isEmpty());
-    QVERIFY(!m_window->btnNewDocument->isEnabled());
+    QVERIFY(!control<QPushButton>(m_window.get(), "btnNewDocument")->isEnabled());
 
     // Issued on the second try, with the number the cancelled one would have had.
     m_output->printerChosen = true;
@@ -424,8 +431,8 @@ void TestIssuing::cancelledDialogCommitsNothing()
         QCOMPARE(m_output->prints.size(), 1);
     else
         QVERIFY(m_folder->read(QStringLiteral("invoice.pdf")).startsWith("%PDF"));
-    QTest::mouseClick(m_window->btnNewDocument, Qt::LeftButton);
-    QCOMPARE(m_window->edtDocNumber->text(), QStringLiteral("43"));
+    QTest::mouseClick(control<QPushButton>(m_window.get(), "btnNewDocument"), Qt::LeftButton);
+    QCOMPARE(control<LineEdit>(m_window.get(), "edtDocNumber")->text(), QStringLiteral("43"));
 }
 
 void TestIssuing::typedIssuedNumberIsAskedAbout_data()
@@ -443,25 +450,25 @@ void TestIssuing::typedIssuedNumberIsAskedAbout()
     QFETCH(int, answer);
     fillClient();
     // 41 is the last issued number: typing it over the offered 42 is no other copy's doing.
-    m_window->edtDocNumber->setText(QStringLiteral("41"));
+    control<LineEdit>(m_window.get(), "edtDocNumber")->setText(QStringLiteral("41"));
     m_sink->answers = {answer};
-    QTest::mouseClick(m_window->btnPrint, Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>(m_window.get(), "btnPrint"), Qt::LeftButton);
     QCOMPARE(m_sink->questions.size(), 1);
     QVERIFY2(m_sink->questions.first().startsWith(QStringLiteral("Номер 41 вече е издаден")),
              qPrintable(m_sink->questions.first()));
     QVERIFY(m_sink->questions.first().contains(QStringLiteral("42")));
     QCOMPARE(m_sink->messages, QStringList());
-    QTEST(m_window->edtDocNumber->text(), "number");
+    QTEST(control<LineEdit>(m_window.get(), "edtDocNumber")->text(), "number");
     QTEST(settingValue(*m_folder, QStringLiteral("last_number")), "counter");
     QTEST(int(m_output->previews.size()), "previews");
     QCOMPARE(m_folder->read(QStringLiteral("my_clients.txt")).isEmpty(), answer == mrNo);
 
     // With the counter off the typed number stands: an old document printed again.
-    m_window->miAutoInc->trigger();
-    m_window->edtDocNumber->setText(QStringLiteral("17"));
-    QTest::mouseClick(m_window->btnPrint, Qt::LeftButton);
+    control<QAction>(m_window.get(), "miAutoInc")->trigger();
+    control<LineEdit>(m_window.get(), "edtDocNumber")->setText(QStringLiteral("17"));
+    QTest::mouseClick(control<QPushButton>(m_window.get(), "btnPrint"), Qt::LeftButton);
     QCOMPARE(m_sink->questions.size(), 1);
-    QCOMPARE(m_window->edtDocNumber->text(), QStringLiteral("17"));
+    QCOMPARE(control<LineEdit>(m_window.get(), "edtDocNumber")->text(), QStringLiteral("17"));
     QTEST(settingValue(*m_folder, QStringLiteral("last_number")), "counter");
     QCOMPARE(m_output->previews.size(), answer == mrNo ? 1 : 2);
 }
@@ -469,36 +476,36 @@ void TestIssuing::typedIssuedNumberIsAskedAbout()
 void TestIssuing::kindChangeNeverOffersAnIssuedNumber()
 {
     fillClient();
-    QTest::mouseClick(m_window->btnPrint, Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>(m_window.get(), "btnPrint"), Qt::LeftButton);
     QCOMPARE(settingValue(*m_folder, QStringLiteral("last_number")), QStringLiteral("42"));
 
     // The invoice issued, the kind changed without a new document: the series goes on.
     for (const int kind : {int(btCredit), int(btDebit), int(btInvoice)}) {
-        m_window->cbDocKind->setCurrentIndex(kind);
-        m_window->cbDocKindChange();
-        QCOMPARE(m_window->edtDocNumber->text(), QStringLiteral("43"));
+        control<QComboBox>(m_window.get(), "cbDocKind")->setCurrentIndex(kind);
+        chooseShownKind();
+        QCOMPARE(control<LineEdit>(m_window.get(), "edtDocNumber")->text(), QStringLiteral("43"));
     }
-    m_window->cbDocKind->setCurrentIndex(btProinvoice);
-    m_window->cbDocKindChange();
-    QCOMPARE(m_window->edtDocNumber->text(), QStringLiteral("1"));
+    control<QComboBox>(m_window.get(), "cbDocKind")->setCurrentIndex(btProinvoice);
+    chooseShownKind();
+    QCOMPARE(control<LineEdit>(m_window.get(), "edtDocNumber")->text(), QStringLiteral("1"));
 
     // The credit note issued, then printed again: the same number, no question.
-    m_window->cbDocKind->setCurrentIndex(btCredit);
-    m_window->cbDocKindChange();
-    m_window->edtAttachedDoc->setText(QStringLiteral("42"));
-    m_window->edtAttachedDocDate->setText(QStringLiteral("01.03.2025"));
-    QTest::mouseClick(m_window->btnPrint, Qt::LeftButton);
-    QTest::mouseClick(m_window->btnPrint, Qt::LeftButton);
+    control<QComboBox>(m_window.get(), "cbDocKind")->setCurrentIndex(btCredit);
+    chooseShownKind();
+    control<LineEdit>(m_window.get(), "edtAttachedDoc")->setText(QStringLiteral("42"));
+    control<LineEdit>(m_window.get(), "edtAttachedDocDate")->setText(QStringLiteral("01.03.2025"));
+    QTest::mouseClick(control<QPushButton>(m_window.get(), "btnPrint"), Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>(m_window.get(), "btnPrint"), Qt::LeftButton);
     QCOMPARE(m_sink->questions, QStringList());
     QCOMPARE(m_sink->messages, QStringList());
-    QCOMPARE(m_window->edtDocNumber->text(), QStringLiteral("43"));
+    QCOMPARE(control<LineEdit>(m_window.get(), "edtDocNumber")->text(), QStringLiteral("43"));
     QCOMPARE(settingValue(*m_folder, QStringLiteral("last_number")), QStringLiteral("43"));
     QCOMPARE(m_output->previews.size(), 3);
 
     // Back to an invoice: neither 42 nor 43 again.
-    m_window->cbDocKind->setCurrentIndex(btInvoice);
-    m_window->cbDocKindChange();
-    QCOMPARE(m_window->edtDocNumber->text(), QStringLiteral("44"));
+    control<QComboBox>(m_window.get(), "cbDocKind")->setCurrentIndex(btInvoice);
+    chooseShownKind();
+    QCOMPARE(control<LineEdit>(m_window.get(), "edtDocNumber")->text(), QStringLiteral("44"));
 }
 
 void TestIssuing::noSupplierNoDocument_data()
@@ -518,7 +525,7 @@ void TestIssuing::noSupplierNoDocument()
         QVERIFY(QFile::remove(m_folder->filePath(QStringLiteral("settings.json"))));
         ResetLastNumbers();
         m_window = std::make_unique<TfrmDocument>();
-        QCOMPARE(m_window->edtDocNumber->text(), QStringLiteral("1"));
+        QCOMPARE(control<LineEdit>(m_window.get(), "edtDocNumber")->text(), QStringLiteral("1"));
     } else {
         SystemOptions.CompanyNumber.clear();
     }
@@ -534,17 +541,17 @@ void TestIssuing::noSupplierNoDocument()
     QCOMPARE(QFile::exists(m_folder->filePath(QStringLiteral("settings.json"))), settingsFile);
     if (settingsFile)
         QCOMPARE(settingValue(*m_folder, QStringLiteral("last_number")), QStringLiteral("0000000041"));
-    QVERIFY(!m_window->btnNewDocument->isEnabled());
+    QVERIFY(!control<QPushButton>(m_window.get(), "btnNewDocument")->isEnabled());
 }
 
 void TestIssuing::newDocumentNeedsAClientName()
 {
     CheckClient = true;
-    m_window->btnNewDocument->setEnabled(true);
-    m_window->edtDocNumber->setText(QStringLiteral("77"));
-    m_window->btnNewDocumentClick(m_window->btnNewDocument);
-    QCOMPARE(m_window->edtDocNumber->text(), QStringLiteral("77"));
-    QVERIFY(m_window->btnNewDocument->isEnabled());
+    control<QPushButton>(m_window.get(), "btnNewDocument")->setEnabled(true);
+    control<LineEdit>(m_window.get(), "edtDocNumber")->setText(QStringLiteral("77"));
+    m_window->btnNewDocumentClick(control<QPushButton>(m_window.get(), "btnNewDocument"));
+    QCOMPARE(control<LineEdit>(m_window.get(), "edtDocNumber")->text(), QStringLiteral("77"));
+    QVERIFY(control<QPushButton>(m_window.get(), "btnNewDocument")->isEnabled());
 }
 
 void TestIssuing::pdfThroughTheRealSaveDialog()
@@ -553,8 +560,8 @@ void TestIssuing::pdfThroughTheRealSaveDialog()
     m_output.reset();
     fillClient();
     m_window->imgDocRowAddClick();
-    m_window->FRows.at(1)->memName->setPlainText(QStringLiteral("Монтаж"));
-    QTest::keyClicks(m_window->FRows.at(1)->edtPrice, QStringLiteral("5"));
+    rowFrames(m_window.get()).at(1)->memName->setPlainText(QStringLiteral("Монтаж"));
+    QTest::keyClicks(rowFrames(m_window.get()).at(1)->edtPrice, QStringLiteral("5"));
     const QString path = m_folder->filePath(QStringLiteral("saved.pdf"));
     bool answered = false;
     QTimer::singleShot(0, this, [&] {
@@ -573,12 +580,12 @@ void TestIssuing::pdfThroughTheRealSaveDialog()
         };
         answer(answer);
     });
-    QTest::mouseClick(m_window->btnPDF, Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>(m_window.get(), "btnPDF"), Qt::LeftButton);
     QVERIFY(answered);
     QVERIFY(QFileInfo(path).size() > 1000);
     QCOMPARE(m_sink->messages, QStringList());
-    QTest::mouseClick(m_window->btnNewDocument, Qt::LeftButton);
-    QCOMPARE(m_window->edtDocNumber->text(), QStringLiteral("43"));
+    QTest::mouseClick(control<QPushButton>(m_window.get(), "btnNewDocument"), Qt::LeftButton);
+    QCOMPARE(control<LineEdit>(m_window.get(), "edtDocNumber")->text(), QStringLiteral("43"));
 }
 
 QTEST_MAIN(TestIssuing)

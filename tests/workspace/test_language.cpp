@@ -6,6 +6,7 @@
 #include "support/recordingsink.h"
 #include "support/tempdatafolder.h"
 #include "support/testlocale.h"
+#include "support/controls.h"
 #include "workspace/frmarticlerow.h"
 #include "document/language.h"
 
@@ -206,9 +207,9 @@ private slots:
         TempDataFolder folder;
         RecordingMessageSink sink;
         TfrmDocument w;
-        w.miLanguageEN->trigger();
+        ::control<QAction>(&w, "miLanguageEN")->trigger();
         QCOMPARE(shownText(w, control, property), en);
-        w.miLanguageBG->trigger();
+        ::control<QAction>(&w, "miLanguageBG")->trigger();
         QCOMPARE(shownText(w, control, property), bg);
     }
 
@@ -220,23 +221,23 @@ private slots:
         TfrmDocument w;
         w.AddRows(1);
         auto shown = [&w] {
-            QStringList texts{w.lblSumValueCurrency->text(), w.lblDDSValueCurrency->text(),
-                              w.lblAllValueCurrency->text()};
-            for (const TfrmArticleRowBrisol *row : w.FRows)
+            QStringList texts{::control<QLabel>(&w, "lblSumValueCurrency")->text(), ::control<QLabel>(&w, "lblDDSValueCurrency")->text(),
+                              ::control<QLabel>(&w, "lblAllValueCurrency")->text()};
+            for (const TfrmArticleRowBrisol *row : rowFrames(&w))
                 texts << row->lblPriceCurrency->text();
             return texts;
         };
         QCOMPARE(shown(), QStringList(5, QString::fromUtf8("лв.")));
-        w.miLanguageEN->trigger();
+        ::control<QAction>(&w, "miLanguageEN")->trigger();
         QCOMPARE(shown(), QStringList(5, QString("BGN")));
         w.AddRows(1);
         QCOMPARE(shown(), QStringList(6, QString("BGN")));
-        w.cbPrintCurrency->setCurrentIndex(1);
+        ::control<QComboBox>(&w, "cbPrintCurrency")->setCurrentIndex(1);
         QCOMPARE(shown(), QStringList(6, QString("EUR")));
         // A change of the print currency shows the currency's sign in either language.
-        w.cbPrintCurrency->setCurrentIndex(0);
+        ::control<QComboBox>(&w, "cbPrintCurrency")->setCurrentIndex(0);
         QCOMPARE(shown(), QStringList(6, QString::fromUtf8("лв.")));
-        w.miLanguageBG->trigger();
+        ::control<QAction>(&w, "miLanguageBG")->trigger();
         QCOMPARE(shown(), QStringList(6, QString::fromUtf8("лв.")));
     }
 
@@ -245,43 +246,43 @@ private slots:
         TempDataFolder folder;
         RecordingMessageSink sink;
         TfrmDocument w;
-        QCOMPARE(items(w.cbDocKind).size(), 10);
-        QCOMPARE(items(w.cbPaymentMethod).size(), 19);
-        QCOMPARE(w.cbPaymentMethod->itemText(18), QString::fromUtf8("На изплащане"));
-        QCOMPARE(w.cbPrintCurrency->itemText(0), QString::fromUtf8("лв."));
-        QCOMPARE(w.lblAllValueCurrency->text(), QString::fromUtf8("лв."));
-        QVERIFY(w.miCompanyRegister->menuAction()->isVisible());
+        QCOMPARE(items(::control<QComboBox>(&w, "cbDocKind")).size(), 10);
+        QCOMPARE(items(::control<QComboBox>(&w, "cbPaymentMethod")).size(), 19);
+        QCOMPARE(::control<QComboBox>(&w, "cbPaymentMethod")->itemText(18), QString::fromUtf8("На изплащане"));
+        QCOMPARE(::control<QComboBox>(&w, "cbPrintCurrency")->itemText(0), QString::fromUtf8("лв."));
+        QCOMPARE(::control<QLabel>(&w, "lblAllValueCurrency")->text(), QString::fromUtf8("лв."));
+        QVERIFY(::control<QMenu>(&w, "miCompanyRegister")->menuAction()->isVisible());
 
-        w.miLanguageEN->trigger();
-        QCOMPARE(items(w.cbDocKind),
+        ::control<QAction>(&w, "miLanguageEN")->trigger();
+        QCOMPARE(items(::control<QComboBox>(&w, "cbDocKind")),
                  QStringList({"INVOICE", "CREDIT NOTE", "DEBIT NOTE", "PROFORMA", "RECEIPT", "PROTOCOL", "OFFER",
                               "ORDER", "RECEIPT", "WAREHOUSE RECEIPT"}));
-        QCOMPARE(items(w.cbPaymentUntil),
+        QCOMPARE(items(::control<QComboBox>(&w, "cbPaymentUntil")),
                  QStringList({"none", "already paid", "1 day", "2 days", "3 days", "1 week", "2 weeks", "1 month",
                               "45 days", "2 months", "3 months"}));
-        const QStringList methods = items(w.cbPaymentMethod);
+        const QStringList methods = items(::control<QComboBox>(&w, "cbPaymentMethod"));
         QCOMPARE(methods.size(), 19);
         QCOMPARE(methods.mid(0, 3), QStringList({"cash", "bank transfer", "credit card"}));
         QCOMPARE(methods.at(6), QString("cash on delivery"));
         QCOMPARE(methods.at(17), QString("Online Sales agreement"));
-        QCOMPARE(w.cbPrintCurrency->count(), 18);
-        QCOMPARE(w.cbPrintCurrency->itemText(0), QString("BGN"));
-        QCOMPARE(w.cbPrintCurrency->itemText(1), QString("EUR"));
-        QCOMPARE(w.lblSumValueCurrency->text(), QString("BGN"));
+        QCOMPARE(::control<QComboBox>(&w, "cbPrintCurrency")->count(), 18);
+        QCOMPARE(::control<QComboBox>(&w, "cbPrintCurrency")->itemText(0), QString("BGN"));
+        QCOMPARE(::control<QComboBox>(&w, "cbPrintCurrency")->itemText(1), QString("EUR"));
+        QCOMPARE(::control<QLabel>(&w, "lblSumValueCurrency")->text(), QString("BGN"));
         QCOMPARE(SystemOptions.CurrencySufix, QString("BGN"));
-        QVERIFY(!w.miCompanyRegister->menuAction()->isVisible());
+        QVERIFY(!::control<QMenu>(&w, "miCompanyRegister")->menuAction()->isVisible());
         QCOMPARE(ShortDayNames, QStringList({"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"}));
         QCOMPARE(LongMonthNames.first(), QString("January"));
         QCOMPARE(LongMonthNames.last(), QString("December"));
 
-        w.miLanguageBG->trigger();
-        QCOMPARE(items(w.cbPaymentUntil),
+        ::control<QAction>(&w, "miLanguageBG")->trigger();
+        QCOMPARE(items(::control<QComboBox>(&w, "cbPaymentUntil")),
                  fromUtf8({"без срок", "вече платено", "1 ден", "2 дни", "3 дни", "1 седмица", "2 седмици",
                            "1 месец", "45 дни", "2 месеца", "3 месеца"}));
-        QCOMPARE(items(w.cbDocKind).at(9), QString::fromUtf8("СКЛ. РАЗПИСКА"));
+        QCOMPARE(items(::control<QComboBox>(&w, "cbDocKind")).at(9), QString::fromUtf8("СКЛ. РАЗПИСКА"));
         QCOMPARE(ShortDayNames, fromUtf8({"Нд", "Пн", "Вт", "Ср", "Чт", "Пт", "Сб"}));
         QCOMPARE(LongMonthNames.at(8), QString::fromUtf8("Септември"));
-        QVERIFY(w.miCompanyRegister->menuAction()->isVisible());
+        QVERIFY(::control<QMenu>(&w, "miCompanyRegister")->menuAction()->isVisible());
         QVERIFY(sink.messages.isEmpty());
     }
 
@@ -298,15 +299,15 @@ private slots:
         QVERIFY(folder.write("settings.json", settings));
         TfrmDocument w;
         QCOMPARE(SystemOptions.SystemLanguage, slEN);
-        QVERIFY(w.miLanguageEN->isChecked());
-        QCOMPARE(w.cbDocKind->currentText(), QString("INVOICE"));
-        QCOMPARE(w.btnPrint->text(), QString(" Original"));
-        QCOMPARE(w.lblProInvoice->text(), QString("Prof. Ref."));
-        QCOMPARE(w.cbPaymentMethod->currentText(), QString("bank transfer"));
+        QVERIFY(::control<QAction>(&w, "miLanguageEN")->isChecked());
+        QCOMPARE(::control<QComboBox>(&w, "cbDocKind")->currentText(), QString("INVOICE"));
+        QCOMPARE(::control<QPushButton>(&w, "btnPrint")->text(), QString(" Original"));
+        QCOMPARE(::control<QLabel>(&w, "lblProInvoice")->text(), QString("Prof. Ref."));
+        QCOMPARE(::control<QComboBox>(&w, "cbPaymentMethod")->currentText(), QString("bank transfer"));
         // The print currency starts as the primary currency.
-        QCOMPARE(w.cbPrintCurrency->currentText(), QString("USD"));
-        QCOMPARE(w.lblAllValueCurrency->text(), QString("USD"));
-        QCOMPARE(w.FRows.first()->cbMeasures->currentText(), QString("pcs"));
+        QCOMPARE(::control<QComboBox>(&w, "cbPrintCurrency")->currentText(), QString("USD"));
+        QCOMPARE(::control<QLabel>(&w, "lblAllValueCurrency")->text(), QString("USD"));
+        QCOMPARE(rowFrames(&w).first()->cbMeasures->currentText(), QString("pcs"));
     }
 
     // The language menu ticks the language in effect and stores a switch.
@@ -316,20 +317,20 @@ private slots:
         RecordingMessageSink sink;
         QVERIFY(folder.copyFixture("settings/minimal.json", "settings.json"));
         TfrmDocument w;
-        w.miLanguageEN->trigger();
+        ::control<QAction>(&w, "miLanguageEN")->trigger();
         QCOMPARE(SystemOptions.SystemLanguage, slEN);
         QCOMPARE(storedSetting(folder, "system_language"), QString("0"));
-        emit w.miLanguage->aboutToShow();
-        QVERIFY(w.miLanguageEN->isChecked());
-        QVERIFY(!w.miLanguageBG->isChecked());
+        emit ::control<QMenu>(&w, "miLanguage")->aboutToShow();
+        QVERIFY(::control<QAction>(&w, "miLanguageEN")->isChecked());
+        QVERIFY(!::control<QAction>(&w, "miLanguageBG")->isChecked());
 
-        w.miLanguageBG->trigger();
+        ::control<QAction>(&w, "miLanguageBG")->trigger();
         QCOMPARE(SystemOptions.SystemLanguage, slBG);
         QCOMPARE(storedSetting(folder, "system_language"), QString("1"));
         SystemOptions.SystemLanguage = slEN; // changed elsewhere: the menu follows the option
-        emit w.miLanguage->aboutToShow();
-        QVERIFY(w.miLanguageEN->isChecked());
-        QVERIFY(!w.miLanguageBG->isChecked());
+        emit ::control<QMenu>(&w, "miLanguage")->aboutToShow();
+        QVERIFY(::control<QAction>(&w, "miLanguageEN")->isChecked());
+        QVERIFY(!::control<QAction>(&w, "miLanguageBG")->isChecked());
     }
 
     // A language that cannot be stored is not switched to: the window says so in the
@@ -341,11 +342,11 @@ private slots:
         QVERIFY(folder.write("settings.json", "{ damaged"));
         TfrmDocument w;
         sink.messages.clear();
-        w.miLanguageEN->trigger();
+        ::control<QAction>(&w, "miLanguageEN")->trigger();
         QCOMPARE(SystemOptions.SystemLanguage, slBG);
-        QVERIFY(w.miLanguageBG->isChecked());
-        QVERIFY(!w.miLanguageEN->isChecked());
-        QCOMPARE(w.lblDate->text(), QString::fromUtf8("Дата"));
+        QVERIFY(::control<QAction>(&w, "miLanguageBG")->isChecked());
+        QVERIFY(!::control<QAction>(&w, "miLanguageEN")->isChecked());
+        QCOMPARE(::control<QLabel>(&w, "lblDate")->text(), QString::fromUtf8("Дата"));
         QCOMPARE(sink.messages.size(), 1);
         QVERIFY(sink.messages.first().startsWith(QString::fromUtf8("Настройката не беше записана.")));
     }
@@ -367,21 +368,21 @@ private slots:
         TempDataFolder folder;
         RecordingMessageSink sink;
         TfrmDocument w;
-        w.cbDocKind->setCurrentIndex(kind);
-        emit w.cbDocKind->activated(kind);
-        w.cbPaymentMethod->setCurrentIndex(method);
-        emit w.cbPaymentMethod->activated(method);
-        w.cbPaymentUntil->setEditText("15.04.2025");
-        w.cbPrintCurrency->setCurrentIndex(1);
+        ::control<QComboBox>(&w, "cbDocKind")->setCurrentIndex(kind);
+        emit ::control<QComboBox>(&w, "cbDocKind")->activated(kind);
+        ::control<QComboBox>(&w, "cbPaymentMethod")->setCurrentIndex(method);
+        emit ::control<QComboBox>(&w, "cbPaymentMethod")->activated(method);
+        ::control<QComboBox>(&w, "cbPaymentUntil")->setEditText("15.04.2025");
+        ::control<QComboBox>(&w, "cbPrintCurrency")->setCurrentIndex(1);
         sink.messages.clear(); // the euro without a rate: the totals say so, not our concern here
 
         for (bool english : {true, false}) {
-            (english ? w.miLanguageEN : w.miLanguageBG)->trigger();
-            QCOMPARE(w.cbDocKind->currentIndex(), kind);
-            QCOMPARE(int(w.FDocType), kind);
-            QCOMPARE(w.cbPaymentMethod->currentIndex(), method);
-            QCOMPARE(w.cbPaymentUntil->currentText(), QString("15.04.2025"));
-            QCOMPARE(w.cbPrintCurrency->currentIndex(), 1);
+            (english ? ::control<QAction>(&w, "miLanguageEN") : ::control<QAction>(&w, "miLanguageBG"))->trigger();
+            QCOMPARE(::control<QComboBox>(&w, "cbDocKind")->currentIndex(), kind);
+            QCOMPARE(int(w.document().kind), kind);
+            QCOMPARE(::control<QComboBox>(&w, "cbPaymentMethod")->currentIndex(), method);
+            QCOMPARE(::control<QComboBox>(&w, "cbPaymentUntil")->currentText(), QString("15.04.2025"));
+            QCOMPARE(::control<QComboBox>(&w, "cbPrintCurrency")->currentIndex(), 1);
         }
         QVERIFY(sink.messages.isEmpty());
     }
@@ -393,25 +394,25 @@ private slots:
         QVERIFY(folder.copyFixture("settings/minimal.json", "settings.json")); // measure_id 70: "бр." / "pcs"
         TfrmDocument w;
         w.AddRows(2);
-        QCOMPARE(w.FRows.size(), 3);
+        QCOMPARE(rowFrames(&w).size(), 3);
         // Row 1 keeps the default, row 2 takes the kilogram, row 3 a unit that only the
         // Bulgarian table knows.
         auto pick = [](TfrmArticleRowBrisol *row, int id) {
             row->selectMeasure(id);
             QCOMPARE(row->ArticleObject.MeasureID, id);
         };
-        pick(w.FRows[1], 290);
-        pick(w.FRows[2], 162);
+        pick(rowFrames(&w)[1], 290);
+        pick(rowFrames(&w)[2], 162);
 
-        w.miLanguageEN->trigger();
-        QCOMPARE(w.FRows[0]->selectedMeasureID(), 70);
-        QCOMPARE(w.FRows[1]->selectedMeasureID(), 290);
-        QCOMPARE(w.FRows[2]->selectedMeasureID(), 70); // not in English: the default unit
-        QCOMPARE(w.FRows[0]->cbMeasures->currentText(), QString("pcs"));
+        ::control<QAction>(&w, "miLanguageEN")->trigger();
+        QCOMPARE(rowFrames(&w)[0]->selectedMeasureID(), 70);
+        QCOMPARE(rowFrames(&w)[1]->selectedMeasureID(), 290);
+        QCOMPARE(rowFrames(&w)[2]->selectedMeasureID(), 70); // not in English: the default unit
+        QCOMPARE(rowFrames(&w)[0]->cbMeasures->currentText(), QString("pcs"));
 
-        w.miLanguageBG->trigger();
-        QCOMPARE(w.FRows[1]->selectedMeasureID(), 290);
-        QCOMPARE(w.FRows[0]->cbMeasures->currentText(), QString::fromUtf8("бр."));
+        ::control<QAction>(&w, "miLanguageBG")->trigger();
+        QCOMPARE(rowFrames(&w)[1]->selectedMeasureID(), 290);
+        QCOMPARE(rowFrames(&w)[0]->cbMeasures->currentText(), QString::fromUtf8("бр."));
     }
 };
 

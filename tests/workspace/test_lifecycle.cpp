@@ -16,6 +16,7 @@
 #include "support/tempdatafolder.h"
 #include "support/testlocale.h"
 #include "support/typing.h"
+#include "support/controls.h"
 
 #include <QApplication>
 #include <QDate>
@@ -201,7 +202,7 @@ void TestLifecycle::init()
     m_window->show();
     QApplication::setActiveWindow(m_window.get());
     QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
-    m_today = m_window->edtDate->text();
+    m_today = control<LineEdit>(m_window.get(), "edtDate")->text();
     m_month = QDate::fromString(m_today, QStringLiteral("dd.MM.yyyy")).toString(QStringLiteral("yyyy-MM"));
     QVERIFY(!m_month.isEmpty());
     QCOMPARE(m_sink->messages, QStringList());
@@ -241,9 +242,9 @@ void TestLifecycle::typeInto(const char *name, const QString &text)
 template <class T>
 T *TestLifecycle::rowControl(int i, const char *name)
 {
-    if (i >= m_window->FRows.size())
+    if (i >= rowFrames(m_window.get()).size())
         return nullptr;
-    return named<T>(m_window->FRows.at(i), name);
+    return named<T>(rowFrames(m_window.get()).at(i), name);
 }
 
 void TestLifecycle::typeRow(int i, const QString &name, const QString &quantity, const QString &price,
@@ -295,7 +296,7 @@ void TestLifecycle::fillInvoice()
     QCOMPARE(named<QLineEdit>(w(), "edtClientDDS")->text(), QStringLiteral("BG175074752"));
     typeRow(0, U("Консултантски услуги"), QStringLiteral("2"), QStringLiteral("12,50"), QString());
     QTest::mouseClick(named<QLabel>(w(), "imgDocRowAdd"), Qt::LeftButton);
-    QCOMPARE(m_window->FRows.size(), 2);
+    QCOMPARE(rowFrames(m_window.get()).size(), 2);
     typeRow(1, U("Кабел UTP"), QStringLiteral("3"), QStringLiteral("10"), QStringLiteral("10"));
     choose(named<QComboBox>(w(), "cbPaymentMethod"), 1);
 }
@@ -305,7 +306,7 @@ QString TestLifecycle::exportThisMonth()
     RecordingSaveDialog dialog;
     dialog.answer = m_folder->filePath(QStringLiteral("sales.txt"));
     QFile::remove(dialog.answer);
-    for (QAction *item : m_window->exportMonthItems)
+    for (QAction *item : control<QMenu>(m_window.get(), "miExportYearNow")->actions() + control<QMenu>(m_window.get(), "miExportYearPrev")->actions())
         if (item->data().toInt() == m_month.right(2).toInt())
             item->trigger();
     const QByteArray bytes = m_folder->read(QStringLiteral("sales.txt"));
@@ -485,7 +486,7 @@ void TestLifecycle::creditNoteCorrectsTheInvoice()
 void TestLifecycle::pricesWithVatInEurosComeBackAsIssued()
 {
     // Prices typed with VAT, the document in euros.
-    QAction *withVat = m_window->menuItem(QStringLiteral("miPricesWithVAT"));
+    QAction *withVat = control<QAction>(m_window.get(), QStringLiteral("miPricesWithVAT"));
     QVERIFY(withVat);
     withVat->trigger();
     QVERIFY(withVat->isChecked());
@@ -528,7 +529,7 @@ void TestLifecycle::pricesWithVatInEurosComeBackAsIssued()
     passRate();
 
     // The euro made the default currency: a new document opens in euros with the rate.
-    QAction *euro = m_window->menuItem(QStringLiteral("EUR1"));
+    QAction *euro = control<QAction>(m_window.get(), QStringLiteral("EUR1"));
     QVERIFY(euro);
     euro->trigger();
     QCOMPARE(setting(QStringLiteral("currency")), QStringLiteral("1"));
@@ -553,7 +554,7 @@ void TestLifecycle::newClientIsFoundForTheNextDocument()
     QCOMPARE(m_sink->messages, QStringList());
     QCOMPARE(m_output->previews, 1);
     // Both clients in the list, in name order, in the list's own encoding.
-    QCOMPARE(m_window->edtReceiver->text(), U("Иван Стоянов")); // the person's name, as typed
+    QCOMPARE(control<LineEdit>(m_window.get(), "edtReceiver")->text(), U("Иван Стоянов")); // the person's name, as typed
     const QString added = U("831826092^BG831826092^Клиент ООД^Пловдив, ул. Родопи 5^Иван Стоянов^Иван Стоянов");
     QCOMPARE(fromCp1251(m_folder->read(QStringLiteral("my_clients.txt"))), ClientLine + U("\r\n") + added + U("\r\n"));
     QCOMPARE(m_folder->read(QStringLiteral("my_clients.txt")), cp1251(ClientLine + U("\r\n") + added) + "\r\n");
@@ -587,7 +588,7 @@ void TestLifecycle::unitAndRateComeBackInTheOtherLanguage()
     QCOMPARE(record.mid(27, 6), (QStringList{U("Монтаж"), "1.5", QString::number(hour), "40", "0", "60,00"}));
 
     // The interface switched to English, a new document, the invoice reopened.
-    m_window->menuItem(QStringLiteral("miLanguageEN"))->trigger();
+    control<QAction>(m_window.get(), QStringLiteral("miLanguageEN"))->trigger();
     QCOMPARE(SystemOptions.SystemLanguage, slEN);
     click("btnNewDocument");
     enterNumber(QStringLiteral("42"));
@@ -606,7 +607,7 @@ void TestLifecycle::unitAndRateComeBackInTheOtherLanguage()
 void TestLifecycle::correctedVatIsPrintedArchivedAndExported()
 {
     fillInvoice();
-    QAction *up = m_window->menuItem(QStringLiteral("miCorrectPriceUp"));
+    QAction *up = control<QAction>(m_window.get(), QStringLiteral("miCorrectPriceUp"));
     QVERIFY(up);
     up->trigger();
     QCOMPARE(labelText("lblDDSValue"), QStringLiteral("10,41"));
@@ -740,7 +741,7 @@ void TestLifecycle::invoiceThenCreditNoteThenReprints()
     enterNumber(QStringLiteral("43"));
     QCOMPARE(named<QLineEdit>(w(), "edtDocNumber")->text(), QStringLiteral("43"));
     QCOMPARE(named<QLineEdit>(w(), "edtClientName")->text(), U("Бета ООД"));
-    QCOMPARE(m_window->FRows.size(), 1);
+    QCOMPARE(rowFrames(m_window.get()).size(), 1);
     QCOMPARE(labelText("lblAllValue"), QStringLiteral("6,00"));
     m_sink->answers = {mrNo};
     const int previews = m_output->previews;
@@ -755,7 +756,7 @@ void TestLifecycle::invoiceThenCreditNoteThenReprints()
     const QByteArray archived = m_folder->read(monthFile);
     enterNumber(QStringLiteral("42"));
     QCOMPARE(labelText("lblAllValue"), QStringLiteral("62,40"));
-    QAction *counter = m_window->menuItem(QStringLiteral("miAutoInc"));
+    QAction *counter = control<QAction>(m_window.get(), QStringLiteral("miAutoInc"));
     QVERIFY(counter);
     counter->trigger();
     QVERIFY(!counter->isChecked());

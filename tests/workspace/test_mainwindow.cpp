@@ -16,6 +16,7 @@
 #include <QStyleOptionButton>
 #include <QTimer>
 #include "support/recordinglauncher.h"
+#include "support/controls.h"
 #include <QtTest>
 
 class TestMainWindow : public QObject {
@@ -116,7 +117,7 @@ void TestMainWindow::everyNamedMenuItemExists()
     TempDataFolder folder;
     RecordingMessageSink sink;
     TfrmDocument w;
-    QAction *a = w.menuItem(name);
+    QAction *a = control<QAction>(&w, name);
     QVERIFY(a);
     QCOMPARE(w.findChildren<QAction *>(name).size(), 1);
     if (tag >= 0)
@@ -132,16 +133,16 @@ void TestMainWindow::startsWithoutSettingsShowingTheWarning()
     TfrmDocument w;
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
-    QVERIFY(w.pnlWarning->isVisible());
-    QCOMPARE(w.Label1->text(), QStringLiteral("Липсва файл с настройки."));
-    QCOMPARE(w.lblAllValue->text(), QStringLiteral("0,00"));
-    QCOMPARE(w.lblSumValue->text(), QStringLiteral("0,00"));
-    QCOMPARE(w.lblDDSValue->text(), QStringLiteral("0,00"));
-    QCOMPARE(w.FRows.size(), 1);
-    QCOMPARE(w.cbDDSPercent->currentText().trimmed(), QStringLiteral("20%"));
-    QCOMPARE(QApplication::focusWidget(), w.edtClientEIK);
-    QVERIFY(w.miAutoInc->isChecked());
-    QVERIFY(!w.btnNewDocument->isEnabled());
+    QVERIFY(control<QFrame>(&w, "pnlWarning")->isVisible());
+    QCOMPARE(control<ClickableLabel>(&w, "Label1")->text(), QStringLiteral("Липсва файл с настройки."));
+    QCOMPARE(control<QLabel>(&w, "lblAllValue")->text(), QStringLiteral("0,00"));
+    QCOMPARE(control<QLabel>(&w, "lblSumValue")->text(), QStringLiteral("0,00"));
+    QCOMPARE(control<QLabel>(&w, "lblDDSValue")->text(), QStringLiteral("0,00"));
+    QCOMPARE(rowFrames(&w).size(), 1);
+    QCOMPARE(control<QComboBox>(&w, "cbDDSPercent")->currentText().trimmed(), QStringLiteral("20%"));
+    QCOMPARE(QApplication::focusWidget(), control<LineEdit>(&w, "edtClientEIK"));
+    QVERIFY(control<QAction>(&w, "miAutoInc")->isChecked());
+    QVERIFY(!control<QPushButton>(&w, "btnNewDocument")->isEnabled());
     QVERIFY(sink.messages.isEmpty());
     QCOMPARE(frmDocument, &w);
 }
@@ -153,16 +154,16 @@ void TestMainWindow::typingLimitLeavesProgramTextWhole()
     TfrmDocument w;
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
-    w.edtDocNumber->setText(QStringLiteral("10000000000"));
-    QCOMPARE(w.edtDocNumber->text(), QStringLiteral("10000000000"));
-    w.edtDocNumber->clear();
-    QTest::keyClicks(w.edtDocNumber, QStringLiteral("123456789012"));
-    QCOMPARE(w.edtDocNumber->text(), QStringLiteral("1234567890"));
-    w.edtBIC->clear();
-    w.edtBIC->setFocus();
+    control<LineEdit>(&w, "edtDocNumber")->setText(QStringLiteral("10000000000"));
+    QCOMPARE(control<LineEdit>(&w, "edtDocNumber")->text(), QStringLiteral("10000000000"));
+    control<LineEdit>(&w, "edtDocNumber")->clear();
+    QTest::keyClicks(control<LineEdit>(&w, "edtDocNumber"), QStringLiteral("123456789012"));
+    QCOMPARE(control<LineEdit>(&w, "edtDocNumber")->text(), QStringLiteral("1234567890"));
+    control<LineEdit>(&w, "edtBIC")->clear();
+    control<LineEdit>(&w, "edtBIC")->setFocus();
     QApplication::clipboard()->setText(QStringLiteral("ABCDEFGHIJKL"));
-    QTest::keyClick(w.edtBIC, Qt::Key_V, Qt::ControlModifier);
-    QCOMPARE(w.edtBIC->text(), QStringLiteral("ABCDEFGH"));
+    QTest::keyClick(control<LineEdit>(&w, "edtBIC"), Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(control<LineEdit>(&w, "edtBIC")->text(), QStringLiteral("ABCDEFGH"));
 }
 
 void TestMainWindow::confirmDialogAsksThroughTheSink()
@@ -257,14 +258,14 @@ void TestMainWindow::warningClickReloadsOrOpensTheConfigurationPage()
     TfrmDocument w;
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
-    QTest::mouseClick(w.Label1, Qt::LeftButton);
+    QTest::mouseClick(control<ClickableLabel>(&w, "Label1"), Qt::LeftButton);
     QCOMPARE(launcher.urls, QStringList{ConfigurationPageURL()});
     QVERIFY(ConfigurationPageURL().endsWith(QStringLiteral("/?page=configure")));
-    QVERIFY(w.pnlWarning->isVisible());
+    QVERIFY(control<QFrame>(&w, "pnlWarning")->isVisible());
 
     QVERIFY(folder.copyFixture(QStringLiteral("settings/minimal.json"), QStringLiteral("settings.json")));
-    QTest::mouseClick(w.Label1, Qt::LeftButton);
-    QVERIFY(!w.pnlWarning->isVisible());
+    QTest::mouseClick(control<ClickableLabel>(&w, "Label1"), Qt::LeftButton);
+    QVERIFY(!control<QFrame>(&w, "pnlWarning")->isVisible());
     QCOMPARE(launcher.urls.size(), 1);
     QCOMPARE(w.windowTitle(), QStringLiteral("Тест ООД"));
 }
@@ -288,7 +289,7 @@ void TestMainWindow::focusFollowsTheOption()
     TfrmDocument w;
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
-    w.edtPlace->setFocus();
+    control<LineEdit>(&w, "edtPlace")->setFocus();
     SystemOptions.InputOnFocus = option;
     w.FocusInputField();
     QCOMPARE(QApplication::focusWidget()->objectName(), focused.isEmpty() ? QStringLiteral("edtPlace") : focused);
@@ -301,11 +302,11 @@ void TestMainWindow::statusBarShowsTodayAndVersion()
     TfrmDocument w;
     const QDate today = QDate::currentDate();
     static const char *const days[] = {"неделя", "понеделник", "вторник", "сряда", "четвъртък", "петък", "събота"};
-    QCOMPARE(w.statusPanel(1)->text(), QStringLiteral("\"Зентавор\" 3.15"));
-    QCOMPARE(w.statusPanel(2)->text(), QStringLiteral("Днес е ") + today.toString(QStringLiteral("dd.MM.yyyy"))
+    QCOMPARE(control<QLabel>(&w, "StatusBar1Panel1")->text(), QStringLiteral("\"Зентавор\" 3.15"));
+    QCOMPARE(control<QLabel>(&w, "StatusBar1Panel2")->text(), QStringLiteral("Днес е ") + today.toString(QStringLiteral("dd.MM.yyyy"))
                                            + QStringLiteral(" (") + QString::fromUtf8(days[today.dayOfWeek() % 7])
                                            + QLatin1Char(')'));
-    QCOMPARE(w.edtDate->text(), today.toString(QStringLiteral("dd.MM.yyyy")));
+    QCOMPARE(control<LineEdit>(&w, "edtDate")->text(), today.toString(QStringLiteral("dd.MM.yyyy")));
 }
 
 void TestMainWindow::registerDownloadStartsOnlyWithoutTheFile()
@@ -336,11 +337,11 @@ void TestMainWindow::rightClickOpensTheMainMenu()
     TfrmDocument w;
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
-    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), w.lblClientName->mapToGlobal(QPoint(5, 5)));
-    QApplication::sendEvent(w.lblClientName, &event);
-    QTRY_VERIFY(w.PopupMenu1->isVisible());
-    w.PopupMenu1->hide();
-    QVERIFY(!w.pmCorrectPrice->isVisible());
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), control<QLabel>(&w, "lblClientName")->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(control<QLabel>(&w, "lblClientName"), &event);
+    QTRY_VERIFY(control<QMenu>(&w, "PopupMenu1")->isVisible());
+    control<QMenu>(&w, "PopupMenu1")->hide();
+    QVERIFY(!control<QMenu>(&w, "pmCorrectPrice")->isVisible());
 }
 
 void TestMainWindow::failedStepDoesNotEndTheStartUp()
@@ -352,9 +353,9 @@ void TestMainWindow::failedStepDoesNotEndTheStartUp()
     QVERIFY(folder.copyFixture(QStringLiteral("settings/minimal.json"), QStringLiteral("settings.json")));
     TfrmDocument w;
     QCOMPARE(w.windowTitle(), QStringLiteral("Тест ООД"));
-    QCOMPARE(w.edtDocNumber->text(), QStringLiteral("42"));
-    QCOMPARE(w.lblAllValue->text(), QStringLiteral("0,00"));
-    QCOMPARE(w.FRows.size(), 1);
+    QCOMPARE(control<LineEdit>(&w, "edtDocNumber")->text(), QStringLiteral("42"));
+    QCOMPARE(control<QLabel>(&w, "lblAllValue")->text(), QStringLiteral("0,00"));
+    QCOMPARE(rowFrames(&w).size(), 1);
 }
 
 void TestMainWindow::clickOnAPictureIsNoBackgroundClick()
@@ -364,14 +365,14 @@ void TestMainWindow::clickOnAPictureIsNoBackgroundClick()
     TfrmDocument w;
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
-    QTest::mouseClick(w.imgDate, Qt::LeftButton);
-    QVERIFY(w.mcDocument->isVisible());
+    QTest::mouseClick(control<ImageButton>(&w, "imgDate"), Qt::LeftButton);
+    QVERIFY(control<QCalendarWidget>(&w, "mcDocument")->isVisible());
     // A picture button takes its own press: the calendar stays open.
-    QTest::mouseClick(w.imgClear, Qt::LeftButton);
-    QVERIFY(w.mcDocument->isVisible());
+    QTest::mouseClick(control<ImageButton>(&w, "imgClear"), Qt::LeftButton);
+    QVERIFY(control<QCalendarWidget>(&w, "mcDocument")->isVisible());
     // The background itself closes it.
     QTest::mouseClick(w.centralWidget(), Qt::LeftButton, {}, QPoint(450, 150));
-    QVERIFY(!w.mcDocument->isVisible());
+    QVERIFY(!control<QCalendarWidget>(&w, "mcDocument")->isVisible());
 }
 
 void TestMainWindow::tabVisitsTheFieldsInReadingOrder()
@@ -383,13 +384,13 @@ void TestMainWindow::tabVisitsTheFieldsInReadingOrder()
     w.show();
     QApplication::setActiveWindow(&w);
     QVERIFY(QTest::qWaitForWindowActive(&w));
-    w.edtClientEIK->setFocus();
+    control<LineEdit>(&w, "edtClientEIK")->setFocus();
     QStringList visited;
     for (int i = 0; i < 31; ++i) {
         QWidget *focused = QApplication::focusWidget();
         QVERIFY(focused);
         const auto *row = qobject_cast<TfrmArticleRowBrisol *>(focused->parentWidget());
-        visited << (row ? QStringLiteral("%1:%2").arg(w.FRows.indexOf(const_cast<TfrmArticleRowBrisol *>(row)) + 1)
+        visited << (row ? QStringLiteral("%1:%2").arg(rowFrames(&w).indexOf(const_cast<TfrmArticleRowBrisol *>(row)) + 1)
                               .arg(focused->objectName())
                         : focused->objectName());
         QTest::keyClick(focused, Qt::Key_Tab);
@@ -402,8 +403,8 @@ void TestMainWindow::tabVisitsTheFieldsInReadingOrder()
         "cbDDSPercent spSkinButton1 btnFDevice").split(QLatin1Char(' '));
     QCOMPARE(visited, expected);
     // Tab moved on from the memos and the number field without typing into them.
-    QVERIFY(!w.memClientAddress->toPlainText().contains(QLatin1Char('\t')));
-    QVERIFY(!w.memPaymentNote->toPlainText().contains(QLatin1Char('\t')));
+    QVERIFY(!control<MemoEdit>(&w, "memClientAddress")->toPlainText().contains(QLatin1Char('\t')));
+    QVERIFY(!control<MemoEdit>(&w, "memPaymentNote")->toPlainText().contains(QLatin1Char('\t')));
 }
 
 void TestMainWindow::captionsClearTheControlsBesideThem_data()
@@ -420,28 +421,28 @@ void TestMainWindow::captionsClearTheControlsBesideThem()
     RecordingMessageSink sink;
     TfrmDocument w;
     if (english)
-        w.miLanguageEN->trigger();
+        control<QAction>(&w, "miLanguageEN")->trigger();
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     const std::pair<QLabel *, QWidget *> pairs[] = {
-        {w.lblClientEIK, w.imgCheckEIK}, {w.lblClientName, w.edtClientName},
-        {w.lblClientAddress, w.memClientAddress}, {w.lblClientFace, w.edtClientFace},
-        {w.lblClientReceiver, w.edtReceiver}, {w.lblDocumentType, w.cbDocKind}, {w.lblDocN, w.edtDocNumber},
-        {w.lblDate, w.edtDate}, {w.lblPlace, w.edtPlace}, {w.lblEventDate, w.edtEventDate},
-        {w.lblPaymentNote, w.memPaymentNote}, {w.lblPrintCurrency, w.cbPrintCurrency}, {w.lblFixing, w.edtFixing},
-        {w.lblProInvoice, w.edtAttachedDoc}, {w.lblProInvoiceFrom, w.edtAttachedDocDate},
-        {w.lblPaymentMethod, w.cbPaymentMethod}, {w.lblPayUntil, w.cbPaymentUntil},
-        {w.lblBankAccount, w.edtIBAN}, {w.lblBank, w.edtBank}, {w.lblBIC, w.edtBIC}};
+        {control<QLabel>(&w, "lblClientEIK"), control<ImageButton>(&w, "imgCheckEIK")}, {control<QLabel>(&w, "lblClientName"), control<LineEdit>(&w, "edtClientName")},
+        {control<QLabel>(&w, "lblClientAddress"), control<MemoEdit>(&w, "memClientAddress")}, {control<QLabel>(&w, "lblClientFace"), control<LineEdit>(&w, "edtClientFace")},
+        {control<QLabel>(&w, "lblClientReceiver"), control<LineEdit>(&w, "edtReceiver")}, {control<QLabel>(&w, "lblDocumentType"), control<QComboBox>(&w, "cbDocKind")}, {control<QLabel>(&w, "lblDocN"), control<LineEdit>(&w, "edtDocNumber")},
+        {control<QLabel>(&w, "lblDate"), control<LineEdit>(&w, "edtDate")}, {control<QLabel>(&w, "lblPlace"), control<LineEdit>(&w, "edtPlace")}, {control<QLabel>(&w, "lblEventDate"), control<LineEdit>(&w, "edtEventDate")},
+        {control<QLabel>(&w, "lblPaymentNote"), control<MemoEdit>(&w, "memPaymentNote")}, {control<QLabel>(&w, "lblPrintCurrency"), control<QComboBox>(&w, "cbPrintCurrency")}, {control<QLabel>(&w, "lblFixing"), control<LineEdit>(&w, "edtFixing")},
+        {control<QLabel>(&w, "lblProInvoice"), control<LineEdit>(&w, "edtAttachedDoc")}, {control<QLabel>(&w, "lblProInvoiceFrom"), control<LineEdit>(&w, "edtAttachedDocDate")},
+        {control<QLabel>(&w, "lblPaymentMethod"), control<QComboBox>(&w, "cbPaymentMethod")}, {control<QLabel>(&w, "lblPayUntil"), control<QComboBox>(&w, "cbPaymentUntil")},
+        {control<QLabel>(&w, "lblBankAccount"), control<LineEdit>(&w, "edtIBAN")}, {control<QLabel>(&w, "lblBank"), control<LineEdit>(&w, "edtBank")}, {control<QLabel>(&w, "lblBIC"), control<LineEdit>(&w, "edtBIC")}};
     for (const auto &[caption, control] : pairs) {
         const int textEnd = caption->x() + caption->fontMetrics().horizontalAdvance(caption->text());
         QVERIFY2(textEnd <= control->x(), qPrintable(caption->objectName() + ": " + caption->text()));
     }
     QStyleOptionButton option;
-    option.initFrom(w.cbFillDDS);
-    option.text = w.cbFillDDS->text();
-    const QRect contents = w.cbFillDDS->style()->subElementRect(QStyle::SE_CheckBoxContents, &option, w.cbFillDDS);
-    QVERIFY(w.cbFillDDS->x() + contents.left() + w.cbFillDDS->fontMetrics().horizontalAdvance(option.text)
-            <= w.edtClientDDS->x());
+    option.initFrom(control<QCheckBox>(&w, "cbFillDDS"));
+    option.text = control<QCheckBox>(&w, "cbFillDDS")->text();
+    const QRect contents = control<QCheckBox>(&w, "cbFillDDS")->style()->subElementRect(QStyle::SE_CheckBoxContents, &option, control<QCheckBox>(&w, "cbFillDDS"));
+    QVERIFY(control<QCheckBox>(&w, "cbFillDDS")->x() + contents.left() + control<QCheckBox>(&w, "cbFillDDS")->fontMetrics().horizontalAdvance(option.text)
+            <= control<LineEdit>(&w, "edtClientDDS")->x());
 }
 
 void TestMainWindow::buttonBarKeepsToTheBottom_data()
@@ -462,13 +463,13 @@ void TestMainWindow::buttonBarKeepsToTheBottom()
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     w.resize(size);
     QCoreApplication::processEvents();
-    QVERIFY(w.btnFDevice->isVisible());
+    QVERIFY(control<QPushButton>(&w, "btnFDevice")->isVisible());
     // The fiscal button stays in the button bar and clear of the payment fields.
-    QCOMPARE(w.btnFDevice->y(), w.btnPrint->y());
-    for (QWidget *payment : {static_cast<QWidget *>(w.cbPaymentMethod), static_cast<QWidget *>(w.cbPaymentUntil),
-                             static_cast<QWidget *>(w.imgPayUntil)})
-        QVERIFY2(!w.btnFDevice->geometry().intersects(payment->geometry()), qPrintable(payment->objectName()));
-    QVERIFY(w.btnFDevice->geometry().right() < w.btnNewDocument->x());
+    QCOMPARE(control<QPushButton>(&w, "btnFDevice")->y(), control<QPushButton>(&w, "btnPrint")->y());
+    for (QWidget *payment : {static_cast<QWidget *>(control<QComboBox>(&w, "cbPaymentMethod")), static_cast<QWidget *>(control<QComboBox>(&w, "cbPaymentUntil")),
+                             static_cast<QWidget *>(control<ImageButton>(&w, "imgPayUntil"))})
+        QVERIFY2(!control<QPushButton>(&w, "btnFDevice")->geometry().intersects(payment->geometry()), qPrintable(payment->objectName()));
+    QVERIFY(control<QPushButton>(&w, "btnFDevice")->geometry().right() < control<QPushButton>(&w, "btnNewDocument")->x());
 }
 
 void TestMainWindow::printAndPdfButtonsCanBeToldApart()
@@ -477,13 +478,13 @@ void TestMainWindow::printAndPdfButtonsCanBeToldApart()
     RecordingMessageSink sink;
     TfrmDocument w;
     auto picture = [](const QPushButton *b) { return b->icon().pixmap(16, 16).toImage(); };
-    QVERIFY(w.btnPrintBoth->text().isEmpty());
-    QVERIFY(!w.btnPrintBoth->icon().isNull()); // its only sign besides the hint
-    QCOMPARE(picture(w.btnPrint), picture(w.btnPrintCopy));
-    QCOMPARE(picture(w.btnPDF), picture(w.btnPDFCopy));
-    QVERIFY(!picture(w.btnPrint).isNull());
-    QVERIFY(picture(w.btnPrint) != picture(w.btnPDF));
-    QCOMPARE(w.btnPrint->text(), w.btnPDF->text().prepend(QLatin1Char(' '))); // same words, other picture
+    QVERIFY(control<QPushButton>(&w, "btnPrintBoth")->text().isEmpty());
+    QVERIFY(!control<QPushButton>(&w, "btnPrintBoth")->icon().isNull()); // its only sign besides the hint
+    QCOMPARE(picture(control<QPushButton>(&w, "btnPrint")), picture(control<QPushButton>(&w, "btnPrintCopy")));
+    QCOMPARE(picture(control<QPushButton>(&w, "btnPDF")), picture(control<QPushButton>(&w, "btnPDFCopy")));
+    QVERIFY(!picture(control<QPushButton>(&w, "btnPrint")).isNull());
+    QVERIFY(picture(control<QPushButton>(&w, "btnPrint")) != picture(control<QPushButton>(&w, "btnPDF")));
+    QCOMPARE(control<QPushButton>(&w, "btnPrint")->text(), control<QPushButton>(&w, "btnPDF")->text().prepend(QLatin1Char(' '))); // same words, other picture
 }
 
 QTEST_MAIN(TestMainWindow)

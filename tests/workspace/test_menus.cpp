@@ -8,6 +8,7 @@
 #include "support/recordingsink.h"
 #include "support/tempdatafolder.h"
 #include "support/testlocale.h"
+#include "support/controls.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -80,9 +81,9 @@ private slots:
         QFETCH(QString, key);
         QFETCH(void *, flag);
         Fixture f;
-        QAction *a = f.window->menuItem(item);
+        QAction *a = control<QAction>(f.window.get(), item);
         QVERIFY(a);
-        emit f.window->miGeneralSettings->aboutToShow();
+        emit control<QMenu>(f.window.get(), "miGeneralSettings")->aboutToShow();
         const bool before = a->isChecked();
         if (flag)
             QCOMPARE(*static_cast<bool *>(flag), before);
@@ -130,7 +131,7 @@ private slots:
         QFETCH(QString, value);
         Fixture f;
         TfrmDocument &w = *f.window;
-        QAction *a = w.menuItem(item);
+        QAction *a = control<QAction>(&w, item);
         QVERIFY(a);
         a->trigger();
         QCOMPARE(stored(f.folder, key), value);
@@ -138,11 +139,11 @@ private slots:
         // The option in memory agrees, and the submenu ticks the chosen item.
         const int v = value.toInt();
         if (key == "doc_type") {
-            QCOMPARE(int(w.FDocType), v);
-            QCOMPARE(w.cbDocKind->currentIndex(), v);
+            QCOMPARE(int(w.document().kind), v);
+            QCOMPARE(control<QComboBox>(&w, "cbDocKind")->currentIndex(), v);
         } else if (key == "currency") {
             QCOMPARE(SystemOptions.Currency, v);
-            QCOMPARE(w.cbPrintCurrency->currentIndex(), v);
+            QCOMPARE(control<QComboBox>(&w, "cbPrintCurrency")->currentIndex(), v);
         } else if (key == "input_on_focus") {
             QCOMPARE(SystemOptions.InputOnFocus, v);
         } else if (key == "quantity_digits") {
@@ -153,7 +154,7 @@ private slots:
         } else if (key == "row_total_digits") {
             QCOMPARE(SystemOptions.CurrencyRowTotalDecimals, v);
         } else if (key == "print_copies") {
-            QCOMPARE(w.miPrintCopies->menuAction()->data().toInt(), v);
+            QCOMPARE(control<QMenu>(&w, "miPrintCopies")->menuAction()->data().toInt(), v);
         } else if (key == "barcode_type") {
             QCOMPARE(BarcodeType, v);
         } else if (key == "print_mode") {
@@ -189,7 +190,7 @@ private slots:
             QCOMPARE(actual, expected);
         }
         for (const TMenuSwitch &s : menuSwitches()) {
-            QAction *a = w.menuItem(s.name);
+            QAction *a = control<QAction>(&w, s.name);
             QVERIFY2(a && a->isCheckable(), qPrintable(s.name));
         }
     }
@@ -201,55 +202,55 @@ private slots:
         TfrmDocument &w = *f.window;
 
         SystemOptions.Currency = 17;
-        emit w.miPrimaryCurrency->aboutToShow();
-        QCOMPARE(ticked(w.miPrimaryCurrency), QStringList());
+        emit control<QMenu>(&w, "miPrimaryCurrency")->aboutToShow();
+        QCOMPARE(ticked(control<QMenu>(&w, "miPrimaryCurrency")), QStringList());
         SystemOptions.Currency = 0;
-        emit w.miPrimaryCurrency->aboutToShow();
-        QCOMPARE(ticked(w.miPrimaryCurrency), QStringList{"BGN1"});
+        emit control<QMenu>(&w, "miPrimaryCurrency")->aboutToShow();
+        QCOMPARE(ticked(control<QMenu>(&w, "miPrimaryCurrency")), QStringList{"BGN1"});
 
-        w.miPrintCopies->menuAction()->setData(9); // read from the file, outside the menu
-        emit w.miPrintCopies->aboutToShow();
-        QCOMPARE(ticked(w.miPrintCopies), QStringList());
+        control<QMenu>(&w, "miPrintCopies")->menuAction()->setData(9); // read from the file, outside the menu
+        emit control<QMenu>(&w, "miPrintCopies")->aboutToShow();
+        QCOMPARE(ticked(control<QMenu>(&w, "miPrintCopies")), QStringList());
 
         SystemOptions.PrintMode = 3;
-        emit w.miPrintMode->aboutToShow();
-        QCOMPARE(ticked(w.miPrintMode), QStringList{"miPrintMode3"});
+        emit control<QMenu>(&w, "miPrintMode")->aboutToShow();
+        QCOMPARE(ticked(control<QMenu>(&w, "miPrintMode")), QStringList{"miPrintMode3"});
         SystemOptions.PrintMode = 0;
-        emit w.miPrintMode->aboutToShow();
-        QCOMPARE(ticked(w.miPrintMode), QStringList{"miPrintMode0"});
+        emit control<QMenu>(&w, "miPrintMode")->aboutToShow();
+        QCOMPARE(ticked(control<QMenu>(&w, "miPrintMode")), QStringList{"miPrintMode0"});
 
         AppFormatSettings.CurrencyDecimals = 4;
-        emit w.miFormatPrices->aboutToShow();
-        QCOMPARE(ticked(w.miFormatPrices), QStringList{"miFormatPrices4"});
+        emit control<QMenu>(&w, "miFormatPrices")->aboutToShow();
+        QCOMPARE(ticked(control<QMenu>(&w, "miFormatPrices")), QStringList{"miFormatPrices4"});
 
         CompanyRegisterGlobal = false;
-        emit w.miCompanyRegisterSave->aboutToShow();
-        QCOMPARE(ticked(w.miCompanyRegisterSave), QStringList{"miCompanyRegisterLocal"});
+        emit control<QMenu>(&w, "miCompanyRegisterSave")->aboutToShow();
+        QCOMPARE(ticked(control<QMenu>(&w, "miCompanyRegisterSave")), QStringList{"miCompanyRegisterLocal"});
 
         // The primary-document menu shows the open document's kind, not the stored default.
-        w.cbDocKind->setCurrentIndex(btOffer);
-        emit w.cbDocKind->activated(btOffer);
-        emit w.miPrimaryDocument->aboutToShow();
-        QCOMPARE(ticked(w.miPrimaryDocument), QStringList{"miDocOffer"});
+        control<QComboBox>(&w, "cbDocKind")->setCurrentIndex(btOffer);
+        emit control<QComboBox>(&w, "cbDocKind")->activated(btOffer);
+        emit control<QMenu>(&w, "miPrimaryDocument")->aboutToShow();
+        QCOMPARE(ticked(control<QMenu>(&w, "miPrimaryDocument")), QStringList{"miDocOffer"});
         QCOMPARE(stored(f.folder, "doc_type"), QString("0"));
 
         CheckClient = false;
         CheckClientNumber = true;
-        emit w.miGeneralSettings->aboutToShow();
-        QVERIFY(!w.miCheckClient->isChecked());
-        QVERIFY(w.miCheckClientNumber->isChecked());
+        emit control<QMenu>(&w, "miGeneralSettings")->aboutToShow();
+        QVERIFY(!control<QAction>(&w, "miCheckClient")->isChecked());
+        QVERIFY(control<QAction>(&w, "miCheckClientNumber")->isChecked());
     }
 
     void primaryDocumentSwitchesTheOpenDocument()
     {
         Fixture f;
         TfrmDocument &w = *f.window;
-        QVERIFY(!w.memReason->isVisibleTo(&w));
-        w.miDocCreditNote->trigger();
-        QCOMPARE(int(w.FDocType), int(btCredit));
-        QCOMPARE(w.cbDocKind->currentText(), U("КР. ИЗВЕСТИЕ"));
-        QVERIFY(w.memReason->isVisibleTo(&w));
-        QCOMPARE(w.lblProInvoice->text(), U("Към ф. №"));
+        QVERIFY(!control<MemoEdit>(&w, "memReason")->isVisibleTo(&w));
+        control<QAction>(&w, "miDocCreditNote")->trigger();
+        QCOMPARE(int(w.document().kind), int(btCredit));
+        QCOMPARE(control<QComboBox>(&w, "cbDocKind")->currentText(), U("КР. ИЗВЕСТИЕ"));
+        QVERIFY(control<MemoEdit>(&w, "memReason")->isVisibleTo(&w));
+        QCOMPARE(control<QLabel>(&w, "lblProInvoice")->text(), U("Към ф. №"));
     }
 
     void printModeChoosesPrintCurrencyAndBankSet_data()
@@ -272,27 +273,27 @@ private slots:
         TfrmDocument &w = *f.window;
         SystemOptions.Fixings[1] = "1,95583";
         SystemOptions.Fixings[2] = "1,8";
-        w.cbPrintCurrency->setCurrentIndex(2);
-        w.menuItem(item)->trigger();
-        QCOMPARE(w.cbPrintCurrency->currentIndex(), currency);
-        QCOMPARE(w.edtBank->text(), bank);
+        control<QComboBox>(&w, "cbPrintCurrency")->setCurrentIndex(2);
+        control<QAction>(&w, item)->trigger();
+        QCOMPARE(control<QComboBox>(&w, "cbPrintCurrency")->currentIndex(), currency);
+        QCOMPARE(control<LineEdit>(&w, "edtBank")->text(), bank);
     }
 
     void originalAndCopyInOnePDFChangesThePDFButtons()
     {
         Fixture f;
         TfrmDocument &w = *f.window;
-        QVERIFY(!w.btnPDFCopy->isHidden());
-        w.miOriginalCopyBothPDF->trigger();
-        QVERIFY(w.btnPDFCopy->isHidden());
-        QCOMPARE(w.btnPDF->text(), U("PDF файл"));
-        w.miOriginalCopyBothPDF->trigger();
-        QVERIFY(!w.btnPDFCopy->isHidden());
-        QCOMPARE(w.btnPDF->text(), U("Оригинал"));
+        QVERIFY(!control<QPushButton>(&w, "btnPDFCopy")->isHidden());
+        control<QAction>(&w, "miOriginalCopyBothPDF")->trigger();
+        QVERIFY(control<QPushButton>(&w, "btnPDFCopy")->isHidden());
+        QCOMPARE(control<QPushButton>(&w, "btnPDF")->text(), U("PDF файл"));
+        control<QAction>(&w, "miOriginalCopyBothPDF")->trigger();
+        QVERIFY(!control<QPushButton>(&w, "btnPDFCopy")->isHidden());
+        QCOMPARE(control<QPushButton>(&w, "btnPDF")->text(), U("Оригинал"));
 
-        w.miLanguageEN->trigger();
-        w.miOriginalCopyBothPDF->trigger();
-        QCOMPARE(w.btnPDF->text(), QString("PDF file"));
+        control<QAction>(&w, "miLanguageEN")->trigger();
+        control<QAction>(&w, "miOriginalCopyBothPDF")->trigger();
+        QCOMPARE(control<QPushButton>(&w, "btnPDF")->text(), QString("PDF file"));
     }
 
     // Prices with VAT need six price digits while the program runs; the stored price
@@ -302,12 +303,12 @@ private slots:
         Fixture f;
         TfrmDocument &w = *f.window;
         QCOMPARE(AppFormatSettings.CurrencyDecimals, 2);
-        w.miPricesWithVAT->trigger();
+        control<QAction>(&w, "miPricesWithVAT")->trigger();
         QCOMPARE(AppFormatSettings.CurrencyDecimals, 6);
         QCOMPARE(SystemOptions.PriceDecimalsForPrint, 6);
         QCOMPARE(stored(f.folder, "prices_with_vat"), QString("1"));
         QCOMPARE(stored(f.folder, "price_digits"), QString("<not a string>")); // the file's own number 2
-        w.miPricesWithVAT->trigger();
+        control<QAction>(&w, "miPricesWithVAT")->trigger();
         QCOMPARE(AppFormatSettings.CurrencyDecimals, 6);
         QCOMPARE(stored(f.folder, "prices_with_vat"), QString("0"));
     }
@@ -319,28 +320,28 @@ private slots:
         TfrmDocument &w = *f.window;
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        w.cbDDSPercent->setCurrentIndex(0); // 20 %
-        TfrmArticleRowBrisol *row = w.FRows.first();
+        control<QComboBox>(&w, "cbDDSPercent")->setCurrentIndex(0); // 20 %
+        TfrmArticleRowBrisol *row = rowFrames(&w).first();
         for (auto [edit, text] : {std::pair{row->edtQuantity, "2"}, std::pair{row->edtPrice, "50"}}) {
             edit->selectAll();
             QTest::keyClicks(edit, text);
         }
-        QCOMPARE(w.lblAllValue->text(), QString("120,00"));
+        QCOMPARE(control<QLabel>(&w, "lblAllValue")->text(), QString("120,00"));
 
-        w.menuItem("miFormatPrices3")->trigger();
+        control<QAction>(&w, "miFormatPrices3")->trigger();
         QCOMPARE(row->edtPrice->text(), QString("50,000"));
-        w.menuItem("miFormatQuantities0")->trigger();
+        control<QAction>(&w, "miFormatQuantities0")->trigger();
         QCOMPARE(row->edtQuantity->text(), QString("2"));
 
         // With prices that include VAT the row sum is the amount due.
-        w.miPricesWithVAT->trigger();
-        QCOMPARE(w.lblSumValue->text(), QString("83,33"));
-        QCOMPARE(w.lblDDSValue->text(), QString("16,67"));
-        QCOMPARE(w.lblAllValue->text(), QString("100,00"));
-        w.miPricesWithVAT->trigger();
-        QCOMPARE(w.lblSumValue->text(), QString("100,00"));
-        QCOMPARE(w.lblDDSValue->text(), QString("20,00"));
-        QCOMPARE(w.lblAllValue->text(), QString("120,00"));
+        control<QAction>(&w, "miPricesWithVAT")->trigger();
+        QCOMPARE(control<QLabel>(&w, "lblSumValue")->text(), QString("83,33"));
+        QCOMPARE(control<QLabel>(&w, "lblDDSValue")->text(), QString("16,67"));
+        QCOMPARE(control<QLabel>(&w, "lblAllValue")->text(), QString("100,00"));
+        control<QAction>(&w, "miPricesWithVAT")->trigger();
+        QCOMPARE(control<QLabel>(&w, "lblSumValue")->text(), QString("100,00"));
+        QCOMPARE(control<QLabel>(&w, "lblDDSValue")->text(), QString("20,00"));
+        QCOMPARE(control<QLabel>(&w, "lblAllValue")->text(), QString("120,00"));
         QVERIFY(f.sink.messages.isEmpty());
     }
 
@@ -356,20 +357,20 @@ private slots:
         const QByteArray before = folder.read("settings.json");
 
         const bool vat = PricesWithVAT;
-        w.miPricesWithVAT->trigger();
+        control<QAction>(&w, "miPricesWithVAT")->trigger();
         QCOMPARE(PricesWithVAT, vat);
-        QCOMPARE(w.miPricesWithVAT->isChecked(), vat);
+        QCOMPARE(control<QAction>(&w, "miPricesWithVAT")->isChecked(), vat);
         QCOMPARE(AppFormatSettings.CurrencyDecimals, 2);
         QCOMPARE(sink.messages.size(), 1);
         QVERIFY(sink.messages.first().contains(U("Настройката не беше записана")));
 
-        w.menuItem("miFormatQuantities4")->trigger();
+        control<QAction>(&w, "miFormatQuantities4")->trigger();
         QCOMPARE(SystemOptions.QuantityDecimals, 2);
-        QCOMPARE(ticked(w.miFormatQuantities), QStringList{"miFormatQuantities2"});
+        QCOMPARE(ticked(control<QMenu>(&w, "miFormatQuantities")), QStringList{"miFormatQuantities2"});
 
-        w.miDocProtocol->trigger();
-        QCOMPARE(int(w.FDocType), int(btInvoice));
-        QCOMPARE(ticked(w.miPrimaryDocument), QStringList{"miDocInvoice"});
+        control<QAction>(&w, "miDocProtocol")->trigger();
+        QCOMPARE(int(w.document().kind), int(btInvoice));
+        QCOMPARE(ticked(control<QMenu>(&w, "miPrimaryDocument")), QStringList{"miDocInvoice"});
         QCOMPARE(sink.messages.size(), 3);
         QCOMPARE(folder.read("settings.json"), before);
     }

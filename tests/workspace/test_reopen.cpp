@@ -13,6 +13,7 @@
 #include "support/tempdatafolder.h"
 #include "support/typing.h"
 #include "support/testlocale.h"
+#include "support/controls.h"
 
 #include <QApplication>
 #include <QTest>
@@ -27,7 +28,7 @@ using namespace typing;
 void prepare(TfrmDocument &w)
 {
     SaveToTXTFile = true;
-    w.miSaveToTXT->setChecked(true);
+    control<QAction>(&w, "miSaveToTXT")->setChecked(true);
     w.show();
     QApplication::setActiveWindow(&w);
     QVERIFY(QTest::qWaitForWindowActive(&w));
@@ -36,52 +37,52 @@ void prepare(TfrmDocument &w)
 // The user clicks into the number field, optionally types a number, and tabs out.
 void passNumberField(TfrmDocument &w, const QString &typed = QString())
 {
-    w.edtDocNumber->setFocus(Qt::MouseFocusReason);
-    QVERIFY(w.edtDocNumber->hasFocus());
+    control<LineEdit>(&w, "edtDocNumber")->setFocus(Qt::MouseFocusReason);
+    QVERIFY(control<LineEdit>(&w, "edtDocNumber")->hasFocus());
     if (!typed.isNull())
-        type(w.edtDocNumber, typed);
-    QTest::keyClick(w.edtDocNumber, Qt::Key_Tab);
-    QVERIFY(!w.edtDocNumber->hasFocus());
+        type(control<LineEdit>(&w, "edtDocNumber"), typed);
+    QTest::keyClick(control<LineEdit>(&w, "edtDocNumber"), Qt::Key_Tab);
+    QVERIFY(!control<LineEdit>(&w, "edtDocNumber")->hasFocus());
 }
 
 // Credit note 42: a client, a reason, three rows with units, a discount and "1,5".
 void fillCreditNote(TfrmDocument &w)
 {
-    choose(w.cbDocKind, btCredit);
-    w.cbDDSPercent->setCurrentIndex(2); // 9 %
-    type(w.edtDocNumber, QStringLiteral("42"));
-    type(w.edtDate, QStringLiteral("03.02.2026"));
-    type(w.edtEventDate, QStringLiteral("01.02.2026"));
-    type(w.edtPlace, U("Пловдив"));
-    type(w.memPaymentNote, U("Доставка до склад"));
-    type(w.edtAttachedDoc, QStringLiteral("40"));
-    type(w.edtAttachedDocDate, QStringLiteral("15.01.2026"));
-    type(w.memReason, U("Върната стока"));
-    type(w.memNullValue, U("без основание"));
-    type(w.edtClientEIK, QStringLiteral("831826092"));
-    type(w.edtClientDDS, QStringLiteral("BG831826092"));
-    type(w.edtClientName, U("Клиент ООД"));
-    type(w.memClientAddress, U("ул. Родопи 5"));
-    type(w.edtClientFace, U("Иван Петров"));
-    type(w.edtReceiver, U("Мария Петрова"));
+    choose(control<QComboBox>(&w, "cbDocKind"), btCredit);
+    control<QComboBox>(&w, "cbDDSPercent")->setCurrentIndex(2); // 9 %
+    type(control<LineEdit>(&w, "edtDocNumber"), QStringLiteral("42"));
+    type(control<LineEdit>(&w, "edtDate"), QStringLiteral("03.02.2026"));
+    type(control<LineEdit>(&w, "edtEventDate"), QStringLiteral("01.02.2026"));
+    type(control<LineEdit>(&w, "edtPlace"), U("Пловдив"));
+    type(control<MemoEdit>(&w, "memPaymentNote"), U("Доставка до склад"));
+    type(control<LineEdit>(&w, "edtAttachedDoc"), QStringLiteral("40"));
+    type(control<LineEdit>(&w, "edtAttachedDocDate"), QStringLiteral("15.01.2026"));
+    type(control<MemoEdit>(&w, "memReason"), U("Върната стока"));
+    type(control<MemoEdit>(&w, "memNullValue"), U("без основание"));
+    type(control<LineEdit>(&w, "edtClientEIK"), QStringLiteral("831826092"));
+    type(control<LineEdit>(&w, "edtClientDDS"), QStringLiteral("BG831826092"));
+    type(control<LineEdit>(&w, "edtClientName"), U("Клиент ООД"));
+    type(control<MemoEdit>(&w, "memClientAddress"), U("ул. Родопи 5"));
+    type(control<LineEdit>(&w, "edtClientFace"), U("Иван Петров"));
+    type(control<LineEdit>(&w, "edtReceiver"), U("Мария Петрова"));
     w.AddRows(2);
     const QStringList names{U("Услуга по поддръжка"), U("Кабел, 5 м"), QStringLiteral("Consulting")};
     const QStringList quantities{QStringLiteral("2"), QStringLiteral("1,5"), QStringLiteral("3")};
     const QStringList prices{QStringLiteral("120"), QStringLiteral("7,35"), QStringLiteral("45,5")};
     const QStringList discounts{QString(), QStringLiteral("10"), QStringLiteral("2,5")};
     for (int i = 0; i < 3; ++i) {
-        TfrmArticleRowBrisol *row = w.FRows.at(i);
+        TfrmArticleRowBrisol *row = rowFrames(&w).at(i);
         type(row->memName, names[i]);
         type(row->edtQuantity, quantities[i]);
         choose(row->cbMeasures, 5 + 7 * i);
         type(row->edtPrice, prices[i]);
         type(row->edtDiscount, discounts[i]);
     }
-    choose(w.cbPaymentMethod, pmBankTransfer);
-    choose(w.cbPaymentUntil, ptOneWeek);
-    type(w.edtIBAN, QStringLiteral("BG80BNBG96611020345678"));
-    type(w.edtBank, U("Българска народна банка"));
-    type(w.edtBIC, QStringLiteral("BNBGBGSX"));
+    choose(control<QComboBox>(&w, "cbPaymentMethod"), pmBankTransfer);
+    choose(control<QComboBox>(&w, "cbPaymentUntil"), ptOneWeek);
+    type(control<LineEdit>(&w, "edtIBAN"), QStringLiteral("BG80BNBG96611020345678"));
+    type(control<LineEdit>(&w, "edtBank"), U("Българска народна банка"));
+    type(control<LineEdit>(&w, "edtBIC"), QStringLiteral("BNBGBGSX"));
 }
 
 } // namespace
@@ -123,8 +124,8 @@ void TestReopen::archivedDocumentComesBackByItsNumber()
 
     TfrmDocument w;
     prepare(w);
-    choose(w.cbDocKind, btCredit);
-    type(w.edtClientName, U("друг клиент"));
+    choose(control<QComboBox>(&w, "cbDocKind"), btCredit);
+    type(control<LineEdit>(&w, "edtClientName"), U("друг клиент"));
     passNumberField(w, QStringLiteral("42"));
 
     Document expected = typed;
@@ -133,20 +134,20 @@ void TestReopen::archivedDocumentComesBackByItsNumber()
     QCOMPARE(shown.rows, expected.rows);
     QCOMPARE(shown.client, expected.client);
     QCOMPARE(shown, expected);
-    QCOMPARE(w.cbPaymentUntil->currentText(), typed.paymentUntil);
-    QCOMPARE(w.lblAllValue->text(), typed.totals().total);
-    QVERIFY(w.btnNewDocument->isEnabled());
+    QCOMPARE(control<QComboBox>(&w, "cbPaymentUntil")->currentText(), typed.paymentUntil);
+    QCOMPARE(control<QLabel>(&w, "lblAllValue")->text(), typed.totals().total);
+    QVERIFY(control<QPushButton>(&w, "btnNewDocument")->isEnabled());
     QCOMPARE(sink.messages, QStringList());
 
     // Only the kind shown is reopened: as an invoice, 42 is unknown. The change of kind
     // made the reopened note a new document, which keeps what it holds.
     bool started = false;
     StartNewDocumentKeepingNumber = [&started](TfrmDocument *) { started = true; };
-    choose(w.cbDocKind, btInvoice);
+    choose(control<QComboBox>(&w, "cbDocKind"), btInvoice);
     passNumberField(w, QStringLiteral("42"));
     QVERIFY(!started);
-    QCOMPARE(w.edtClientName->text(), expected.client.name);
-    QCOMPARE(w.edtDocNumber->text(), QStringLiteral("42"));
+    QCOMPARE(control<LineEdit>(&w, "edtClientName")->text(), expected.client.name);
+    QCOMPARE(control<LineEdit>(&w, "edtDocNumber")->text(), QStringLiteral("42"));
 }
 
 void TestReopen::passingThroughTheNumberChangesNothing()
@@ -157,8 +158,8 @@ void TestReopen::passingThroughTheNumberChangesNothing()
     StartNewDocumentKeepingNumber = [&started](TfrmDocument *) { ++started; };
     TfrmDocument w;
     prepare(w);
-    type(w.edtClientName, U("Клиент ООД"));
-    type(w.FRows.at(0)->memName, U("Услуга"));
+    type(control<LineEdit>(&w, "edtClientName"), U("Клиент ООД"));
+    type(rowFrames(&w).at(0)->memName, U("Услуга"));
     const Document before = w.document();
     passNumberField(w);
     passNumberField(w);
@@ -183,13 +184,13 @@ void TestReopen::unknownNumberStartsANewDocument()
     archived.rows << row;
     QVERIFY(::ArchiveDocument(archived, DataFolder).written);
     QStringList numbers;
-    StartNewDocumentKeepingNumber = [&numbers](TfrmDocument *w) { numbers << w->edtDocNumber->text(); };
+    StartNewDocumentKeepingNumber = [&numbers](TfrmDocument *w) { numbers << control<LineEdit>(w, "edtDocNumber")->text(); };
     TfrmDocument w;
     prepare(w);
 
     // A document being filled in keeps the client and rows typed and takes the number.
-    type(w.edtClientName, U("Клиент ООД"));
-    type(w.FRows.at(0)->memName, U("Услуга"));
+    type(control<LineEdit>(&w, "edtClientName"), U("Клиент ООД"));
+    type(rowFrames(&w).at(0)->memName, U("Услуга"));
     Document typed = w.document();
     passNumberField(w, QStringLiteral("8"));
     QCOMPARE(numbers, QStringList());
@@ -198,14 +199,14 @@ void TestReopen::unknownNumberStartsANewDocument()
 
     // After a reopened document an unknown number starts a new one that keeps it.
     passNumberField(w, QStringLiteral("7"));
-    QCOMPARE(w.edtClientName->text(), U("Архивен клиент"));
+    QCOMPARE(control<LineEdit>(&w, "edtClientName")->text(), U("Архивен клиент"));
     passNumberField(w, QStringLiteral("8"));
     QCOMPARE(numbers, QStringList{QStringLiteral("8")});
 
     // Archiving off, or no index: the field is left alone.
-    w.miSaveToTXT->setChecked(false);
+    control<QAction>(&w, "miSaveToTXT")->setChecked(false);
     passNumberField(w, QStringLiteral("9"));
-    w.miSaveToTXT->setChecked(true);
+    control<QAction>(&w, "miSaveToTXT")->setChecked(true);
     QVERIFY(QFile::remove(m_folder->filePath(QStringLiteral("doc_numbers.txt"))));
     passNumberField(w, QStringLiteral("10"));
     QCOMPARE(numbers, QStringList{QStringLiteral("8")});
@@ -220,7 +221,7 @@ void TestReopen::damagedRecordIsReportedAndChangesNothing()
     QVERIFY(m_folder->write(QStringLiteral("doc_numbers.txt"), "5^2026-02\r\n"));
     TfrmDocument w;
     prepare(w);
-    type(w.edtClientName, U("Моят клиент"));
+    type(control<LineEdit>(&w, "edtClientName"), U("Моят клиент"));
     const Document before = w.document();
     passNumberField(w, QStringLiteral("5"));
     QCOMPARE(sink.messages.size(), 1);
@@ -252,9 +253,9 @@ void TestReopen::exportMonthItemWritesTheChosenFile()
     RecordingMessageSink sink;
     RecordingSaveDialog dialog;
     TfrmDocument w;
-    QCOMPARE(w.exportMonthItems.size(), 24);
-    QVERIFY(w.MicroinvestPro1->isChecked());
-    QAction *item = w.menuItem(QStringLiteral("N5")); // March of this year
+    QCOMPARE(control<QMenu>(&w, "miExportYearNow")->actions().size() + control<QMenu>(&w, "miExportYearPrev")->actions().size(), 24);
+    QVERIFY(control<QAction>(&w, "MicroinvestPro1")->isChecked());
+    QAction *item = control<QAction>(&w, QStringLiteral("N5")); // March of this year
     QVERIFY(item);
 
     item->trigger(); // cancelled
@@ -267,7 +268,7 @@ void TestReopen::exportMonthItemWritesTheChosenFile()
     COMPARE_GOLDEN(m_folder->read(QStringLiteral("sales.txt")), QStringLiteral("archive/sales-2024-01.expected"));
     QCOMPARE(sink.messages, QStringList{U("Експортът завърши!")});
 
-    w.menuItem(QStringLiteral("N29"))->trigger(); // March of last year: no archive
+    control<QAction>(&w, QStringLiteral("N29"))->trigger(); // March of last year: no archive
     QCOMPARE(sink.messages.last(), U("Няма данни за този месец."));
 }
 

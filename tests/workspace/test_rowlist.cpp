@@ -5,6 +5,7 @@
 #include "support/recordingsink.h"
 #include "support/tempdatafolder.h"
 #include "support/testlocale.h"
+#include "support/controls.h"
 
 #include <QApplication>
 #include <QScrollBar>
@@ -44,7 +45,7 @@ private slots:
     void largeAmountsAreShownWhole();
 
 private:
-    TfrmArticleRowBrisol *row(int i) const { return m_window->FRows.at(i); }
+    TfrmArticleRowBrisol *row(int i) const { return rowFrames(m_window.get()).at(i); }
     void type(QLineEdit *edit, const QString &text)
     {
         edit->selectAll();
@@ -58,7 +59,7 @@ private:
     }
     QStringList totals() const
     {
-        return {m_window->lblSumValue->text(), m_window->lblDDSValue->text(), m_window->lblAllValue->text()};
+        return {control<QLabel>(m_window.get(), "lblSumValue")->text(), control<QLabel>(m_window.get(), "lblDDSValue")->text(), control<QLabel>(m_window.get(), "lblAllValue")->text()};
     }
 
     std::optional<TempDataFolder> m_folder;
@@ -73,7 +74,7 @@ void TestRowList::init()
     m_window = std::make_unique<TfrmDocument>();
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
-    QCOMPARE(m_window->FRows.size(), 1);
+    QCOMPARE(rowFrames(m_window.get()).size(), 1);
     m_sink->messages.clear();
 }
 
@@ -86,8 +87,8 @@ void TestRowList::cleanup()
 
 void TestRowList::typedRowGivesLineAndDocumentTotals()
 {
-    QCOMPARE(m_window->cbDDSPercent->currentText().trimmed(), QStringLiteral("20%"));
-    QVERIFY(m_window->memNullValue->isHidden());
+    QCOMPARE(control<QComboBox>(m_window.get(), "cbDDSPercent")->currentText().trimmed(), QStringLiteral("20%"));
+    QVERIFY(control<MemoEdit>(m_window.get(), "memNullValue")->isHidden());
     fillRow(0, "3", "10", "10");
     QCOMPARE(row(0)->lblSum->text(), QStringLiteral("27,00"));
     QCOMPARE(totals(), (QStringList{"27,00", "5,40", "32,40"}));
@@ -114,11 +115,11 @@ void TestRowList::twoRowsAtEachRate()
     QFETCH(int, rateIndex);
     QFETCH(bool, pricesWithVAT);
     PricesWithVAT = pricesWithVAT; // the option; the menu item only shows it
-    m_window->miPricesWithVAT->setChecked(pricesWithVAT);
+    control<QAction>(m_window.get(), "miPricesWithVAT")->setChecked(pricesWithVAT);
     m_window->AddRows(1);
     fillRow(0, "2", "12,5");
     fillRow(1, "1", "7,35");
-    m_window->cbDDSPercent->setCurrentIndex(rateIndex);
+    control<QComboBox>(m_window.get(), "cbDDSPercent")->setCurrentIndex(rateIndex);
     QTEST(totals(), "expected");
     // The rate is kept by the rows: a further edit computes the same figures.
     type(row(1)->edtQuantity, "1");
@@ -128,30 +129,30 @@ void TestRowList::twoRowsAtEachRate()
 void TestRowList::hundredRowsIsTheLimit()
 {
     m_window->AddRows(96);
-    QCOMPARE(m_window->FRows.size(), 97);
-    m_window->N51->trigger();
-    QCOMPARE(m_window->FRows.size(), 97);
-    m_window->N11->trigger();
-    QCOMPARE(m_window->FRows.size(), 98);
-    m_window->N101->trigger();
-    QCOMPARE(m_window->FRows.size(), 98);
+    QCOMPARE(rowFrames(m_window.get()).size(), 97);
+    control<QAction>(m_window.get(), "N51")->trigger();
+    QCOMPARE(rowFrames(m_window.get()).size(), 97);
+    control<QAction>(m_window.get(), "N11")->trigger();
+    QCOMPARE(rowFrames(m_window.get()).size(), 98);
+    control<QAction>(m_window.get(), "N101")->trigger();
+    QCOMPARE(rowFrames(m_window.get()).size(), 98);
     m_window->AddRows(2);
-    QCOMPARE(m_window->FRows.size(), 100);
-    QVERIFY(m_window->imgDocRowAdd->isHidden());
+    QCOMPARE(rowFrames(m_window.get()).size(), 100);
+    QVERIFY(control<ImageButton>(m_window.get(), "imgDocRowAdd")->isHidden());
     QCOMPARE(row(99)->lblNumber->text(), QStringLiteral("100"));
 
     NewRowEnter = true;
     QTest::keyClick(row(0)->edtQuantity, Qt::Key_Return);
     m_window->imgDocRowAddClick();
-    m_window->N11->trigger();
-    QCOMPARE(m_window->FRows.size(), 100);
+    control<QAction>(m_window.get(), "N11")->trigger();
+    QCOMPARE(rowFrames(m_window.get()).size(), 100);
 
     // A delete request shows the add button again, and one more row fits.
     QTest::mouseClick(row(5)->imgDel, Qt::LeftButton);
-    QCOMPARE(m_window->FRows.size(), 99);
-    QVERIFY(!m_window->imgDocRowAdd->isHidden());
-    QTest::mouseClick(m_window->imgDocRowAdd, Qt::LeftButton);
-    QCOMPARE(m_window->FRows.size(), 100);
+    QCOMPARE(rowFrames(m_window.get()).size(), 99);
+    QVERIFY(!control<ImageButton>(m_window.get(), "imgDocRowAdd")->isHidden());
+    QTest::mouseClick(control<ImageButton>(m_window.get(), "imgDocRowAdd"), Qt::LeftButton);
+    QCOMPARE(rowFrames(m_window.get()).size(), 100);
 }
 
 void TestRowList::deletingAMiddleRowRenumbers()
@@ -159,18 +160,19 @@ void TestRowList::deletingAMiddleRowRenumbers()
     m_window->AddRows(3);
     for (int i = 0; i < 4; ++i)
         fillRow(i, "1", QString::number(i + 1));
-    QCOMPARE(m_window->lblAllValue->text(), QStringLiteral("12,00"));
+    QCOMPARE(control<QLabel>(m_window.get(), "lblAllValue")->text(), QStringLiteral("12,00"));
     TfrmArticleRowBrisol *third = row(2);
-    // The autocomplete list serves the row about to go.
-    m_window->FLastRow = row(1);
-    m_window->lvAutocomplete->show();
+    // The autocomplete list serves the row about to go: its name was entered last.
+    QFocusEvent enter(QEvent::FocusIn, Qt::OtherFocusReason);
+    QCoreApplication::sendEvent(row(1)->memName, &enter);
+    control<QTreeWidget>(m_window.get(), "lvAutocomplete")->show();
 
     QTest::mouseClick(row(1)->imgDel, Qt::LeftButton);
-    QVERIFY(!m_window->FLastRow);
-    QVERIFY(m_window->lvAutocomplete->isHidden());
-    QCOMPARE(m_window->FRows.size(), 3);
+    // The list let the row go: it is hidden, which it is only for the row it served.
+    QVERIFY(control<QTreeWidget>(m_window.get(), "lvAutocomplete")->isHidden());
+    QCOMPARE(rowFrames(m_window.get()).size(), 3);
     QCOMPARE(row(1), third);
-    QCOMPARE(m_window->RowsContent()->findChildren<TfrmArticleRowBrisol *>().size(), 3);
+    QCOMPARE(control<QScrollArea>(m_window.get(), "sbArticles")->widget()->findChildren<TfrmArticleRowBrisol *>().size(), 3);
     for (int i = 0; i < 3; ++i) {
         QCOMPARE(row(i)->lblNumber->text(), QString::number(i + 1));
         QCOMPARE(row(i)->y(), 30 * i);
@@ -186,7 +188,7 @@ void TestRowList::theOnlyRowIsNeverDeleted()
     const QStringList before = totals();
     QTest::mouseClick(row(0)->imgDel, Qt::LeftButton);
     QCOMPARE(m_sink->messages, QStringList{"Документът трябва да има един или повече редове!"});
-    QCOMPARE(m_window->FRows.size(), 1);
+    QCOMPARE(rowFrames(m_window.get()).size(), 1);
     QCOMPARE(row(0)->lblSum->text(), QStringLiteral("27,00"));
     QCOMPARE(totals(), before);
 }
@@ -199,7 +201,7 @@ void TestRowList::secondRowStartsWithItsText()
     QCOMPARE(row(2)->memName->toPlainText(), QString());
     QTest::mouseClick(row(2)->imgDel, Qt::LeftButton);
     QTest::mouseClick(row(1)->imgDel, Qt::LeftButton);
-    m_window->N11->trigger();
+    control<QAction>(m_window.get(), "N11")->trigger();
     QCOMPARE(row(1)->memName->toPlainText(), QStringLiteral("Транспорт"));
     QCOMPARE(row(1)->ArticleObject.Name, QStringLiteral("Транспорт"));
 }
@@ -209,14 +211,14 @@ void TestRowList::clearedRowsStartOver()
     SystemOptions.Row1Text = QStringLiteral("Първи");
     m_window->AddRows(99);
     fillRow(50, "1", "10");
-    m_window->ClearRows();
-    QVERIFY(m_window->FRows.isEmpty());
-    QVERIFY(m_window->RowsContent()->findChildren<TfrmArticleRowBrisol *>().isEmpty());
-    QCOMPARE(m_window->lblAllValue->text(), QStringLiteral("0,00"));
-    QVERIFY(!m_window->imgDocRowAdd->isHidden());
+    // A new document: the hundred rows go, the document's initial rows come.
     SystemOptions.RowsInDocument = 2;
-    m_window->AddInitialRows();
-    QCOMPARE(m_window->FRows.size(), 2);
+    control<LineEdit>(m_window.get(), "edtClientName")->setText(QStringLiteral("Клиент"));
+    m_window->btnNewDocumentClick(control<QPushButton>(m_window.get(), "btnNewDocument"));
+    QCOMPARE(control<QScrollArea>(m_window.get(), "sbArticles")->widget()->findChildren<TfrmArticleRowBrisol *>().size(), 2);
+    QCOMPARE(control<QLabel>(m_window.get(), "lblAllValue")->text(), QStringLiteral("0,00"));
+    QVERIFY(!control<ImageButton>(m_window.get(), "imgDocRowAdd")->isHidden());
+    QCOMPARE(rowFrames(m_window.get()).size(), 2);
     QCOMPARE(row(0)->memName->toPlainText(), QStringLiteral("Първи"));
     QCOMPARE(row(1)->y(), 30);
 }
@@ -245,27 +247,27 @@ void TestRowList::aWiderWindowUnwrapsTheNames()
     m_window->resize(m_window->width() + 600, m_window->height());
     QTRY_COMPARE(row(0)->HeightIndex, 1);
     QCOMPARE(row(1)->y(), 30);
-    QCOMPARE(row(0)->width(), m_window->sbArticles->viewport()->width());
+    QCOMPARE(row(0)->width(), control<QScrollArea>(m_window.get(), "sbArticles")->viewport()->width());
 }
 
 void TestRowList::headerButtonCarriesTheDiscount()
 {
     fillRow(0, "1", "10", "15");
-    QTest::mouseClick(m_window->imgDocRowAdd, Qt::LeftButton);
-    QCOMPARE(m_window->FRows.size(), 2);
+    QTest::mouseClick(control<ImageButton>(m_window.get(), "imgDocRowAdd"), Qt::LeftButton);
+    QCOMPARE(rowFrames(m_window.get()).size(), 2);
     QCOMPARE(row(1)->edtDiscount->text(), QStringLiteral("15"));
     QCOMPARE(row(1)->ArticleObject.Discount, 15.0);
 
     NewRowEnter = true;
     QTest::keyClick(row(1)->edtPrice, Qt::Key_Return);
-    QCOMPARE(m_window->FRows.size(), 3);
+    QCOMPARE(rowFrames(m_window.get()).size(), 3);
     QCOMPARE(row(2)->edtDiscount->text(), QString());
 }
 
 void TestRowList::wheelOverRowsScrollsThem()
 {
     m_window->AddRows(19);
-    QScrollBar *bar = m_window->sbArticles->verticalScrollBar();
+    QScrollBar *bar = control<QScrollArea>(m_window.get(), "sbArticles")->verticalScrollBar();
     QVERIFY(bar->maximum() > 0);
     QCOMPARE(bar->value(), 0);
     QComboBox *units = row(0)->cbMeasures;
@@ -278,7 +280,7 @@ void TestRowList::wheelOverRowsScrollsThem()
     QCOMPARE(units->currentIndex(), unit);
 
     bar->setValue(0);
-    QWidget *client = m_window->edtClientName;
+    QWidget *client = control<LineEdit>(m_window.get(), "edtClientName");
     const QPoint outside = client->rect().center();
     QWheelEvent elsewhere(outside, client->mapToGlobal(outside), QPoint(), QPoint(0, -120), Qt::NoButton,
                           Qt::NoModifier, Qt::NoScrollPhase, false);
@@ -290,10 +292,10 @@ void TestRowList::vatCorrectionLastsUntilTheNextChange()
 {
     fillRow(0, "1", "100");
     QCOMPARE(totals(), (QStringList{"100,00", "20,00", "120,00"}));
-    m_window->miCorrectPriceUp->trigger();
+    control<QAction>(m_window.get(), "miCorrectPriceUp")->trigger();
     QCOMPARE(totals(), (QStringList{"100,00", "20,01", "120,01"}));
-    m_window->miCorrectPriceDown->trigger();
-    m_window->miCorrectPriceDown->trigger();
+    control<QAction>(m_window.get(), "miCorrectPriceDown")->trigger();
+    control<QAction>(m_window.get(), "miCorrectPriceDown")->trigger();
     QCOMPARE(totals(), (QStringList{"100,00", "19,99", "119,99"}));
     type(row(0)->edtQuantity, "1");
     QCOMPARE(totals(), (QStringList{"100,00", "20,00", "120,00"}));
@@ -302,24 +304,26 @@ void TestRowList::vatCorrectionLastsUntilTheNextChange()
 void TestRowList::zeroRateShowsTheNote()
 {
     fillRow(0, "1", "100");
-    m_window->cbDDSPercent->setCurrentIndex(3);
-    QVERIFY(!m_window->memNullValue->isHidden());
-    QVERIFY(!m_window->lblNullValue->isHidden());
-    QCOMPARE(m_window->memNullValue->toPlainText(), QStringLiteral("Неначислен ДДС съгласно чл.113 ал.9 от ЗДДС"));
+    control<QComboBox>(m_window.get(), "cbDDSPercent")->setCurrentIndex(3);
+    QVERIFY(!control<MemoEdit>(m_window.get(), "memNullValue")->isHidden());
+    QVERIFY(!control<QLabel>(m_window.get(), "lblNullValue")->isHidden());
+    QCOMPARE(control<MemoEdit>(m_window.get(), "memNullValue")->toPlainText(), QStringLiteral("Неначислен ДДС съгласно чл.113 ал.9 от ЗДДС"));
     QCOMPARE(totals(), (QStringList{"100,00", "0,00", "100,00"}));
     QCOMPARE(row(0)->DDSPercent, 0.0);
     // No VAT, nothing to correct.
-    m_window->miCorrectPriceUp->trigger();
+    control<QAction>(m_window.get(), "miCorrectPriceUp")->trigger();
     QCOMPARE(totals(), (QStringList{"100,00", "0,00", "100,00"}));
 
     SystemOptions.NullText = QString(250, QLatin1Char('a'));
-    m_window->UpdateNullValueNote();
-    QCOMPARE(m_window->memNullValue->toPlainText(), QString(197, QLatin1Char('a')) + "...");
+    // The note is shown again from the option when the rate is chosen again.
+    control<QComboBox>(m_window.get(), "cbDDSPercent")->setCurrentIndex(4);
+    control<QComboBox>(m_window.get(), "cbDDSPercent")->setCurrentIndex(3);
+    QCOMPARE(control<MemoEdit>(m_window.get(), "memNullValue")->toPlainText(), QString(197, QLatin1Char('a')) + "...");
 
-    m_window->cbDDSPercent->setCurrentIndex(0);
-    QVERIFY(m_window->memNullValue->isHidden());
-    QVERIFY(m_window->lblNullValue->isHidden());
-    QCOMPARE(m_window->memNullValue->toPlainText(), QString());
+    control<QComboBox>(m_window.get(), "cbDDSPercent")->setCurrentIndex(0);
+    QVERIFY(control<MemoEdit>(m_window.get(), "memNullValue")->isHidden());
+    QVERIFY(control<QLabel>(m_window.get(), "lblNullValue")->isHidden());
+    QCOMPARE(control<MemoEdit>(m_window.get(), "memNullValue")->toPlainText(), QString());
     QCOMPARE(row(0)->DDSPercent, 20.0);
     QCOMPARE(totals(), (QStringList{"100,00", "20,00", "120,00"}));
 }
@@ -329,21 +333,21 @@ void TestRowList::printCurrencyConvertsPrices()
     SystemOptions.Fixings[1] = QStringLiteral("1.95583");
     SystemOptions.Fixings[2] = QStringLiteral("1,8");
     fillRow(0, "1", "19,56");
-    m_window->cbPrintCurrency->setCurrentIndex(1);
+    control<QComboBox>(m_window.get(), "cbPrintCurrency")->setCurrentIndex(1);
     QCOMPARE(row(0)->edtPrice->text(), QStringLiteral("10,00"));
     QCOMPARE(row(0)->lblPriceCurrency->text(), QStringLiteral("EUR"));
-    QCOMPARE(m_window->lblAllValueCurrency->text(), QStringLiteral("EUR"));
-    QVERIFY(!m_window->edtFixing->isHidden());
-    QCOMPARE(m_window->edtFixing->text(), QStringLiteral("1.95583"));
-    QCOMPARE(m_window->lblSumValue->text(), QStringLiteral("10,00"));
+    QCOMPARE(control<QLabel>(m_window.get(), "lblAllValueCurrency")->text(), QStringLiteral("EUR"));
+    QVERIFY(!control<LineEdit>(m_window.get(), "edtFixing")->isHidden());
+    QCOMPARE(control<LineEdit>(m_window.get(), "edtFixing")->text(), QStringLiteral("1.95583"));
+    QCOMPARE(control<QLabel>(m_window.get(), "lblSumValue")->text(), QStringLiteral("10,00"));
 
-    m_window->cbPrintCurrency->setCurrentIndex(0);
+    control<QComboBox>(m_window.get(), "cbPrintCurrency")->setCurrentIndex(0);
     QCOMPARE(row(0)->edtPrice->text(), QStringLiteral("19,56"));
-    QVERIFY(m_window->edtFixing->isHidden());
+    QVERIFY(control<LineEdit>(m_window.get(), "edtFixing")->isHidden());
 
     // Between two foreign currencies the prices go through the lev.
-    m_window->cbPrintCurrency->setCurrentIndex(1);
-    m_window->cbPrintCurrency->setCurrentIndex(2);
+    control<QComboBox>(m_window.get(), "cbPrintCurrency")->setCurrentIndex(1);
+    control<QComboBox>(m_window.get(), "cbPrintCurrency")->setCurrentIndex(2);
     QCOMPARE(row(0)->edtPrice->text(), QStringLiteral("10,87"));
     QCOMPARE(row(0)->lblPriceCurrency->text(), QStringLiteral("USD"));
     QVERIFY(m_sink->messages.isEmpty());
@@ -353,9 +357,9 @@ void TestRowList::unusableRateConvertsNothingAndSaysWhy()
 {
     SystemOptions.Fixings[3] = QStringLiteral("0");
     fillRow(0, "2", "5");
-    m_window->cbPrintCurrency->setCurrentIndex(3);
+    control<QComboBox>(m_window.get(), "cbPrintCurrency")->setCurrentIndex(3);
     QCOMPARE(row(0)->edtPrice->text(), QStringLiteral("5"));
-    QCOMPARE(m_window->lblAllValue->text(), QStringLiteral("12,00"));
+    QCOMPARE(control<QLabel>(m_window.get(), "lblAllValue")->text(), QStringLiteral("12,00"));
     QCOMPARE(m_sink->messages.size(), 1);
     QVERIFY(m_sink->messages.first().contains(QStringLiteral("GBP")));
     QCOMPARE(row(0)->lblPriceCurrency->text(), QStringLiteral("GBP"));
@@ -363,10 +367,11 @@ void TestRowList::unusableRateConvertsNothingAndSaysWhy()
 
 void TestRowList::exchangeRateIsStored()
 {
-    m_window->cbPrintCurrency->setCurrentIndex(1);
+    control<QComboBox>(m_window.get(), "cbPrintCurrency")->setCurrentIndex(1);
     m_sink->messages.clear();
-    m_window->edtFixing->setText(QStringLiteral("1,96"));
-    m_window->edtFixingExit();
+    control<LineEdit>(m_window.get(), "edtFixing")->setText(QStringLiteral("1,96"));
+    QFocusEvent leave(QEvent::FocusOut, Qt::TabFocusReason);
+    QCoreApplication::sendEvent(control<LineEdit>(m_window.get(), "edtFixing"), &leave);
     QCOMPARE(SystemOptions.Fixings[1], QStringLiteral("1,96"));
     QVERIFY(m_sink->messages.isEmpty());
     QVERIFY(m_folder->read(QStringLiteral("zentavor.cnf")).contains("fixing_1=1,96"));
@@ -388,7 +393,7 @@ void TestRowList::columnTitlesStandOverTheirColumns()
     m_window->AddRows(rows - 1);
     m_window->resize(size);
     QCoreApplication::processEvents();
-    QCOMPARE(m_window->sbArticles->verticalScrollBar()->isVisible(), rows > 1);
+    QCOMPARE(control<QScrollArea>(m_window.get(), "sbArticles")->verticalScrollBar()->isVisible(), rows > 1);
 
     // Horizontal spans in window coordinates.
     auto left = [this](const QWidget *w) { return w->mapTo(m_window.get(), QPoint()).x(); };
@@ -399,39 +404,39 @@ void TestRowList::columnTitlesStandOverTheirColumns()
         QLabel *title;
         int from, to;
     } columns[] = {
-        {m_window->lblArticlesQuantity, left(first->edtQuantity), right(first->edtQuantity)},
-        {m_window->lblArticlesMeasure, left(first->cbMeasures), right(first->cbMeasures)},
-        {m_window->lblArticlesPrice, left(first->edtPrice), right(first->lblPriceCurrency)},
-        {m_window->lblArticlesDiscount, left(first->edtDiscount), right(first->edtDiscount)},
+        {control<QLabel>(m_window.get(), "lblArticlesQuantity"), left(first->edtQuantity), right(first->edtQuantity)},
+        {control<QLabel>(m_window.get(), "lblArticlesMeasure"), left(first->cbMeasures), right(first->cbMeasures)},
+        {control<QLabel>(m_window.get(), "lblArticlesPrice"), left(first->edtPrice), right(first->lblPriceCurrency)},
+        {control<QLabel>(m_window.get(), "lblArticlesDiscount"), left(first->edtDiscount), right(first->edtDiscount)},
     };
     for (const auto &c : columns) {
         QVERIFY2(textMiddle(c.title) >= c.from && textMiddle(c.title) <= c.to, qPrintable(c.title->objectName()));
         QVERIFY2(c.title->alignment() & Qt::AlignHCenter, qPrintable(c.title->objectName()));
     }
     // The total's title ends near the end of the line totals and clear of the pictures.
-    QLabel *sum = m_window->lblArticlesSum;
+    QLabel *sum = control<QLabel>(m_window.get(), "lblArticlesSum");
     QVERIFY(sum->alignment() & Qt::AlignRight);
     QVERIFY(right(sum) <= right(first->lblSum) && right(sum) >= right(first->lblSum) - 30);
-    QVERIFY(right(sum) <= left(m_window->imgMaximize));
-    QVERIFY(right(m_window->lblArticlesName) <= left(first->edtQuantity));
+    QVERIFY(right(sum) <= left(control<ImageButton>(m_window.get(), "imgMaximize")));
+    QVERIFY(right(control<QLabel>(m_window.get(), "lblArticlesName")) <= left(first->edtQuantity));
     // The pictures stay at the right end of the header.
-    QVERIFY(right(m_window->imgDocRowAdd) <= right(m_window->pnlRowsHeader));
-    QVERIFY(right(m_window->imgDocRowAdd) >= right(m_window->pnlRowsHeader) - 10);
-    QCOMPARE(m_window->imgRows->width(), m_window->pnlRowsHeader->width());
+    QVERIFY(right(control<ImageButton>(m_window.get(), "imgDocRowAdd")) <= right(control<QFrame>(m_window.get(), "pnlRowsHeader")));
+    QVERIFY(right(control<ImageButton>(m_window.get(), "imgDocRowAdd")) >= right(control<QFrame>(m_window.get(), "pnlRowsHeader")) - 10);
+    QCOMPARE(control<QLabel>(m_window.get(), "imgRows")->width(), control<QFrame>(m_window.get(), "pnlRowsHeader")->width());
 }
 
 void TestRowList::largeAmountsAreShownWhole()
 {
-    const QList<FittingLabel *> amounts = {qobject_cast<FittingLabel *>(m_window->lblSumValue),
-                                           qobject_cast<FittingLabel *>(m_window->lblDDSValue),
-                                           qobject_cast<FittingLabel *>(m_window->lblAllValue)};
+    const QList<FittingLabel *> amounts = {qobject_cast<FittingLabel *>(control<QLabel>(m_window.get(), "lblSumValue")),
+                                           qobject_cast<FittingLabel *>(control<QLabel>(m_window.get(), "lblDDSValue")),
+                                           qobject_cast<FittingLabel *>(control<QLabel>(m_window.get(), "lblAllValue"))};
     fillRow(0, "2", "10,50");
     for (const FittingLabel *amount : amounts) {
         QVERIFY(amount);
         QCOMPARE(amount->shownFont(), amount->font()); // an everyday amount keeps its size
     }
     fillRow(0, "1000", "99999,99");
-    QCOMPARE(m_window->lblAllValue->text(), QString("119999988,00"));
+    QCOMPARE(control<QLabel>(m_window.get(), "lblAllValue")->text(), QString("119999988,00"));
     for (const FittingLabel *amount : amounts) {
         const QFont shown = amount->shownFont();
         QVERIFY2(QFontMetrics(shown).horizontalAdvance(amount->text()) <= amount->contentsRect().width(),

@@ -17,6 +17,7 @@
 
 #include <QFile>
 #include "support/recordinglauncher.h"
+#include "support/controls.h"
 #include <QtTest>
 #include <sys/resource.h>
 #include <csignal>
@@ -397,8 +398,8 @@ void TestSettings::damagedSettingsFileBlocksWrites()
     RecordingMessageSink sink;
     QVERIFY(folder.write(QStringLiteral("settings.json"), bytes));
     TfrmDocument window;
-    QVERIFY(window.pnlWarning->isVisibleTo(&window));
-    QCOMPARE(window.Label1->text(), QStringLiteral("Файлът с настройки е повреден."));
+    QVERIFY(control<QFrame>(&window, "pnlWarning")->isVisibleTo(&window));
+    QCOMPARE(control<ClickableLabel>(&window, "Label1")->text(), QStringLiteral("Файлът с настройки е повреден."));
     QVERIFY(!SettingsAreJSON);
     SettingsWriteStatus status = SettingsWriteStatus::Written;
     QVERIFY(!WriteSetting(QStringLiteral("settings"), QStringLiteral("last_number"), QStringLiteral("5"), &status));
@@ -432,8 +433,8 @@ void TestSettings::failedReloadWritesNothing()
     // The file is damaged while the program runs; the user clicks "reload".
     QVERIFY(folder.write(QStringLiteral("settings.json"), "{\"company\""));
     window.Label1Click();
-    QVERIFY(window.pnlWarning->isVisibleTo(&window));
-    QCOMPARE(window.Label1->text(), QStringLiteral("Файлът с настройки е повреден."));
+    QVERIFY(control<QFrame>(&window, "pnlWarning")->isVisibleTo(&window));
+    QCOMPARE(control<ClickableLabel>(&window, "Label1")->text(), QStringLiteral("Файлът с настройки е повреден."));
     QCOMPARE(launcher.urls, QStringList{ConfigurationPageURL()});
     QVERIFY(!WriteSetting(QStringLiteral("settings"), QStringLiteral("last_number"), QStringLiteral("43")));
     QCOMPARE(folder.read(QStringLiteral("settings.json")), QByteArray("{\"company\""));
@@ -522,8 +523,8 @@ void TestSettings::legacyBadLastNumberFails()
     RecordingMessageSink sink;
     QVERIFY(folder.write(QStringLiteral("zentavor.cnf"), "[company]\r\nname=Firma\r\n[settings]\r\nlast_number=\r\n"));
     TfrmDocument window;
-    QVERIFY(window.pnlWarning->isVisibleTo(&window));
-    QCOMPARE(window.Label1->text(), QStringLiteral("Файлът с настройки е повреден."));
+    QVERIFY(control<QFrame>(&window, "pnlWarning")->isVisibleTo(&window));
+    QCOMPARE(control<ClickableLabel>(&window, "Label1")->text(), QStringLiteral("Файлът с настройки е повреден."));
     QCOMPARE(SystemOptions.CompanyName, QStringLiteral("Firma"));
 }
 
@@ -534,11 +535,11 @@ void TestSettings::windowCaptionAndWarnings()
         RecordingMessageSink sink;
         QVERIFY(folder.write(QStringLiteral("settings.json"), fixture(QStringLiteral("minimal.json"))));
         TfrmDocument window;
-        QVERIFY(!window.pnlWarning->isVisibleTo(&window));
+        QVERIFY(!control<QFrame>(&window, "pnlWarning")->isVisibleTo(&window));
         QVERIFY(SettingsAreJSON);
         QCOMPARE(window.windowTitle(), QStringLiteral("Тест ООД"));
         QCOMPARE(QGuiApplication::applicationDisplayName(), QStringLiteral("Тест ООД"));
-        QCOMPARE(window.edtDocNumber->text(), QStringLiteral("42"));
+        QCOMPARE(control<LineEdit>(&window, "edtDocNumber")->text(), QStringLiteral("42"));
         QCOMPARE(SystemOptions.CountryCode, QStringLiteral("BG")); // no country_code in the file
     }
     {
@@ -548,9 +549,9 @@ void TestSettings::windowCaptionAndWarnings()
         QVERIFY(folder.write(QStringLiteral("settings.json"),
                              minimalWith("\"doc_type\": \"0\"", "\"doc_type\": \"1\"")));
         TfrmDocument window;
-        QCOMPARE(window.FDocType, btCredit);
-        QCOMPARE(window.cbDocKind->currentIndex(), 1);
-        QCOMPARE(window.edtDocNumber->text(), QStringLiteral("42"));
+        QCOMPARE(window.document().kind, btCredit);
+        QCOMPARE(control<QComboBox>(&window, "cbDocKind")->currentIndex(), 1);
+        QCOMPARE(control<LineEdit>(&window, "edtDocNumber")->text(), QStringLiteral("42"));
     }
     {
         // An English interface read before the failing key gives the English warning.
@@ -560,14 +561,14 @@ void TestSettings::windowCaptionAndWarnings()
         doc.replace("\"last_number\": \"0000000041\"", "\"last_number\": \"12a\"");
         QVERIFY(folder.write(QStringLiteral("settings.json"), doc));
         TfrmDocument window;
-        QCOMPARE(window.Label1->text(), QStringLiteral("Corrupted settings file."));
+        QCOMPARE(control<ClickableLabel>(&window, "Label1")->text(), QStringLiteral("Corrupted settings file."));
         QCOMPARE(SystemOptions.SystemLanguage, slEN);
     }
     {
         TempDataFolder folder;
         RecordingMessageSink sink;
         TfrmDocument window;
-        QCOMPARE(window.Label1->text(), QStringLiteral("Липсва файл с настройки."));
+        QCOMPARE(control<ClickableLabel>(&window, "Label1")->text(), QStringLiteral("Липсва файл с настройки."));
     }
 }
 
@@ -577,12 +578,16 @@ void TestSettings::reloadingKeepsOneSetOfAccounts()
     RecordingMessageSink sink;
     QVERIFY(folder.write(QStringLiteral("settings.json"), fixture(QStringLiteral("minimal.json"))));
     TfrmDocument window;
-    QCOMPARE(window.FAccounts.count(), 2);
     window.Label1Click();
-    window.LoadConfiguration();
-    QCOMPARE(window.FAccounts.count(), 2);
-    QCOMPARE(window.FAccounts.lines(), QStringList({QStringLiteral("BG80BNBG96611020345678 (БНБ)"),
-                                                    QStringLiteral("BG80BNBG96611020345678(BNB)")}));
+    window.Label1Click();
+    // The account menu is filled from the accounts the first time it opens.
+    QMenu *accounts = control<QMenu>(&window, "pmAccounts");
+    emit accounts->aboutToShow();
+    QStringList shown;
+    for (const QAction *account : accounts->actions())
+        shown << account->text();
+    QCOMPARE(shown, QStringList({QStringLiteral("BG80BNBG96611020345678 (БНБ)"),
+                                 QStringLiteral("BG80BNBG96611020345678(BNB)")}));
     // The next numbers come from the file again, not increased twice.
     QCOMPARE(LastNumbers[0], QStringLiteral("42"));
 }
@@ -727,12 +732,12 @@ void TestSettings::windowStartsWithDefaultsForValuesWithoutMeaning()
     doc.replace("\"currency\": \"0\"", "\"currency\": \"25\"");
     QVERIFY(folder.write(QStringLiteral("settings.json"), doc));
     TfrmDocument w;
-    QVERIFY(w.pnlWarning->isHidden());
+    QVERIFY(control<QFrame>(&w, "pnlWarning")->isHidden());
     QCOMPARE(SystemOptions.CurrencyRowTotalDecimals, 2);
-    QCOMPARE(w.FRows.first()->lblSum->text(), QStringLiteral("0,00"));
+    QCOMPARE(rowFrames(&w).first()->lblSum->text(), QStringLiteral("0,00"));
     // At the very first start the print currency is the lev.
-    QCOMPARE(w.cbPrintCurrency->currentIndex(), 0);
-    QCOMPARE(w.lblAllValueCurrency->text(), QStringLiteral("лв."));
+    QCOMPARE(control<QComboBox>(&w, "cbPrintCurrency")->currentIndex(), 0);
+    QCOMPARE(control<QLabel>(&w, "lblAllValueCurrency")->text(), QStringLiteral("лв."));
     QVERIFY(sink.messages.isEmpty());
 }
 
@@ -759,7 +764,7 @@ void TestSettings::windowShowsTheReadersWarning()
                          minimalWith("\"last_number\": \"0000000041\"", "\"last_number\": \"9999999999\"")));
     TfrmDocument w;
     QCOMPARE(sink.messages, QStringList{QStringLiteral("Внимание! Номерът на документа е с повече от 10 цифри!")});
-    QCOMPARE(w.edtDocNumber->text(), QStringLiteral("10000000000"));
+    QCOMPARE(control<LineEdit>(&w, "edtDocNumber")->text(), QStringLiteral("10000000000"));
 }
 
 void TestSettings::onlineAddressesAreReadFromBothFiles()
