@@ -43,7 +43,7 @@ void showDocNumber(TWindowSettings &window)
     }
 }
 
-SettingKey text(S section, const char *key, QString *target, P json = P::Required, const char *def = "")
+SettingKey text(S section, const char *key, SettingTarget target, P json = P::Required, const char *def = "")
 {
     SettingKey k = entry(section, L(key));
     k.type = T::Text;
@@ -67,7 +67,8 @@ SettingKey integer(S section, const char *key, SettingTarget target, int def, in
     return k;
 }
 
-SettingKey flag(S section, const char *key, bool *target, const char *def, const char *menuItem = nullptr)
+SettingKey flag(S section, const char *key, bool TOptionFlags::*target, const char *def,
+                const char *menuItem = nullptr)
 {
     SettingKey k = entry(section, L(key));
     k.type = T::Flag;
@@ -119,15 +120,15 @@ QList<SettingKey> buildKeys()
     };
 
     // settings
-    const qsizetype firstOnline = keys.size();
-    // Addresses and access codes of the online services: an absent or empty value means
-    // the built-in one; never added to the document.
-    for (QString *setting : {&ViesURLSetting, &CurrencyRatesURLSetting, &CurrencyRatesKeySetting,
-                             &CompanyInformationURLSetting, &CompanyInformationAuthCodeSetting, &UpdatePublicKeySetting}) {
-        SettingKey k = text(S::Settings, "", setting, P::Default);
-        k.key = OnlineSettingKeys().at(int(keys.size() - firstOnline));
-        keys << k;
-    }
+    // Addresses and access codes of the online services (online/onlinesettings.h): an
+    // absent or empty value means the built-in one; never added to the document.
+    using E = TOnlineEndpoints;
+    keys << text(S::Settings, "vies_url", &E::ViesURL, P::Default)
+         << text(S::Settings, "currency_rates_url", &E::CurrencyRatesURL, P::Default)
+         << text(S::Settings, "currency_rates_key", &E::CurrencyRatesKey, P::Default)
+         << text(S::Settings, "company_info_url", &E::CompanyInformationURL, P::Default)
+         << text(S::Settings, "company_info_auth_code", &E::CompanyInformationAuthCode, P::Default)
+         << text(S::Settings, "update_public_key", &E::UpdatePublicKey, P::Default);
     // Exchange rates: while the legacy file is the configuration, the rate edit and the
     // rate download store them there, so they are read from it too (a file without them
     // leaves every rate empty, as before).
@@ -158,31 +159,35 @@ QList<SettingKey> buildKeys()
          << counter("last_number_protocol", 5) << counter("last_number_offer", 6) << counter("last_number_order", 7);
     keys.last().after = showDocNumber;
 
+    using F = TOptionFlags;
     keys << flag(S::Settings, "settings_before_print", nullptr, "0", "miPrintSettingsBeforePrint");
     keys << flag(S::Settings, "direct_print", nullptr, "0", "miDirectPrint");
     keys << integer(S::Settings, "print_copies", &TWindowSettings::printCopies, 1, 1, 5, P::Added);
-    keys << flag(S::Settings, "new_row_enter", &NewRowEnter, "0", "miNewRowEnter");
-    keys << flag(S::Settings, "print_original_copy", &PrintOriginalCopy, "0", "miOriginalCopyBoth");
-    keys << flag(S::Settings, "print_original_copy_pdf", &PrintOriginalCopyPDF, "0", "miOriginalCopyBothPDF");
-    keys << flag(S::Settings, "prices_with_vat", &PricesWithVAT, "0", "miPricesWithVAT");
-    keys << flag(S::Settings, "save_to_txt_file", &SaveToTXTFile, "0", "miSaveToTXT");
-    keys << flag(S::Settings, "print_barcodes", &PrintBarcodes, "0", "miPrintBarcodes");
-    keys << flag(S::Settings, "include_discount_in_price_invoice", &IncludeDiscountInPriceInvoice, "0",
+    keys << flag(S::Settings, "new_row_enter", &F::NewRowEnter, "0", "miNewRowEnter");
+    keys << flag(S::Settings, "print_original_copy", &F::PrintOriginalCopy, "0", "miOriginalCopyBoth");
+    keys << flag(S::Settings, "print_original_copy_pdf", &F::PrintOriginalCopyPDF, "0", "miOriginalCopyBothPDF");
+    keys << flag(S::Settings, "prices_with_vat", &F::PricesWithVAT, "0", "miPricesWithVAT");
+    keys << flag(S::Settings, "save_to_txt_file", &F::SaveToTXTFile, "0", "miSaveToTXT");
+    keys << flag(S::Settings, "print_barcodes", &F::PrintBarcodes, "0", "miPrintBarcodes");
+    keys << flag(S::Settings, "include_discount_in_price_invoice", &F::IncludeDiscountInPriceInvoice, "0",
                  "miIncludeDiscountInPriceInvoice");
-    keys << integer(S::Settings, "barcode_type", &BarcodeType, 5, 0, 24, P::Added);
-    keys << flag(S::Settings, "add_item_code", &AddItemCode, "0", "miAddItemCode");
-    keys << flag(S::Settings, "company_register_global", &CompanyRegisterGlobal, "1", "miCompanyRegisterGlobal");
+    keys << integer(S::Settings, "barcode_type", &F::BarcodeType, 5, 0, 24, P::Added);
+    keys << flag(S::Settings, "add_item_code", &F::AddItemCode, "0", "miAddItemCode");
+    keys << flag(S::Settings, "company_register_global", &F::CompanyRegisterGlobal, "1", "miCompanyRegisterGlobal");
     keys.last().menuItemOff = QStringLiteral("miCompanyRegisterLocal");
-    keys << flag(S::Settings, "check_client", &CheckClient, "1");
-    keys << flag(S::Settings, "check_client_number", &CheckClientNumber, "1");
+    keys << flag(S::Settings, "check_client", &F::CheckClient, "1");
+    keys << flag(S::Settings, "check_client_number", &F::CheckClientNumber, "1");
 
     // fiscal_device
-    keys << text(S::FiscalDevice, "library_id", &FiscalLibraryID, P::Added, "1");
-    keys << text(S::FiscalDevice, "serial_number", &FiscalSerialNumber, P::Default);
-    keys << text(S::FiscalDevice, "server", &FiscalServer, P::Added, "localhost");
-    keys << text(S::FiscalDevice, "port", &FiscalPort, P::Added, "8001");
-    keys << text(S::FiscalDevice, "command_folder", &FiscalCommandFolder, P::Default);
-    keys << text(S::FiscalDevice, "service_name", &FiscalServiceName, P::Default, DefaultFiscalServiceName);
+    using C = TFiscalConnection;
+    keys << text(S::FiscalDevice, "library_id", &C::LibraryID, P::Added, "1");
+    keys << text(S::FiscalDevice, "serial_number", &C::SerialNumber, P::Default);
+    keys << text(S::FiscalDevice, "server", &C::Server, P::Added, "localhost");
+    keys << text(S::FiscalDevice, "port", &C::Port, P::Added, "8001");
+    keys << text(S::FiscalDevice, "command_folder", &C::CommandFolder, P::Default);
+    keys << text(S::FiscalDevice, "service_name", &C::ServiceName, P::Default, DefaultFiscalServiceName);
+    keys << text(S::FiscalDevice, "money_in", &C::MoneyIn, P::Default)
+         << text(S::FiscalDevice, "money_out", &C::MoneyOut, P::Default);
     keys << flag(S::FiscalDevice, "print_invoice", nullptr, "0", "miFDevicePrintInvoice");
     keys << flag(S::FiscalDevice, "print_long_names", nullptr, "0", "miFDevicePrintLongNames");
     keys << flag(S::FiscalDevice, "unique_sale_number", nullptr, "0", "miFDeviceUSN");
@@ -231,15 +236,27 @@ QString settingKeyName(const SettingTarget &target)
     return k ? k->key : QString();
 }
 
-QString settingKeyOfMenuItem(const QString &menuItem)
+const SettingKey *findSettingKeyOfMenuItem(const QString &menuItem)
 {
     for (const SettingKey &k : settingKeys())
         if (k.type == SettingType::Flag && k.menuItem == menuItem)
-            return k.key;
-    return QString();
+            return &k;
+    return nullptr;
 }
 
-bool WriteSettingKey(const SettingKey &entry, const QString &value)
+QString settingKeyOfMenuItem(const QString &menuItem)
 {
-    return WriteSetting(settingSectionName(entry.section), entry.key, value);
+    const SettingKey *k = findSettingKeyOfMenuItem(menuItem);
+    return k ? k->key : QString();
+}
+
+bool WriteSettingKey(const SettingKey &entry, const QString &value, SettingsWriteStatus *status)
+{
+    return WriteSetting(settingSectionName(entry.section), entry.key, value, status);
+}
+
+bool WriteSettingOf(const SettingTarget &target, const QString &value, SettingsWriteStatus *status)
+{
+    const SettingKey *entry = findSettingKey(target);
+    return entry && WriteSettingKey(*entry, value, status);
 }

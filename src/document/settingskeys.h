@@ -4,7 +4,9 @@
 // settings document reader, the legacy INI reader and every writer of a setting take
 // their key names from this table; a key added here is read from both files and can be
 // written back without touching either reader.
+#include "foundation/connectionsettings.h"
 #include "foundation/options.h"
+#include "foundation/settingswriter.h"
 #include "document/dockinds.h"
 
 #include <QList>
@@ -38,7 +40,11 @@ enum class JsonPresence {
 // An integer outside its range: the default is taken, or the value in effect stays.
 enum class OutOfRange { TakeDefault, KeepCurrent };
 
-using SettingTarget = std::variant<std::monostate, QString *, bool *, int *, TSystemLanguage *,
+// Where a key's value goes: an option of the option record, or a field of one of the
+// records per concern (the option flags, the fiscal connection, the online endpoints,
+// the window's part of the settings).
+using SettingTarget = std::variant<std::monostate, QString *, int *, TSystemLanguage *, bool TOptionFlags::*,
+                                   int TOptionFlags::*, QString TFiscalConnection::*, QString TOnlineEndpoints::*,
                                    TBrisolType TWindowSettings::*, int TWindowSettings::*>;
 
 struct SettingKey {
@@ -75,7 +81,12 @@ QString settingKeyName(const SettingTarget &target);
 
 // The key name of the flag a menu item shows; empty when none.
 QString settingKeyOfMenuItem(const QString &menuItem);
+// The entry of the flag a menu item shows; nullptr when none.
+const SettingKey *findSettingKeyOfMenuItem(const QString &menuItem);
 
 // Stores one value under the entry's section and key, in whichever file is the source of
 // the configuration (see WriteSetting).
-bool WriteSettingKey(const SettingKey &entry, const QString &value);
+bool WriteSettingKey(const SettingKey &entry, const QString &value, SettingsWriteStatus *status = nullptr);
+// The same for the entry that sets `target`; false (and nothing written) when no entry
+// does.
+bool WriteSettingOf(const SettingTarget &target, const QString &value, SettingsWriteStatus *status = nullptr);

@@ -15,8 +15,6 @@
 #include <stdexcept>
 #include <type_traits>
 
-QString FiscalServerAddress;
-
 namespace {
 
 const QString LongNumberWarning = QStringLiteral("Внимание! Номерът на документа е с повече от 10 цифри!");
@@ -59,6 +57,8 @@ void assignInteger(const SettingKey &k, int value, TWindowSettings &window)
                 *target = value;
             else if constexpr (std::is_same_v<Target, TSystemLanguage *>)
                 *target = TSystemLanguage(value);
+            else if constexpr (std::is_same_v<Target, int TOptionFlags::*>)
+                OptionFlags.*target = value;
             else if constexpr (std::is_same_v<Target, TBrisolType TWindowSettings::*>)
                 window.*target = TBrisolType(value);
             else if constexpr (std::is_same_v<Target, int TWindowSettings::*>)
@@ -76,11 +76,15 @@ void applySetting(const SettingKey &k, const QString &text, bool strict, TWindow
     case SettingType::Text:
         if (auto *target = std::get_if<QString *>(&k.target))
             **target = text;
+        else if (auto *connection = std::get_if<QString TFiscalConnection::*>(&k.target))
+            FiscalConnection.**connection = text;
+        else if (auto *endpoint = std::get_if<QString TOnlineEndpoints::*>(&k.target))
+            OnlineEndpoints.**endpoint = text;
         break;
     case SettingType::Flag: {
         const bool on = text == QLatin1String("1");
-        if (auto *target = std::get_if<bool *>(&k.target))
-            **target = on;
+        if (auto *target = std::get_if<bool TOptionFlags::*>(&k.target))
+            OptionFlags.**target = on;
         if (!k.menuItem.isEmpty())
             window.ticks.insert(k.menuItem, on);
         if (!k.menuItemOff.isEmpty())
@@ -182,7 +186,7 @@ void readDocumentKeys(JsonValue &root, const QList<SettingKey> &keys, TWindowSet
             applySetting(k, text, true, window);
         }
     }
-    FiscalServerAddress = serverAddress(FiscalServer, FiscalPort);
+    FiscalConnection.ServerAddress = serverAddress(FiscalConnection.Server, FiscalConnection.Port);
 }
 
 } // namespace
@@ -258,7 +262,7 @@ bool ReadLegacyDocument(const QString &fileName, TWindowSettings &window, QStrin
             const QString fallback = k.type == SettingType::Integer ? QString() : k.defaultValue;
             applySetting(k, IniReadString(ini, section, k.key, fallback), false, window);
         }
-        FiscalServerAddress = serverAddress(FiscalServer, FiscalPort);
+        FiscalConnection.ServerAddress = serverAddress(FiscalConnection.Server, FiscalConnection.Port);
         return true;
     } catch (const std::exception &e) {
         if (failure)

@@ -25,10 +25,6 @@ struct TWindowSettings {
     QStringList warnings;              // messages for the user, shown by the window
 };
 
-// "http://" + server + ":" + port + "/": the fiscal server's address as the last
-// reading set it; the fiscal client takes it from here.
-extern QString FiscalServerAddress;
-
 // Reads a settings document into the options, SettingsJSON and `window`. False when the
 // file cannot be read, is not JSON (empty included), is not an object, lacks a required
 // section or key, or holds a text where an integer belongs; *failure then names the

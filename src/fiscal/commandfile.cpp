@@ -143,7 +143,7 @@ CommandFileBuild BuildReceiptCommands(const Document &doc, const CommandFileOpti
 
 QString CommandFileFolder()
 {
-    QString folder = FiscalCommandFolder.trimmed();
+    QString folder = FiscalConnection.CommandFolder.trimmed();
     if (folder.isEmpty())
         folder = DataFolder;
     if (!folder.endsWith(QLatin1Char('/')))

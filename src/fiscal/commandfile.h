@@ -26,7 +26,7 @@ QString cash(bool input, const QString &amount);
 } // namespace FiscalLines
 
 struct CommandFileOptions {
-    QString serialNumber;        // FiscalSerialNumber
+    QString serialNumber;        // FiscalConnection.SerialNumber
     bool uniqueSaleNumber = false;
     bool printInvoice = false;
     bool printLongNames = false;

@@ -295,9 +295,9 @@ void CreateFiscalPrinter()
     FiscalDevice = printer->Device();
     // The settings reading sets the address again once it has read the server's host
     // and port; until then the printer points at the built-in ones.
-    printer->SetServerAddress(!FiscalServerAddress.isEmpty()
-                                  ? FiscalServerAddress
-                                  : QStringLiteral("http://") + FiscalServer + QLatin1Char(':') + FiscalPort
+    printer->SetServerAddress(!FiscalConnection.ServerAddress.isEmpty()
+                                  ? FiscalConnection.ServerAddress
+                                  : QStringLiteral("http://") + FiscalConnection.Server + QLatin1Char(':') + FiscalConnection.Port
                                         + QLatin1Char('/'));
 }
 

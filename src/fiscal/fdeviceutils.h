@@ -84,7 +84,7 @@ private:
 // (CreateFiscalPrinter) and freed at its end. FiscalDevice belongs to the printer.
 extern TFDPrinter *FiscalPrinter;
 extern TFUDeviceObject *FiscalDevice;
-// Creates the printer (freeing an earlier one) and points it at FiscalServerAddress.
+// Creates the printer (freeing an earlier one) and points it at FiscalConnection.ServerAddress.
 void CreateFiscalPrinter();
 void FreeFiscalPrinter();
 

@@ -1,4 +1,5 @@
 #include "fiscal/frmdevice.h"
+#include "document/settingskeys.h"
 
 #include "fiscal/fdeviceutils.h"
 #include "fiscal/servicecontrol.h"
@@ -90,8 +91,8 @@ QString TfrmDevice::serverRoot() const
 void TfrmDevice::Initialize(TSystemLanguage ALanguage)
 {
     m_language = ALanguage;
-    edtServerIP->setText(FiscalServer);
-    edtServerPort->setText(FiscalPort);
+    edtServerIP->setText(FiscalConnection.Server);
+    edtServerPort->setText(FiscalConnection.Port);
     if (FiscalDevice) {
         edtURI->setText(FiscalDevice->URI);
         edtModel->setText(FiscalDevice->Model);
@@ -115,9 +116,9 @@ void TfrmDevice::Initialize(TSystemLanguage ALanguage)
     Button3->setText(bg ? QStringLiteral("Помощ") : QStringLiteral("Help"));
     btnSave->setText(bg ? QStringLiteral("Потвърждаване") : QStringLiteral("Confirm"));
     btnClose->setText(bg ? QStringLiteral("Затвори  ") : QStringLiteral("Close  "));
-    (FiscalLibraryID != QLatin1String("1") ? rbDatecs : rbERP)->setChecked(true);
+    (FiscalConnection.LibraryID != QLatin1String("1") ? rbDatecs : rbERP)->setChecked(true);
     rbDatecsClick();
-    edtSerialNumber->setText(FiscalSerialNumber);
+    edtSerialNumber->setText(FiscalConnection.SerialNumber);
 }
 
 void TfrmDevice::rbDatecsClick()
@@ -143,13 +144,13 @@ bool TfrmDevice::btnSaveClick()
     // What cannot be stored is not taken: the dialog stays, and Cancel keeps the old
     // address.
     SettingsWriteStatus status = SettingsWriteStatus::Written;
-    if (!WriteSetting(QStringLiteral("fiscal_device"), QStringLiteral("server"), host, &status)
-        || !WriteSetting(QStringLiteral("fiscal_device"), QStringLiteral("port"), portText, &status)) {
+    if (!WriteSettingOf(&TFiscalConnection::Server, host, &status)
+        || !WriteSettingOf(&TFiscalConnection::Port, portText, &status)) {
         ShowSettingNotSaved(status);
         return false;
     }
-    FiscalServer = host;
-    FiscalPort = portText;
+    FiscalConnection.Server = host;
+    FiscalConnection.Port = portText;
     // The receipts go to the new address from now on, not only after a restart.
     if (FiscalPrinter)
         FiscalPrinter->SetServerAddress(QStringLiteral("http://") + host + QLatin1Char(':') + portText + QLatin1Char('/'));
@@ -180,7 +181,7 @@ void TfrmDevice::btnAutoConfigClick()
 
 void TfrmDevice::Button2Click()
 {
-    const QString service = FiscalServiceName;
+    const QString service = FiscalConnection.ServiceName;
     ServiceResult stopped;
     ServiceResult started = ServiceResult::Failed;
     {
@@ -221,13 +222,13 @@ void ShowDeviceDialog(QWidget *parent)
         return;
     const QString libraryID = form.rbERP->isChecked() ? QStringLiteral("1") : QStringLiteral("2");
     SettingsWriteStatus status = SettingsWriteStatus::Written;
-    if (!WriteSetting(QStringLiteral("fiscal_device"), QStringLiteral("library_id"), libraryID, &status)) {
+    if (!WriteSettingOf(&TFiscalConnection::LibraryID, libraryID, &status)) {
         ShowSettingNotSaved(status);
         return;
     }
-    FiscalLibraryID = libraryID;
-    if (WriteSetting(QStringLiteral("fiscal_device"), QStringLiteral("serial_number"), form.edtSerialNumber->text(), &status))
-        FiscalSerialNumber = form.edtSerialNumber->text();
+    FiscalConnection.LibraryID = libraryID;
+    if (WriteSettingOf(&TFiscalConnection::SerialNumber, form.edtSerialNumber->text(), &status))
+        FiscalConnection.SerialNumber = form.edtSerialNumber->text();
     else
         ShowSettingNotSaved(status);
 }

@@ -1,4 +1,5 @@
 #include "fiscal/frmmoney.h"
+#include "document/settingskeys.h"
 
 #include "fiscal/commandfile.h"
 #include "fiscal/fdeviceutils.h"
@@ -124,8 +125,10 @@ void ShowMoneyDialog(const QString &ADocNumber, bool AInput, QWidget *parent)
         return;
     THourglass wait;
     const QString sum = form.edtSum->text();
-    WriteSetting(QStringLiteral("fiscal_device"), AInput ? QStringLiteral("money_in") : QStringLiteral("money_out"), sum);
-    if (FiscalLibraryID != QLatin1String("1")) {
+    QString TFiscalConnection::*stored = AInput ? &TFiscalConnection::MoneyIn : &TFiscalConnection::MoneyOut;
+    FiscalConnection.*stored = sum;
+    WriteSettingOf(stored, sum);
+    if (FiscalConnection.LibraryID != QLatin1String("1")) {
         WriteCommandFile(CommandFilePath(ADocNumber), {FiscalLines::cash(AInput, sum)});
         return;
     }
@@ -140,7 +143,7 @@ void ShowMoneyDialog(const QString &ADocNumber, bool AInput, QWidget *parent)
 void RunDailyReport(bool zeroing, const QString &ADocNumber)
 {
     THourglass wait;
-    if (FiscalLibraryID != QLatin1String("1")) {
+    if (FiscalConnection.LibraryID != QLatin1String("1")) {
         WriteCommandFile(CommandFilePath(ADocNumber), {FiscalLines::dailyReport(zeroing)});
         return;
     }

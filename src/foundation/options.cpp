@@ -1,4 +1,5 @@
 #include "foundation/options.h"
+#include "foundation/connectionsettings.h"
 #include <QDir>
 #include <QLocale>
 
@@ -19,23 +20,7 @@ QString PriceFormat;
 QString RowTotalFormat;
 QString TotalFormat;
 
-bool CheckClient = true;
-bool CheckClientNumber = true;
-bool PricesWithVAT = false;
-bool SaveToTXTFile = false;
-bool NewRowEnter = true;
-bool PrintOriginalCopy = false;
-bool PrintOriginalCopyPDF = false;
-bool IncludeDiscountInPriceInvoice = false;
-bool PrintBarcodes = false;
-int BarcodeType = 5;
-bool AddItemCode = false;
-bool CompanyRegisterGlobal = true;
-
-QString FiscalServer = QStringLiteral("localhost");
-QString FiscalPort = QStringLiteral("8001");
-QString FiscalLibraryID = QStringLiteral("1");
-QString FiscalSerialNumber = QStringLiteral("1");
+TOptionFlags OptionFlags;
 
 void TSystemOptions::setStartValues()
 {
@@ -90,20 +75,11 @@ void ResetGlobals()
     PriceFormat.clear();
     RowTotalFormat.clear();
     TotalFormat.clear();
-    CheckClient = true;
-    CheckClientNumber = true;
-    PricesWithVAT = false;
-    SaveToTXTFile = false;
-    NewRowEnter = true;
-    PrintOriginalCopy = false;
-    PrintOriginalCopyPDF = false;
-    IncludeDiscountInPriceInvoice = false;
-    PrintBarcodes = false;
-    BarcodeType = 5;
-    AddItemCode = false;
-    CompanyRegisterGlobal = true;
-    FiscalServer = QStringLiteral("localhost");
-    FiscalPort = QStringLiteral("8001");
-    FiscalLibraryID = QStringLiteral("1");
-    FiscalSerialNumber = QStringLiteral("1");
+    OptionFlags = TOptionFlags();
+    // The connection's host, port, library and device; the command folder, the
+    // service name and the server address stay as the settings last gave them.
+    FiscalConnection.Server = QStringLiteral("localhost");
+    FiscalConnection.Port = QStringLiteral("8001");
+    FiscalConnection.LibraryID = QStringLiteral("1");
+    FiscalConnection.SerialNumber = QStringLiteral("1");
 }

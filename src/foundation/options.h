@@ -89,25 +89,24 @@ extern QString RowTotalFormat;
 extern QString TotalFormat;
 void BuildZeroTexts();
 
-// Option flags (section "settings"; "1" means true).
-extern bool CheckClient;
-extern bool CheckClientNumber;
-extern bool PricesWithVAT;
-extern bool SaveToTXTFile;
-extern bool NewRowEnter;
-extern bool PrintOriginalCopy;
-extern bool PrintOriginalCopyPDF;
-extern bool IncludeDiscountInPriceInvoice;
-extern bool PrintBarcodes;
-extern int BarcodeType;
-extern bool AddItemCode;
-extern bool CompanyRegisterGlobal;
+// The option flags of the section "settings" ("1" means true) and the barcode type, as
+// the settings give them and the menus change them.
+struct TOptionFlags {
+    bool CheckClient = true;
+    bool CheckClientNumber = true;
+    bool PricesWithVAT = false;
+    bool SaveToTXTFile = false;
+    bool NewRowEnter = true;
+    bool PrintOriginalCopy = false;
+    bool PrintOriginalCopyPDF = false;
+    bool IncludeDiscountInPriceInvoice = false;
+    bool PrintBarcodes = false;
+    int BarcodeType = 5;
+    bool AddItemCode = false;
+    bool CompanyRegisterGlobal = true;
+};
+extern TOptionFlags OptionFlags;
 
-// Fiscal connection (section "fiscal_device").
-extern QString FiscalServer;
-extern QString FiscalPort;
-extern QString FiscalLibraryID;
-extern QString FiscalSerialNumber;
-
-// Puts every value of this file back to its initial value (used by tests and start-up).
+// Puts every value of this file, and the fiscal connection, back to its initial value
+// (used by tests and start-up).
 void ResetGlobals();

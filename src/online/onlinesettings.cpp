@@ -22,34 +22,34 @@ QString orDefault(const QString &setting, const QString &fallback)
 QString ViesURL()
 {
     return EndpointURL(QLatin1String(checkVatService::EndpointName),
-                       orDefault(ViesURLSetting, checkVatService::DefaultEndpoint()));
+                       orDefault(OnlineEndpoints.ViesURL, checkVatService::DefaultEndpoint()));
 }
 
 QString CurrencyRatesURL()
 {
     return EndpointURL(QLatin1String(CurrencyRatesEndpointName),
-                       orDefault(CurrencyRatesURLSetting,
+                       orDefault(OnlineEndpoints.CurrencyRatesURL,
                                  MakerServicesHost() + QStringLiteral("/services/currency-rates/get.php")));
 }
 
 QString CurrencyRatesKey()
 {
-    return orDefault(CurrencyRatesKeySetting, DefaultRatesKey);
+    return orDefault(OnlineEndpoints.CurrencyRatesKey, DefaultRatesKey);
 }
 
 QString CompanyInformationURL()
 {
     return EndpointURL(QLatin1String(CompanyInformationEndpointName),
-                       orDefault(CompanyInformationURLSetting,
+                       orDefault(OnlineEndpoints.CompanyInformationURL,
                                  MakerServicesHost() + QStringLiteral("/services/add_information.php")));
 }
 
 QString CompanyInformationAuthCode()
 {
-    return orDefault(CompanyInformationAuthCodeSetting, DefaultAuthCode);
+    return orDefault(OnlineEndpoints.CompanyInformationAuthCode, DefaultAuthCode);
 }
 
 QString UpdatePublicKey()
 {
-    return UpdatePublicKeySetting.trimmed();
+    return OnlineEndpoints.UpdatePublicKey.trimmed();
 }

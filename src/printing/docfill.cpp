@@ -197,9 +197,9 @@ bool TDocPrint::Execute(TBrisolType ADocType, const Document &Doc)
     const bool twoCurrencies = printMode == 1 || printMode == 2;
     QString name;
     if (english)
-        name = PrintBarcodes ? u"REP_DOCUMENT_EN_BARCODE_2"_s : u"REP_DOCUMENT_EN_2"_s;
+        name = OptionFlags.PrintBarcodes ? u"REP_DOCUMENT_EN_BARCODE_2"_s : u"REP_DOCUMENT_EN_2"_s;
     else
-        name = (PrintBarcodes ? u"REP_DOCUMENT_BARCODE_2"_s : u"REP_DOCUMENT_2"_s) + (twoCurrencies ? u"_MULTI"_s : QString());
+        name = (OptionFlags.PrintBarcodes ? u"REP_DOCUMENT_BARCODE_2"_s : u"REP_DOCUMENT_2"_s) + (twoCurrencies ? u"_MULTI"_s : QString());
     if (!LoadTemplate(name))
         return false;
 
@@ -628,7 +628,7 @@ void TDocPrint::fillRows(TBrisolType kind, const Document &doc)
                                            : parseOrFail(discount, u"Ред %1: отстъпката „%2“ не е число. Документът не е отпечатан."_s
                                                                        .arg(index)
                                                                        .arg(r.discount));
-        if (!discount.isEmpty() && IncludeDiscountInPriceInvoice && isInvoiceKind(kind)) {
+        if (!discount.isEmpty() && OptionFlags.IncludeDiscountInPriceInvoice && isInvoiceKind(kind)) {
             row->Price = RoundToDigits(AppFormatSettings.CurrencyDecimals, true, row->Price - row->Price * row->Discount / 100);
             row->Discount = 0;
         }

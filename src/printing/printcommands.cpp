@@ -119,12 +119,12 @@ PrintResult PrintDocument(const Document &doc, TBrisolType ADocType, int AMode, 
         if (!fill())
             return result;
         rep.prepare(true);
-        const bool room = PrintOriginalCopy && report::leavesRoomForCopy(rep);
+        const bool room = OptionFlags.PrintOriginalCopy && report::leavesRoomForCopy(rep);
         print.FOriginal = false;
         for (int i = 1; i <= n; ++i) {
             if (!fill())
                 return result;
-            rep.page.printOnPreviousPage = PrintOriginalCopy && room;
+            rep.page.printOnPreviousPage = OptionFlags.PrintOriginalCopy && room;
             rep.prepare(false);
         }
     } else {

@@ -84,14 +84,14 @@ void TDocPrint::ReportBeforePrint(report::ReportObject *Sender, int RowIndex)
     FRowIndex = RowIndex;
 
     if (Sender->kind() == report::ObjectKind::Barcode) {
-        if (!PrintBarcodes || Sender->name != u"bcView"_s)
+        if (!OptionFlags.PrintBarcodes || Sender->name != u"bcView"_s)
             return;
         auto *bar = static_cast<report::ReportBarcode *>(Sender);
         if (row->Barcode.isEmpty()) {
             bar->visible = false;
             return;
         }
-        bar->barType = BarcodeType >= 0 && BarcodeType < report::BarcodeKindCount ? BarcodeType : 5; // 5: Code 128
+        bar->barType = OptionFlags.BarcodeType >= 0 && OptionFlags.BarcodeType < report::BarcodeKindCount ? OptionFlags.BarcodeType : 5; // 5: Code 128
         bar->value = row->Barcode;
         bar->visible = true;
         return;

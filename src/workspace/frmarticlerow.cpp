@@ -335,7 +335,7 @@ void TfrmArticleRowBrisol::numberEditExit(LineEdit *edit)
 bool TfrmArticleRowBrisol::numberEditKeyPress(LineEdit *edit, QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        if (NewRowEnter)
+        if (OptionFlags.NewRowEnter)
             emit addRowRequested();
         else
             RowSelectNextControl(edit, event->modifiers() & Qt::ShiftModifier);

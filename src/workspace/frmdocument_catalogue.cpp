@@ -328,7 +328,7 @@ void TfrmDocument::TakeAutocompleteChoice()
     article.MeasureID = chosen.MeasureID;
     article.Code = chosen.Code;
     article.Barcode = chosen.Barcode;
-    const QString nameText = AddItemCode ? texts.value(ColCode) + QLatin1Char(' ') + article.Name : article.Name;
+    const QString nameText = OptionFlags.AddItemCode ? texts.value(ColCode) + QLatin1Char(' ') + article.Name : article.Name;
     row->setArticle(article, nameText, priceText);
 
     row->edtQuantity->setFocus(Qt::OtherFocusReason);

@@ -361,7 +361,7 @@ void TfrmDocument::imgAddRegisterClick()
     }
 
     QString error;
-    if (CompanyRegisterGlobal) {
+    if (OptionFlags.CompanyRegisterGlobal) {
         const THourglass hourglass;
         try {
             TCompanyInformation company;

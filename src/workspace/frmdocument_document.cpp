@@ -91,7 +91,7 @@ void TfrmDocument::setDocument(const Document &d)
     // 2. Price mode and VAT rate before the rows, so the rows are made with them and
     // need no re-formatting.
     if (d.pricesWithVAT != pricesIncludeVAT()) {
-        PricesWithVAT = d.pricesWithVAT;
+        OptionFlags.PricesWithVAT = d.pricesWithVAT;
         ui->miPricesWithVAT->setChecked(d.pricesWithVAT);
         if (d.pricesWithVAT) {
             // As the menu does: prices with VAT need six price digits.

@@ -1,6 +1,7 @@
 // The main window's fiscal button and fiscal menu: the window hands its document to
 // the fiscal code and shows what comes back.
 #include "workspace/frmdocument.h"
+#include "document/settingskeys.h"
 #include "workspace/frmdocument_controls.h"
 
 #include "fiscal/commandfile.h"
@@ -32,12 +33,9 @@ void TfrmDocument::connectFiscal()
 void TfrmDocument::fiscalSwitchClick(QAction *Sender)
 {
     // The tick has already turned over.
-    const char *key = Sender == ui->miFDevicePrintInvoice ? "print_invoice"
-        : Sender == ui->miFDevicePrintLongNames           ? "print_long_names"
-                                                      : "unique_sale_number";
     SettingsWriteStatus status = SettingsWriteStatus::Written;
-    if (WriteSetting(QStringLiteral("fiscal_device"), QLatin1String(key),
-                     Sender->isChecked() ? QStringLiteral("1") : QStringLiteral("0"), &status))
+    const SettingKey *key = findSettingKeyOfMenuItem(Sender->objectName());
+    if (key && WriteSettingKey(*key, Sender->isChecked() ? QStringLiteral("1") : QStringLiteral("0"), &status))
         return;
     // Not stored, so not chosen: the next start would read the old value.
     Sender->setChecked(!Sender->isChecked());
@@ -61,20 +59,20 @@ void TfrmDocument::N10Click()
 
 void TfrmDocument::PrintFiscalReceiptFile()
 {
-    if (FiscalSerialNumber.isEmpty()) {
+    if (FiscalConnection.SerialNumber.isEmpty()) {
         ShowSysMessage(QStringLiteral("Моля въведете серийния номер на фискалното устройство в настройките!"));
         return;
     }
     const Document doc = document();
     const bool credit = doc.kind == btCredit;
     CommandFileOptions options;
-    options.serialNumber = FiscalSerialNumber;
+    options.serialNumber = FiscalConnection.SerialNumber;
     options.uniqueSaleNumber = ui->miFDeviceUSN->isChecked();
     options.printInvoice = ui->miFDevicePrintInvoice->isChecked();
     options.printLongNames = ui->miFDevicePrintLongNames->isChecked();
     StornoData storno;
     if (credit) {
-        storno.uniqueSaleNumber = FiscalSerialNumber
+        storno.uniqueSaleNumber = FiscalConnection.SerialNumber
             + (options.uniqueSaleNumber ? QStringLiteral("-0001-") : QStringLiteral("-0001-0000001"));
         if (!ShowStornoDialog(SystemOptions.SystemLanguage, storno, this))
             return;
@@ -99,7 +97,7 @@ void TfrmDocument::btnFDeviceClick()
         ShowSysMessage(QStringLiteral("Моля въведете стока/услуга и ед. цена!"));
         return;
     }
-    if (FiscalLibraryID != QLatin1String("1")) {
+    if (FiscalConnection.LibraryID != QLatin1String("1")) {
         PrintFiscalReceiptFile();
         return;
     }

@@ -2,6 +2,7 @@
 // method and term, the company's bank accounts, the pop-up month calendar of the date
 // fields, the digit-only number fields and the download of the print currency's rate.
 #include "workspace/frmdocument.h"
+#include "document/settingskeys.h"
 #include "workspace/frmdocument_controls.h"
 
 #include "foundation/settingswriter.h"
@@ -84,7 +85,7 @@ private:
 void TfrmDocument::Initialize(TBrisolType ADocType)
 {
     FDocType = ADocType;
-    const THeaderLayout h = headerLayout(ADocType, SystemOptions.SystemLanguage, PrintOriginalCopyPDF);
+    const THeaderLayout h = headerLayout(ADocType, SystemOptions.SystemLanguage, OptionFlags.PrintOriginalCopyPDF);
 
     ui->btnPrint->setText(h.printCaption);
     ui->btnPrint->setVisible(true);
@@ -325,7 +326,7 @@ void TfrmDocument::imgFixingClick()
         return;
     ui->edtFixing->setText(*rate);
     SystemOptions.Fixings[size_t(index)] = ui->edtFixing->text();
-    if (!WriteSetting(QStringLiteral("settings"), QStringLiteral("fixing_") + QString::number(index), ui->edtFixing->text()))
+    if (!WriteSettingOf(&SystemOptions.Fixings[size_t(index)], ui->edtFixing->text()))
         ShowSysMessage(SystemOptions.SystemLanguage == slBG
                            ? QStringLiteral("Настройката не беше записана. Моля, проверете папката на "
                                             "софтуера дали има забрана за запис.")

@@ -41,8 +41,8 @@ bool TfrmDocument::ValidateDocument()
         ShowSysMessage(*missing);
         return false;
     }
-    const auto failure = ValidateDocumentRules(document(), SystemOptions.SystemLanguage, CheckClient,
-                                               CheckClientNumber);
+    const auto failure = ValidateDocumentRules(document(), SystemOptions.SystemLanguage, OptionFlags.CheckClient,
+                                               OptionFlags.CheckClientNumber);
     if (!failure)
         return true;
     ShowSysMessage(failure->message);
@@ -205,7 +205,7 @@ bool TfrmDocument::IssueRoad(bool archive, const std::function<bool()> &askFirst
         ShowSysMessage(NumberWriteFailedText);
         return false;
     }
-    if (archive && SaveToTXTFile && !ArchiveDocument())
+    if (archive && OptionFlags.SaveToTXTFile && !ArchiveDocument())
         return false;
     return true;
 }
@@ -254,7 +254,7 @@ void TfrmDocument::IssuePDF(int mode, bool archive)
 void TfrmDocument::btnPrintClick() { IssuePrint(1, true); }
 void TfrmDocument::btnPrintCopyClick() { IssuePrint(2, false); }
 void TfrmDocument::btnPrintBothClick() { IssuePrint(3, true); }
-void TfrmDocument::btnPDFClick() { IssuePDF(PrintOriginalCopyPDF ? 3 : 1, true); }
+void TfrmDocument::btnPDFClick() { IssuePDF(OptionFlags.PrintOriginalCopyPDF ? 3 : 1, true); }
 void TfrmDocument::btnPDFCopyClick() { IssuePDF(2, false); }
 
 void TfrmDocument::miPrintBothPDFClick()
@@ -273,7 +273,7 @@ void TfrmDocument::miPrintBothPDFClick()
 
 void TfrmDocument::btnNewDocumentClick(QObject *Sender)
 {
-    if (CheckClient && ui->edtClientName->text().isEmpty())
+    if (OptionFlags.CheckClient && ui->edtClientName->text().isEmpty())
         return;
     ui->btnNewDocument->setEnabled(false);
     THourglass busy;

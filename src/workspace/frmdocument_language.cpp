@@ -93,7 +93,7 @@ void TfrmDocument::SetLanguage()
     // 3. Texts and lists.
     for (const TInterfaceText &t : interfaceTexts())
         applyInterfaceText(this, t, language);
-    ui->btnPDF->setText(pdfButtonCaption(language, PrintOriginalCopyPDF));
+    ui->btnPDF->setText(pdfButtonCaption(language, OptionFlags.PrintOriginalCopyPDF));
     ui->miCompanyRegister->menuAction()->setVisible(bg);
     refill(ui->cbDocKind, docKindItems(language));
     refill(ui->cbPaymentUntil, paymentTermItems(language));

@@ -25,9 +25,9 @@ int TfrmDocument::currentValue(const TfrmDocument *w, MenuGroup group)
     case MenuGroup::FormatPrices: return AppFormatSettings.CurrencyDecimals;
     case MenuGroup::FormatTotals: return SystemOptions.CurrencyRowTotalDecimals;
     case MenuGroup::PrintCopies: return w->ui->miPrintCopies->menuAction()->data().toInt();
-    case MenuGroup::BarcodeType: return BarcodeType;
+    case MenuGroup::BarcodeType: return OptionFlags.BarcodeType;
     case MenuGroup::PrintMode: return SystemOptions.PrintMode;
-    case MenuGroup::CompanyRegister: return CompanyRegisterGlobal ? 0 : 1; // the items' tags
+    case MenuGroup::CompanyRegister: return OptionFlags.CompanyRegisterGlobal ? 0 : 1; // the items' tags
     }
     return -1;
 }
@@ -48,9 +48,9 @@ void TfrmDocument::setValue(TfrmDocument *w, MenuGroup group, int value)
         w->ui->miPrintCopies->menuAction()->setData(value);
         SystemOptions.PrintCopies = static_cast<unsigned char>(value);
         break;
-    case MenuGroup::BarcodeType: BarcodeType = value; break;
+    case MenuGroup::BarcodeType: OptionFlags.BarcodeType = value; break;
     case MenuGroup::PrintMode: SystemOptions.PrintMode = value; break;
-    case MenuGroup::CompanyRegister: CompanyRegisterGlobal = value == 0; break;
+    case MenuGroup::CompanyRegister: OptionFlags.CompanyRegisterGlobal = value == 0; break;
     }
 }
 
@@ -155,7 +155,7 @@ void TfrmDocument::settingsValueClick(int groupIndex, QAction *Sender)
     }
 
     setValue(this, group, value);
-    const QString stored = group == MenuGroup::CompanyRegister ? switchValue(CompanyRegisterGlobal)
+    const QString stored = group == MenuGroup::CompanyRegister ? switchValue(OptionFlags.CompanyRegisterGlobal)
                                                                : QString::number(value);
     if (!storeMenuSetting(g.key, stored)) {
         setValue(this, group, previous);
@@ -209,6 +209,6 @@ void TfrmDocument::settingsMenuOpen(int groupIndex)
 
 void TfrmDocument::miGeneralSettingsClick()
 {
-    ui->miCheckClient->setChecked(CheckClient);
-    ui->miCheckClientNumber->setChecked(CheckClientNumber);
+    ui->miCheckClient->setChecked(OptionFlags.CheckClient);
+    ui->miCheckClientNumber->setChecked(OptionFlags.CheckClientNumber);
 }

@@ -46,8 +46,8 @@ bool TfrmDocument::readIntoWindow(TfrmDocument &window, DocumentReader reader, c
     for (const QString &warning : std::as_const(state.warnings))
         ShowSysMessage(warning);
     // The fiscal client talks to the server the settings name.
-    if (FiscalPrinter && !FiscalServerAddress.isEmpty())
-        FiscalPrinter->SetServerAddress(FiscalServerAddress);
+    if (FiscalPrinter && !FiscalConnection.ServerAddress.isEmpty())
+        FiscalPrinter->SetServerAddress(FiscalConnection.ServerAddress);
     if (!ok)
         qWarning("%s not read: %s", what, qPrintable(failure));
     return ok;

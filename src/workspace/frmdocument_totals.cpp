@@ -19,7 +19,7 @@
 
 bool TfrmDocument::pricesIncludeVAT() const
 {
-    return PricesWithVAT;
+    return OptionFlags.PricesWithVAT;
 }
 
 QString TfrmDocument::SelectedVATRateText() const
@@ -205,8 +205,7 @@ void TfrmDocument::edtFixingExit()
     if (SystemOptions.Fixings[size_t(index)] == text)
         return;
     SystemOptions.Fixings[size_t(index)] = text;
-    const SettingKey *key = findSettingKey(&SystemOptions.Fixings[size_t(index)]);
-    storeMenuSetting(key ? key->key : QStringLiteral("fixing_") + QString::number(index), text);
+    storeMenuSetting(settingKeyName(&SystemOptions.Fixings[size_t(index)]), text);
 }
 
 void TfrmDocument::miCorrectPriceUpClick()

@@ -67,7 +67,7 @@ QList<TMenuValueGroup> buildGroups()
             "Code128", "Code128A", "Code128B", "Code128C", "Code93", "Code93 Extended", "MSI",
             "PostNet", "Codabar", "EAN8", "EAN13", "UPC_A", "UPC_E0", "UPC_E1", "UPC_Supp2",
             "UPC_Supp5", "EAN128", "EAN128A", "EAN128B", "EAN128C"};
-        TMenuValueGroup bc{U("miBarcodeType"), settingKeyName(&BarcodeType), true, {}};
+        TMenuValueGroup bc{U("miBarcodeType"), settingKeyName(&TOptionFlags::BarcodeType), true, {}};
         for (int i = 0; i < 25; ++i)
             bc.items.append({U("miBarcode") + QString::number(i), U(barcodes[i]), i});
         g.append(bc);
@@ -79,7 +79,7 @@ QList<TMenuValueGroup> buildGroups()
                {U("miPrintMode1"), U("лв./€"), 1},
                {U("miPrintMode2"), U("€/лв."), 2},
                {U("miPrintMode3"), U("Английски език"), 3}}});
-    g.append({QStringLiteral("miCompanyRegisterSave"), settingKeyName(&CompanyRegisterGlobal), true,
+    g.append({QStringLiteral("miCompanyRegisterSave"), settingKeyName(&TOptionFlags::CompanyRegisterGlobal), true,
               {{U("miCompanyRegisterGlobal"), U("Глобален фирмен регистър"), 0},
                {U("miCompanyRegisterLocal"), U("Локален фирмен регистър"), 1}}});
     return g;
@@ -105,29 +105,29 @@ const QList<TMenuSwitch> &menuSwitches()
 {
     static const QList<TMenuSwitch> switches = {
         {U("miPricesWithVAT"), U("Работа с цени с ДДС"),
-         settingKeyName(&PricesWithVAT), &PricesWithVAT},
+         settingKeyName(&TOptionFlags::PricesWithVAT), &OptionFlags.PricesWithVAT},
         {U("miNewRowEnter"), U("Нов ред с Enter"),
-         settingKeyName(&NewRowEnter), &NewRowEnter},
+         settingKeyName(&TOptionFlags::NewRowEnter), &OptionFlags.NewRowEnter},
         {U("miAddItemCode"), U("Добавяне на арт. № при избор"),
-         settingKeyName(&AddItemCode), &AddItemCode},
+         settingKeyName(&TOptionFlags::AddItemCode), &OptionFlags.AddItemCode},
         {U("miCheckClient"), U("Проверка на клиентски полета"),
-         settingKeyName(&CheckClient), &CheckClient},
+         settingKeyName(&TOptionFlags::CheckClient), &OptionFlags.CheckClient},
         {U("miCheckClientNumber"), U("Проверка на ЕИК/ЕГН"),
-         settingKeyName(&CheckClientNumber), &CheckClientNumber},
+         settingKeyName(&TOptionFlags::CheckClientNumber), &OptionFlags.CheckClientNumber},
         {U("miSaveToTXT"), U("Запис на фактури в TXT файл"),
-         settingKeyName(&SaveToTXTFile), &SaveToTXTFile},
+         settingKeyName(&TOptionFlags::SaveToTXTFile), &OptionFlags.SaveToTXTFile},
         {U("miPrintSettingsBeforePrint"), U("Диалог с настройки преди печат"),
          settingKeyOfMenuItem(U("miPrintSettingsBeforePrint")), nullptr},
         {U("miDirectPrint"), U("Директен печат без предварителен преглед"),
          settingKeyOfMenuItem(U("miDirectPrint")), nullptr},
         {U("miOriginalCopyBoth"), U("Оригинал и копие на една страница"),
-         settingKeyName(&PrintOriginalCopy), &PrintOriginalCopy},
+         settingKeyName(&TOptionFlags::PrintOriginalCopy), &OptionFlags.PrintOriginalCopy},
         {U("miOriginalCopyBothPDF"), U("Оригинал и копие в един PDF файл"),
-         settingKeyName(&PrintOriginalCopyPDF), &PrintOriginalCopyPDF},
+         settingKeyName(&TOptionFlags::PrintOriginalCopyPDF), &OptionFlags.PrintOriginalCopyPDF},
         {U("miIncludeDiscountInPriceInvoice"), U("Включване на ТО в ед. цена във фактура"),
-         settingKeyName(&IncludeDiscountInPriceInvoice), &IncludeDiscountInPriceInvoice},
+         settingKeyName(&TOptionFlags::IncludeDiscountInPriceInvoice), &OptionFlags.IncludeDiscountInPriceInvoice},
         {U("miPrintBarcodes"), U("Печат на баркодове"),
-         settingKeyName(&PrintBarcodes), &PrintBarcodes},
+         settingKeyName(&TOptionFlags::PrintBarcodes), &OptionFlags.PrintBarcodes},
     };
     return switches;
 }

@@ -189,11 +189,11 @@ void TestCommandFile::fileNames()
     QFETCH(QString, number);
     QFETCH(QString, file);
     TempDataFolder data;
-    FiscalCommandFolder = folder;
+    FiscalConnection.CommandFolder = folder;
     QString expected = file;
     expected.replace(QStringLiteral("<data>/"), DataFolder);
     QCOMPARE(CommandFilePath(number), expected);
-    FiscalCommandFolder.clear();
+    FiscalConnection.CommandFolder.clear();
 }
 
 void TestCommandFile::unwritableFolderSaysSo()

@@ -1,3 +1,4 @@
+#include "foundation/connectionsettings.h"
 #include "foundation/options.h"
 #include "support/testlocale.h"
 
@@ -75,18 +76,18 @@ void TestOptions::dataFolderAndFileNames()
 
 void TestOptions::flagsAndFiscalStringsStartAsListed()
 {
-    CheckClient = false;
-    BarcodeType = 1;
-    FiscalPort = QStringLiteral("9000");
+    OptionFlags.CheckClient = false;
+    OptionFlags.BarcodeType = 1;
+    FiscalConnection.Port = QStringLiteral("9000");
     ResetGlobals();
-    QVERIFY(CheckClient && CheckClientNumber && NewRowEnter && CompanyRegisterGlobal);
-    QVERIFY(!PricesWithVAT && !SaveToTXTFile && !PrintOriginalCopy && !PrintOriginalCopyPDF);
-    QVERIFY(!IncludeDiscountInPriceInvoice && !PrintBarcodes && !AddItemCode);
-    QCOMPARE(BarcodeType, 5);
-    QCOMPARE(FiscalServer, QStringLiteral("localhost"));
-    QCOMPARE(FiscalPort, QStringLiteral("8001"));
-    QCOMPARE(FiscalLibraryID, QStringLiteral("1"));
-    QCOMPARE(FiscalSerialNumber, QStringLiteral("1"));
+    QVERIFY(OptionFlags.CheckClient && OptionFlags.CheckClientNumber && OptionFlags.NewRowEnter && OptionFlags.CompanyRegisterGlobal);
+    QVERIFY(!OptionFlags.PricesWithVAT && !OptionFlags.SaveToTXTFile && !OptionFlags.PrintOriginalCopy && !OptionFlags.PrintOriginalCopyPDF);
+    QVERIFY(!OptionFlags.IncludeDiscountInPriceInvoice && !OptionFlags.PrintBarcodes && !OptionFlags.AddItemCode);
+    QCOMPARE(OptionFlags.BarcodeType, 5);
+    QCOMPARE(FiscalConnection.Server, QStringLiteral("localhost"));
+    QCOMPARE(FiscalConnection.Port, QStringLiteral("8001"));
+    QCOMPARE(FiscalConnection.LibraryID, QStringLiteral("1"));
+    QCOMPARE(FiscalConnection.SerialNumber, QStringLiteral("1"));
     QVERIFY(!SettingsAreJSON);
 }
 

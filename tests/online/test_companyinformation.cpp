@@ -48,7 +48,7 @@ public:
     ~Desk()
     {
         clearEndpointURLs();
-        ResetOnlineSettings();
+        OnlineEndpoints = TOnlineEndpoints();
     }
     TfrmDocument *operator->() const { return window.get(); }
     void click() { QTest::mouseClick(control<ImageButton>(window.get(), "imgAddRegister"), Qt::LeftButton); }
@@ -122,7 +122,7 @@ private slots:
     void authCodeComesFromTheSettings()
     {
         Desk d;
-        ApplyOnlineSetting(QStringLiteral("company_info_auth_code"), QStringLiteral("other-code"));
+        OnlineEndpoints.CompanyInformationAuthCode = QStringLiteral("other-code");
         d.server.on("POST", Path, FakeHttpResponse::text("OK"));
         d.click();
         QCOMPARE(d.server.lastRequest().formField("auth_code"), QString("other-code"));
@@ -191,7 +191,7 @@ private slots:
     void localRegisterSavesTheClient()
     {
         Desk d;
-        CompanyRegisterGlobal = false;
+        OptionFlags.CompanyRegisterGlobal = false;
         d.click();
         QCOMPARE(d.server.requestCount(), 0);
         QVERIFY(d.sent());
@@ -205,7 +205,7 @@ private slots:
     void localSaveFailureIsReported()
     {
         Desk d;
-        CompanyRegisterGlobal = false;
+        OptionFlags.CompanyRegisterGlobal = false;
         QVERIFY(QDir(d.folder.path()).mkdir(QStringLiteral("my_clients.txt"))); // a folder in the file's place
         d.click();
         QCOMPARE(d.sink.messages,

@@ -40,7 +40,7 @@ public:
     ~Desk()
     {
         clearEndpointURLs();
-        ResetOnlineSettings();
+        OnlineEndpoints = TOnlineEndpoints();
         setInternetProbe(nullptr);
     }
     TfrmDocument *operator->() const { return window.get(); }
@@ -91,9 +91,9 @@ private slots:
     {
         QCOMPARE(CurrencyRatesRequestURL(),
                  "https://services.zentavor.bg/services/currency-rates/get.php?currency=all&key=" + DefaultKey);
-        QVERIFY(ApplyOnlineSetting(QStringLiteral("currency_rates_key"), QStringLiteral("abc")));
+        OnlineEndpoints.CurrencyRatesKey = QStringLiteral("abc");
         QVERIFY(CurrencyRatesRequestURL().endsWith(QStringLiteral("&key=abc")));
-        ResetOnlineSettings();
+        OnlineEndpoints = TOnlineEndpoints();
         QVERIFY(CurrencyRatesRequestURL().endsWith(DefaultKey));
     }
 

@@ -23,7 +23,7 @@ private slots:
     void cleanup()
     {
         clearEndpointURLs();
-        ResetOnlineSettings();
+        OnlineEndpoints = TOnlineEndpoints();
     }
 
     void defaults()
@@ -60,8 +60,9 @@ private slots:
         QCOMPARE(CompanyInformationAuthCode(), QString("8107kqWB#-TR"));
         QCOMPARE(UpdatePublicKey(), QString());
         const QByteArray kept = SettingsJSON->toJson();
-        for (const QString &key : OnlineSettingKeys())
-            QVERIFY2(!kept.contains(key.toLatin1()), qPrintable(key));
+        for (const SettingKey &k : settingKeys())
+            if (std::holds_alternative<QString TOnlineEndpoints::*>(k.target))
+                QVERIFY2(!kept.contains(k.key.toLatin1()), qPrintable(k.key));
     }
 
     void legacyFileSetsThem()

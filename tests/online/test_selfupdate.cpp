@@ -70,14 +70,14 @@ struct Shop {
                                                | QFile::ReadGroup | QFile::ExeGroup);
         setUpdateProgramFile(programFile);
         setEndpointURL(QStringLiteral("update"), server.url(UpdatePath));
-        ApplyOnlineSetting(QStringLiteral("update_public_key"), QString::fromLatin1(key.publicKey().toBase64()));
+        OnlineEndpoints.UpdatePublicKey = QString::fromLatin1(key.publicKey().toBase64());
         serve(NewProgram, key.sign(NewProgram).toBase64());
     }
     ~Shop()
     {
         setUpdateProgramFile(QString());
         clearEndpointURLs();
-        ResetOnlineSettings();
+        OnlineEndpoints = TOnlineEndpoints();
     }
     // The program and the signature the service hands out; an empty signature is a 404.
     void serve(const QByteArray &program, const QByteArray &signature, int programStatus = 200)
@@ -202,7 +202,7 @@ private slots:
         else if (what == "other key")
             s.serve(NewProgram, SigningKey().sign(NewProgram).toBase64());
         else if (what == "no key")
-            ApplyOnlineSetting(QStringLiteral("update_public_key"), QString());
+            OnlineEndpoints.UpdatePublicKey.clear();
         else if (what == "404")
             s.serve("Not Found", s.key.sign("Not Found").toBase64(), 404);
         else if (what == "empty")

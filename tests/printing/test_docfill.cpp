@@ -310,7 +310,7 @@ private slots:
         QFETCH(int, printMode);
         QFETCH(bool, barcodes);
         SystemOptions.PrintMode = printMode;
-        PrintBarcodes = barcodes;
+        OptionFlags.PrintBarcodes = barcodes;
         Document d = docfixture::invoice();
         d.tradeDocument = true;
         d.paymentNote = u"Да се плати до края на месеца."_s;
@@ -614,7 +614,7 @@ private slots:
         QFETCH(bool, fold);
         QFETCH(QString, discount);
         QFETCH(int, language);
-        IncludeDiscountInPriceInvoice = fold;
+        OptionFlags.IncludeDiscountInPriceInvoice = fold;
         Document d = docfixture::invoice();
         d.kind = TBrisolType(kind);
         d.rows = {row(u"Стол"_s, u"2"_s, u"10,00"_s, discount)};
@@ -728,7 +728,7 @@ private slots:
     void pricesWithVat()
     {
         // With prices including VAT the rows print the net price taken out of them.
-        PricesWithVAT = true;
+        OptionFlags.PricesWithVAT = true;
         Document d = docfixture::invoice();
         d.pricesWithVAT = true;
         d.rows = {row(u"Лампа"_s, u"2"_s, u"12,00"_s)};
@@ -771,8 +771,8 @@ private slots:
         QFETCH(int, barcodeType);
         QFETCH(int, expectedType);
         QFETCH(bool, plainDigitsEncode);
-        PrintBarcodes = true;
-        BarcodeType = barcodeType;
+        OptionFlags.PrintBarcodes = true;
+        OptionFlags.BarcodeType = barcodeType;
         Document d = docfixture::invoice();
         d.rows = {row(u"A"_s, u"1"_s, u"1,00"_s, QString(), 70, u"3800000000010"_s), row(u"B"_s, u"1"_s, u"1,00"_s),
                   row(u"C"_s, u"1"_s, u"1,00"_s, QString(), 70, u"3800000000027"_s)};

@@ -106,7 +106,7 @@ private slots:
     {
         if (!have("pdftoppm") || !have("zbarimg"))
             QSKIP("pdftoppm or zbarimg is not installed");
-        PrintBarcodes = true;
+        OptionFlags.PrintBarcodes = true;
         Document d = docfixture::invoice();
         d.rows = {row(u"Настолна лампа"_s, u"2"_s, u"12,50"_s, QString(), 70, u"3800123456789"_s)};
         const QString path = write(d, plPrimary, u"barcode"_s);

@@ -74,7 +74,7 @@ private slots:
         docfixture::setCompany();
         m_window->setDocument(docfixture::invoice());
         // The fixture's client identifier is no valid one; these tests are about printing.
-        CheckClientNumber = false;
+        OptionFlags.CheckClientNumber = false;
         m_sink->messages.clear();
     }
     void cleanup()
@@ -118,7 +118,7 @@ private slots:
         QVERIFY(file.readAll().startsWith("%PDF-"));
 
         // Original and copy in one file: the name says neither.
-        PrintOriginalCopyPDF = true;
+        OptionFlags.PrintOriginalCopyPDF = true;
         m_output->answer.clear(); // cancelled: nothing written, nothing said
         QTest::mouseClick(button("btnPDF"), Qt::LeftButton);
         QCOMPARE(m_output->proposals.last(), u"invoice-0000000123-05.03.2026-123456789.pdf"_s);

@@ -107,7 +107,7 @@ void TestPrintCommands::copiesInOneReport()
     QFETCH(int, mode);
     QFETCH(int, copies);
     QFETCH(QStringList, titles);
-    PrintOriginalCopy = false;
+    OptionFlags.PrintOriginalCopy = false;
     PrintChoice choice;
     choice.copies = copies;
     const PrintResult r = PrintDocument(docfixture::invoice(), btInvoice, mode, plPrimary, true, choice);
@@ -118,7 +118,7 @@ void TestPrintCommands::copiesInOneReport()
 
 void TestPrintCommands::copyFollowsOnTheSameSheetWhenThereIsRoom()
 {
-    PrintOriginalCopy = true;
+    OptionFlags.PrintOriginalCopy = true;
     PrintChoice choice;
     choice.copies = 1;
     PrintDocument(docfixture::invoice(), btInvoice, 3, plPrimary, true, choice);
@@ -127,7 +127,7 @@ void TestPrintCommands::copyFollowsOnTheSameSheetWhenThereIsRoom()
 
 void TestPrintCommands::longOriginalPutsTheCopyOnANewSheet()
 {
-    PrintOriginalCopy = true;
+    OptionFlags.PrintOriginalCopy = true;
     Document doc = docfixture::invoice();
     for (int i = 0; i < 12; ++i)
         doc.rows << docfixture::row(QStringLiteral("Артикул %1").arg(i), QStringLiteral("1"), QStringLiteral("1,00"));

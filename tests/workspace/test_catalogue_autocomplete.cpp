@@ -197,9 +197,9 @@ private slots:
         QFETCH(bool, withVat);
         QFETCH(bool, itemCode);
         Desk d;
-        PricesWithVAT = withVat; // the option; the menu item only shows it
+        OptionFlags.PricesWithVAT = withVat; // the option; the menu item only shows it
         control<QAction>(d.window.get(), "miPricesWithVAT")->setChecked(withVat);
-        AddItemCode = itemCode;
+        OptionFlags.AddItemCode = itemCode;
         d.typeName("кафе");
         QTest::mouseClick(d.list->viewport(), Qt::LeftButton, {},
                           d.list->visualItemRect(d.list->topLevelItem(0)).center());

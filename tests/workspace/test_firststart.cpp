@@ -291,15 +291,15 @@ void TestFirstStart::emptyFolderChoicesComeBackAfterARestart()
         QCOMPARE(s.ticked("miBarcodeType"), QStringList{"miBarcode15"});
         QCOMPARE(s.ticked("miPrintMode"), QStringList{"miPrintMode3"});
         QCOMPARE(s.ticked("miCompanyRegisterSave"), QStringList{"miCompanyRegisterLocal"});
-        QVERIFY(control<QAction>(&w, "miSaveToTXT")->isChecked() && SaveToTXTFile);
+        QVERIFY(control<QAction>(&w, "miSaveToTXT")->isChecked() && OptionFlags.SaveToTXTFile);
         emit control<QMenu>(&w, "miGeneralSettings")->aboutToShow();
-        QVERIFY(!control<QAction>(&w, "miCheckClient")->isChecked() && !CheckClient);
+        QVERIFY(!control<QAction>(&w, "miCheckClient")->isChecked() && !OptionFlags.CheckClient);
         QVERIFY(control<QAction>(&w, "miFDeviceUSN")->isChecked());
         QCOMPARE(s.switchesNotShowingTheirOption(), QStringList());
-        QCOMPARE(FiscalServer, QStringLiteral("192.168.1.5"));
-        QCOMPARE(FiscalPort, QStringLiteral("4444"));
-        QCOMPARE(FiscalLibraryID, QStringLiteral("2"));
-        QCOMPARE(FiscalSerialNumber, QStringLiteral("DT123456"));
+        QCOMPARE(FiscalConnection.Server, QStringLiteral("192.168.1.5"));
+        QCOMPARE(FiscalConnection.Port, QStringLiteral("4444"));
+        QCOMPARE(FiscalConnection.LibraryID, QStringLiteral("2"));
+        QCOMPARE(FiscalConnection.SerialNumber, QStringLiteral("DT123456"));
         QCOMPARE(FiscalPrinter->ServerAddress(), QStringLiteral("http://192.168.1.5:4444/printers/"));
         QCOMPARE(sink.messages, QStringList());
     }
@@ -406,8 +406,8 @@ void TestFirstStart::legacyFileInTheCodePageIsReadAndKeptByteForByte()
         QCOMPARE(control<LineEdit>(&w, "edtIBAN")->text(), QStringLiteral("BG18RZBB91550123456789"));
         QCOMPARE(control<LineEdit>(&w, "edtBank")->text(), U("Райфайзенбанк"));
         QCOMPARE(control<LineEdit>(&w, "edtPlace")->text(), U("Пловдив"));
-        QCOMPARE(FiscalServer, QStringLiteral("10.0.0.2"));
-        QCOMPARE(FiscalPort, QStringLiteral("8001"));
+        QCOMPARE(FiscalConnection.Server, QStringLiteral("10.0.0.2"));
+        QCOMPARE(FiscalConnection.Port, QStringLiteral("8001"));
         s.pick("miLanguageEN");
         QCOMPARE(control<QLabel>(&w, "lblClientName")->text(), QStringLiteral("Client"));
         QCOMPARE(sink.messages, QStringList());
@@ -578,8 +578,8 @@ void TestFirstStart::unwritableSettingsLoseNothing()
         QCOMPARE(int(w.document().kind), int(btInvoice));
         QCOMPARE(control<QLabel>(&w, "lblClientName")->text(), U("Клиент"));
         QVERIFY(!control<QAction>(&w, "miFDeviceUSN")->isChecked());
-        QCOMPARE(FiscalServer, QStringLiteral("localhost"));
-        QCOMPARE(FiscalLibraryID, QStringLiteral("1"));
+        QCOMPARE(FiscalConnection.Server, QStringLiteral("localhost"));
+        QCOMPARE(FiscalConnection.LibraryID, QStringLiteral("1"));
         QCOMPARE(FiscalPrinter->ServerAddress(), QStringLiteral("http://localhost:8001/printers/"));
     }
     QCOMPARE(folder.read(file), bytes);
@@ -603,7 +603,7 @@ void TestFirstStart::damagedSettingsFileTakesNoChoice()
         QCOMPARE(control<ClickableLabel>(&w, "Label1")->text(), U("Файлът с настройки е повреден."));
         QCOMPARE(control<QLabel>(&w, "lblClientName")->text(), U("Клиент"));
         QVERIFY(!control<QAction>(&w, "miFDeviceUSN")->isChecked());
-        QCOMPARE(FiscalServer, QStringLiteral("localhost"));
+        QCOMPARE(FiscalConnection.Server, QStringLiteral("localhost"));
         sink.messages.clear();
         s.pick("miLanguageEN");
         s.pick("miFDeviceUSN");

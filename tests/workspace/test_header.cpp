@@ -127,7 +127,7 @@ void TestHeader::kindShowsItsFields()
     TfrmDocument w;
     if (english)
         control<QAction>(&w, "miLanguageEN")->trigger();
-    PrintOriginalCopyPDF = originalCopyPDF;
+    OptionFlags.PrintOriginalCopyPDF = originalCopyPDF;
     // Start from another kind so that nothing is left as the start-up set it.
     choose(control<QComboBox>(&w, "cbDocKind"), kind == 0 ? 3 : 0);
     choose(control<QComboBox>(&w, "cbDocKind"), kind);

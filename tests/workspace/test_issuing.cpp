@@ -300,8 +300,8 @@ void TestIssuing::numberToOffer()
 
 void TestIssuing::failedRuleFocusesItsField()
 {
-    CheckClient = true;
-    CheckClientNumber = false;
+    OptionFlags.CheckClient = true;
+    OptionFlags.CheckClientNumber = false;
     control<LineEdit>(m_window.get(), "edtClientEIK")->setText(QStringLiteral("123"));
     QTest::mouseClick(control<QPushButton>(m_window.get(), "btnPrint"), Qt::LeftButton);
     QCOMPARE(m_sink->messages, QStringList{QStringLiteral("Не е въведено име на клиент!")});
@@ -398,7 +398,7 @@ void TestIssuing::cancelledDialogCommitsNothing()
 {
     QFETCH(QString, button);
     QFETCH(bool, direct);
-    SaveToTXTFile = true;
+    OptionFlags.SaveToTXTFile = true;
     control<QAction>(m_window.get(), "miDirectPrint")->setChecked(direct);
     control<QAction>(m_window.get(), "miPrintSettingsBeforePrint")->setChecked(direct);
     m_output->printerChosen = false;
@@ -546,7 +546,7 @@ void TestIssuing::noSupplierNoDocument()
 
 void TestIssuing::newDocumentNeedsAClientName()
 {
-    CheckClient = true;
+    OptionFlags.CheckClient = true;
     control<QPushButton>(m_window.get(), "btnNewDocument")->setEnabled(true);
     control<LineEdit>(m_window.get(), "edtDocNumber")->setText(QStringLiteral("77"));
     m_window->btnNewDocumentClick(control<QPushButton>(m_window.get(), "btnNewDocument"));

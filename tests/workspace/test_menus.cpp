@@ -60,20 +60,20 @@ private slots:
         QTest::addColumn<QString>("key");
         QTest::addColumn<void *>("flag"); // nullptr: the tick is the option
 
-        QTest::addRow("prices with VAT") << "miPricesWithVAT" << "prices_with_vat" << (void *)&PricesWithVAT;
-        QTest::addRow("new row with Enter") << "miNewRowEnter" << "new_row_enter" << (void *)&NewRowEnter;
-        QTest::addRow("item code") << "miAddItemCode" << "add_item_code" << (void *)&AddItemCode;
-        QTest::addRow("check client") << "miCheckClient" << "check_client" << (void *)&CheckClient;
-        QTest::addRow("check EIK") << "miCheckClientNumber" << "check_client_number" << (void *)&CheckClientNumber;
-        QTest::addRow("archive") << "miSaveToTXT" << "save_to_txt_file" << (void *)&SaveToTXTFile;
+        QTest::addRow("prices with VAT") << "miPricesWithVAT" << "prices_with_vat" << (void *)&OptionFlags.PricesWithVAT;
+        QTest::addRow("new row with Enter") << "miNewRowEnter" << "new_row_enter" << (void *)&OptionFlags.NewRowEnter;
+        QTest::addRow("item code") << "miAddItemCode" << "add_item_code" << (void *)&OptionFlags.AddItemCode;
+        QTest::addRow("check client") << "miCheckClient" << "check_client" << (void *)&OptionFlags.CheckClient;
+        QTest::addRow("check EIK") << "miCheckClientNumber" << "check_client_number" << (void *)&OptionFlags.CheckClientNumber;
+        QTest::addRow("archive") << "miSaveToTXT" << "save_to_txt_file" << (void *)&OptionFlags.SaveToTXTFile;
         QTest::addRow("print dialog") << "miPrintSettingsBeforePrint" << "settings_before_print" << (void *)nullptr;
         QTest::addRow("direct print") << "miDirectPrint" << "direct_print" << (void *)nullptr;
-        QTest::addRow("original and copy") << "miOriginalCopyBoth" << "print_original_copy" << (void *)&PrintOriginalCopy;
+        QTest::addRow("original and copy") << "miOriginalCopyBoth" << "print_original_copy" << (void *)&OptionFlags.PrintOriginalCopy;
         QTest::addRow("original and copy PDF") << "miOriginalCopyBothPDF" << "print_original_copy_pdf"
-                                               << (void *)&PrintOriginalCopyPDF;
+                                               << (void *)&OptionFlags.PrintOriginalCopyPDF;
         QTest::addRow("discount in price") << "miIncludeDiscountInPriceInvoice" << "include_discount_in_price_invoice"
-                                           << (void *)&IncludeDiscountInPriceInvoice;
-        QTest::addRow("barcodes") << "miPrintBarcodes" << "print_barcodes" << (void *)&PrintBarcodes;
+                                           << (void *)&OptionFlags.IncludeDiscountInPriceInvoice;
+        QTest::addRow("barcodes") << "miPrintBarcodes" << "print_barcodes" << (void *)&OptionFlags.PrintBarcodes;
     }
     void switchTurnsOptionAndStoresIt()
     {
@@ -156,11 +156,11 @@ private slots:
         } else if (key == "print_copies") {
             QCOMPARE(control<QMenu>(&w, "miPrintCopies")->menuAction()->data().toInt(), v);
         } else if (key == "barcode_type") {
-            QCOMPARE(BarcodeType, v);
+            QCOMPARE(OptionFlags.BarcodeType, v);
         } else if (key == "print_mode") {
             QCOMPARE(SystemOptions.PrintMode, v);
         } else if (key == "company_register_global") {
-            QCOMPARE(CompanyRegisterGlobal, v == 1);
+            QCOMPARE(OptionFlags.CompanyRegisterGlobal, v == 1);
         }
         auto *menu = qobject_cast<QMenu *>(a->parent());
         QVERIFY(menu);
@@ -223,7 +223,7 @@ private slots:
         emit control<QMenu>(&w, "miFormatPrices")->aboutToShow();
         QCOMPARE(ticked(control<QMenu>(&w, "miFormatPrices")), QStringList{"miFormatPrices4"});
 
-        CompanyRegisterGlobal = false;
+        OptionFlags.CompanyRegisterGlobal = false;
         emit control<QMenu>(&w, "miCompanyRegisterSave")->aboutToShow();
         QCOMPARE(ticked(control<QMenu>(&w, "miCompanyRegisterSave")), QStringList{"miCompanyRegisterLocal"});
 
@@ -234,8 +234,8 @@ private slots:
         QCOMPARE(ticked(control<QMenu>(&w, "miPrimaryDocument")), QStringList{"miDocOffer"});
         QCOMPARE(stored(f.folder, "doc_type"), QString("0"));
 
-        CheckClient = false;
-        CheckClientNumber = true;
+        OptionFlags.CheckClient = false;
+        OptionFlags.CheckClientNumber = true;
         emit control<QMenu>(&w, "miGeneralSettings")->aboutToShow();
         QVERIFY(!control<QAction>(&w, "miCheckClient")->isChecked());
         QVERIFY(control<QAction>(&w, "miCheckClientNumber")->isChecked());
@@ -356,9 +356,9 @@ private slots:
         sink.messages.clear();
         const QByteArray before = folder.read("settings.json");
 
-        const bool vat = PricesWithVAT;
+        const bool vat = OptionFlags.PricesWithVAT;
         control<QAction>(&w, "miPricesWithVAT")->trigger();
-        QCOMPARE(PricesWithVAT, vat);
+        QCOMPARE(OptionFlags.PricesWithVAT, vat);
         QCOMPARE(control<QAction>(&w, "miPricesWithVAT")->isChecked(), vat);
         QCOMPARE(AppFormatSettings.CurrencyDecimals, 2);
         QCOMPARE(sink.messages.size(), 1);

@@ -27,7 +27,7 @@ using namespace typing;
 // A window on screen with archiving on, so the number field can take and lose the focus.
 void prepare(TfrmDocument &w)
 {
-    SaveToTXTFile = true;
+    OptionFlags.SaveToTXTFile = true;
     control<QAction>(&w, "miSaveToTXT")->setChecked(true);
     w.show();
     QApplication::setActiveWindow(&w);

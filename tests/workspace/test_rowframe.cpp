@@ -243,13 +243,13 @@ void TestRowFrame::leavingAnEdit()
 
 void TestRowFrame::enterAddsRowOrMovesOn()
 {
-    NewRowEnter = true;
+    OptionFlags.NewRowEnter = true;
     QTest::keyClick(m_row->edtQuantity, Qt::Key_Return);
     QTest::keyClick(m_row->edtDiscount, Qt::Key_Enter);
     QCOMPARE(m_addRows, 2);
     QCOMPARE(m_nextFrames, 0);
 
-    NewRowEnter = false;
+    OptionFlags.NewRowEnter = false;
     QApplication::setActiveWindow(m_row.get());
     QVERIFY(QTest::qWaitForWindowActive(m_row.get()));
     m_row->edtQuantity->setFocus();

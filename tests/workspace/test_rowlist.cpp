@@ -114,7 +114,7 @@ void TestRowList::twoRowsAtEachRate()
 {
     QFETCH(int, rateIndex);
     QFETCH(bool, pricesWithVAT);
-    PricesWithVAT = pricesWithVAT; // the option; the menu item only shows it
+    OptionFlags.PricesWithVAT = pricesWithVAT; // the option; the menu item only shows it
     control<QAction>(m_window.get(), "miPricesWithVAT")->setChecked(pricesWithVAT);
     m_window->AddRows(1);
     fillRow(0, "2", "12,5");
@@ -141,7 +141,7 @@ void TestRowList::hundredRowsIsTheLimit()
     QVERIFY(control<ImageButton>(m_window.get(), "imgDocRowAdd")->isHidden());
     QCOMPARE(row(99)->lblNumber->text(), QStringLiteral("100"));
 
-    NewRowEnter = true;
+    OptionFlags.NewRowEnter = true;
     QTest::keyClick(row(0)->edtQuantity, Qt::Key_Return);
     m_window->imgDocRowAddClick();
     control<QAction>(m_window.get(), "N11")->trigger();
@@ -258,7 +258,7 @@ void TestRowList::headerButtonCarriesTheDiscount()
     QCOMPARE(row(1)->edtDiscount->text(), QStringLiteral("15"));
     QCOMPARE(row(1)->ArticleObject.Discount, 15.0);
 
-    NewRowEnter = true;
+    OptionFlags.NewRowEnter = true;
     QTest::keyClick(row(1)->edtPrice, Qt::Key_Return);
     QCOMPARE(rowFrames(m_window.get()).size(), 3);
     QCOMPARE(row(2)->edtDiscount->text(), QString());

@@ -65,7 +65,7 @@ private slots:
     {
         ResetLastNumbers();
         SettingsJSON.reset();
-        FiscalServerAddress.clear();
+        FiscalConnection.ServerAddress.clear();
     }
 
     void minimalDocumentAddsMissingKeysAndWritesExactBytes();
@@ -115,8 +115,8 @@ void TestSettings::minimalDocumentAddsMissingKeysAndWritesExactBytes()
     QVERIFY2(ReadSettingsDocument(SettingsFileName, w, &failure), qPrintable(failure));
     QCOMPARE(SystemOptions.CompanyName, QStringLiteral("Тест ООД"));
     QCOMPARE(w.docNumber, QStringLiteral("42"));
-    QCOMPARE(FiscalServerAddress, QStringLiteral("http://localhost:8001/"));
-    QCOMPARE(BarcodeType, 5);
+    QCOMPARE(FiscalConnection.ServerAddress, QStringLiteral("http://localhost:8001/"));
+    QCOMPARE(OptionFlags.BarcodeType, 5);
     // Nothing reaches the disk until the first write.
     QCOMPARE(folder.read(QStringLiteral("settings.json")), original);
 
@@ -292,17 +292,17 @@ void TestSettings::valueKinds()
     QString failure;
     QVERIFY2(ReadSettingsDocument(SettingsFileName, w, &failure), qPrintable(failure));
     QCOMPARE(w.printCopies, 3);
-    QVERIFY(!PricesWithVAT);
+    QVERIFY(!OptionFlags.PricesWithVAT);
     QVERIFY(!w.ticks.value(QStringLiteral("miPricesWithVAT")));
-    QVERIFY(!PrintBarcodes);
-    QVERIFY(NewRowEnter);
+    QVERIFY(!OptionFlags.PrintBarcodes);
+    QVERIFY(OptionFlags.NewRowEnter);
     QVERIFY(w.ticks.value(QStringLiteral("miNewRowEnter")));
     QCOMPARE(w.docType, btInvoice); // the first doc_type counts
     QCOMPARE(SystemOptions.Fixings[1], QStringLiteral("1,95583"));
     QCOMPARE(SystemOptions.Fixings[2], QStringLiteral("3"));
     QCOMPARE(SystemOptions.Fixings[0], QString());
     QCOMPARE(SystemOptions.Row2Text, QStringLiteral("null"));
-    QCOMPARE(BarcodeType, 15);
+    QCOMPARE(OptionFlags.BarcodeType, 15);
 
     for (const QByteArray &digits : {QByteArray("\"price_digits\": 2.5"), QByteArray("\"price_digits\": \"2,5\"")}) {
         QVERIFY(folder.write(QStringLiteral("settings.json"), minimalWith("\"price_digits\": 2", digits)));
@@ -326,7 +326,7 @@ void TestSettings::accountsAndFiscalAddress()
     const auto *account = w.accounts.objectAs<TAccountObject>(0);
     QVERIFY(account);
     QCOMPARE(account->BIC, QStringLiteral("BNBGBGSD"));
-    QCOMPARE(FiscalServerAddress, QStringLiteral("http://10.0.0.5:4444/"));
+    QCOMPARE(FiscalConnection.ServerAddress, QStringLiteral("http://10.0.0.5:4444/"));
     // Pairs nobody reads stay, the missing ones are appended after them.
     const JsonValue *fiscal = SettingsJSON->find(QStringLiteral("fiscal_device"));
     QStringList names;
@@ -479,12 +479,12 @@ void TestSettings::legacyFileRules()
     QCOMPARE(w.docNumber, QStringLiteral("42")); // kinds 0 to 2 share slot 0
     QCOMPARE(LastNumbers[6], QStringLiteral("10"));
     QCOMPARE(LastNumbers[3], QStringLiteral("1"));
-    QVERIFY(!CompanyRegisterGlobal);
+    QVERIFY(!OptionFlags.CompanyRegisterGlobal);
     QVERIFY(w.ticks.value(QStringLiteral("miCompanyRegisterLocal")));
     QVERIFY(!w.ticks.value(QStringLiteral("miCompanyRegisterGlobal")));
-    QVERIFY(NewRowEnter);
+    QVERIFY(OptionFlags.NewRowEnter);
     QCOMPARE(w.accounts.lines(), QStringList{QStringLiteral("BG80BNBG96611020345678 (БНБ)")});
-    QCOMPARE(FiscalServerAddress, QStringLiteral("http://192.168.0.2:8001/"));
+    QCOMPARE(FiscalConnection.ServerAddress, QStringLiteral("http://192.168.0.2:8001/"));
     QVERIFY(sink.messages.isEmpty());
 
     // A write goes into the same file, which stays UTF-16.
@@ -508,11 +508,11 @@ void TestSettings::legacyEmptyFileGivesDefaults()
     QCOMPARE(SystemOptions.MeasureID, 70);
     QCOMPARE(SystemOptions.SystemLanguage, slBG);
     QCOMPARE(SystemOptions.CurrencyRowTotalDecimals, 2);
-    QVERIFY(CompanyRegisterGlobal && CheckClient && CheckClientNumber);
-    QVERIFY(!PricesWithVAT);
+    QVERIFY(OptionFlags.CompanyRegisterGlobal && OptionFlags.CheckClient && OptionFlags.CheckClientNumber);
+    QVERIFY(!OptionFlags.PricesWithVAT);
     for (const QString &n : LastNumbers)
         QCOMPARE(n, QStringLiteral("1"));
-    QCOMPARE(FiscalServerAddress, QStringLiteral("http://localhost:8001/"));
+    QCOMPARE(FiscalConnection.ServerAddress, QStringLiteral("http://localhost:8001/"));
     QVERIFY(w.accounts.isEmpty());
     QVERIFY(sink.messages.isEmpty());
 }
@@ -688,7 +688,7 @@ void TestSettings::valuesWithoutMeaningTakeTheDefault()
         if (key == "price_digits") return AppFormatSettings.CurrencyDecimals;
         if (key == "rows_in_document") return SystemOptions.RowsInDocument;
         if (key == "print_copies") return w.printCopies;
-        if (key == "barcode_type") return BarcodeType;
+        if (key == "barcode_type") return OptionFlags.BarcodeType;
         if (key == "print_mode") return SystemOptions.PrintMode;
         if (key == "currency") return SystemOptions.Currency;
         return -12345;
@@ -771,22 +771,22 @@ void TestSettings::onlineAddressesAreReadFromBothFiles()
 {
     TempDataFolder folder;
     RecordingMessageSink sink;
-    ResetOnlineSettings();
+    OnlineEndpoints = TOnlineEndpoints();
     QVERIFY(folder.write(QStringLiteral("settings.json"),
                          settingsSection("\"vies_url\": \"https://vies.test/\"")));
     TWindowSettings w;
     QVERIFY(ReadSettingsDocument(SettingsFileName, w));
-    QCOMPARE(ViesURLSetting, QStringLiteral("https://vies.test/"));
-    QCOMPARE(CurrencyRatesKeySetting, QString());
+    QCOMPARE(OnlineEndpoints.ViesURL, QStringLiteral("https://vies.test/"));
+    QCOMPARE(OnlineEndpoints.CurrencyRatesKey, QString());
     // Absent keys are not added to the document.
     QVERIFY(!SettingsJSON->find(QStringLiteral("settings"))->find(QStringLiteral("currency_rates_key")));
 
     QVERIFY(folder.write(QStringLiteral("zentavor.cnf"), "[settings]\r\ncurrency_rates_key=abc\r\n"));
     TWindowSettings legacy;
     QVERIFY(ReadLegacyDocument(ConfigFileName, legacy));
-    QCOMPARE(CurrencyRatesKeySetting, QStringLiteral("abc"));
-    QCOMPARE(ViesURLSetting, QString()); // absent: the built-in address
-    ResetOnlineSettings();
+    QCOMPARE(OnlineEndpoints.CurrencyRatesKey, QStringLiteral("abc"));
+    QCOMPARE(OnlineEndpoints.ViesURL, QString()); // absent: the built-in address
+    OnlineEndpoints = TOnlineEndpoints();
 }
 
 QTEST_MAIN(TestSettings)
