@@ -1,5 +1,6 @@
 #include "document/issuing.h"
 
+#include "document/settingskeys.h"
 #include "foundation/identifiers.h"
 
 #include <limits>
@@ -59,24 +60,14 @@ bool IsWholeNumber(const QString &text)
 
 QString CounterKey(int kindIndex)
 {
-    switch (kindIndex) {
-    case btInvoice:
-    case btCredit:
-    case btDebit:
-        return QStringLiteral("last_number");
-    case btProinvoice:
-        return QStringLiteral("last_number_proinvoice");
-    case btReceipt:
-        return QStringLiteral("last_number_receipt");
-    case btProtocol:
-        return QStringLiteral("last_number_protocol");
-    case btOffer:
-        return QStringLiteral("last_number_offer");
-    case btOrder:
-        return QStringLiteral("last_number_order");
-    default:
+    if (kindIndex < btInvoice || kindIndex > btOrder)
         return QString();
-    }
+    // Invoices, credit and debit notes share the first counter.
+    const int slot = kindIndex <= btDebit ? 0 : kindIndex;
+    for (const SettingKey &k : settingKeys())
+        if (k.type == SettingType::LastNumber && k.counterSlot == slot)
+            return k.key;
+    return QString();
 }
 
 std::optional<QString> NextDocumentNumber(const QString &issued)

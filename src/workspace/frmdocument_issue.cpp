@@ -3,6 +3,7 @@
 // new-document command that offers the next number.
 #include "workspace/frmdocument.h"
 #include "workspace/frmdocument_controls.h"
+#include "document/settingskeys.h"
 
 #include "foundation/clientlist.h"
 #include "foundation/hourglass.h"
@@ -68,7 +69,7 @@ bool TfrmDocument::DecideDocumentNumber()
     // A look at the counter as it is now, without writing it.
     std::optional<QString> stored;
     const SettingsWriteStatus status =
-        UpdateSetting(QStringLiteral("settings"), key, [&](const std::optional<QString> &now) -> std::optional<QString> {
+        UpdateSetting(settingSectionName(SettingSection::Settings), key, [&](const std::optional<QString> &now) -> std::optional<QString> {
             stored = now;
             return std::nullopt;
         });
@@ -129,7 +130,7 @@ bool TfrmDocument::CommitDocumentNumber()
         QString lastIssued; // the stored counter when it is ahead of a number issued again
         NumberCheck check;
         const SettingsWriteStatus status = UpdateSetting(
-            QStringLiteral("settings"), key, [&](const std::optional<QString> &stored) -> std::optional<QString> {
+            settingSectionName(SettingSection::Settings), key, [&](const std::optional<QString> &stored) -> std::optional<QString> {
                 if (again) {
                     qint64 mine = 0, theirs = 0;
                     if (stored && ParseWholeNumber(*stored, theirs) && ParseWholeNumber(shown, mine) && theirs >= mine) {
