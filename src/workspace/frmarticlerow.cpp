@@ -14,8 +14,6 @@
 
 #include <exception>
 
-int RowLineHeight = 24;
-int RowMargin = 3;
 
 namespace {
 
@@ -145,8 +143,6 @@ TfrmArticleRowBrisol::TfrmArticleRowBrisol(QWidget *parent) : QFrame(parent)
     FLockCalculate = false;
     HeightIndex = 1;
     lblPriceCurrency->setText(SystemOptions.CurrencySufix);
-    RowLineHeight = 24;
-    RowMargin = 3;
     layoutControls();
 }
 

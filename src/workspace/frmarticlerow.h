@@ -15,8 +15,8 @@ class TfrmArticleRowBrisol;
 
 // Height of one line of a row's name and the margin around it; the window stacks the
 // rows with them.
-extern int RowLineHeight; // 24
-extern int RowMargin;     // 3
+inline constexpr int RowLineHeight = 24;
+inline constexpr int RowMargin = 3;
 
 class TfrmArticleRowBrisol : public QFrame {
     Q_OBJECT
