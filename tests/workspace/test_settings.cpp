@@ -79,6 +79,8 @@ private slots:
     void lastNumbers();
     void valuesOutsideTheirRangeKeepTheStartValue();
     void valueKinds();
+    void numbersKeepTheirJsonTextThroughAWrite_data();
+    void numbersKeepTheirJsonTextThroughAWrite();
     void accountsAndFiscalAddress();
     void firstOfTwoDuplicateKeysCounts();
     void failedSaveKeepsTheOldFile();
@@ -308,6 +310,47 @@ void TestSettings::valueKinds()
         TWindowSettings bad;
         QVERIFY2(!ReadSettingsDocument(SettingsFileName, bad), digits.constData());
     }
+}
+
+void TestSettings::numbersKeepTheirJsonTextThroughAWrite_data()
+{
+    QTest::addColumn<QByteArray>("locale"); // the C library's, as the application object sets it
+    QTest::addColumn<QByteArray>("number");
+    QTest::addColumn<QString>("shown"); // the rate as the reading takes it
+    for (const QByteArray &locale : {QByteArray("bg_BG.UTF-8"), QByteArray("C.UTF-8")}) {
+        QTest::addRow("fraction, %s", locale.constData()) << locale << QByteArray("1.95583") << "1,95583";
+        QTest::addRow("whole with fraction, %s", locale.constData()) << locale << QByteArray("3.0") << "3";
+        QTest::addRow("exponent, %s", locale.constData()) << locale << QByteArray("1e-3") << "0,001";
+        QTest::addRow("negative, %s", locale.constData()) << locale << QByteArray("-0.5") << "-0,5";
+    }
+}
+
+// A ready-made file may hold a rate as a JSON number. Writing any other key keeps the
+// number as the file wrote it, and the file still reads.
+void TestSettings::numbersKeepTheirJsonTextThroughAWrite()
+{
+    QFETCH(QByteArray, locale);
+    QFETCH(QByteArray, number);
+    QFETCH(QString, shown);
+    const CLocaleScope scope(locale);
+    QVERIFY2(scope.ok(), "the system lacks the locale " + locale);
+    TempDataFolder folder;
+    RecordingMessageSink sink;
+    QVERIFY(folder.write(QStringLiteral("settings.json"), settingsSection("\"fixing_1\": " + number)));
+    TWindowSettings w;
+    QString failure;
+    QVERIFY2(ReadSettingsDocument(SettingsFileName, w, &failure), qPrintable(failure));
+    QCOMPARE(SystemOptions.Fixings[1], shown);
+    SettingsAreJSON = true;
+    QVERIFY(WriteSetting(QStringLiteral("settings"), QStringLiteral("print_barcodes"), QStringLiteral("1")));
+    const QByteArray written = folder.read(QStringLiteral("settings.json"));
+    QVERIFY2(written.contains("\"fixing_1\":" + number + ","), written.constData());
+    QVERIFY(JsonValue::parse(written));
+    TWindowSettings again;
+    QVERIFY2(ReadSettingsDocument(SettingsFileName, again, &failure), qPrintable(failure));
+    QCOMPARE(SystemOptions.Fixings[1], shown);
+    QVERIFY(PrintBarcodes);
+    QCOMPARE(sink.messages, QStringList());
 }
 
 void TestSettings::accountsAndFiscalAddress()
