@@ -461,7 +461,15 @@ void TestSettings::noDocumentWritesTheLegacyFile()
     TfrmDocument window;
     QVERIFY(WriteSetting(QStringLiteral("settings"), QStringLiteral("print_copies"), QStringLiteral("3")));
     QVERIFY(!QFile::exists(SettingsFileName));
-    QCOMPARE(folder.read(QStringLiteral("zentavor.cnf")), QByteArray("[settings]\r\nprint_copies=3\r\n"));
+    // The write that creates the file brings the start values the file's defaults would
+    // not give back; later writes add only their own key.
+    QCOMPARE(folder.read(QStringLiteral("zentavor.cnf")),
+             QByteArray("[settings]\r\nmeasure_id=0\r\nnew_row_enter=1\r\nprint_copies=3\r\n"
+                        "[fiscal_device]\r\nserial_number=1\r\n"));
+    QVERIFY(WriteSetting(QStringLiteral("settings"), QStringLiteral("direct_print"), QStringLiteral("1")));
+    QCOMPARE(folder.read(QStringLiteral("zentavor.cnf")),
+             QByteArray("[settings]\r\nmeasure_id=0\r\nnew_row_enter=1\r\nprint_copies=3\r\ndirect_print=1\r\n"
+                        "[fiscal_device]\r\nserial_number=1\r\n"));
 }
 
 void TestSettings::failedReloadWritesNothing()
@@ -563,11 +571,25 @@ void TestSettings::legacyBadLastNumberFails()
 {
     TempDataFolder folder;
     RecordingMessageSink sink;
-    QVERIFY(folder.write(QStringLiteral("zentavor.cnf"), "[company]\r\nname=Firma\r\n[settings]\r\nlast_number=\r\n"));
+    RecordingLauncher launcher;
+    const QByteArray damaged = "[company]\r\nname=Firma\r\n[settings]\r\nlast_number=\r\n";
+    QVERIFY(folder.write(QStringLiteral("zentavor.cnf"), damaged));
     TfrmDocument window;
     QVERIFY(window.pnlWarning->isVisibleTo(&window));
     QCOMPARE(window.Label1->text(), QStringLiteral("Файлът с настройки е повреден."));
     QCOMPARE(SystemOptions.CompanyName, QStringLiteral("Firma"));
+    // Like a damaged settings.json it takes no writes.
+    SettingsWriteStatus status = SettingsWriteStatus::Written;
+    QVERIFY(!WriteSetting(QStringLiteral("settings"), QStringLiteral("last_number"), QStringLiteral("5"), &status));
+    QCOMPARE(status, SettingsWriteStatus::Damaged);
+    QCOMPARE(folder.read(QStringLiteral("zentavor.cnf")), damaged);
+    // Mended by hand and reloaded: writes go in again.
+    const QByteArray mended = "[company]\r\nname=Firma\r\n[settings]\r\nlast_number=4\r\n";
+    QVERIFY(folder.write(QStringLiteral("zentavor.cnf"), mended));
+    window.Label1Click();
+    QVERIFY(!window.pnlWarning->isVisibleTo(&window));
+    QVERIFY(WriteSetting(QStringLiteral("settings"), QStringLiteral("last_number"), QStringLiteral("5")));
+    QCOMPARE(folder.read(QStringLiteral("zentavor.cnf")), QByteArray("[company]\r\nname=Firma\r\n[settings]\r\nlast_number=5\r\n"));
 }
 
 void TestSettings::windowCaptionAndWarnings()
