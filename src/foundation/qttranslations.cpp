@@ -10,13 +10,20 @@ bool SetQtTranslation(TSystemLanguage language)
 {
     static std::unique_ptr<QTranslator> bulgarian;
     static bool loadFailed = false;
-    if (!QCoreApplication::instance())
+    // The application object it is installed in; an installation sends every window a
+    // language change, so it is made only when the language changes.
+    static const QCoreApplication *installedIn = nullptr;
+    const QCoreApplication *application = QCoreApplication::instance();
+    if (!application)
         return false;
     if (language != slBG) {
-        if (bulgarian)
+        if (bulgarian && installedIn == application)
             QCoreApplication::removeTranslator(bulgarian.get());
+        installedIn = nullptr;
         return true;
     }
+    if (bulgarian && installedIn == application)
+        return true;
     if (!bulgarian && !loadFailed) {
         auto translator = std::make_unique<QTranslator>();
         const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
@@ -28,10 +35,8 @@ bool SetQtTranslation(TSystemLanguage language)
             qWarning("Qt's Bulgarian texts (qtbase_bg.qm) not found in %s", qPrintable(folder));
         }
     }
-    if (!bulgarian)
+    if (!bulgarian || !QCoreApplication::installTranslator(bulgarian.get()))
         return false;
-    // Installed anew each time: a removed translator, or one of an earlier application
-    // object, goes in again; an installed one stays once.
-    QCoreApplication::removeTranslator(bulgarian.get());
-    return QCoreApplication::installTranslator(bulgarian.get());
+    installedIn = application;
+    return true;
 }
