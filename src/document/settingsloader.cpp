@@ -243,6 +243,72 @@ bool ReadSettingsDocument(const QString &fileName, TWindowSettings &window, QStr
     }
 }
 
+namespace {
+// The value in effect of one key, as the file would store it; nullopt when it has none
+// to give (no target).
+std::optional<QString> valueInEffect(const SettingKey &k, const TWindowSettings &window)
+{
+    const auto flagText = [](bool on) { return on ? QStringLiteral("1") : QStringLiteral("0"); };
+    switch (k.type) {
+    case SettingType::Text:
+        if (auto *target = std::get_if<QString *>(&k.target))
+            return **target;
+        return std::nullopt;
+    case SettingType::Flag:
+        if (auto *target = std::get_if<bool *>(&k.target))
+            return flagText(**target);
+        if (!k.menuItem.isEmpty() && window.ticks.contains(k.menuItem))
+            return flagText(window.ticks.value(k.menuItem));
+        return std::nullopt;
+    case SettingType::Integer:
+        return std::visit(
+            [&](auto target) -> std::optional<QString> {
+                using Target = decltype(target);
+                if constexpr (std::is_same_v<Target, int *> || std::is_same_v<Target, TSystemLanguage *>)
+                    return QString::number(int(*target));
+                else if constexpr (std::is_same_v<Target, TBrisolType TWindowSettings::*>
+                                   || std::is_same_v<Target, int TWindowSettings::*>)
+                    return QString::number(int(window.*target));
+                else
+                    return std::nullopt;
+            },
+            k.target);
+    case SettingType::LastNumber: {
+        // The slot offers the next number; the file holds the last one issued.
+        qint64 next = 0;
+        if (k.counterSlot < 0 || k.counterSlot >= DocKindCount
+            || !ParseWholeNumber(LastNumbers[size_t(k.counterSlot)], next) || next < 1)
+            return std::nullopt;
+        return QString::number(next - 1);
+    }
+    }
+    return std::nullopt;
+}
+} // namespace
+
+QList<TSettingValue> LegacySettingsInEffect(const TWindowSettings &window, const QList<SettingKey> &keys)
+{
+    QList<TSettingValue> values;
+    for (const SettingKey &k : keys) {
+        if (!k.readFromIni)
+            continue;
+        const std::optional<QString> value = valueInEffect(k, window);
+        if (!value)
+            continue;
+        // What the reading takes for a missing key: the default (an integer's default is
+        // taken as a number, so "02" and "2" are one value).
+        bool same = *value == k.defaultValue;
+        if (k.type == SettingType::Integer) {
+            int inEffect = 0, fallback = 0;
+            same = ParseProfileInteger(*value, inEffect) && ParseProfileInteger(k.defaultValue, fallback)
+                && inEffect == fallback;
+        }
+        if (!same)
+            values.append({settingSectionName(k.iniSection.value_or(k.section)), k.key, *value});
+    }
+    return values;
+}
+
 bool ReadLegacyDocument(const QString &fileName, TWindowSettings &window, QString *failure,
                         const QList<SettingKey> &keys)
 {
