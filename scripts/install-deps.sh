@@ -8,7 +8,7 @@ PACKAGES="build-essential cmake ninja-build pkg-config gzip
  nlohmann-json3-dev libsimdjson-dev libssl-dev zlib1g-dev libzint-dev libquazip1-qt6-dev libqpdf-dev
  fonts-liberation ca-certificates locales
  qpdf poppler-utils zbar-tools
- cups cups-pdf cups-client"
+ cups printer-driver-cups-pdf cups-client"
 SUDO=""; [ "$(id -u)" -ne 0 ] && SUDO=sudo
 missing=""
 for p in $PACKAGES; do
