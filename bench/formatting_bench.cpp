@@ -26,6 +26,7 @@ int main(int argc, char **argv)
             total += FormatTwoDecimals(amount).size();
         } else {
             char buf[64];
+            // The C library's locale may already write "," here; only the length counts.
             std::snprintf(buf, sizeof buf, "%.2f", amount);
             QString s = QString::fromLatin1(buf);
             s.replace(QLatin1Char('.'), bg.decimalPoint());

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <clocale>
 #include <cstdio>
 
 namespace {
@@ -58,6 +59,9 @@ bool write(const QString &path, const QByteArray &bytes)
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
+    // The application object took the system's locale for the C library; the figures
+    // below are printed with "." whatever it is.
+    std::setlocale(LC_NUMERIC, "C");
     const qint64 megabytes = argc > 1 ? QByteArray(argv[1]).toLongLong() : 100;
     QTemporaryDir dir;
     SetDataFolder(dir.path());

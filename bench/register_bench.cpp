@@ -27,6 +27,7 @@
 #include <openssl/sha.h>
 
 #include <algorithm>
+#include <clocale>
 #include <cstdio>
 #include <vector>
 
@@ -108,6 +109,9 @@ double timeCommand(const QString &program, const QStringList &args, int runs)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    // The application object took the system's locale for the C library; the figures
+    // below are printed with "." whatever it is.
+    std::setlocale(LC_NUMERIC, "C");
     int lines = 1000000, articles = 100000, runs = 5;
     QString dirPath;
     const QStringList args = app.arguments();

@@ -65,7 +65,7 @@ bool isProgramDataFile(const QString &target, const QString &folder)
     for (const char *name : names)
         if (sameFile(target, dir.filePath(QLatin1String(name))))
             return true;
-    const QStringList months = dir.entryList({QStringLiteral("????-?\?.txt")}, QDir::Files);
+    const QStringList months = dir.entryList({QStringLiteral("?\?\?\?-?\?.txt")}, QDir::Files);
     for (const QString &month : months)
         if (isMonthName(month) && sameFile(target, dir.filePath(month)))
             return true;

@@ -29,6 +29,25 @@ QString serverAddress(const QString &server, const QString &port)
     return QStringLiteral("http://") + server + QLatin1Char(':') + port + QLatin1Char('/');
 }
 
+// The text or flag a key is bound to, in its record; nullptr when it has none.
+QString *textOption(const SettingTarget &target)
+{
+    if (auto *option = std::get_if<QString *>(&target))
+        return *option;
+    if (auto *field = std::get_if<QString TFiscalConnection::*>(&target))
+        return &(FiscalConnection.**field);
+    if (auto *field = std::get_if<QString TOnlineEndpoints::*>(&target))
+        return &(OnlineEndpoints.**field);
+    return nullptr;
+}
+
+bool *flagOption(const SettingTarget &target)
+{
+    if (auto *field = std::get_if<bool TOptionFlags::*>(&target))
+        return &(OptionFlags.**field);
+    return nullptr;
+}
+
 QString keyPath(const SettingKey &k)
 {
     return settingSectionName(k.section) + QLatin1Char('.') + k.key;
@@ -74,17 +93,13 @@ void applySetting(const SettingKey &k, const QString &text, bool strict, TWindow
 {
     switch (k.type) {
     case SettingType::Text:
-        if (auto *target = std::get_if<QString *>(&k.target))
-            **target = text;
-        else if (auto *connection = std::get_if<QString TFiscalConnection::*>(&k.target))
-            FiscalConnection.**connection = text;
-        else if (auto *endpoint = std::get_if<QString TOnlineEndpoints::*>(&k.target))
-            OnlineEndpoints.**endpoint = text;
+        if (QString *option = textOption(k.target))
+            *option = text;
         break;
     case SettingType::Flag: {
         const bool on = text == QLatin1String("1");
-        if (auto *target = std::get_if<bool TOptionFlags::*>(&k.target))
-            OptionFlags.**target = on;
+        if (bool *option = flagOption(k.target))
+            *option = on;
         if (!k.menuItem.isEmpty())
             window.ticks.insert(k.menuItem, on);
         if (!k.menuItemOff.isEmpty())
@@ -245,6 +260,74 @@ bool ReadSettingsDocument(const QString &fileName, TWindowSettings &window, QStr
             *failure = QString::fromStdString(e.what());
         return false;
     }
+}
+
+namespace {
+// The value in effect of one key, as the file would store it; nullopt when it has none
+// to give (no target).
+std::optional<QString> valueInEffect(const SettingKey &k, const TWindowSettings &window)
+{
+    const auto flagText = [](bool on) { return on ? QStringLiteral("1") : QStringLiteral("0"); };
+    switch (k.type) {
+    case SettingType::Text:
+        if (const QString *option = textOption(k.target))
+            return *option;
+        return std::nullopt;
+    case SettingType::Flag:
+        if (const bool *option = flagOption(k.target))
+            return flagText(*option);
+        if (!k.menuItem.isEmpty() && window.ticks.contains(k.menuItem))
+            return flagText(window.ticks.value(k.menuItem));
+        return std::nullopt;
+    case SettingType::Integer:
+        return std::visit(
+            [&](auto target) -> std::optional<QString> {
+                using Target = decltype(target);
+                if constexpr (std::is_same_v<Target, int *> || std::is_same_v<Target, TSystemLanguage *>)
+                    return QString::number(int(*target));
+                else if constexpr (std::is_same_v<Target, int TOptionFlags::*>)
+                    return QString::number(OptionFlags.*target);
+                else if constexpr (std::is_same_v<Target, TBrisolType TWindowSettings::*>
+                                   || std::is_same_v<Target, int TWindowSettings::*>)
+                    return QString::number(int(window.*target));
+                else
+                    return std::nullopt;
+            },
+            k.target);
+    case SettingType::LastNumber: {
+        // The slot offers the next number; the file holds the last one issued.
+        qint64 next = 0;
+        if (k.counterSlot < 0 || k.counterSlot >= DocKindCount
+            || !ParseWholeNumber(LastNumbers[size_t(k.counterSlot)], next) || next < 1)
+            return std::nullopt;
+        return QString::number(next - 1);
+    }
+    }
+    return std::nullopt;
+}
+} // namespace
+
+QList<TSettingValue> LegacySettingsInEffect(const TWindowSettings &window, const QList<SettingKey> &keys)
+{
+    QList<TSettingValue> values;
+    for (const SettingKey &k : keys) {
+        if (!k.readFromIni)
+            continue;
+        const std::optional<QString> value = valueInEffect(k, window);
+        if (!value)
+            continue;
+        // What the reading takes for a missing key: the default (an integer's default is
+        // taken as a number, so "02" and "2" are one value).
+        bool same = *value == k.defaultValue;
+        if (k.type == SettingType::Integer) {
+            int inEffect = 0, fallback = 0;
+            same = ParseProfileInteger(*value, inEffect) && ParseProfileInteger(k.defaultValue, fallback)
+                && inEffect == fallback;
+        }
+        if (!same)
+            values.append({settingSectionName(k.iniSection.value_or(k.section)), k.key, *value});
+    }
+    return values;
 }
 
 bool ReadLegacyDocument(const QString &fileName, TWindowSettings &window, QString *failure,

@@ -38,6 +38,14 @@ bool ReadSettingsDocument(const QString &fileName, TWindowSettings &window, QStr
 bool ReadLegacyDocument(const QString &fileName, TWindowSettings &window, QString *failure = nullptr,
                         const QList<SettingKey> &keys = settingKeys());
 
+// The values in effect of the keys the legacy file holds, as that file stores them (in the
+// section it keeps them in), for every key whose value differs from what a reading of
+// the file without the key would give. Window-held values come from `window`: the
+// document kind, the number of copies, and the ticks of the flags that only a menu
+// item holds.
+QList<TSettingValue> LegacySettingsInEffect(const TWindowSettings &window,
+                                            const QList<SettingKey> &keys = settingKeys());
+
 // The text of a settings value as the reading takes it: a string as it stands, a number
 // as plain digits when it is whole, else in the system's decimal notation; true, false
 // and null as those words; an object or array as empty text.

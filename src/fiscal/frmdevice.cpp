@@ -131,16 +131,22 @@ void TfrmDevice::rbDatecsClick()
 
 bool TfrmDevice::btnSaveClick()
 {
-    bool ok = false;
-    const int port = edtServerPort->text().trimmed().toInt(&ok);
-    if (!ok || port < 1 || port > 65535) {
-        edtServerPort->setFocus();
-        ShowSysMessage(m_language == slBG ? QStringLiteral("Портът трябва да е число от 1 до 65535.")
-                                          : QStringLiteral("The port must be a number from 1 to 65535."));
-        return false;
+    // The port is checked only where it is used: with command files its field is
+    // disabled, and a stored port the user cannot edit must not block Confirm; it is
+    // stored back as it stands.
+    QString portText = edtServerPort->text().trimmed();
+    if (rbERP->isChecked()) {
+        bool ok = false;
+        const int port = portText.toInt(&ok);
+        if (!ok || port < 1 || port > 65535) {
+            edtServerPort->setFocus();
+            ShowSysMessage(m_language == slBG ? QStringLiteral("Портът трябва да е число от 1 до 65535.")
+                                              : QStringLiteral("The port must be a number from 1 to 65535."));
+            return false;
+        }
+        portText = QString::number(port);
     }
     const QString host = edtServerIP->text().trimmed();
-    const QString portText = QString::number(port);
     // What cannot be stored is not taken: the dialog stays, and Cancel keeps the old
     // address.
     SettingsWriteStatus status = SettingsWriteStatus::Written;

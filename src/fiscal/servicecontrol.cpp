@@ -22,6 +22,12 @@ int TServiceControl::exec(const QStringList &arguments, QString *output)
     QProcess process;
     process.setProgram(Program);
     process.setArguments(arguments);
+    // The answers are matched by their English words ("active", "Access denied"): the
+    // command speaks them whatever the user's locale.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
+    environment.remove(QStringLiteral("LANGUAGE"));
+    process.setProcessEnvironment(environment);
     process.start();
     if (!process.waitForStarted(5000)) {
         m_lastError = process.errorString();
@@ -53,8 +59,11 @@ ServiceResult TServiceControl::run(const QString &verb, const QString &service, 
         return ServiceResult::TimedOut;
     if (code != 0) {
         const QString e = m_lastError.toLower();
-        // systemctl exits with 4 ("insufficient privileges") or says so.
+        // systemctl exits with 4 ("insufficient privileges") or says so; with
+        // --no-ask-password a user without the rights gets polkit's "Interactive
+        // authentication required." and exit code 1.
         if (code == 4 || e.contains(QLatin1String("access denied"))
+            || e.contains(QLatin1String("interactive authentication required"))
             || e.contains(QLatin1String("authentication is required")) || e.contains(QLatin1String("not authorized")))
             return ServiceResult::NotAllowed;
         return ServiceResult::Failed;

@@ -33,7 +33,12 @@ std::string roundDecimal(double value, int digits, bool halfAwayFromZero)
     for (size_t i = pos; i < ePos; ++i)
         if (sci[i] != '.')
             mantissa += sci[i];
-    const int exponent = std::stoi(sci.substr(ePos + 1));
+    // The exponent as to_chars wrote it ("+XX" or "-XX"), read without the C library.
+    int exponent = 0;
+    const char *expBegin = sci.data() + ePos + 1;
+    if (*expBegin == '+')
+        ++expBegin;
+    std::from_chars(expBegin, sci.data() + sci.size(), exponent);
 
     std::string intPart;
     std::string fracPart;

@@ -122,6 +122,12 @@ int IniFile::readInteger(const QString &section, const QString &key, int default
 
 bool IniFile::writeString(const QString &section, const QString &key, const QString &value, QString *error)
 {
+    setString(section, key, value);
+    return save(error);
+}
+
+void IniFile::setString(const QString &section, const QString &key, const QString &value)
+{
     // A line break in a value would start a line of its own, that is a key or section
     // nobody wrote; it is stored as a blank instead.
     QString oneLine = value;
@@ -146,6 +152,10 @@ bool IniFile::writeString(const QString &section, const QString &key, const QStr
         }
     }
     buildIndex();
+}
+
+bool IniFile::save(QString *error)
+{
     QString text;
     for (const QString &l : std::as_const(m_lines))
         text += l + QStringLiteral("\r\n");

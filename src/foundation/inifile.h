@@ -37,6 +37,9 @@ public:
     // value then stays in memory only.
     bool writeString(const QString &section, const QString &key, const QString &value,
                      QString *error = nullptr);
+    // Sets the key in memory only; save() writes every change at once.
+    void setString(const QString &section, const QString &key, const QString &value);
+    bool save(QString *error = nullptr);
 
 private:
     // Index of the first line of the section's body and one past its last line; -1 when

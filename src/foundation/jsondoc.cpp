@@ -177,6 +177,20 @@ QByteArray JsonValue::toJson() const
 }
 
 namespace {
+// The text of a number token as the JSON text wrote it. The parser hands its token over
+// with the C library's decimal point in place of "." (it converts the token with strtod),
+// so under a locale with a decimal comma 1.95583 would come as "1,95583" and be written
+// back so. A number token holds only digits, signs, exponent letters and that one
+// character, which is put back as ".".
+QString numberText(const std::string &token)
+{
+    QString text = QString::fromStdString(token);
+    for (QChar &c : text)
+        if (!c.isDigit() && c != u'-' && c != u'+' && c != u'e' && c != u'E')
+            c = u'.';
+    return text;
+}
+
 // Builds ordered values from the parser's events; a repeated name is read and dropped.
 class OrderedBuilder final : public nlohmann::json_sax<nlohmann::json> {
 public:
@@ -184,10 +198,7 @@ public:
     bool boolean(bool val) override { return add(JsonValue::boolean(val)); }
     bool number_integer(number_integer_t val) override { return add(JsonValue::number(QString::number(val))); }
     bool number_unsigned(number_unsigned_t val) override { return add(JsonValue::number(QString::number(val))); }
-    bool number_float(number_float_t, const string_t &s) override
-    {
-        return add(JsonValue::number(QString::fromStdString(s)));
-    }
+    bool number_float(number_float_t, const string_t &s) override { return add(JsonValue::number(numberText(s))); }
     bool string(string_t &val) override { return add(JsonValue::string(QString::fromStdString(val))); }
     bool binary(binary_t &) override { return false; }
     bool start_object(std::size_t) override

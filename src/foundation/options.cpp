@@ -12,6 +12,8 @@ QString SettingsFileName;
 QString ClientsFileName;
 
 bool SettingsAreJSON = false;
+bool LegacyConfigDamaged = false;
+QList<TSettingValue> LegacyConfigStartValues;
 QStringList Clients;
 QStringList CompanyRegisterLines;
 QStringList VATRates;
@@ -70,6 +72,8 @@ void ResetGlobals()
     SystemOptions = TSystemOptions();
     AppFormatSettings = TAppFormatSettings();
     SettingsAreJSON = false;
+    LegacyConfigDamaged = false;
+    LegacyConfigStartValues.clear();
     Clients.clear();
     CompanyRegisterLines.clear();
     PriceFormat.clear();

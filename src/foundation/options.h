@@ -2,6 +2,7 @@
 // Options and process-wide values shared by the whole program. They are plain values,
 // set by the start-up and the settings readers, changed by the menus, read everywhere,
 // and touched only from the main thread.
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <array>
@@ -79,6 +80,18 @@ extern QString ClientsFileName;  // my_clients.txt
 void SetDataFolder(const QString &folder);
 
 extern bool SettingsAreJSON;
+// The legacy file "zentavor.cnf" was read and reported damage: like a damaged
+// settings.json it takes no writes until a reading succeeds.
+extern bool LegacyConfigDamaged;
+// One setting as a file stores it.
+struct TSettingValue {
+    QString section, key, value;
+    bool operator==(const TSettingValue &) const = default;
+};
+// What the write that creates "zentavor.cnf" stores with its own key: the option values
+// in effect that a reading of a file without them would not give back, so that the next
+// start shows what this one showed. Set when the configuration was loaded.
+extern QList<TSettingValue> LegacyConfigStartValues;
 extern QStringList Clients;
 extern QStringList CompanyRegisterLines;
 extern QStringList VATRates;

@@ -157,9 +157,10 @@ SettingsDocumentWriter &programWriter()
     return *writer;
 }
 
-// The legacy file, read and written under its lock.
+// The legacy file, read and written under its lock. `startValues` go into a file that
+// does not exist yet, in the same save as the key.
 SettingsWriteStatus updateIniSetting(const QString &FileName, const QString &Section, const QString &Key,
-                                     const SettingCheck &check)
+                                     const SettingCheck &check, const QList<TSettingValue> &startValues = {})
 {
     DataFileLock lock(FileName);
     if (!lock.acquire(nullptr, SettingsLockWaitMs))
@@ -174,7 +175,11 @@ SettingsWriteStatus updateIniSetting(const QString &FileName, const QString &Sec
     const std::optional<QString> value = check(stored);
     if (!value)
         return SettingsWriteStatus::Declined;
-    return ini.writeString(Section, Key, *value) ? SettingsWriteStatus::Written : SettingsWriteStatus::NotWritten;
+    if (!ini.exists())
+        for (const TSettingValue &start : startValues)
+            ini.setString(start.section, start.key, start.value);
+    ini.setString(Section, Key, *value);
+    return ini.save() ? SettingsWriteStatus::Written : SettingsWriteStatus::NotWritten;
 }
 
 SettingsWriteStatus updateProgramSetting(const QString &Section, const QString &Key, const SettingCheck &check,
@@ -184,9 +189,11 @@ SettingsWriteStatus updateProgramSetting(const QString &Section, const QString &
         SettingsDocumentWriter &writer = programWriter();
         return keep ? writer.write(Section, Key, *keep) : writer.update(Section, Key, check);
     }
-    if (QFile::exists(SettingsFileName))
+    // A settings.json that could not be read, or a legacy file that reported damage:
+    // a value written now would go where no reading finds it, or be lost with the file.
+    if (QFile::exists(SettingsFileName) || LegacyConfigDamaged)
         return SettingsWriteStatus::Damaged;
-    return updateIniSetting(ConfigFileName, Section, Key, check);
+    return updateIniSetting(ConfigFileName, Section, Key, check, LegacyConfigStartValues);
 }
 } // namespace
 

@@ -69,9 +69,10 @@ private:
 };
 
 // WriteJsonSetting while SettingsAreJSON, else WriteIniSetting(ConfigFileName, …). While a
-// settings.json exists that could not be read, nothing is written, the result is false
-// and *status is Damaged: the legacy file would never be read again and the value would
-// be lost.
+// settings.json exists that could not be read, or LegacyConfigDamaged is on, nothing is
+// written, the result is false and *status is Damaged: the legacy file would never be
+// read again, or its reading would fail, and the value would be lost. The write that
+// creates the legacy file stores LegacyConfigStartValues with it.
 bool WriteSetting(const QString &Section, const QString &Key, const QString &Value,
                   SettingsWriteStatus *status = nullptr);
 

@@ -666,7 +666,7 @@ void TfrmDocument::buildMenus()
                                       QStringLiteral("Локален фирмен регистър"), 1, true, g);
     }
     ui->miUpdateCompanyRegister = item(ui->miCompanyRegister, "miUpdateCompanyRegister", QStringLiteral("Обновяване на фирмен регистър"));
-    ui->miSentToCompanyRegister = item(ui->miCompanyRegister, "miSentToCompanyRegister", QStringLiteral("Участие във фирмения регистър"));
+    ui->miSentToCompanyRegister = item(ui->miCompanyRegister, "miSentToCompanyRegister", QStringLiteral("Участие във фирмен регистър"));
     ui->PopupMenu1->addSeparator();
 
     // 8. Analysis and update.
@@ -787,8 +787,10 @@ void TfrmDocument::runStep(const char *name, const std::function<void()> &step)
         QElapsedTimer &clock;
         ~Report()
         {
+            // The figure with "." whatever the system's locale, as QString::number writes it.
             if (timed)
-                std::fprintf(stderr, "%-20s %6.2f ms\n", name, clock.nsecsElapsed() / 1e6);
+                std::fprintf(stderr, "%-20s %6s ms\n", name,
+                             qPrintable(QString::number(clock.nsecsElapsed() / 1e6, 'f', 2)));
         }
     } report{name, clock};
     try {

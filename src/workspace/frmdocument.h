@@ -128,6 +128,9 @@ private:
     static QMenu *groupMenu(const TfrmDocument *w, MenuGroup group);
     static void applyToWindow(TfrmDocument &w, TWindowSettings &state);
     static TWindowSettings currentWindowSettings(const TfrmDocument &w);
+    // The window's part of the options in effect, with the ticks of the flags that only
+    // a menu item holds.
+    static TWindowSettings windowSettingsInEffect(const TfrmDocument &w);
     // Reads one configuration file into the window: the reader starts from the window's
     // current state, and whatever it applied before a failure stays applied.
     using DocumentReader = std::function<bool(const QString &, TWindowSettings &, QString *)>;

@@ -4,6 +4,7 @@
 #include "workspace/frmdocument_controls.h"
 
 #include "foundation/options.h"
+#include "foundation/qttranslations.h"
 #include "foundation/tables.h"
 #include "workspace/frmarticlerow.h"
 #include "document/language.h"
@@ -74,6 +75,8 @@ void TfrmDocument::SetLanguage()
 {
     const TSystemLanguage language = SystemOptions.SystemLanguage == slBG ? slBG : slEN;
     const bool bg = language == slBG;
+    // Qt's own dialogs and buttons speak the interface language too.
+    SetQtTranslation(language);
 
     // 1. Units of measure in the interface language, short names.
     FMeasures.clear();

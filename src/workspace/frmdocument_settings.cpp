@@ -35,6 +35,18 @@ TWindowSettings TfrmDocument::currentWindowSettings(const TfrmDocument &w)
     return state;
 }
 
+// The window's part of the options in effect, with the ticks of the flags that only a
+// menu item holds.
+TWindowSettings TfrmDocument::windowSettingsInEffect(const TfrmDocument &w)
+{
+    TWindowSettings state = currentWindowSettings(w);
+    for (const SettingKey &k : settingKeys())
+        if (k.type == SettingType::Flag && !k.menuItem.isEmpty())
+            if (const QAction *item = w.menuItem(k.menuItem))
+                state.ticks.insert(k.menuItem, item->isChecked());
+    return state;
+}
+
 // Reads one configuration file into the window: the reader starts from the window's
 // current state, and whatever it applied before a failure stays applied.
 bool TfrmDocument::readIntoWindow(TfrmDocument &window, DocumentReader reader, const QString &fileName, const char *what)
@@ -71,6 +83,8 @@ void TfrmDocument::LoadConfiguration()
 {
     // A repeated load starts the account list afresh instead of adding the accounts again.
     FAccounts.clear();
+    LegacyConfigStartValues.clear();
+    LegacyConfigDamaged = false;
     bool ok = true;
     if (QFile::exists(SettingsFileName)) {
         ok = ReadSettingsJson(SettingsFileName);
@@ -78,6 +92,8 @@ void TfrmDocument::LoadConfiguration()
             SettingsAreJSON = true;
     } else if (QFile::exists(ConfigFileName)) {
         ok = ReadLegacyConfig();
+        // A legacy file that cannot be read takes no writes, as a damaged settings.json.
+        LegacyConfigDamaged = !ok;
     } else {
         ui->Label1->setText(SystemOptions.SystemLanguage == slBG ? QStringLiteral("Липсва файл с настройки.")
                                                              : QStringLiteral("Missing settings file."));
@@ -85,6 +101,10 @@ void TfrmDocument::LoadConfiguration()
         // Nothing issued yet: the kind's first number is offered, as a change of kind
         // would offer it, so the first invoice does not go out without a number.
         ShowNextNumber();
+        // The first setting written creates the legacy file, which the next start reads:
+        // the options in effect now go into it with that setting, so the next start
+        // shows them again instead of the file's defaults.
+        LegacyConfigStartValues = LegacySettingsInEffect(windowSettingsInEffect(*this));
         return;
     }
     if (!ok) {

@@ -37,6 +37,8 @@ private slots:
     void printerIdIsOnePathSegment();
     void replyVerdicts_data();
     void replyVerdicts();
+    void fractionalAmountsInReplies_data();
+    void fractionalAmountsInReplies();
     void failedPostsSayWhy_data();
     void failedPostsSayWhy();
     void cashInAndOut_data();
@@ -274,6 +276,45 @@ void TestErpNetPrinter::replyVerdicts()
     JsonValue body = JsonValue::object();
     QCOMPARE(m_printer->PrintReceipt(&body, false), ok);
     QCOMPARE(m_sink->messages, ok ? QStringList() : QStringList{message});
+}
+
+void TestErpNetPrinter::fractionalAmountsInReplies_data()
+{
+    QTest::addColumn<QByteArray>("locale"); // the C library's, as the application object sets it
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<QString>("message");
+    for (const QByteArray &locale : {QByteArray("bg_BG.UTF-8"), QByteArray("C.UTF-8")}) {
+        QTest::addRow("receipt printed, %s", locale.constData())
+            << locale
+            << QByteArray(R"({"ok":true,"messages":[],"receiptNumber":"0000123","receiptDateTime":"2026-12-13T10:15:00",)"
+                          R"("receiptAmount":12.34,"fiscalMemorySerialNumber":"02123456"})")
+            << true << "";
+        QTest::addRow("receipt refused, %s", locale.constData())
+            << locale
+            << QByteArray(R"({"ok":false,"receiptAmount":0.5,"messages":[{"type":"error","code":"E777","text":"A"}]})")
+            << false << "A(E777)";
+    }
+}
+
+// The server's reply to a receipt carries its amount as a JSON number with a fraction;
+// the reply reads the same whatever the C library's locale.
+void TestErpNetPrinter::fractionalAmountsInReplies()
+{
+    QFETCH(QByteArray, locale);
+    QFETCH(QByteArray, reply);
+    QFETCH(bool, ok);
+    QFETCH(QString, message);
+    const CLocaleScope scope(locale);
+    QVERIFY2(scope.ok(), "the system lacks the locale " + locale);
+    findDevice();
+    m_server->enqueue(FakeHttpResponse::json(reply));
+    JsonValue body = JsonValue::object();
+    QCOMPARE(m_printer->PrintReceipt(&body, false), ok);
+    QCOMPARE(m_sink->messages, ok ? QStringList() : QStringList{message});
+    const std::optional<JsonValue> parsed = JsonValue::parse(reply);
+    QVERIFY(parsed);
+    QCOMPARE(parsed->toJson(), reply);
 }
 
 void TestErpNetPrinter::failedPostsSayWhy_data()

@@ -88,6 +88,7 @@ private slots:
     void confirmAppliesTheAddressAtOnce();
     void portMustBeAPortNumber_data();
     void portMustBeAPortNumber();
+    void restartWithoutRightsAsksForAnAdministrator();
     void failedServiceRestartSaysSo();
 };
 
@@ -312,28 +313,60 @@ void TestFiscalMenu::confirmAppliesTheAddressAtOnce()
 
 void TestFiscalMenu::portMustBeAPortNumber_data()
 {
+    QTest::addColumn<QString>("libraryID");
     QTest::addColumn<QString>("port");
     QTest::addColumn<bool>("accepted");
-    QTest::addRow("0") << "0" << false;
-    QTest::addRow("65536") << "65536" << false;
-    QTest::addRow("letters") << "80a" << false;
-    QTest::addRow("empty") << "" << false;
-    QTest::addRow("1") << "1" << true;
-    QTest::addRow("65535") << "65535" << true;
+    QTest::addRow("0") << "1" << "0" << false;
+    QTest::addRow("65536") << "1" << "65536" << false;
+    QTest::addRow("letters") << "1" << "80a" << false;
+    QTest::addRow("empty") << "1" << "" << false;
+    QTest::addRow("1") << "1" << "1" << true;
+    QTest::addRow("65535") << "1" << "65535" << true;
+    // With command files the port field is disabled: what is stored cannot block Confirm.
+    QTest::addRow("letters, command files") << "2" << "80a" << true;
+    QTest::addRow("empty, command files") << "2" << "" << true;
 }
 
+// The port as the settings hold it, confirmed in the mode the settings hold.
 void TestFiscalMenu::portMustBeAPortNumber()
 {
+    QFETCH(QString, libraryID);
     QFETCH(QString, port);
     QFETCH(bool, accepted);
     TempDataFolder folder;
+    QVERIFY(folder.copyFixture(QStringLiteral("settings/minimal.json"), QStringLiteral("settings.json")));
     RecordingMessageSink sink;
+    TfrmDocument window;
+    FiscalConnection.LibraryID = libraryID;
+    FiscalConnection.Port = port;
     TfrmDevice form;
+    form.Initialize(slBG);
     form.show();
-    form.edtServerPort->setText(port);
+    QCOMPARE(form.edtServerPort->isEnabled(), libraryID == QLatin1String("1"));
     QTest::mouseClick(form.btnSave, Qt::LeftButton);
     QCOMPARE(form.isVisible(), !accepted);
     QCOMPARE(sink.messages, accepted ? QStringList() : QStringList{QStringLiteral("Портът трябва да е число от 1 до 65535.")});
+    if (accepted)
+        QCOMPARE(stored(folder, "port"), port);
+}
+
+// A user without the rights: systemctl with --no-ask-password gets polkit's answer.
+void TestFiscalMenu::restartWithoutRightsAsksForAnAdministrator()
+{
+    TempDataFolder folder;
+    RecordingMessageSink sink;
+    QVERIFY(folder.write("systemctl", "#!/bin/sh\n"
+                                      "echo 'Failed to stop ErpNetFPServer.service: Interactive authentication required.' >&2\n"
+                                      "echo \"See system logs and 'systemctl status ErpNetFPServer.service' for details.\" >&2\n"
+                                      "exit 1\n"));
+    QFile::setPermissions(folder.filePath(QStringLiteral("systemctl")), QFile::ReadOwner | QFile::ExeOwner);
+    const QString saved = serviceControl().Program;
+    serviceControl().Program = folder.filePath(QStringLiteral("systemctl"));
+    TfrmDevice form;
+    form.Button2Click();
+    serviceControl().Program = saved;
+    QCOMPARE(sink.messages,
+             QStringList{QStringLiteral("Моля отворете софтуера с десния бутон на мишката като администратор и опитайте отново.")});
 }
 
 void TestFiscalMenu::failedServiceRestartSaysSo()

@@ -12,6 +12,7 @@ private slots:
     void init();
     void stopsAndStarts();
     void stateThatNeverSettlesGivesUp();
+    void refusedForLackOfRights_data();
     void refusedForLackOfRights();
     void unknownUnitFails();
     void unitNamesCannotBeOptions_data();
@@ -38,7 +39,11 @@ void TestServiceControl::init()
             "case \"$*\" in\n"
             "  *is-active*) cat \"$d/state\" 2>/dev/null || echo unknown; exit 0;;\n"
             "esac\n"
-            "if [ \"$mode\" = denied ]; then echo 'Failed to stop: Access denied' >&2; exit 4; fi\n"
+            // What systemctl answers a user without the rights: polkit refuses to ask for
+            // a password, or the bus denies the call.
+            "if [ \"$mode\" = polkit ]; then echo \"Failed to $2 $last.service: Interactive authentication required.\" >&2;\n"
+            "  echo \"See system logs and 'systemctl status $last.service' for details.\" >&2; exit 1; fi\n"
+            "if [ \"$mode\" = denied ]; then echo \"Failed to $2 $last.service: Access denied\" >&2; exit 4; fi\n"
             "if [ \"$mode\" = unknown ]; then echo \"Unit $last.service not found.\" >&2; exit 5; fi\n"
             "case \"$*\" in\n"
             "  *' stop '*) if [ \"$mode\" = stuck ]; then echo deactivating > \"$d/state\"; else echo inactive > \"$d/state\"; fi;;\n"
@@ -89,11 +94,24 @@ void TestServiceControl::stateThatNeverSettlesGivesUp()
     QVERIFY(calls().size() > 2);
 }
 
+void TestServiceControl::refusedForLackOfRights_data()
+{
+    QTest::addColumn<QByteArray>("mode");
+    QTest::addColumn<QString>("error");
+    QTest::addRow("polkit") << QByteArray("polkit")
+                            << "Failed to stop ErpNetFPServer.service: Interactive authentication required.\n"
+                               "See system logs and 'systemctl status ErpNetFPServer.service' for details.";
+    QTest::addRow("access denied") << QByteArray("denied") << "Failed to stop ErpNetFPServer.service: Access denied";
+}
+
 void TestServiceControl::refusedForLackOfRights()
 {
-    setMode("denied");
+    QFETCH(QByteArray, mode);
+    QFETCH(QString, error);
+    setMode(mode);
     QCOMPARE(m_control.stop(QStringLiteral("ErpNetFPServer")), ServiceResult::NotAllowed);
-    QVERIFY(m_control.lastError().contains(QStringLiteral("Access denied")));
+    QCOMPARE(m_control.lastError(), error);
+    QCOMPARE(m_control.start(QStringLiteral("ErpNetFPServer")), ServiceResult::NotAllowed);
 }
 
 void TestServiceControl::unknownUnitFails()

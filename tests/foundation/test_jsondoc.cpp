@@ -1,4 +1,5 @@
 #include "foundation/jsondoc.h"
+#include "support/testlocale.h"
 
 #include <QtTest>
 
@@ -46,20 +47,32 @@ void TestJsonDoc::keepsOrderAndFirstDuplicate()
 
 void TestJsonDoc::numbersKeepTheirText_data()
 {
+    QTest::addColumn<QByteArray>("locale"); // the C library's, as the application object sets it
     QTest::addColumn<QByteArray>("json");
     QTest::addColumn<QString>("text");
-    QTest::addRow("integer") << QByteArray("[3]") << "3";
-    QTest::addRow("negative") << QByteArray("[-17]") << "-17";
-    QTest::addRow("fraction") << QByteArray("[1.95583]") << "1.95583";
-    QTest::addRow("whole with fraction") << QByteArray("[3.0]") << "3.0";
-    QTest::addRow("exponent") << QByteArray("[1e2]") << "1e2";
-    QTest::addRow("beyond 64 bits") << QByteArray("[123456789012345678901234567890]") << "123456789012345678901234567890";
+    for (const QByteArray &locale : {QByteArray("C.UTF-8"), QByteArray("bg_BG.UTF-8")}) {
+        const auto row = [&](const char *name, const QByteArray &json, const char *text) {
+            QTest::addRow("%s, %s", name, locale.constData()) << locale << json << QString::fromLatin1(text);
+        };
+        row("integer", "[3]", "3");
+        row("negative", "[-17]", "-17");
+        row("fraction", "[1.95583]", "1.95583");
+        row("negative fraction", "[-0.5]", "-0.5");
+        row("whole with fraction", "[3.0]", "3.0");
+        row("exponent", "[1e2]", "1e2");
+        row("negative exponent", "[1e-3]", "1e-3");
+        row("fraction and exponent", "[-2.5E+3]", "-2.5E+3");
+        row("beyond 64 bits", "[123456789012345678901234567890]", "123456789012345678901234567890");
+    }
 }
 
 void TestJsonDoc::numbersKeepTheirText()
 {
+    QFETCH(QByteArray, locale);
     QFETCH(QByteArray, json);
     QFETCH(QString, text);
+    const CLocaleScope scope(locale);
+    QVERIFY2(scope.ok(), "the system lacks the locale " + locale);
     const auto v = JsonValue::parse(json);
     QVERIFY(v);
     QCOMPARE(v->elements().at(0).type(), JsonValue::Number);

@@ -130,7 +130,9 @@ private slots:
         QTest::mouseClick(firstPanel, Qt::LeftButton, {}, QPoint(5, 5));
         QCOMPARE(launcher.urls, (QStringList{"https://www.zentavor.bg/", "https://www.zentavor.bg/"}));
         launcher.urls.clear();
-        control<QAction>(&window, QStringLiteral("miSentToCompanyRegister"))->trigger();
+        QAction *takePart = control<QAction>(&window, QStringLiteral("miSentToCompanyRegister"));
+        QCOMPARE(takePart->text(), QStringLiteral("Участие във фирмен регистър"));
+        takePart->trigger();
         QCOMPARE(launcher.urls, QStringList{"https://www.zentavor.bg/?page=register"});
     }
 };

@@ -97,11 +97,24 @@ private slots:
         QVERIFY(CurrencyRatesRequestURL().endsWith(DefaultKey));
     }
 
+    void fetchedRateIsShownKeptAndStored_data()
+    {
+        QTest::addColumn<QByteArray>("locale"); // the C library's, as the application object sets it
+        QTest::addColumn<QByteArray>("reply");
+        for (const QByteArray &locale : {QByteArray("bg_BG.UTF-8"), QByteArray("C.UTF-8")}) {
+            QTest::addRow("text rate, %s", locale.constData()) << locale << QByteArray(R"({"usd":"1.80","eur":"1.95583"})");
+            QTest::addRow("number rate, %s", locale.constData()) << locale << QByteArray(R"({"usd":1.80,"eur":1.95583})");
+        }
+    }
     // The rate goes into the edit, the options and settings.json, under the box's index.
     void fetchedRateIsShownKeptAndStored()
     {
+        QFETCH(QByteArray, locale);
+        QFETCH(QByteArray, reply);
+        const CLocaleScope scope(locale);
+        QVERIFY2(scope.ok(), "the system lacks the locale " + locale);
         Desk d;
-        d.server.on("GET", Path, FakeHttpResponse::text(R"({"usd":"1.80","eur":"1.95583"})"));
+        d.server.on("GET", Path, FakeHttpResponse::text(reply));
         d.click();
         QCOMPARE(d.server.requestCount(), 1);
         QCOMPARE(d.server.lastRequest().queryItem("currency"), QString("all"));

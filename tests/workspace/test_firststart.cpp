@@ -95,6 +95,26 @@ public:
         return names;
     }
 
+    // What the window shows of the options: the tick of every menu item (each menu opened
+    // first, so that a value menu ticks the value in effect), the document kind, its
+    // number, the default unit, the print currency, the interface language and the
+    // fiscal connection.
+    QStringList options() const
+    {
+        QStringList shown;
+        for (QMenu *menu : w->findChildren<QMenu *>())
+            emit menu->aboutToShow();
+        for (const QAction *a : w->findChildren<QAction *>())
+            if (a->isCheckable() && !a->objectName().isEmpty())
+                shown << a->objectName() + (a->isChecked() ? QStringLiteral(" on") : QStringLiteral(" off"));
+        shown.sort();
+        shown << "kind " + control<QComboBox>(w, "cbDocKind")->currentText() << "number " + control<LineEdit>(w, "edtDocNumber")->text()
+              << "unit " + rowFrames(w).at(0)->cbMeasures->currentText() << "currency " + control<QComboBox>(w, "cbPrintCurrency")->currentText()
+              << "client label " + control<QLabel>(w, "lblClientName")->text()
+              << "fiscal " + FiscalConnection.Server + ':' + FiscalConnection.Port + " mode " + FiscalConnection.LibraryID + " serial " + FiscalConnection.SerialNumber;
+        return shown;
+    }
+
     // The on/off items whose tick differs from the option they stand for.
     QStringList switchesNotShowingTheirOption() const
     {
@@ -194,8 +214,12 @@ private slots:
     void languageSwitchedAndBackAcrossRestarts();
     void unwritableSettingsLoseNothing_data();
     void unwritableSettingsLoseNothing();
+    void damagedSettingsFileTakesNoChoice_data();
     void damagedSettingsFileTakesNoChoice();
     void englishStartShowsTheStoredRate();
+    void readyMadeRatesAsNumbersSurviveAChoice();
+    void oneChoiceOnAnEmptyFolderChangesNothingElse_data();
+    void oneChoiceOnAnEmptyFolderChangesNothingElse();
     void everyMenuChoiceComesBack_data();
     void everyMenuChoiceComesBack();
 };
@@ -204,7 +228,11 @@ void TestFirstStart::emptyFolderChoicesComeBackAfterARestart()
 {
     TempDataFolder folder;
     RecordingMessageSink sink;
+    // The first choice brought the start values that the file's defaults would not give
+    // back: the default unit and "Нов ред с Enter" on.
     const QByteArray expected = "[settings]\r\n"
+                                "measure_id=0\r\n"
+                                "new_row_enter=1\r\n"
                                 "doc_type=5\r\n"
                                 "currency=1\r\n"
                                 "fixing_1=1,96\r\n"
@@ -217,11 +245,11 @@ void TestFirstStart::emptyFolderChoicesComeBackAfterARestart()
                                 "check_client=0\r\n"
                                 "company_register_global=0\r\n"
                                 "[fiscal_device]\r\n"
+                                "serial_number=DT123456\r\n"
                                 "unique_sale_number=1\r\n"
                                 "server=192.168.1.5\r\n"
                                 "port=4444\r\n"
-                                "library_id=2\r\n"
-                                "serial_number=DT123456\r\n";
+                                "library_id=2\r\n";
     {
         Start s;
         QVERIFY(s.ok());
@@ -498,6 +526,67 @@ void TestFirstStart::englishStartShowsTheStoredRate()
     QCOMPARE(sink.messages, QStringList());
 }
 
+// A ready-made settings.json may hold the rates as JSON numbers. On the users' system
+// (decimal comma) one choice and a restart keep the file readable and the rate as it
+// was; the start reads the rate in the system's notation.
+void TestFirstStart::readyMadeRatesAsNumbersSurviveAChoice()
+{
+    TempDataFolder folder;
+    RecordingMessageSink sink;
+    QByteArray doc = readFixture("settings/minimal.json");
+    doc.replace("\"currency\": \"0\"", "\"currency\": \"1\", \"fixing_1\": 1.95583, \"fixing_2\": 1.7");
+    QVERIFY(folder.write("settings.json", doc));
+    for (int start = 0; start < 2; ++start) {
+        Start s;
+        QVERIFY(s.ok());
+        TfrmDocument &w = *s.w;
+        QVERIFY(!control<QFrame>(&w, "pnlWarning")->isVisible());
+        QCOMPARE(control<QComboBox>(&w, "cbPrintCurrency")->currentText(), QStringLiteral("EUR"));
+        QCOMPARE(control<LineEdit>(&w, "edtFixing")->text(), QStringLiteral("1,95583"));
+        if (start == 0)
+            s.pick("miPrintBarcodes");
+        else
+            QVERIFY(control<QAction>(&w, "miPrintBarcodes")->isChecked());
+    }
+    const QByteArray written = folder.read("settings.json");
+    QVERIFY2(written.contains("\"fixing_1\":1.95583,\"fixing_2\":1.7,"), written.constData());
+    QCOMPARE(sink.messages, QStringList());
+}
+
+void TestFirstStart::oneChoiceOnAnEmptyFolderChangesNothingElse_data()
+{
+    QTest::addColumn<QString>("item");
+    QTest::addRow("an on/off item") << "miPrintBarcodes";
+    QTest::addRow("a value item") << "miDocProtocol";
+    QTest::addRow("the language") << "miLanguageEN";
+    QTest::addRow("a fiscal switch") << "miFDeviceUSN";
+}
+
+// The choice creates the legacy file; the next start reads it and must show every
+// option as this start showed it, those the user never touched included.
+void TestFirstStart::oneChoiceOnAnEmptyFolderChangesNothingElse()
+{
+    QFETCH(QString, item);
+    TempDataFolder folder;
+    RecordingMessageSink sink;
+    QStringList before;
+    {
+        Start s;
+        QVERIFY(s.ok());
+        const QStringList atStart = s.options();
+        s.pick(item);
+        before = s.options();
+        QVERIFY(before != atStart);
+    }
+    QCOMPARE(filesIn(folder), QStringList{"zentavor.cnf"});
+    {
+        Start s;
+        QVERIFY(s.ok());
+        QCOMPARE(s.options(), before);
+    }
+    QCOMPARE(sink.messages, QStringList());
+}
+
 void TestFirstStart::everyMenuChoiceComesBack_data()
 {
     QTest::addColumn<QString>("fixture"); // empty: an empty folder
@@ -586,15 +675,24 @@ void TestFirstStart::unwritableSettingsLoseNothing()
     QCOMPARE(filesIn(folder), QStringList{file});
 }
 
-// A damaged settings document: the window says so, and no choice is written anywhere,
+void TestFirstStart::damagedSettingsFileTakesNoChoice_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QByteArray>("damaged");
+    const QByteArray original = readFixture("settings/minimal.json");
+    QTest::addRow("settings document") << "settings.json" << original.left(original.size() / 2);
+    QTest::addRow("legacy file") << "zentavor.cnf" << QByteArray("[settings]\r\nlast_number=12a\r\n");
+}
+
+// A damaged settings file: the window says so, and no choice is written anywhere,
 // neither into it nor into a legacy file the next start would not read.
 void TestFirstStart::damagedSettingsFileTakesNoChoice()
 {
+    QFETCH(QString, file);
+    QFETCH(QByteArray, damaged);
     TempDataFolder folder;
     RecordingMessageSink sink;
-    const QByteArray original = readFixture("settings/minimal.json");
-    const QByteArray damaged = original.left(original.size() / 2);
-    QVERIFY(folder.write("settings.json", damaged));
+    QVERIFY(folder.write(file, damaged));
     for (int start = 0; start < 2; ++start) {
         Start s;
         QVERIFY(s.ok());
@@ -613,8 +711,8 @@ void TestFirstStart::damagedSettingsFileTakesNoChoice()
         }
         QCOMPARE(sink.messages, QStringList(3, NotSavedDamaged));
     }
-    QCOMPARE(folder.read("settings.json"), damaged);
-    QCOMPARE(filesIn(folder), QStringList{"settings.json"});
+    QCOMPARE(folder.read(file), damaged);
+    QCOMPARE(filesIn(folder), QStringList{file});
 }
 
 int main(int argc, char **argv)

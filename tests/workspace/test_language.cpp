@@ -10,7 +10,9 @@
 #include "workspace/frmarticlerow.h"
 #include "document/language.h"
 
+#include <QDialogButtonBox>
 #include <QJsonDocument>
+#include <QPushButton>
 #include <QJsonObject>
 #include <QtTest>
 
@@ -211,6 +213,27 @@ private slots:
         QCOMPARE(shownText(w, control, property), en);
         ::control<QAction>(&w, "miLanguageBG")->trigger();
         QCOMPARE(shownText(w, control, property), bg);
+    }
+
+    // Qt's own buttons and dialogs speak the interface language: Bulgarian from the
+    // start, English after the switch, Bulgarian again after the switch back.
+    void qtOwnTextsFollowTheLanguage()
+    {
+        TempDataFolder folder;
+        RecordingMessageSink sink;
+        TfrmDocument w;
+        QDialogButtonBox buttons(QDialogButtonBox::Save | QDialogButtonBox::Cancel);
+        const auto shown = [&buttons] {
+            return QStringList{buttons.button(QDialogButtonBox::Save)->text(),
+                               buttons.button(QDialogButtonBox::Cancel)->text()};
+        };
+        QCOMPARE(shown(), (QStringList{QStringLiteral("Запазване"), QStringLiteral("Отказ")}));
+        ::control<QAction>(&w, "miLanguageEN")->trigger();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
+        QCOMPARE(shown(), (QStringList{QStringLiteral("Save"), QStringLiteral("Cancel")}));
+        ::control<QAction>(&w, "miLanguageBG")->trigger();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
+        QCOMPARE(shown(), (QStringList{QStringLiteral("Запазване"), QStringLiteral("Отказ")}));
     }
 
     // Rows made before a switch show the same currency as the totals afterwards.

@@ -3,6 +3,7 @@
 
 #include "foundation/confirmdialog.h"
 #include "foundation/options.h"
+#include "foundation/qttranslations.h"
 #include "foundation/texthelpers.h"
 #include "support/recordingsink.h"
 #include "support/tempdatafolder.h"
@@ -184,7 +185,8 @@ void TestMainWindow::confirmBoxCaptions_data()
     QTest::addColumn<QString>("yes");
     QTest::addColumn<QString>("no");
     QTest::addRow("both") << QStringList{"Да", "Не"} << "Да" << "Не";
-    QTest::addRow("fewer: the rest keep theirs") << QStringList{"Добре"} << "Добре" << "&No";
+    // Qt's own caption, in the Bulgarian interface.
+    QTest::addRow("fewer: the rest keep theirs") << QStringList{"Добре"} << "Добре" << "&Не";
     QTest::addRow("more: the extra ones are ignored") << QStringList{"Да", "Не", "Отказ"} << "Да" << "Не";
 }
 
@@ -193,6 +195,7 @@ void TestMainWindow::confirmBoxCaptions()
     QFETCH(QStringList, captions);
     QFETCH(QString, yes);
     QFETCH(QString, no);
+    QVERIFY(SetQtTranslation(slBG));
     std::unique_ptr<QMessageBox> box(createConfirmDialog(QStringLiteral("Сигурни ли сте?"), QStringLiteral("Обновяване"), captions));
     QCOMPARE(box->windowTitle(), QStringLiteral("Обновяване"));
     QCOMPARE(box->text(), QStringLiteral("Сигурни ли сте?"));

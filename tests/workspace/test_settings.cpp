@@ -80,6 +80,8 @@ private slots:
     void lastNumbers();
     void valuesOutsideTheirRangeKeepTheStartValue();
     void valueKinds();
+    void numbersKeepTheirJsonTextThroughAWrite_data();
+    void numbersKeepTheirJsonTextThroughAWrite();
     void accountsAndFiscalAddress();
     void firstOfTwoDuplicateKeysCounts();
     void failedSaveKeepsTheOldFile();
@@ -311,6 +313,47 @@ void TestSettings::valueKinds()
     }
 }
 
+void TestSettings::numbersKeepTheirJsonTextThroughAWrite_data()
+{
+    QTest::addColumn<QByteArray>("locale"); // the C library's, as the application object sets it
+    QTest::addColumn<QByteArray>("number");
+    QTest::addColumn<QString>("shown"); // the rate as the reading takes it
+    for (const QByteArray &locale : {QByteArray("bg_BG.UTF-8"), QByteArray("C.UTF-8")}) {
+        QTest::addRow("fraction, %s", locale.constData()) << locale << QByteArray("1.95583") << "1,95583";
+        QTest::addRow("whole with fraction, %s", locale.constData()) << locale << QByteArray("3.0") << "3";
+        QTest::addRow("exponent, %s", locale.constData()) << locale << QByteArray("1e-3") << "0,001";
+        QTest::addRow("negative, %s", locale.constData()) << locale << QByteArray("-0.5") << "-0,5";
+    }
+}
+
+// A ready-made file may hold a rate as a JSON number. Writing any other key keeps the
+// number as the file wrote it, and the file still reads.
+void TestSettings::numbersKeepTheirJsonTextThroughAWrite()
+{
+    QFETCH(QByteArray, locale);
+    QFETCH(QByteArray, number);
+    QFETCH(QString, shown);
+    const CLocaleScope scope(locale);
+    QVERIFY2(scope.ok(), "the system lacks the locale " + locale);
+    TempDataFolder folder;
+    RecordingMessageSink sink;
+    QVERIFY(folder.write(QStringLiteral("settings.json"), settingsSection("\"fixing_1\": " + number)));
+    TWindowSettings w;
+    QString failure;
+    QVERIFY2(ReadSettingsDocument(SettingsFileName, w, &failure), qPrintable(failure));
+    QCOMPARE(SystemOptions.Fixings[1], shown);
+    SettingsAreJSON = true;
+    QVERIFY(WriteSetting(QStringLiteral("settings"), QStringLiteral("print_barcodes"), QStringLiteral("1")));
+    const QByteArray written = folder.read(QStringLiteral("settings.json"));
+    QVERIFY2(written.contains("\"fixing_1\":" + number + ","), written.constData());
+    QVERIFY(JsonValue::parse(written));
+    TWindowSettings again;
+    QVERIFY2(ReadSettingsDocument(SettingsFileName, again, &failure), qPrintable(failure));
+    QCOMPARE(SystemOptions.Fixings[1], shown);
+    QVERIFY(OptionFlags.PrintBarcodes);
+    QCOMPARE(sink.messages, QStringList());
+}
+
 void TestSettings::accountsAndFiscalAddress()
 {
     TempDataFolder folder;
@@ -419,7 +462,15 @@ void TestSettings::noDocumentWritesTheLegacyFile()
     TfrmDocument window;
     QVERIFY(WriteSetting(QStringLiteral("settings"), QStringLiteral("print_copies"), QStringLiteral("3")));
     QVERIFY(!QFile::exists(SettingsFileName));
-    QCOMPARE(folder.read(QStringLiteral("zentavor.cnf")), QByteArray("[settings]\r\nprint_copies=3\r\n"));
+    // The write that creates the file brings the start values the file's defaults would
+    // not give back; later writes add only their own key.
+    QCOMPARE(folder.read(QStringLiteral("zentavor.cnf")),
+             QByteArray("[settings]\r\nmeasure_id=0\r\nnew_row_enter=1\r\nprint_copies=3\r\n"
+                        "[fiscal_device]\r\nserial_number=1\r\n"));
+    QVERIFY(WriteSetting(QStringLiteral("settings"), QStringLiteral("direct_print"), QStringLiteral("1")));
+    QCOMPARE(folder.read(QStringLiteral("zentavor.cnf")),
+             QByteArray("[settings]\r\nmeasure_id=0\r\nnew_row_enter=1\r\nprint_copies=3\r\ndirect_print=1\r\n"
+                        "[fiscal_device]\r\nserial_number=1\r\n"));
 }
 
 void TestSettings::failedReloadWritesNothing()
@@ -521,11 +572,25 @@ void TestSettings::legacyBadLastNumberFails()
 {
     TempDataFolder folder;
     RecordingMessageSink sink;
-    QVERIFY(folder.write(QStringLiteral("zentavor.cnf"), "[company]\r\nname=Firma\r\n[settings]\r\nlast_number=\r\n"));
+    RecordingLauncher launcher;
+    const QByteArray damaged = "[company]\r\nname=Firma\r\n[settings]\r\nlast_number=\r\n";
+    QVERIFY(folder.write(QStringLiteral("zentavor.cnf"), damaged));
     TfrmDocument window;
     QVERIFY(control<QFrame>(&window, "pnlWarning")->isVisibleTo(&window));
     QCOMPARE(control<ClickableLabel>(&window, "Label1")->text(), QStringLiteral("Файлът с настройки е повреден."));
     QCOMPARE(SystemOptions.CompanyName, QStringLiteral("Firma"));
+    // Like a damaged settings.json it takes no writes.
+    SettingsWriteStatus status = SettingsWriteStatus::Written;
+    QVERIFY(!WriteSetting(QStringLiteral("settings"), QStringLiteral("last_number"), QStringLiteral("5"), &status));
+    QCOMPARE(status, SettingsWriteStatus::Damaged);
+    QCOMPARE(folder.read(QStringLiteral("zentavor.cnf")), damaged);
+    // Mended by hand and reloaded: writes go in again.
+    const QByteArray mended = "[company]\r\nname=Firma\r\n[settings]\r\nlast_number=4\r\n";
+    QVERIFY(folder.write(QStringLiteral("zentavor.cnf"), mended));
+    window.Label1Click();
+    QVERIFY(!control<QFrame>(&window, "pnlWarning")->isVisibleTo(&window));
+    QVERIFY(WriteSetting(QStringLiteral("settings"), QStringLiteral("last_number"), QStringLiteral("5")));
+    QCOMPARE(folder.read(QStringLiteral("zentavor.cnf")), QByteArray("[company]\r\nname=Firma\r\n[settings]\r\nlast_number=5\r\n"));
 }
 
 void TestSettings::windowCaptionAndWarnings()
