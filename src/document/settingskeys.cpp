@@ -180,10 +180,10 @@ QList<SettingKey> buildKeys()
 
     // fiscal_device
     using C = TFiscalConnection;
-    keys << text(S::FiscalDevice, "library_id", &C::LibraryID, P::Added, "1");
-    keys << text(S::FiscalDevice, "serial_number", &C::SerialNumber, P::Default);
-    keys << text(S::FiscalDevice, "server", &C::Server, P::Added, "localhost");
-    keys << text(S::FiscalDevice, "port", &C::Port, P::Added, "8001");
+    keys << text(S::FiscalDevice, "library_id", &C::FiscalLibraryID, P::Added, "1");
+    keys << text(S::FiscalDevice, "serial_number", &C::FiscalSerialNumber, P::Default);
+    keys << text(S::FiscalDevice, "server", &C::FiscalServer, P::Added, "localhost");
+    keys << text(S::FiscalDevice, "port", &C::FiscalPort, P::Added, "8001");
     keys << text(S::FiscalDevice, "command_folder", &C::CommandFolder, P::Default);
     keys << text(S::FiscalDevice, "service_name", &C::ServiceName, P::Default, DefaultFiscalServiceName);
     keys << text(S::FiscalDevice, "money_in", &C::MoneyIn, P::Default)

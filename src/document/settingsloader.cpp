@@ -201,7 +201,7 @@ void readDocumentKeys(JsonValue &root, const QList<SettingKey> &keys, TWindowSet
             applySetting(k, text, true, window);
         }
     }
-    FiscalConnection.ServerAddress = serverAddress(FiscalConnection.Server, FiscalConnection.Port);
+    FiscalConnection.ServerAddress = serverAddress(FiscalConnection.FiscalServer, FiscalConnection.FiscalPort);
 }
 
 } // namespace
@@ -345,7 +345,7 @@ bool ReadLegacyDocument(const QString &fileName, TWindowSettings &window, QStrin
             const QString fallback = k.type == SettingType::Integer ? QString() : k.defaultValue;
             applySetting(k, IniReadString(ini, section, k.key, fallback), false, window);
         }
-        FiscalConnection.ServerAddress = serverAddress(FiscalConnection.Server, FiscalConnection.Port);
+        FiscalConnection.ServerAddress = serverAddress(FiscalConnection.FiscalServer, FiscalConnection.FiscalPort);
         return true;
     } catch (const std::exception &e) {
         if (failure)

@@ -26,7 +26,7 @@ QString cash(bool input, const QString &amount);
 } // namespace FiscalLines
 
 struct CommandFileOptions {
-    QString serialNumber;        // FiscalConnection.SerialNumber
+    QString serialNumber;        // FiscalConnection.FiscalSerialNumber
     bool uniqueSaleNumber = false;
     bool printInvoice = false;
     bool printLongNames = false;

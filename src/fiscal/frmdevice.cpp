@@ -91,8 +91,8 @@ QString TfrmDevice::serverRoot() const
 void TfrmDevice::Initialize(TSystemLanguage ALanguage)
 {
     m_language = ALanguage;
-    edtServerIP->setText(FiscalConnection.Server);
-    edtServerPort->setText(FiscalConnection.Port);
+    edtServerIP->setText(FiscalConnection.FiscalServer);
+    edtServerPort->setText(FiscalConnection.FiscalPort);
     if (FiscalDevice) {
         edtURI->setText(FiscalDevice->URI);
         edtModel->setText(FiscalDevice->Model);
@@ -116,9 +116,9 @@ void TfrmDevice::Initialize(TSystemLanguage ALanguage)
     Button3->setText(bg ? QStringLiteral("Помощ") : QStringLiteral("Help"));
     btnSave->setText(bg ? QStringLiteral("Потвърждаване") : QStringLiteral("Confirm"));
     btnClose->setText(bg ? QStringLiteral("Затвори  ") : QStringLiteral("Close  "));
-    (FiscalConnection.LibraryID != QLatin1String("1") ? rbDatecs : rbERP)->setChecked(true);
+    (FiscalConnection.FiscalLibraryID != QLatin1String("1") ? rbDatecs : rbERP)->setChecked(true);
     rbDatecsClick();
-    edtSerialNumber->setText(FiscalConnection.SerialNumber);
+    edtSerialNumber->setText(FiscalConnection.FiscalSerialNumber);
 }
 
 void TfrmDevice::rbDatecsClick()
@@ -150,13 +150,13 @@ bool TfrmDevice::btnSaveClick()
     // What cannot be stored is not taken: the dialog stays, and Cancel keeps the old
     // address.
     SettingsWriteStatus status = SettingsWriteStatus::Written;
-    if (!WriteSettingOf(&TFiscalConnection::Server, host, &status)
-        || !WriteSettingOf(&TFiscalConnection::Port, portText, &status)) {
+    if (!WriteSettingOf(&TFiscalConnection::FiscalServer, host, &status)
+        || !WriteSettingOf(&TFiscalConnection::FiscalPort, portText, &status)) {
         ShowSettingNotSaved(status);
         return false;
     }
-    FiscalConnection.Server = host;
-    FiscalConnection.Port = portText;
+    FiscalConnection.FiscalServer = host;
+    FiscalConnection.FiscalPort = portText;
     // The receipts go to the new address from now on, not only after a restart.
     if (FiscalPrinter)
         FiscalPrinter->SetServerAddress(QStringLiteral("http://") + host + QLatin1Char(':') + portText + QLatin1Char('/'));
@@ -228,13 +228,13 @@ void ShowDeviceDialog(QWidget *parent)
         return;
     const QString libraryID = form.rbERP->isChecked() ? QStringLiteral("1") : QStringLiteral("2");
     SettingsWriteStatus status = SettingsWriteStatus::Written;
-    if (!WriteSettingOf(&TFiscalConnection::LibraryID, libraryID, &status)) {
+    if (!WriteSettingOf(&TFiscalConnection::FiscalLibraryID, libraryID, &status)) {
         ShowSettingNotSaved(status);
         return;
     }
-    FiscalConnection.LibraryID = libraryID;
-    if (WriteSettingOf(&TFiscalConnection::SerialNumber, form.edtSerialNumber->text(), &status))
-        FiscalConnection.SerialNumber = form.edtSerialNumber->text();
+    FiscalConnection.FiscalLibraryID = libraryID;
+    if (WriteSettingOf(&TFiscalConnection::FiscalSerialNumber, form.edtSerialNumber->text(), &status))
+        FiscalConnection.FiscalSerialNumber = form.edtSerialNumber->text();
     else
         ShowSettingNotSaved(status);
 }

@@ -128,7 +128,7 @@ void ShowMoneyDialog(const QString &ADocNumber, bool AInput, QWidget *parent)
     QString TFiscalConnection::*stored = AInput ? &TFiscalConnection::MoneyIn : &TFiscalConnection::MoneyOut;
     FiscalConnection.*stored = sum;
     WriteSettingOf(stored, sum);
-    if (FiscalConnection.LibraryID != QLatin1String("1")) {
+    if (FiscalConnection.FiscalLibraryID != QLatin1String("1")) {
         WriteCommandFile(CommandFilePath(ADocNumber), {FiscalLines::cash(AInput, sum)});
         return;
     }
@@ -143,7 +143,7 @@ void ShowMoneyDialog(const QString &ADocNumber, bool AInput, QWidget *parent)
 void RunDailyReport(bool zeroing, const QString &ADocNumber)
 {
     THourglass wait;
-    if (FiscalConnection.LibraryID != QLatin1String("1")) {
+    if (FiscalConnection.FiscalLibraryID != QLatin1String("1")) {
         WriteCommandFile(CommandFilePath(ADocNumber), {FiscalLines::dailyReport(zeroing)});
         return;
     }

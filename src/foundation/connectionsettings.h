@@ -10,10 +10,10 @@ inline constexpr char DefaultFiscalServiceName[] = "ErpNetFPServer";
 
 // The section "fiscal_device".
 struct TFiscalConnection {
-    QString Server = QStringLiteral("localhost");
-    QString Port = QStringLiteral("8001");
-    QString LibraryID = QStringLiteral("1"); // "1": the ErpNet.FP server, "2": command files
-    QString SerialNumber = QStringLiteral("1");
+    QString FiscalServer = QStringLiteral("localhost");
+    QString FiscalPort = QStringLiteral("8001");
+    QString FiscalLibraryID = QStringLiteral("1"); // "1": the ErpNet.FP server, "2": command files
+    QString FiscalSerialNumber = QStringLiteral("1");
     // The folder of the fiscal command files (empty: the data folder) and the system
     // service of the fiscal server.
     QString CommandFolder;

@@ -82,8 +82,8 @@ void ResetGlobals()
     OptionFlags = TOptionFlags();
     // The connection's host, port, library and device; the command folder, the
     // service name and the server address stay as the settings last gave them.
-    FiscalConnection.Server = QStringLiteral("localhost");
-    FiscalConnection.Port = QStringLiteral("8001");
-    FiscalConnection.LibraryID = QStringLiteral("1");
-    FiscalConnection.SerialNumber = QStringLiteral("1");
+    FiscalConnection.FiscalServer = QStringLiteral("localhost");
+    FiscalConnection.FiscalPort = QStringLiteral("8001");
+    FiscalConnection.FiscalLibraryID = QStringLiteral("1");
+    FiscalConnection.FiscalSerialNumber = QStringLiteral("1");
 }

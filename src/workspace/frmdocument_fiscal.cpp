@@ -59,20 +59,20 @@ void TfrmDocument::N10Click()
 
 void TfrmDocument::PrintFiscalReceiptFile()
 {
-    if (FiscalConnection.SerialNumber.isEmpty()) {
+    if (FiscalConnection.FiscalSerialNumber.isEmpty()) {
         ShowSysMessage(QStringLiteral("Моля въведете серийния номер на фискалното устройство в настройките!"));
         return;
     }
     const Document doc = document();
     const bool credit = doc.kind == btCredit;
     CommandFileOptions options;
-    options.serialNumber = FiscalConnection.SerialNumber;
+    options.serialNumber = FiscalConnection.FiscalSerialNumber;
     options.uniqueSaleNumber = ui->miFDeviceUSN->isChecked();
     options.printInvoice = ui->miFDevicePrintInvoice->isChecked();
     options.printLongNames = ui->miFDevicePrintLongNames->isChecked();
     StornoData storno;
     if (credit) {
-        storno.uniqueSaleNumber = FiscalConnection.SerialNumber
+        storno.uniqueSaleNumber = FiscalConnection.FiscalSerialNumber
             + (options.uniqueSaleNumber ? QStringLiteral("-0001-") : QStringLiteral("-0001-0000001"));
         if (!ShowStornoDialog(SystemOptions.SystemLanguage, storno, this))
             return;
@@ -97,7 +97,7 @@ void TfrmDocument::btnFDeviceClick()
         ShowSysMessage(QStringLiteral("Моля въведете стока/услуга и ед. цена!"));
         return;
     }
-    if (FiscalConnection.LibraryID != QLatin1String("1")) {
+    if (FiscalConnection.FiscalLibraryID != QLatin1String("1")) {
         PrintFiscalReceiptFile();
         return;
     }

@@ -147,7 +147,7 @@ void TestFiscalMenu::cashOutToTheServer()
 void TestFiscalMenu::cashOutAsACommandFile()
 {
     Fixture f;
-    FiscalConnection.LibraryID = QStringLiteral("2");
+    FiscalConnection.FiscalLibraryID = QStringLiteral("2");
     setMoneyDialogDriver([](TfrmMoney &form) { return typeAmount(form, QStringLiteral("20")); });
     control<QAction>(f.window.get(), "miMoneyOut")->trigger();
     QCOMPARE(f.folder.read("42.inp"), QByteArray("I,1,______,_,__;1;20;;;;\r\n"));
@@ -165,7 +165,7 @@ void TestFiscalMenu::zReportAnsweredNoSendsNothing()
     control<QAction>(f.window.get(), "N10")->trigger();
     QCOMPARE(f.sink.questions, QStringList{QStringLiteral("Сигурни ли сте, че желаете да изпълните дневен отчет с нулиране?")});
     QCOMPARE(f.server.requestCount(), 0);
-    FiscalConnection.LibraryID = QStringLiteral("2");
+    FiscalConnection.FiscalLibraryID = QStringLiteral("2");
     f.sink.answers = {mrNo};
     control<QAction>(f.window.get(), "N10")->trigger();
     QVERIFY(!QFile::exists(f.folder.filePath("42.inp")));
@@ -181,7 +181,7 @@ void TestFiscalMenu::reportsToTheServerAndAsFiles()
     control<QAction>(f.window.get(), "N10")->trigger();
     QCOMPARE(f.server.lastRequest().path, QStringLiteral("/printers/dt123456/zreport"));
 
-    FiscalConnection.LibraryID = QStringLiteral("2");
+    FiscalConnection.FiscalLibraryID = QStringLiteral("2");
     control<QAction>(f.window.get(), "N12")->trigger();
     QCOMPARE(f.folder.read("42.inp"), QByteArray("Z,1,______,_,__;0;\r\n"));
     control<QAction>(f.window.get(), "N10")->trigger();
@@ -214,8 +214,8 @@ void TestFiscalMenu::switchesStoreTheirTick()
 void TestFiscalMenu::receiptAsACommandFile()
 {
     Fixture f;
-    FiscalConnection.LibraryID = QStringLiteral("2");
-    FiscalConnection.SerialNumber.clear();
+    FiscalConnection.FiscalLibraryID = QStringLiteral("2");
+    FiscalConnection.FiscalSerialNumber.clear();
     Document d;
     d.number = QStringLiteral("42");
     d.vatRate = QStringLiteral("20");
@@ -227,7 +227,7 @@ void TestFiscalMenu::receiptAsACommandFile()
     f.window->setDocument(d);
     QTest::mouseClick(control<QPushButton>(f.window.get(), "btnFDevice"), Qt::LeftButton);
     QCOMPARE(f.sink.messages, QStringList{QStringLiteral("Моля въведете серийния номер на фискалното устройство в настройките!")});
-    FiscalConnection.SerialNumber = QStringLiteral("DT123456");
+    FiscalConnection.FiscalSerialNumber = QStringLiteral("DT123456");
     control<QAction>(f.window.get(), "miFDeviceUSN")->setChecked(true);
     QTest::mouseClick(control<QPushButton>(f.window.get(), "btnFDevice"), Qt::LeftButton);
     QCOMPARE(f.folder.read("42.inp"), QByteArray("48,1,______,_,__;1;1;1;0;DT123456-0001-0000042\r\n"
@@ -239,8 +239,8 @@ void TestFiscalMenu::receiptAsACommandFile()
 void TestFiscalMenu::deviceDialogModes()
 {
     TempDataFolder folder;
-    FiscalConnection.LibraryID = QStringLiteral("2");
-    FiscalConnection.SerialNumber = QStringLiteral("DT000001");
+    FiscalConnection.FiscalLibraryID = QStringLiteral("2");
+    FiscalConnection.FiscalSerialNumber = QStringLiteral("DT000001");
     TfrmDevice form;
     form.Initialize(slEN);
     QCOMPARE(form.windowTitle(), QStringLiteral("Settings"));
@@ -281,7 +281,7 @@ void TestFiscalMenu::automaticDiscoveryFillsTheFields()
     QCOMPARE(stored(f.folder, "serial_number"), QStringLiteral("DT123456"));
     QCOMPARE(stored(f.folder, "library_id"), QStringLiteral("1"));
     QCOMPARE(stored(f.folder, "server"), QStringLiteral("127.0.0.1"));
-    QCOMPARE(FiscalConnection.SerialNumber, QStringLiteral("DT123456"));
+    QCOMPARE(FiscalConnection.FiscalSerialNumber, QStringLiteral("DT123456"));
     QVERIFY(f.sink.messages.isEmpty());
 
     // No device on the server.
@@ -308,7 +308,7 @@ void TestFiscalMenu::confirmAppliesTheAddressAtOnce()
     control<QAction>(f.window.get(), "miErpNet")->trigger();
     QCOMPARE(FiscalPrinter->GetServerAddress(), QStringLiteral("http://fp.local:9001/printers/"));
     QCOMPARE(stored(f.folder, "port"), QStringLiteral("9001"));
-    QCOMPARE(FiscalConnection.Port, QStringLiteral("9001"));
+    QCOMPARE(FiscalConnection.FiscalPort, QStringLiteral("9001"));
 }
 
 void TestFiscalMenu::portMustBeAPortNumber_data()
@@ -337,8 +337,8 @@ void TestFiscalMenu::portMustBeAPortNumber()
     QVERIFY(folder.copyFixture(QStringLiteral("settings/minimal.json"), QStringLiteral("settings.json")));
     RecordingMessageSink sink;
     TfrmDocument window;
-    FiscalConnection.LibraryID = libraryID;
-    FiscalConnection.Port = port;
+    FiscalConnection.FiscalLibraryID = libraryID;
+    FiscalConnection.FiscalPort = port;
     TfrmDevice form;
     form.Initialize(slBG);
     form.show();

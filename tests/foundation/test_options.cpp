@@ -78,16 +78,16 @@ void TestOptions::flagsAndFiscalStringsStartAsListed()
 {
     OptionFlags.CheckClient = false;
     OptionFlags.BarcodeType = 1;
-    FiscalConnection.Port = QStringLiteral("9000");
+    FiscalConnection.FiscalPort = QStringLiteral("9000");
     ResetGlobals();
     QVERIFY(OptionFlags.CheckClient && OptionFlags.CheckClientNumber && OptionFlags.NewRowEnter && OptionFlags.CompanyRegisterGlobal);
     QVERIFY(!OptionFlags.PricesWithVAT && !OptionFlags.SaveToTXTFile && !OptionFlags.PrintOriginalCopy && !OptionFlags.PrintOriginalCopyPDF);
     QVERIFY(!OptionFlags.IncludeDiscountInPriceInvoice && !OptionFlags.PrintBarcodes && !OptionFlags.AddItemCode);
     QCOMPARE(OptionFlags.BarcodeType, 5);
-    QCOMPARE(FiscalConnection.Server, QStringLiteral("localhost"));
-    QCOMPARE(FiscalConnection.Port, QStringLiteral("8001"));
-    QCOMPARE(FiscalConnection.LibraryID, QStringLiteral("1"));
-    QCOMPARE(FiscalConnection.SerialNumber, QStringLiteral("1"));
+    QCOMPARE(FiscalConnection.FiscalServer, QStringLiteral("localhost"));
+    QCOMPARE(FiscalConnection.FiscalPort, QStringLiteral("8001"));
+    QCOMPARE(FiscalConnection.FiscalLibraryID, QStringLiteral("1"));
+    QCOMPARE(FiscalConnection.FiscalSerialNumber, QStringLiteral("1"));
     QVERIFY(!SettingsAreJSON);
 }
 

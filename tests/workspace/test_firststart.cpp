@@ -111,7 +111,7 @@ public:
         shown << "kind " + control<QComboBox>(w, "cbDocKind")->currentText() << "number " + control<LineEdit>(w, "edtDocNumber")->text()
               << "unit " + rowFrames(w).at(0)->cbMeasures->currentText() << "currency " + control<QComboBox>(w, "cbPrintCurrency")->currentText()
               << "client label " + control<QLabel>(w, "lblClientName")->text()
-              << "fiscal " + FiscalConnection.Server + ':' + FiscalConnection.Port + " mode " + FiscalConnection.LibraryID + " serial " + FiscalConnection.SerialNumber;
+              << "fiscal " + FiscalConnection.FiscalServer + ':' + FiscalConnection.FiscalPort + " mode " + FiscalConnection.FiscalLibraryID + " serial " + FiscalConnection.FiscalSerialNumber;
         return shown;
     }
 
@@ -324,10 +324,10 @@ void TestFirstStart::emptyFolderChoicesComeBackAfterARestart()
         QVERIFY(!control<QAction>(&w, "miCheckClient")->isChecked() && !OptionFlags.CheckClient);
         QVERIFY(control<QAction>(&w, "miFDeviceUSN")->isChecked());
         QCOMPARE(s.switchesNotShowingTheirOption(), QStringList());
-        QCOMPARE(FiscalConnection.Server, QStringLiteral("192.168.1.5"));
-        QCOMPARE(FiscalConnection.Port, QStringLiteral("4444"));
-        QCOMPARE(FiscalConnection.LibraryID, QStringLiteral("2"));
-        QCOMPARE(FiscalConnection.SerialNumber, QStringLiteral("DT123456"));
+        QCOMPARE(FiscalConnection.FiscalServer, QStringLiteral("192.168.1.5"));
+        QCOMPARE(FiscalConnection.FiscalPort, QStringLiteral("4444"));
+        QCOMPARE(FiscalConnection.FiscalLibraryID, QStringLiteral("2"));
+        QCOMPARE(FiscalConnection.FiscalSerialNumber, QStringLiteral("DT123456"));
         QCOMPARE(FiscalPrinter->ServerAddress(), QStringLiteral("http://192.168.1.5:4444/printers/"));
         QCOMPARE(sink.messages, QStringList());
     }
@@ -434,8 +434,8 @@ void TestFirstStart::legacyFileInTheCodePageIsReadAndKeptByteForByte()
         QCOMPARE(control<LineEdit>(&w, "edtIBAN")->text(), QStringLiteral("BG18RZBB91550123456789"));
         QCOMPARE(control<LineEdit>(&w, "edtBank")->text(), U("Райфайзенбанк"));
         QCOMPARE(control<LineEdit>(&w, "edtPlace")->text(), U("Пловдив"));
-        QCOMPARE(FiscalConnection.Server, QStringLiteral("10.0.0.2"));
-        QCOMPARE(FiscalConnection.Port, QStringLiteral("8001"));
+        QCOMPARE(FiscalConnection.FiscalServer, QStringLiteral("10.0.0.2"));
+        QCOMPARE(FiscalConnection.FiscalPort, QStringLiteral("8001"));
         s.pick("miLanguageEN");
         QCOMPARE(control<QLabel>(&w, "lblClientName")->text(), QStringLiteral("Client"));
         QCOMPARE(sink.messages, QStringList());
@@ -667,8 +667,8 @@ void TestFirstStart::unwritableSettingsLoseNothing()
         QCOMPARE(int(w.document().kind), int(btInvoice));
         QCOMPARE(control<QLabel>(&w, "lblClientName")->text(), U("Клиент"));
         QVERIFY(!control<QAction>(&w, "miFDeviceUSN")->isChecked());
-        QCOMPARE(FiscalConnection.Server, QStringLiteral("localhost"));
-        QCOMPARE(FiscalConnection.LibraryID, QStringLiteral("1"));
+        QCOMPARE(FiscalConnection.FiscalServer, QStringLiteral("localhost"));
+        QCOMPARE(FiscalConnection.FiscalLibraryID, QStringLiteral("1"));
         QCOMPARE(FiscalPrinter->ServerAddress(), QStringLiteral("http://localhost:8001/printers/"));
     }
     QCOMPARE(folder.read(file), bytes);
@@ -701,7 +701,7 @@ void TestFirstStart::damagedSettingsFileTakesNoChoice()
         QCOMPARE(control<ClickableLabel>(&w, "Label1")->text(), U("Файлът с настройки е повреден."));
         QCOMPARE(control<QLabel>(&w, "lblClientName")->text(), U("Клиент"));
         QVERIFY(!control<QAction>(&w, "miFDeviceUSN")->isChecked());
-        QCOMPARE(FiscalConnection.Server, QStringLiteral("localhost"));
+        QCOMPARE(FiscalConnection.FiscalServer, QStringLiteral("localhost"));
         sink.messages.clear();
         s.pick("miLanguageEN");
         s.pick("miFDeviceUSN");
