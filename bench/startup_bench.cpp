@@ -95,9 +95,8 @@ int main(int argc, char *argv[])
     window.show();
     QTimer::singleShot(0, &app, [&] {
         if (qEnvironmentVariableIsSet("STARTUP_BENCH_VERBOSE"))
-            std::fprintf(stderr, "idle after %lld ms, %lld clients, %d articles, caption %s\n", clock.elapsed(),
-                         qlonglong(Clients.size()), window.FCatalogue ? window.FCatalogue->size() : 0,
-                         qPrintable(window.windowTitle()));
+            std::fprintf(stderr, "idle after %lld ms, %lld clients, caption %s\n", clock.elapsed(),
+                         qlonglong(Clients.size()), qPrintable(window.windowTitle()));
         QApplication::quit();
     });
     return QApplication::exec();
