@@ -43,7 +43,6 @@ public:
     // submission (not owned); without one the window makes a client of its own.
     void setHttpClient(THttpClient *client) { m_httpClient = client; }
 
-
     // --- the open document as a value (frmdocument_document.cpp) ---
     // Everything a user typed or chose, read from the controls.
     Document document() const;
@@ -178,7 +177,6 @@ private:
     void showPrintCurrency(int index);
     // Whether the rows' prices include VAT.
     bool pricesIncludeVAT() const;
-
 
     // The menu item of the given name (an item or a submenu's parent item); nullptr when
     // there is none.
