@@ -9,9 +9,9 @@
 #include "support/testlocale.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QTest>
 
+#include <ctime>
 #include <limits>
 
 #include <optional>
@@ -504,6 +504,14 @@ void TestArchive::recordSpreadOverLinesByAnOlderWriterIsJoined()
 // A month of 600 KB whose last record an older writer spread over some 27,000 lines (a
 // long memo) against one of the same size in whole lines: reopening that record and
 // reading the month for the export take about as long, not many times longer.
+// Processor time of this thread: other test programs running beside this one do not count.
+static qint64 threadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return qint64(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
+
 void TestArchive::longContinuationReadsAsFastAsPlainLines()
 {
     const QString head = QStringLiteral("0^42^05.03.2024^05.03.2024^София^^");
@@ -530,12 +538,11 @@ void TestArchive::longContinuationReadsAsFastAsPlainLines()
         writeTextFile(path(QStringLiteral("doc_numbers.txt")), {QStringLiteral("42^2024-03")});
         qint64 best = std::numeric_limits<qint64>::max();
         for (int run = 0; run < 3; ++run) {
-            QElapsedTimer clock;
-            clock.start();
+            const qint64 start = threadCpuMs();
             const ArchiveLookup found = FindArchivedDocument(btInvoice, QStringLiteral("42"), DataFolder);
             const int at = int(lines.size()) - expectedLines;
             const int count = ArchiveRecordLineCount(lines, at);
-            best = std::min(best, clock.elapsed());
+            best = std::min(best, threadCpuMs() - start);
             if (found.status != ArchiveLookup::Found || count != expectedLines)
                 return qint64(-1);
             Document doc;
@@ -550,7 +557,9 @@ void TestArchive::longContinuationReadsAsFastAsPlainLines()
           continuedMs);
     QVERIFY(plainMs >= 0);
     QVERIFY(continuedMs >= 0);
-    QVERIFY2(continuedMs <= 5 * plainMs + 200, qPrintable(QStringLiteral("%1 ms").arg(continuedMs)));
+    // Joining that rescans the whole text for every line took seconds here; the margin is
+    // wide enough for a sanitizer build, whose instrumented loops run many times slower.
+    QVERIFY2(continuedMs <= 10 * plainMs + 1000, qPrintable(QStringLiteral("%1 ms").arg(continuedMs)));
 }
 
 QTEST_GUILESS_MAIN(TestArchive)
