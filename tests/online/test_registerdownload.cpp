@@ -361,7 +361,9 @@ private slots:
         setInternetProbe([] { return true; });
         setEndpointURL(QStringLiteral("register"), server.url(RegisterPath));
         FakeHttpResponse slow = FakeHttpResponse::withStatus(200, zipOf({{"brisol.dat", NewRegister}}));
-        slow.delayMs = 4000;
+        // Far longer than ending takes even in a sanitizer build on a busy machine, so a
+        // download that waits for the answer cannot pass for one that stopped.
+        slow.delayMs = 30000;
         server.on("GET", RegisterPath, slow);
         QElapsedTimer clock;
         {
@@ -370,7 +372,7 @@ private slots:
             QVERIFY(server.waitForRequests(1));
             clock.start();
         }
-        QVERIFY2(clock.elapsed() < 3000, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY2(clock.elapsed() < 15000, qPrintable(QString::number(clock.elapsed())));
         QVERIFY(!UpdateFromNAP);
         QTest::qWait(200);
         QVERIFY(!QFile::exists(folder.filePath("brisol.dat")));
