@@ -1,5 +1,6 @@
 #include "workspace/frmdocument.h"
 #include "workspace/frmdocument_controls.h"
+#include "document/numbering.h"
 #include "workspace/frmarticlerow.h"
 
 #include "foundation/confirmdialog.h"
@@ -813,7 +814,7 @@ void TfrmDocument::FormCreate()
     runStep("lists", [&] {
         SettingsAreJSON = false;
         // One window per process: its counters start at "1" like the process does.
-        ResetLastNumbers();
+        Numbering.reset();
         Clients.clear();
         FMeasures.clear();
         FAccounts.clear();
@@ -982,5 +983,5 @@ void TfrmDocument::ShowNextNumber()
     // Invoices, credit and debit notes share one series.
     const int slot = FDocType <= btDebit ? 0 : int(FDocType);
     if (slot < DocKindCount)
-        ui->edtDocNumber->setText(LastNumbers[slot]);
+        ui->edtDocNumber->setText(Numbering.LastNumbers[slot]);
 }

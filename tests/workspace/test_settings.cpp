@@ -2,6 +2,7 @@
 #include "document/settingsloader.h"
 
 #include "foundation/jsondoc.h"
+#include "document/numbering.h"
 #include "foundation/options.h"
 #include "foundation/settingswriter.h"
 #include "foundation/textfile.h"
@@ -63,7 +64,7 @@ private slots:
     void initTestCase() { pinBulgarianLocale(); }
     void init()
     {
-        ResetLastNumbers();
+        Numbering.reset();
         SettingsJSON.reset();
         FiscalConnection.ServerAddress.clear();
     }
@@ -250,8 +251,8 @@ void TestSettings::lastNumbers()
     QVERIFY(folder.write(QStringLiteral("settings.json"), doc));
     TWindowSettings w;
     QCOMPARE(ReadSettingsDocument(SettingsFileName, w), ok);
-    QCOMPARE(LastNumbers[0], next);
-    QCOMPARE(LastNumbers[3], QStringLiteral("1"));
+    QCOMPARE(Numbering.LastNumbers[0], next);
+    QCOMPARE(Numbering.LastNumbers[3], QStringLiteral("1"));
     // The reading reports the warning; the window shows it.
     QVERIFY(sink.messages.isEmpty());
     QCOMPARE(w.warnings.size(), warnings);
@@ -528,8 +529,8 @@ void TestSettings::legacyFileRules()
     QCOMPARE(SystemOptions.MeasureID, 16);
     QCOMPARE(w.docType, btDebit);
     QCOMPARE(w.docNumber, QStringLiteral("42")); // kinds 0 to 2 share slot 0
-    QCOMPARE(LastNumbers[6], QStringLiteral("10"));
-    QCOMPARE(LastNumbers[3], QStringLiteral("1"));
+    QCOMPARE(Numbering.LastNumbers[6], QStringLiteral("10"));
+    QCOMPARE(Numbering.LastNumbers[3], QStringLiteral("1"));
     QVERIFY(!OptionFlags.CompanyRegisterGlobal);
     QVERIFY(w.ticks.value(QStringLiteral("miCompanyRegisterLocal")));
     QVERIFY(!w.ticks.value(QStringLiteral("miCompanyRegisterGlobal")));
@@ -561,7 +562,7 @@ void TestSettings::legacyEmptyFileGivesDefaults()
     QCOMPARE(SystemOptions.CurrencyRowTotalDecimals, 2);
     QVERIFY(OptionFlags.CompanyRegisterGlobal && OptionFlags.CheckClient && OptionFlags.CheckClientNumber);
     QVERIFY(!OptionFlags.PricesWithVAT);
-    for (const QString &n : LastNumbers)
+    for (const QString &n : Numbering.LastNumbers)
         QCOMPARE(n, QStringLiteral("1"));
     QCOMPARE(FiscalConnection.ServerAddress, QStringLiteral("http://localhost:8001/"));
     QVERIFY(w.accounts.isEmpty());
@@ -654,7 +655,7 @@ void TestSettings::reloadingKeepsOneSetOfAccounts()
     QCOMPARE(shown, QStringList({QStringLiteral("BG80BNBG96611020345678 (БНБ)"),
                                  QStringLiteral("BG80BNBG96611020345678(BNB)")}));
     // The next numbers come from the file again, not increased twice.
-    QCOMPARE(LastNumbers[0], QStringLiteral("42"));
+    QCOMPARE(Numbering.LastNumbers[0], QStringLiteral("42"));
 }
 
 void TestSettings::aKeyAddedToTheTableIsReadAndWritten()
