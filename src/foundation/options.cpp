@@ -18,9 +18,6 @@ QStringList Clients;
 QStringList CompanyRegisterLines;
 QStringList VATRates;
 
-QString PriceFormat;
-QString RowTotalFormat;
-QString TotalFormat;
 
 TOptionFlags OptionFlags;
 
@@ -62,9 +59,9 @@ static QString zeroText(int digits)
 
 void BuildZeroTexts()
 {
-    PriceFormat = zeroText(AppFormatSettings.CurrencyDecimals);
-    RowTotalFormat = zeroText(SystemOptions.CurrencyRowTotalDecimals);
-    TotalFormat = zeroText(2);
+    AppFormatSettings.PriceFormat = zeroText(AppFormatSettings.CurrencyDecimals);
+    AppFormatSettings.RowTotalFormat = zeroText(SystemOptions.CurrencyRowTotalDecimals);
+    AppFormatSettings.TotalFormat = zeroText(2);
 }
 
 void ResetGlobals()
@@ -76,9 +73,6 @@ void ResetGlobals()
     LegacyConfigStartValues.clear();
     Clients.clear();
     CompanyRegisterLines.clear();
-    PriceFormat.clear();
-    RowTotalFormat.clear();
-    TotalFormat.clear();
     OptionFlags = TOptionFlags();
     // The connection's host, port, library and device; the command folder, the
     // service name and the server address stay as the settings last gave them.

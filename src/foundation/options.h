@@ -66,6 +66,11 @@ struct TAppFormatSettings {
     QChar DateSeparator = QLatin1Char('.');
     QString ShortDateFormat = QStringLiteral("dd.mm.yyyy");
     QString LongDateFormat = QStringLiteral("dd.mm.yyyy");
+    // Texts of a zero amount, built once after the settings are read (BuildZeroTexts):
+    // a price, a line total and a document total.
+    QString PriceFormat;
+    QString RowTotalFormat;
+    QString TotalFormat;
 };
 
 extern TSystemOptions SystemOptions;
@@ -96,10 +101,7 @@ extern QStringList Clients;
 extern QStringList CompanyRegisterLines;
 extern QStringList VATRates;
 
-// Texts of a zero amount, built once after the settings are read.
-extern QString PriceFormat;
-extern QString RowTotalFormat;
-extern QString TotalFormat;
+// Builds the zero texts of AppFormatSettings from the digits in effect.
 void BuildZeroTexts();
 
 // The option flags of the section "settings" ("1" means true) and the barcode type, as

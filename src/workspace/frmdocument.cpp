@@ -898,9 +898,9 @@ void TfrmDocument::FormCreate()
     // 15.
     runStep("zero totals", [&] {
         FSumArticles = 0;
-        ui->lblSumValue->setText(TotalFormat);
-        ui->lblDDSValue->setText(TotalFormat);
-        ui->lblAllValue->setText(TotalFormat);
+        ui->lblSumValue->setText(AppFormatSettings.TotalFormat);
+        ui->lblDDSValue->setText(AppFormatSettings.TotalFormat);
+        ui->lblAllValue->setText(AppFormatSettings.TotalFormat);
     });
     // 16.
     runStep("language", [&] {

@@ -279,9 +279,9 @@ void TfrmDocument::btnNewDocumentClick(QObject *Sender)
     ui->edtEventDate->setText(today);
 
     FSumArticles = 0;
-    ui->lblSumValue->setText(TotalFormat);
-    ui->lblDDSValue->setText(TotalFormat);
-    ui->lblAllValue->setText(TotalFormat);
+    ui->lblSumValue->setText(AppFormatSettings.TotalFormat);
+    ui->lblDDSValue->setText(AppFormatSettings.TotalFormat);
+    ui->lblAllValue->setText(AppFormatSettings.TotalFormat);
     RefreshCalculator(ui->lblAllValue->text());
 
     if (Sender && slot < DocKindCount)

@@ -58,9 +58,9 @@ void TestOptions::zeroTexts()
     AppFormatSettings.CurrencyDecimals = priceDigits;
     SystemOptions.CurrencyRowTotalDecimals = rowDigits;
     BuildZeroTexts();
-    QCOMPARE(PriceFormat, price);
-    QCOMPARE(RowTotalFormat, row);
-    QCOMPARE(TotalFormat, QStringLiteral("0,00"));
+    QCOMPARE(AppFormatSettings.PriceFormat, price);
+    QCOMPARE(AppFormatSettings.RowTotalFormat, row);
+    QCOMPARE(AppFormatSettings.TotalFormat, QStringLiteral("0,00"));
 }
 
 void TestOptions::dataFolderAndFileNames()
