@@ -29,6 +29,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return 0;
     TWindowSettings window;
     ReadSettingsDocument(SettingsFileName, window);
-    SettingsJSON.reset();
+    SettingsStore.SettingsJSON.reset();
     return 0;
 }

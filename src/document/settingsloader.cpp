@@ -238,7 +238,7 @@ QString SettingsValueText(const JsonValue &value)
 bool ReadSettingsDocument(const QString &fileName, TWindowSettings &window, QString *failure,
                           const QList<SettingKey> &keys)
 {
-    SettingsJSON.reset();
+    SettingsStore.SettingsJSON.reset();
     try {
         QFile file(fileName);
         QString why;
@@ -251,11 +251,11 @@ bool ReadSettingsDocument(const QString &fileName, TWindowSettings &window, QStr
             throw SettingsFailure(text.isEmpty() ? QStringLiteral("the file is empty") : error);
         if (!parsed->isObject())
             throw SettingsFailure(QStringLiteral("the document is not a JSON object"));
-        SettingsJSON = std::make_unique<JsonValue>(std::move(*parsed));
-        readDocumentKeys(*SettingsJSON, keys, window);
+        SettingsStore.SettingsJSON = std::make_unique<JsonValue>(std::move(*parsed));
+        readDocumentKeys(*SettingsStore.SettingsJSON, keys, window);
         return true;
     } catch (const std::exception &e) {
-        SettingsJSON.reset();
+        SettingsStore.SettingsJSON.reset();
         if (failure)
             *failure = QString::fromStdString(e.what());
         return false;

@@ -1,4 +1,5 @@
 #include "foundation/options.h"
+#include "foundation/settingswriter.h"
 #include "foundation/connectionsettings.h"
 #include <QDir>
 #include <QLocale>
@@ -11,9 +12,6 @@ QString ConfigFileName;
 QString SettingsFileName;
 QString ClientsFileName;
 
-bool SettingsAreJSON = false;
-bool LegacyConfigDamaged = false;
-QList<TSettingValue> LegacyConfigStartValues;
 QStringList Clients;
 QStringList CompanyRegisterLines;
 QStringList VATRates;
@@ -68,9 +66,9 @@ void ResetGlobals()
 {
     SystemOptions = TSystemOptions();
     AppFormatSettings = TAppFormatSettings();
-    SettingsAreJSON = false;
-    LegacyConfigDamaged = false;
-    LegacyConfigStartValues.clear();
+    SettingsStore.SettingsAreJSON = false;
+    SettingsStore.LegacyConfigDamaged = false;
+    SettingsStore.LegacyConfigStartValues.clear();
     Clients.clear();
     CompanyRegisterLines.clear();
     OptionFlags = TOptionFlags();

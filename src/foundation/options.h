@@ -84,19 +84,11 @@ extern QString ClientsFileName;  // my_clients.txt
 // Points DataFolder and the file names at a folder (the program's own by default).
 void SetDataFolder(const QString &folder);
 
-extern bool SettingsAreJSON;
-// The legacy file "zentavor.cnf" was read and reported damage: like a damaged
-// settings.json it takes no writes until a reading succeeds.
-extern bool LegacyConfigDamaged;
 // One setting as a file stores it.
 struct TSettingValue {
     QString section, key, value;
     bool operator==(const TSettingValue &) const = default;
 };
-// What the write that creates "zentavor.cnf" stores with its own key: the option values
-// in effect that a reading of a file without them would not give back, so that the next
-// start shows what this one showed. Set when the configuration was loaded.
-extern QList<TSettingValue> LegacyConfigStartValues;
 extern QStringList Clients;
 extern QStringList CompanyRegisterLines;
 extern QStringList VATRates;

@@ -188,7 +188,7 @@ TfrmDocument::~TfrmDocument()
     FreeCalculator();
     FOutPutList.clear();
     FMeasures.clear();
-    SettingsJSON.reset();
+    SettingsStore.SettingsJSON.reset();
     CompanyRegisterLines.clear();
     FAccounts.clear();
     FAllArticles.clear();
@@ -812,7 +812,7 @@ void TfrmDocument::FormCreate()
     });
     // 2.
     runStep("lists", [&] {
-        SettingsAreJSON = false;
+        SettingsStore.SettingsAreJSON = false;
         // One window per process: its counters start at "1" like the process does.
         Numbering.reset();
         Clients.clear();

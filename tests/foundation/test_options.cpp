@@ -1,5 +1,6 @@
 #include "foundation/connectionsettings.h"
 #include "foundation/options.h"
+#include "foundation/settingswriter.h"
 #include "support/testlocale.h"
 
 #include <QtTest>
@@ -88,7 +89,7 @@ void TestOptions::flagsAndFiscalStringsStartAsListed()
     QCOMPARE(FiscalConnection.FiscalPort, QStringLiteral("8001"));
     QCOMPARE(FiscalConnection.FiscalLibraryID, QStringLiteral("1"));
     QCOMPARE(FiscalConnection.FiscalSerialNumber, QStringLiteral("1"));
-    QVERIFY(!SettingsAreJSON);
+    QVERIFY(!SettingsStore.SettingsAreJSON);
 }
 
 QTEST_GUILESS_MAIN(TestOptions)

@@ -65,7 +65,7 @@ private slots:
     void init()
     {
         Numbering.reset();
-        SettingsJSON.reset();
+        SettingsStore.SettingsJSON.reset();
         FiscalConnection.ServerAddress.clear();
     }
 
@@ -123,7 +123,7 @@ void TestSettings::minimalDocumentAddsMissingKeysAndWritesExactBytes()
     // Nothing reaches the disk until the first write.
     QCOMPARE(folder.read(QStringLiteral("settings.json")), original);
 
-    SettingsAreJSON = true;
+    SettingsStore.SettingsAreJSON = true;
     QVERIFY(WriteSetting(QStringLiteral("settings"), QStringLiteral("print_copies"), QStringLiteral("3")));
     QCOMPARE(folder.read(QStringLiteral("settings.json")), fixture(QStringLiteral("minimal-after-write.expected")));
 }
@@ -131,9 +131,9 @@ void TestSettings::minimalDocumentAddsMissingKeysAndWritesExactBytes()
 void TestSettings::rewrittenKeyMovesToTheEndAndDuplicatesGo()
 {
     TempDataFolder folder;
-    SettingsJSON = std::make_unique<JsonValue>(
+    SettingsStore.SettingsJSON = std::make_unique<JsonValue>(
         *JsonValue::parse(QByteArray(R"({"company":{},"settings":{"a":"1","print_copies":1,"b":"2","print_copies":"7"},"fiscal_device":{}})")));
-    SettingsAreJSON = true;
+    SettingsStore.SettingsAreJSON = true;
     QVERIFY(WriteSetting(QStringLiteral("settings"), QStringLiteral("print_copies"), QStringLiteral("3")));
     QVERIFY(WriteSetting(QStringLiteral("settings"), QStringLiteral("print_copies"), QStringLiteral("3")));
     QCOMPARE(folder.read(QStringLiteral("settings.json")),
@@ -149,7 +149,7 @@ void TestSettings::cyrillicValueRoundTrips()
     QVERIFY(folder.write(QStringLiteral("settings.json"), fixture(QStringLiteral("minimal.json"))));
     TWindowSettings w;
     QVERIFY(ReadSettingsDocument(SettingsFileName, w));
-    SettingsAreJSON = true;
+    SettingsStore.SettingsAreJSON = true;
     const QString value = QStringLiteral("Оферта № 5 / \"бърза\"\té");
     QVERIFY(WriteSetting(QStringLiteral("settings"), QStringLiteral("tdocument_text"), value));
     const QByteArray bytes = folder.read(QStringLiteral("settings.json"));
@@ -206,7 +206,7 @@ void TestSettings::damagedDocumentsFail()
     QVERIFY(folder.write(QStringLiteral("settings.json"), bytes));
     TWindowSettings w;
     QVERIFY(!ReadSettingsDocument(SettingsFileName, w));
-    QVERIFY(!SettingsJSON);
+    QVERIFY(!SettingsStore.SettingsJSON);
 }
 
 void TestSettings::missingRequiredKeyKeepsWhatWasRead()
@@ -220,7 +220,7 @@ void TestSettings::missingRequiredKeyKeepsWhatWasRead()
     QVERIFY(failure.contains(QStringLiteral("company.place")));
     QCOMPARE(SystemOptions.CompanyFace, QStringLiteral("Иван Петров")); // read before the gap
     QCOMPARE(SystemOptions.CompanyNameEN, QString());                   // after it: not reached
-    QVERIFY(!SettingsJSON);
+    QVERIFY(!SettingsStore.SettingsJSON);
 }
 
 void TestSettings::lastNumbers_data()
@@ -343,7 +343,7 @@ void TestSettings::numbersKeepTheirJsonTextThroughAWrite()
     QString failure;
     QVERIFY2(ReadSettingsDocument(SettingsFileName, w, &failure), qPrintable(failure));
     QCOMPARE(SystemOptions.Fixings[1], shown);
-    SettingsAreJSON = true;
+    SettingsStore.SettingsAreJSON = true;
     QVERIFY(WriteSetting(QStringLiteral("settings"), QStringLiteral("print_barcodes"), QStringLiteral("1")));
     const QByteArray written = folder.read(QStringLiteral("settings.json"));
     QVERIFY2(written.contains("\"fixing_1\":" + number + ","), written.constData());
@@ -372,7 +372,7 @@ void TestSettings::accountsAndFiscalAddress()
     QCOMPARE(account->BIC, QStringLiteral("BNBGBGSD"));
     QCOMPARE(FiscalConnection.ServerAddress, QStringLiteral("http://10.0.0.5:4444/"));
     // Pairs nobody reads stay, the missing ones are appended after them.
-    const JsonValue *fiscal = SettingsJSON->find(QStringLiteral("fiscal_device"));
+    const JsonValue *fiscal = SettingsStore.SettingsJSON->find(QStringLiteral("fiscal_device"));
     QStringList names;
     for (const JsonMember &m : fiscal->members())
         names << m.name;
@@ -390,7 +390,7 @@ void TestSettings::firstOfTwoDuplicateKeysCounts()
     QVERIFY(ReadSettingsDocument(SettingsFileName, w));
     QCOMPARE(SystemOptions.CompanyName, QStringLiteral("Първо ООД"));
     // A write leaves exactly one pair of that name.
-    SettingsAreJSON = true;
+    SettingsStore.SettingsAreJSON = true;
     QVERIFY(WriteSetting(QStringLiteral("company"), QStringLiteral("name"), QStringLiteral("Трето ООД")));
     const QByteArray bytes = folder.read(QStringLiteral("settings.json"));
     QCOMPARE(bytes.count("\"name\":"), 1);
@@ -404,7 +404,7 @@ void TestSettings::failedSaveKeepsTheOldFile()
     QVERIFY(folder.write(QStringLiteral("settings.json"), original));
     TWindowSettings w;
     QVERIFY(ReadSettingsDocument(SettingsFileName, w));
-    SettingsAreJSON = true;
+    SettingsStore.SettingsAreJSON = true;
 
     // A disk that takes no more than a few bytes per file: the save fails midway.
     std::signal(SIGXFSZ, SIG_IGN);
@@ -444,7 +444,7 @@ void TestSettings::damagedSettingsFileBlocksWrites()
     TfrmDocument window;
     QVERIFY(control<QFrame>(&window, "pnlWarning")->isVisibleTo(&window));
     QCOMPARE(control<ClickableLabel>(&window, "Label1")->text(), QStringLiteral("Файлът с настройки е повреден."));
-    QVERIFY(!SettingsAreJSON);
+    QVERIFY(!SettingsStore.SettingsAreJSON);
     SettingsWriteStatus status = SettingsWriteStatus::Written;
     QVERIFY(!WriteSetting(QStringLiteral("settings"), QStringLiteral("last_number"), QStringLiteral("5"), &status));
     QCOMPARE(status, SettingsWriteStatus::Damaged);
@@ -481,7 +481,7 @@ void TestSettings::failedReloadWritesNothing()
     RecordingLauncher launcher;
     QVERIFY(folder.copyFixture(QStringLiteral("settings/minimal.json"), QStringLiteral("settings.json")));
     TfrmDocument window;
-    QVERIFY(SettingsAreJSON);
+    QVERIFY(SettingsStore.SettingsAreJSON);
     // The file is damaged while the program runs; the user clicks "reload".
     QVERIFY(folder.write(QStringLiteral("settings.json"), "{\"company\""));
     window.Label1Click();
@@ -602,7 +602,7 @@ void TestSettings::windowCaptionAndWarnings()
         QVERIFY(folder.write(QStringLiteral("settings.json"), fixture(QStringLiteral("minimal.json"))));
         TfrmDocument window;
         QVERIFY(!control<QFrame>(&window, "pnlWarning")->isVisibleTo(&window));
-        QVERIFY(SettingsAreJSON);
+        QVERIFY(SettingsStore.SettingsAreJSON);
         QCOMPARE(window.windowTitle(), QStringLiteral("Тест ООД"));
         QCOMPARE(QGuiApplication::applicationDisplayName(), QStringLiteral("Тест ООД"));
         QCOMPARE(control<LineEdit>(&window, "edtDocNumber")->text(), QStringLiteral("42"));
@@ -689,7 +689,7 @@ void TestSettings::aKeyAddedToTheTableIsReadAndWritten()
     QVERIFY2(ReadSettingsDocument(SettingsFileName, w, &failure, keys), qPrintable(failure));
     QCOMPARE(extraCount, 4);
     QCOMPARE(extraNote, QString());
-    SettingsAreJSON = true;
+    SettingsStore.SettingsAreJSON = true;
     QVERIFY(WriteSettingKey(count, QStringLiteral("7")));
     QVERIFY(folder.read(QStringLiteral("settings.json")).contains("\"extra_count\":\"7\""));
     TWindowSettings again;
@@ -704,8 +704,8 @@ void TestSettings::aKeyAddedToTheTableIsReadAndWritten()
     QCOMPARE(extraNote, QStringLiteral("x"));
 
     // The legacy file.
-    SettingsJSON.reset();
-    SettingsAreJSON = false;
+    SettingsStore.SettingsJSON.reset();
+    SettingsStore.SettingsAreJSON = false;
     QFile::remove(SettingsFileName);
     QVERIFY(folder.write(QStringLiteral("zentavor.cnf"),
                          "[company]\r\nextra_note=legacy\r\n[settings]\r\nextra_count=3\r\n"));
@@ -845,7 +845,7 @@ void TestSettings::onlineAddressesAreReadFromBothFiles()
     QCOMPARE(OnlineEndpoints.ViesURL, QStringLiteral("https://vies.test/"));
     QCOMPARE(OnlineEndpoints.CurrencyRatesKey, QString());
     // Absent keys are not added to the document.
-    QVERIFY(!SettingsJSON->find(QStringLiteral("settings"))->find(QStringLiteral("currency_rates_key")));
+    QVERIFY(!SettingsStore.SettingsJSON->find(QStringLiteral("settings"))->find(QStringLiteral("currency_rates_key")));
 
     QVERIFY(folder.write(QStringLiteral("zentavor.cnf"), "[settings]\r\ncurrency_rates_key=abc\r\n"));
     TWindowSettings legacy;
