@@ -7,10 +7,7 @@
 TSystemOptions SystemOptions;
 TAppFormatSettings AppFormatSettings;
 
-QString DataFolder;
-QString ConfigFileName;
-QString SettingsFileName;
-QString ClientsFileName;
+TDataFiles DataFiles;
 
 QStringList Clients;
 QStringList CompanyRegisterLines;
@@ -41,12 +38,12 @@ void TSystemOptions::setStartValues()
 
 void SetDataFolder(const QString &folder)
 {
-    DataFolder = QDir::fromNativeSeparators(folder);
-    if (!DataFolder.endsWith(QLatin1Char('/')))
-        DataFolder += QLatin1Char('/');
-    ConfigFileName = DataFolder + QStringLiteral("zentavor.cnf");
-    SettingsFileName = DataFolder + QStringLiteral("settings.json");
-    ClientsFileName = DataFolder + QStringLiteral("my_clients.txt");
+    DataFiles.DataFolder = QDir::fromNativeSeparators(folder);
+    if (!DataFiles.DataFolder.endsWith(QLatin1Char('/')))
+        DataFiles.DataFolder += QLatin1Char('/');
+    DataFiles.ConfigFileName = DataFiles.DataFolder + QStringLiteral("zentavor.cnf");
+    DataFiles.SettingsFileName = DataFiles.DataFolder + QStringLiteral("settings.json");
+    DataFiles.ClientsFileName = DataFiles.DataFolder + QStringLiteral("my_clients.txt");
 }
 
 static QString zeroText(int digits)

@@ -76,12 +76,15 @@ struct TAppFormatSettings {
 extern TSystemOptions SystemOptions;
 extern TAppFormatSettings AppFormatSettings;
 
-// Data folder (with a trailing '/') and the data files in it.
-extern QString DataFolder;
-extern QString ConfigFileName;   // zentavor.cnf
-extern QString SettingsFileName; // settings.json
-extern QString ClientsFileName;  // my_clients.txt
-// Points DataFolder and the file names at a folder (the program's own by default).
+// The data folder (with a trailing '/') and the data files in it.
+struct TDataFiles {
+    QString DataFolder;
+    QString ConfigFileName;   // zentavor.cnf
+    QString SettingsFileName; // settings.json
+    QString ClientsFileName;  // my_clients.txt
+};
+extern TDataFiles DataFiles;
+// Points DataFiles.DataFolder and the file names at a folder (the program's own by default).
 void SetDataFolder(const QString &folder);
 
 // One setting as a file stores it.

@@ -152,8 +152,8 @@ namespace {
 SettingsDocumentWriter &programWriter()
 {
     static std::unique_ptr<SettingsDocumentWriter> writer;
-    if (!writer || writer->document() != SettingsStore.SettingsJSON.get() || writer->fileName() != SettingsFileName)
-        writer = std::make_unique<SettingsDocumentWriter>(SettingsFileName, SettingsStore.SettingsJSON.get());
+    if (!writer || writer->document() != SettingsStore.SettingsJSON.get() || writer->fileName() != DataFiles.SettingsFileName)
+        writer = std::make_unique<SettingsDocumentWriter>(DataFiles.SettingsFileName, SettingsStore.SettingsJSON.get());
     return *writer;
 }
 
@@ -191,9 +191,9 @@ SettingsWriteStatus updateProgramSetting(const QString &Section, const QString &
     }
     // A settings.json that could not be read, or a legacy file that reported damage:
     // a value written now would go where no reading finds it, or be lost with the file.
-    if (QFile::exists(SettingsFileName) || SettingsStore.LegacyConfigDamaged)
+    if (QFile::exists(DataFiles.SettingsFileName) || SettingsStore.LegacyConfigDamaged)
         return SettingsWriteStatus::Damaged;
-    return updateIniSetting(ConfigFileName, Section, Key, check, SettingsStore.LegacyConfigStartValues);
+    return updateIniSetting(DataFiles.ConfigFileName, Section, Key, check, SettingsStore.LegacyConfigStartValues);
 }
 } // namespace
 

@@ -84,7 +84,7 @@ private:
     std::vector<Pending> m_pending;
 };
 
-// WriteJsonSetting while SettingsAreJSON, else WriteIniSetting(ConfigFileName, …). While a
+// WriteJsonSetting while SettingsAreJSON, else WriteIniSetting(DataFiles.ConfigFileName, …). While a
 // settings.json exists that could not be read, or LegacyConfigDamaged is on, nothing is
 // written, the result is false and *status is Damaged: the legacy file would never be
 // read again, or its reading would fail, and the value would be lost. The write that

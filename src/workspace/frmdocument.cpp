@@ -37,8 +37,8 @@ std::function<void(const QString &)> StartCompanyRegisterDownload;
 
 void EnsureCompanyRegister()
 {
-    if (!QFile::exists(DataFolder + QStringLiteral("brisol.dat")) && StartCompanyRegisterDownload)
-        StartCompanyRegisterDownload(DataFolder);
+    if (!QFile::exists(DataFiles.DataFolder + QStringLiteral("brisol.dat")) && StartCompanyRegisterDownload)
+        StartCompanyRegisterDownload(DataFiles.DataFolder);
 }
 
 QString ConfigurationPageURL()
@@ -838,7 +838,7 @@ void TfrmDocument::FormCreate()
     });
     // 6. The data folder is the program's own unless the start-up (or a test) chose one.
     runStep("data folder", [&] {
-        if (DataFolder.isEmpty())
+        if (DataFiles.DataFolder.isEmpty())
             SetDataFolder(QCoreApplication::applicationDirPath());
     });
     // 7.
@@ -856,7 +856,7 @@ void TfrmDocument::FormCreate()
     // 9. The start values are set with the defaults (4).
     // 10.
     runStep("client list", [&] {
-        SetDataFolder(DataFolder);
+        SetDataFolder(DataFiles.DataFolder);
         LoadClientList();
     });
     // 11.
@@ -957,8 +957,8 @@ void TfrmDocument::FormCreate()
     runStep("company register", [&] { EnsureCompanyRegister(); });
     // 25.
     runStep("catalogue", [&] {
-        if (QFile::exists(DataFolder + QStringLiteral("catalog.cnf")))
-            LoadCatalogue(DataFolder + QStringLiteral("catalog.cnf"));
+        if (QFile::exists(DataFiles.DataFolder + QStringLiteral("catalog.cnf")))
+            LoadCatalogue(DataFiles.DataFolder + QStringLiteral("catalog.cnf"));
     });
 }
 

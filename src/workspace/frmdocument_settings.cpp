@@ -76,7 +76,7 @@ bool TfrmDocument::ReadLegacyConfig()
 {
     return readIntoWindow(
         *this, [](const QString &f, TWindowSettings &w, QString *e) { return ReadLegacyDocument(f, w, e); },
-        ConfigFileName, "legacy configuration");
+        DataFiles.ConfigFileName, "legacy configuration");
 }
 
 void TfrmDocument::LoadConfiguration()
@@ -86,11 +86,11 @@ void TfrmDocument::LoadConfiguration()
     SettingsStore.LegacyConfigStartValues.clear();
     SettingsStore.LegacyConfigDamaged = false;
     bool ok = true;
-    if (QFile::exists(SettingsFileName)) {
-        ok = ReadSettingsJson(SettingsFileName);
+    if (QFile::exists(DataFiles.SettingsFileName)) {
+        ok = ReadSettingsJson(DataFiles.SettingsFileName);
         if (ok)
             SettingsStore.SettingsAreJSON = true;
-    } else if (QFile::exists(ConfigFileName)) {
+    } else if (QFile::exists(DataFiles.ConfigFileName)) {
         ok = ReadLegacyConfig();
         // A legacy file that cannot be read takes no writes, as a damaged settings.json.
         SettingsStore.LegacyConfigDamaged = !ok;

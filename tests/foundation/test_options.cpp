@@ -67,12 +67,12 @@ void TestOptions::zeroTexts()
 void TestOptions::dataFolderAndFileNames()
 {
     SetDataFolder(QStringLiteral("/opt/zentavor"));
-    QCOMPARE(DataFolder, QStringLiteral("/opt/zentavor/"));
-    QCOMPARE(ConfigFileName, QStringLiteral("/opt/zentavor/zentavor.cnf"));
-    QCOMPARE(SettingsFileName, QStringLiteral("/opt/zentavor/settings.json"));
-    QCOMPARE(ClientsFileName, QStringLiteral("/opt/zentavor/my_clients.txt"));
+    QCOMPARE(DataFiles.DataFolder, QStringLiteral("/opt/zentavor/"));
+    QCOMPARE(DataFiles.ConfigFileName, QStringLiteral("/opt/zentavor/zentavor.cnf"));
+    QCOMPARE(DataFiles.SettingsFileName, QStringLiteral("/opt/zentavor/settings.json"));
+    QCOMPARE(DataFiles.ClientsFileName, QStringLiteral("/opt/zentavor/my_clients.txt"));
     SetDataFolder(QStringLiteral("/opt/zentavor/"));
-    QCOMPARE(DataFolder, QStringLiteral("/opt/zentavor/"));
+    QCOMPARE(DataFiles.DataFolder, QStringLiteral("/opt/zentavor/"));
 }
 
 void TestOptions::flagsAndFiscalStringsStartAsListed()

@@ -321,7 +321,7 @@ void TestMainWindow::registerDownloadStartsOnlyWithoutTheFile()
         TempDataFolder folder;
         RecordingMessageSink sink;
         TfrmDocument w;
-        QCOMPARE(started, QStringList{DataFolder});
+        QCOMPARE(started, QStringList{DataFiles.DataFolder});
     }
     started.clear();
     {
