@@ -66,7 +66,7 @@ int main(int argc, char *argv[])
 
     QElapsedTimer clock;
     clock.start();
-    const ArchiveLookup found = FindArchivedDocument(btInvoice, QStringLiteral("42"), DataFolder);
+    const ArchiveLookup found = FindArchivedDocument(btInvoice, QStringLiteral("42"), DataFiles.DataFolder);
     Document doc;
     if (found.status != ArchiveLookup::Found || !DocumentFromArchiveFields(found.fields, doc, 100, nullptr)) {
         std::fprintf(stderr, "invoice 42 not found\n");
@@ -74,7 +74,7 @@ int main(int argc, char *argv[])
     }
     const qint64 reopened = clock.restart();
     TextFile month;
-    readTextFile(DataFolder + QStringLiteral("2024-03.txt"), month);
+    readTextFile(DataFiles.DataFolder + QStringLiteral("2024-03.txt"), month);
     const QStringList records = SalesExportRecords(month.lines);
     std::fprintf(stderr, "reopened in %lld ms; the month read for the export in %lld ms (%lld records)\n",
                  reopened, clock.elapsed(), qint64(records.size()));

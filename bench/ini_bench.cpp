@@ -67,18 +67,18 @@ int main(int argc, char *argv[])
     SetDataFolder(dir.path());
 
     const QByteArray ini = legacyFile(megabytes * 1000 * 1000);
-    if (!write(ConfigFileName, ini))
+    if (!write(DataFiles.ConfigFileName, ini))
         return 1;
     QElapsedTimer timer;
     timer.start();
     TWindowSettings window;
-    const bool read = ReadLegacyDocument(ConfigFileName, window);
+    const bool read = ReadLegacyDocument(DataFiles.ConfigFileName, window);
     std::printf("zentavor.cnf   %7.1f MB  read in %6.2f s (%s, %s)\n", double(ini.size()) / 1e6,
                 double(timer.nsecsElapsed()) / 1e9, read ? "read" : "failed",
                 qPrintable(SystemOptions.CompanyName));
 
     const QByteArray clients = clientsFile(megabytes * 1000 * 1000);
-    if (!write(ClientsFileName, clients))
+    if (!write(DataFiles.ClientsFileName, clients))
         return 1;
     timer.restart();
     const bool loaded = LoadClients();

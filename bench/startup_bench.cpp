@@ -54,7 +54,7 @@ int prepare(const QString &dir, int articles)
 {
     QDir().mkpath(dir);
     SetDataFolder(dir);
-    if (!writeFileAtomically(SettingsFileName, fullSettings()))
+    if (!writeFileAtomically(DataFiles.SettingsFileName, fullSettings()))
         return 1;
     QStringList clients;
     clients.reserve(10000);
@@ -64,10 +64,10 @@ int prepare(const QString &dir, int articles)
     }
     clients.sort(Qt::CaseInsensitive);
     // The register file is present so that no download starts.
-    if (!writeTextFile(ClientsFileName, clients) || !writeFileAtomically(DataFolder + QStringLiteral("brisol.dat"), QByteArray()))
+    if (!writeTextFile(DataFiles.ClientsFileName, clients) || !writeFileAtomically(DataFiles.DataFolder + QStringLiteral("brisol.dat"), QByteArray()))
         return 1;
     // The catalogue under the program's own pass phrase, one Base64 line.
-    const QString catalogue = DataFolder + QStringLiteral("catalog.cnf");
+    const QString catalogue = DataFiles.DataFolder + QStringLiteral("catalog.cnf");
     if (articles > 0) {
         if (!writeFileAtomically(catalogue, EncryptDataForTest(benchCataloguePlain(articles), CataloguePassPhrase()).toBase64() + "\r\n"))
             return 1;

@@ -20,11 +20,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QByteArray rest = fuzz::bytes(data + 1, size - 1);
     const QByteArray index = data[0] == 0 ? QByteArray("0000000001^2024-03\r\n") : rest;
     const QByteArray month = data[0] == 0 ? rest : QByteArray("0^0000000001^01.03.2024^\r\n");
-    if (!fuzz::writeFile(DataFolder + QStringLiteral("doc_numbers.txt"), index)
-        || !fuzz::writeFile(ArchiveMonthFile(DataFolder, QStringLiteral("2024-03")), month))
+    if (!fuzz::writeFile(DataFiles.DataFolder + QStringLiteral("doc_numbers.txt"), index)
+        || !fuzz::writeFile(ArchiveMonthFile(DataFiles.DataFolder, QStringLiteral("2024-03")), month))
         return 0;
     for (int kind = 0; kind < 3; ++kind) {
-        const ArchiveLookup found = FindArchivedDocument(kind, QStringLiteral("0000000001"), DataFolder);
+        const ArchiveLookup found = FindArchivedDocument(kind, QStringLiteral("0000000001"), DataFiles.DataFolder);
         if (found.status == ArchiveLookup::Found) {
             Document doc;
             QString error;

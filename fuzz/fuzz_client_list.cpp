@@ -12,7 +12,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QByteArray input = fuzz::bytes(data, size);
-    if (!fuzz::writeFile(ClientsFileName, input))
+    if (!fuzz::writeFile(DataFiles.ClientsFileName, input))
         return 0;
     if (!LoadClients())
         return 0;

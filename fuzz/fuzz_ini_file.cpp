@@ -18,16 +18,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     ResetGlobals();
     fuzz::start();
-    if (!fuzz::writeFile(ConfigFileName, input))
+    if (!fuzz::writeFile(DataFiles.ConfigFileName, input))
         return 0;
-    IniFile ini(ConfigFileName);
+    IniFile ini(DataFiles.ConfigFileName);
     for (const char *section : {"company", "settings", "fiscal_device", "", "x"})
         for (const char *key : {"number", "last_number", "price_digits", "", "a"}) {
             ini.readString(QLatin1String(section), QLatin1String(key), QString());
             ini.readInteger(QLatin1String(section), QLatin1String(key), 7);
         }
     TWindowSettings window;
-    ReadLegacyDocument(ConfigFileName, window);
+    ReadLegacyDocument(DataFiles.ConfigFileName, window);
     // A write into whatever the file holds.
     ini.writeString(QStringLiteral("settings"), QStringLiteral("print_copies"), QStringLiteral("2"));
     return 0;

@@ -25,10 +25,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     ResetGlobals();
     fuzz::start();
-    if (!fuzz::writeFile(SettingsFileName, input))
+    if (!fuzz::writeFile(DataFiles.SettingsFileName, input))
         return 0;
     TWindowSettings window;
-    ReadSettingsDocument(SettingsFileName, window);
-    SettingsJSON.reset();
+    ReadSettingsDocument(DataFiles.SettingsFileName, window);
+    SettingsStore.SettingsJSON.reset();
     return 0;
 }

@@ -52,8 +52,8 @@ void LogException(const QString &line)
 {
     if (AppLog) {
         // The log has no file until something is written: then it lives in the data folder.
-        if (AppLog->FileName().isEmpty() && !DataFolder.isEmpty())
-            AppLog->setFileName(DataFolder + QStringLiteral("zentavor.log"));
+        if (AppLog->FileName().isEmpty() && !DataFiles.DataFolder.isEmpty())
+            AppLog->setFileName(DataFiles.DataFolder + QStringLiteral("zentavor.log"));
         try {
             AppLog->setLogText(line);
             return;

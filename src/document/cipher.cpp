@@ -126,7 +126,7 @@ void SetRegisterPassPhrase(const QByteArray &PassPhrase)
 
 void ReadPassPhraseSettings()
 {
-    const JsonValue *settings = SettingsJSON ? SettingsJSON->find(QStringLiteral("settings")) : nullptr;
+    const JsonValue *settings = SettingsStore.SettingsJSON ? SettingsStore.SettingsJSON->find(QStringLiteral("settings")) : nullptr;
     auto phrase = [settings](const char *key) {
         const JsonValue *value = settings ? settings->find(QString::fromLatin1(key)) : nullptr;
         // One byte per character, as the files were made.

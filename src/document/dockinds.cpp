@@ -89,13 +89,3 @@ int counterSlot(TBrisolType kind)
 {
     return kind <= btDebit ? 0 : int(kind);
 }
-
-std::array<QString, DocKindCount> LastNumbers = {"1", "1", "1", "1", "1", "1", "1", "1", "1", "1"};
-
-std::array<QString, DocKindCount> StoredLastNumbers;
-
-void ResetLastNumbers()
-{
-    LastNumbers.fill(QStringLiteral("1"));
-    StoredLastNumbers.fill(QString());
-}

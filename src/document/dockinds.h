@@ -82,13 +82,3 @@ QString paymentTermText(const QString &issueDateText, int term);
 
 // The counter slot of a kind: the three invoice kinds share slot 0.
 int counterSlot(TBrisolType kind);
-
-// Per counter slot (kinds btInvoice .. btWReceipt; invoices, credit and debit notes share
-// slot 0) the number to offer for the next document of that kind; "1" at process start.
-extern std::array<QString, DocKindCount> LastNumbers;
-// Per counter slot the last issued number as this copy of the program last read it from
-// the settings or wrote it there; empty while none was read. Another copy that issued a
-// number since shows as a stored counter that differs from this one.
-extern std::array<QString, DocKindCount> StoredLastNumbers;
-// Both arrays as at process start.
-void ResetLastNumbers();

@@ -208,13 +208,14 @@ QStringList longMonthNames(TSystemLanguage language)
                      "September", "October", "November", "December"});
 }
 
-QStringList ShortDayNames = shortDayNames(slBG);
-QStringList LongMonthNames = longMonthNames(slBG);
-
-void setDateNames(TSystemLanguage language)
+QStringList ShortDayNames()
 {
-    ShortDayNames = shortDayNames(language);
-    LongMonthNames = longMonthNames(language);
+    return shortDayNames(SystemOptions.SystemLanguage == slBG ? slBG : slEN);
+}
+
+QStringList LongMonthNames()
+{
+    return longMonthNames(SystemOptions.SystemLanguage == slBG ? slBG : slEN);
 }
 
 QString pdfButtonCaption(TSystemLanguage language, bool originalCopyPDF)

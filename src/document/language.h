@@ -44,11 +44,9 @@ QStringList paymentMethodItems(TSystemLanguage language);
 QStringList shortDayNames(TSystemLanguage language);
 QStringList longMonthNames(TSystemLanguage language);
 
-// The process-wide day and month names used by date texts and the month calendar;
-// SetLanguage sets them. Bulgarian until then.
-extern QStringList ShortDayNames;
-extern QStringList LongMonthNames;
-void setDateNames(TSystemLanguage language);
+// The day and month names of the interface language in SystemOptions, for date texts.
+QStringList ShortDayNames();
+QStringList LongMonthNames();
 
 // The caption of the PDF button: one file for original and copy, or the original.
 QString pdfButtonCaption(TSystemLanguage language, bool originalCopyPDF);

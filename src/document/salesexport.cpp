@@ -166,7 +166,7 @@ bool ExportToAccounting(const QStringList &lines, const QString &fileName,
             *outcome = SalesExportOutcome::Cancelled;
         return false;
     }
-    if (isProgramDataFile(target, DataFolder)) {
+    if (isProgramDataFile(target, DataFiles.DataFolder)) {
         ShowSysMessage(tr2("Файлът \"%1\" е файл с данни на програмата и експортът не може да го замени. "
                            "Моля, изберете друго име.",
                            "The file \"%1\" is one of the program's data files and the export cannot replace "

@@ -3,6 +3,7 @@
 #include "foundation/connectionsettings.h"
 #include "foundation/settingswriter.h"
 #include "document/settingsloader.h"
+#include "document/numbering.h"
 
 namespace {
 
@@ -38,7 +39,7 @@ void showDocNumber(TWindowSettings &window)
 {
     const int slot = window.docType <= btDebit ? 0 : int(window.docType);
     if (slot < DocKindCount) {
-        window.docNumber = LastNumbers[slot];
+        window.docNumber = Numbering.LastNumbers[slot];
         window.docNumberSet = true;
     }
 }

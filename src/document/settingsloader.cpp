@@ -1,5 +1,6 @@
 #include "document/settingsloader.h"
 #include "document/issuing.h"
+#include "document/numbering.h"
 
 #include "foundation/inifile.h"
 #include "foundation/jsondoc.h"
@@ -60,9 +61,8 @@ void setNextNumber(const SettingKey &k, const QString &lastIssued, TWindowSettin
     qint64 value = 0;
     if (!ParseWholeNumber(lastIssued, value) || value == std::numeric_limits<qint64>::max())
         throw SettingsFailure(QStringLiteral("%1 is not a whole number").arg(k.key));
-    QString &next = LastNumbers[size_t(k.counterSlot)];
-    next = QString::number(value + 1);
-    StoredLastNumbers[size_t(k.counterSlot)] = lastIssued;
+    const QString next = QString::number(value + 1);
+    Numbering.readCounter(k.counterSlot, next, lastIssued);
     if (next.size() > 10)
         window.warnings << LongNumberWarning;
 }
@@ -238,7 +238,7 @@ QString SettingsValueText(const JsonValue &value)
 bool ReadSettingsDocument(const QString &fileName, TWindowSettings &window, QString *failure,
                           const QList<SettingKey> &keys)
 {
-    SettingsJSON.reset();
+    SettingsStore.SettingsJSON.reset();
     try {
         QFile file(fileName);
         QString why;
@@ -251,11 +251,11 @@ bool ReadSettingsDocument(const QString &fileName, TWindowSettings &window, QStr
             throw SettingsFailure(text.isEmpty() ? QStringLiteral("the file is empty") : error);
         if (!parsed->isObject())
             throw SettingsFailure(QStringLiteral("the document is not a JSON object"));
-        SettingsJSON = std::make_unique<JsonValue>(std::move(*parsed));
-        readDocumentKeys(*SettingsJSON, keys, window);
+        SettingsStore.SettingsJSON = std::make_unique<JsonValue>(std::move(*parsed));
+        readDocumentKeys(*SettingsStore.SettingsJSON, keys, window);
         return true;
     } catch (const std::exception &e) {
-        SettingsJSON.reset();
+        SettingsStore.SettingsJSON.reset();
         if (failure)
             *failure = QString::fromStdString(e.what());
         return false;
@@ -298,7 +298,7 @@ std::optional<QString> valueInEffect(const SettingKey &k, const TWindowSettings 
         // The slot offers the next number; the file holds the last one issued.
         qint64 next = 0;
         if (k.counterSlot < 0 || k.counterSlot >= DocKindCount
-            || !ParseWholeNumber(LastNumbers[size_t(k.counterSlot)], next) || next < 1)
+            || !ParseWholeNumber(Numbering.LastNumbers[size_t(k.counterSlot)], next) || next < 1)
             return std::nullopt;
         return QString::number(next - 1);
     }

@@ -25,10 +25,10 @@ struct TWindowSettings {
     QStringList warnings;              // messages for the user, shown by the window
 };
 
-// Reads a settings document into the options, SettingsJSON and `window`. False when the
+// Reads a settings document into the options, SettingsStore.SettingsJSON and `window`. False when the
 // file cannot be read, is not JSON (empty included), is not an object, lacks a required
 // section or key, or holds a text where an integer belongs; *failure then names the
-// cause. SettingsJSON holds the document after a success and nothing after a failure.
+// cause. SettingsStore.SettingsJSON holds the document after a success and nothing after a failure.
 // The keys read are those of `keys`, in their order.
 bool ReadSettingsDocument(const QString &fileName, TWindowSettings &window, QString *failure = nullptr,
                           const QList<SettingKey> &keys = settingKeys());

@@ -72,7 +72,7 @@ TotalsCaptions TotalsFromNet(const QString &netCaption, const QString &rateText,
     const auto rate = VatRateValue(rateText);
     if (IsZeroVatRate(rateText) || !rate) {
         if (recalcVat)
-            out.vat = TotalFormat;
+            out.vat = AppFormatSettings.TotalFormat;
         out.total = netCaption;
         return out;
     }
@@ -88,7 +88,7 @@ TotalsCaptions TotalsFromGross(const QString &grossCaption, const QString &rateT
     TotalsCaptions out{QString(), QString(), grossCaption};
     const auto rate = VatRateValue(rateText);
     if (IsZeroVatRate(rateText) || !rate) {
-        out.vat = TotalFormat;
+        out.vat = AppFormatSettings.TotalFormat;
         out.net = grossCaption;
         return out;
     }

@@ -145,7 +145,7 @@ QString CommandFileFolder()
 {
     QString folder = FiscalConnection.CommandFolder.trimmed();
     if (folder.isEmpty())
-        folder = DataFolder;
+        folder = DataFiles.DataFolder;
     if (!folder.endsWith(QLatin1Char('/')))
         folder += QLatin1Char('/');
     return folder;

@@ -19,11 +19,11 @@ bool LoadClients(QString *error)
     Clients.clear();
     ClientsFileEncoding = TextEncoding::Windows1251;
     unreadClientsFile.clear();
-    if (!QFileInfo::exists(ClientsFileName))
+    if (!QFileInfo::exists(DataFiles.ClientsFileName))
         return true;
     TextFile file;
-    if (!readTextFile(ClientsFileName, file, error)) {
-        unreadClientsFile = ClientsFileName;
+    if (!readTextFile(DataFiles.ClientsFileName, file, error)) {
+        unreadClientsFile = DataFiles.ClientsFileName;
         return false;
     }
     Clients = file.lines;
@@ -101,9 +101,9 @@ bool SaveClient(const QString &EIK, const QString &VAT, const QString &Name,
     const QString line = QStringList{eik, vat, name, CleanRecordField(Address), CleanRecordField(Face),
                                      CleanRecordField(Receiver)}
                              .join(QLatin1Char('^'));
-    if (pendingClientsFile != ClientsFileName) {
+    if (pendingClientsFile != DataFiles.ClientsFileName) {
         pendingClients.clear();
-        pendingClientsFile = ClientsFileName;
+        pendingClientsFile = DataFiles.ClientsFileName;
     }
     pendingClients.removeIf(
         [&](const PendingClient &p) { return p.eik == eik && (!eik.isEmpty() || p.name == name); });
@@ -117,22 +117,22 @@ bool SaveClient(const QString &EIK, const QString &VAT, const QString &Name,
         SortClientLines(Clients);
         return false;
     };
-    DataFileLock lock(ClientsFileName);
+    DataFileLock lock(DataFiles.ClientsFileName);
     if (!lock.acquire(error))
         return keepInMemory();
-    if (ClientsFileName == unreadClientsFile && QFileInfo::exists(ClientsFileName)) {
+    if (DataFiles.ClientsFileName == unreadClientsFile && QFileInfo::exists(DataFiles.ClientsFileName)) {
         if (error)
-            *error = QStringLiteral("%1 could not be read at start and is left as it is").arg(ClientsFileName);
+            *error = QStringLiteral("%1 could not be read at start and is left as it is").arg(DataFiles.ClientsFileName);
         return keepInMemory();
     }
     // Without a file the list is written anew from this copy's own.
     TextFile file{Clients, ClientsFileEncoding};
-    if (QFileInfo::exists(ClientsFileName) && !readTextFile(ClientsFileName, file, error))
+    if (QFileInfo::exists(DataFiles.ClientsFileName) && !readTextFile(DataFiles.ClientsFileName, file, error))
         return keepInMemory();
     for (const PendingClient &p : std::as_const(pendingClients))
         placeClientLine(file.lines, p.eik, p.name, p.line);
     SortClientLines(file.lines);
-    if (!writeTextFile(ClientsFileName, file.lines, file.encoding, error))
+    if (!writeTextFile(DataFiles.ClientsFileName, file.lines, file.encoding, error))
         return keepInMemory();
     pendingClients.clear();
     Clients = file.lines;

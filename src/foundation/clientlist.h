@@ -11,7 +11,7 @@
 // Without a file it is the 8-bit code page.
 extern TextEncoding ClientsFileEncoding;
 
-// Loads `Clients` from `ClientsFileName` and remembers the file's encoding. A missing file
+// Loads `Clients` from `DataFiles.ClientsFileName` and remembers the file's encoding. A missing file
 // leaves `Clients` empty and is not an error; an unreadable one returns false (*error says
 // why) and leaves `Clients` empty.
 bool LoadClients(QString *error = nullptr);
@@ -23,7 +23,7 @@ int FindClientIndex(const QStringList &List, const QString &Text);
 // Index of the first line whose first field (the identifier) is exactly EIK, or -1.
 int FindClientIndexByEIK(const QStringList &List, const QString &EIK);
 
-// Stores a client in `ClientsFileName` and `Clients`. Other copies of the program may store
+// Stores a client in `DataFiles.ClientsFileName` and `Clients`. Other copies of the program may store
 // clients in the same file: under the lock beside it ("my_clients.txt.lock") the file is
 // read as it is now, the client put into it and the whole list written back, and
 // `Clients` becomes what was written. The line to replace is the one whose identifier field equals EIK exactly (for a client

@@ -1,4 +1,5 @@
 #include "foundation/options.h"
+#include "foundation/settingswriter.h"
 #include "foundation/connectionsettings.h"
 #include <QDir>
 #include <QLocale>
@@ -6,21 +7,12 @@
 TSystemOptions SystemOptions;
 TAppFormatSettings AppFormatSettings;
 
-QString DataFolder;
-QString ConfigFileName;
-QString SettingsFileName;
-QString ClientsFileName;
+TDataFiles DataFiles;
 
-bool SettingsAreJSON = false;
-bool LegacyConfigDamaged = false;
-QList<TSettingValue> LegacyConfigStartValues;
 QStringList Clients;
 QStringList CompanyRegisterLines;
 QStringList VATRates;
 
-QString PriceFormat;
-QString RowTotalFormat;
-QString TotalFormat;
 
 TOptionFlags OptionFlags;
 
@@ -46,12 +38,12 @@ void TSystemOptions::setStartValues()
 
 void SetDataFolder(const QString &folder)
 {
-    DataFolder = QDir::fromNativeSeparators(folder);
-    if (!DataFolder.endsWith(QLatin1Char('/')))
-        DataFolder += QLatin1Char('/');
-    ConfigFileName = DataFolder + QStringLiteral("zentavor.cnf");
-    SettingsFileName = DataFolder + QStringLiteral("settings.json");
-    ClientsFileName = DataFolder + QStringLiteral("my_clients.txt");
+    DataFiles.DataFolder = QDir::fromNativeSeparators(folder);
+    if (!DataFiles.DataFolder.endsWith(QLatin1Char('/')))
+        DataFiles.DataFolder += QLatin1Char('/');
+    DataFiles.ConfigFileName = DataFiles.DataFolder + QStringLiteral("zentavor.cnf");
+    DataFiles.SettingsFileName = DataFiles.DataFolder + QStringLiteral("settings.json");
+    DataFiles.ClientsFileName = DataFiles.DataFolder + QStringLiteral("my_clients.txt");
 }
 
 static QString zeroText(int digits)
@@ -62,23 +54,20 @@ static QString zeroText(int digits)
 
 void BuildZeroTexts()
 {
-    PriceFormat = zeroText(AppFormatSettings.CurrencyDecimals);
-    RowTotalFormat = zeroText(SystemOptions.CurrencyRowTotalDecimals);
-    TotalFormat = zeroText(2);
+    AppFormatSettings.PriceFormat = zeroText(AppFormatSettings.CurrencyDecimals);
+    AppFormatSettings.RowTotalFormat = zeroText(SystemOptions.CurrencyRowTotalDecimals);
+    AppFormatSettings.TotalFormat = zeroText(2);
 }
 
 void ResetGlobals()
 {
     SystemOptions = TSystemOptions();
     AppFormatSettings = TAppFormatSettings();
-    SettingsAreJSON = false;
-    LegacyConfigDamaged = false;
-    LegacyConfigStartValues.clear();
+    SettingsStore.SettingsAreJSON = false;
+    SettingsStore.LegacyConfigDamaged = false;
+    SettingsStore.LegacyConfigStartValues.clear();
     Clients.clear();
     CompanyRegisterLines.clear();
-    PriceFormat.clear();
-    RowTotalFormat.clear();
-    TotalFormat.clear();
     OptionFlags = TOptionFlags();
     // The connection's host, port, library and device; the command folder, the
     // service name and the server address stay as the settings last gave them.

@@ -66,40 +66,37 @@ struct TAppFormatSettings {
     QChar DateSeparator = QLatin1Char('.');
     QString ShortDateFormat = QStringLiteral("dd.mm.yyyy");
     QString LongDateFormat = QStringLiteral("dd.mm.yyyy");
+    // Texts of a zero amount, built once after the settings are read (BuildZeroTexts):
+    // a price, a line total and a document total.
+    QString PriceFormat;
+    QString RowTotalFormat;
+    QString TotalFormat;
 };
 
 extern TSystemOptions SystemOptions;
 extern TAppFormatSettings AppFormatSettings;
 
-// Data folder (with a trailing '/') and the data files in it.
-extern QString DataFolder;
-extern QString ConfigFileName;   // zentavor.cnf
-extern QString SettingsFileName; // settings.json
-extern QString ClientsFileName;  // my_clients.txt
-// Points DataFolder and the file names at a folder (the program's own by default).
+// The data folder (with a trailing '/') and the data files in it.
+struct TDataFiles {
+    QString DataFolder;
+    QString ConfigFileName;   // zentavor.cnf
+    QString SettingsFileName; // settings.json
+    QString ClientsFileName;  // my_clients.txt
+};
+extern TDataFiles DataFiles;
+// Points DataFiles.DataFolder and the file names at a folder (the program's own by default).
 void SetDataFolder(const QString &folder);
 
-extern bool SettingsAreJSON;
-// The legacy file "zentavor.cnf" was read and reported damage: like a damaged
-// settings.json it takes no writes until a reading succeeds.
-extern bool LegacyConfigDamaged;
 // One setting as a file stores it.
 struct TSettingValue {
     QString section, key, value;
     bool operator==(const TSettingValue &) const = default;
 };
-// What the write that creates "zentavor.cnf" stores with its own key: the option values
-// in effect that a reading of a file without them would not give back, so that the next
-// start shows what this one showed. Set when the configuration was loaded.
-extern QList<TSettingValue> LegacyConfigStartValues;
 extern QStringList Clients;
 extern QStringList CompanyRegisterLines;
 extern QStringList VATRates;
 
-// Texts of a zero amount, built once after the settings are read.
-extern QString PriceFormat;
-extern QString RowTotalFormat;
-extern QString TotalFormat;
+// Builds the zero texts of AppFormatSettings from the digits in effect.
 void BuildZeroTexts();
 
 // The option flags of the section "settings" ("1" means true) and the barcode type, as

@@ -8,7 +8,7 @@
 
 #include <QFile>
 
-std::unique_ptr<JsonValue> SettingsJSON;
+TSettingsStore SettingsStore;
 
 bool SaveSettingsFile(const QString &path, const QByteArray &bytes, QString *error)
 {
@@ -152,8 +152,8 @@ namespace {
 SettingsDocumentWriter &programWriter()
 {
     static std::unique_ptr<SettingsDocumentWriter> writer;
-    if (!writer || writer->document() != SettingsJSON.get() || writer->fileName() != SettingsFileName)
-        writer = std::make_unique<SettingsDocumentWriter>(SettingsFileName, SettingsJSON.get());
+    if (!writer || writer->document() != SettingsStore.SettingsJSON.get() || writer->fileName() != DataFiles.SettingsFileName)
+        writer = std::make_unique<SettingsDocumentWriter>(DataFiles.SettingsFileName, SettingsStore.SettingsJSON.get());
     return *writer;
 }
 
@@ -185,15 +185,15 @@ SettingsWriteStatus updateIniSetting(const QString &FileName, const QString &Sec
 SettingsWriteStatus updateProgramSetting(const QString &Section, const QString &Key, const SettingCheck &check,
                                          const QString *keep)
 {
-    if (SettingsAreJSON) {
+    if (SettingsStore.SettingsAreJSON) {
         SettingsDocumentWriter &writer = programWriter();
         return keep ? writer.write(Section, Key, *keep) : writer.update(Section, Key, check);
     }
     // A settings.json that could not be read, or a legacy file that reported damage:
     // a value written now would go where no reading finds it, or be lost with the file.
-    if (QFile::exists(SettingsFileName) || LegacyConfigDamaged)
+    if (QFile::exists(DataFiles.SettingsFileName) || SettingsStore.LegacyConfigDamaged)
         return SettingsWriteStatus::Damaged;
-    return updateIniSetting(ConfigFileName, Section, Key, check, LegacyConfigStartValues);
+    return updateIniSetting(DataFiles.ConfigFileName, Section, Key, check, SettingsStore.LegacyConfigStartValues);
 }
 } // namespace
 

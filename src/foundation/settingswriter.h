@@ -8,6 +8,7 @@
 // ("settings.json.lock", "zentavor.cnf.lock") it reads the file as it is now, changes the
 // one key and saves, so a key another copy wrote in the meantime stays.
 #include "foundation/jsondoc.h"
+#include "foundation/options.h"
 
 #include <QString>
 #include <functional>
@@ -15,9 +16,24 @@
 #include <optional>
 #include <vector>
 
-// The settings document read at start (sections "company", "settings", "fiscal_device"),
-// or none: nothing was read, the reading failed, or the file held no JSON.
-extern std::unique_ptr<JsonValue> SettingsJSON;
+// What this copy of the program holds of its settings files.
+struct TSettingsStore {
+    // The settings document read at start (sections "company", "settings",
+    // "fiscal_device"), or none: nothing was read, the reading failed, or the file held
+    // no JSON.
+    std::unique_ptr<JsonValue> SettingsJSON;
+    // The settings document is the source of the configuration: writes go to it.
+    bool SettingsAreJSON = false;
+    // The legacy file "zentavor.cnf" was read and reported damage: like a damaged
+    // settings.json it takes no writes until a reading succeeds.
+    bool LegacyConfigDamaged = false;
+    // What the write that creates "zentavor.cnf" stores with its own key: the option
+    // values in effect that a reading of a file without them would not give back, so
+    // that the next start shows what this one showed. Set when the configuration was
+    // loaded.
+    QList<TSettingValue> LegacyConfigStartValues;
+};
+extern TSettingsStore SettingsStore;
 
 enum class SettingsWriteStatus {
     Written,    // the file holds the new value
@@ -68,7 +84,7 @@ private:
     std::vector<Pending> m_pending;
 };
 
-// WriteJsonSetting while SettingsAreJSON, else WriteIniSetting(ConfigFileName, …). While a
+// WriteJsonSetting while SettingsAreJSON, else WriteIniSetting(DataFiles.ConfigFileName, …). While a
 // settings.json exists that could not be read, or LegacyConfigDamaged is on, nothing is
 // written, the result is false and *status is Damaged: the legacy file would never be
 // read again, or its reading would fail, and the value would be lost. The write that

@@ -270,7 +270,7 @@ void TDocPrint::loadLogo()
 {
     if (!isPlainFileName(SystemOptions.CompanyNumber))
         return;
-    const QString path = DataFolder + SystemOptions.CompanyNumber + u".jpg"_s;
+    const QString path = DataFiles.DataFolder + SystemOptions.CompanyNumber + u".jpg"_s;
     if (!QFileInfo(path).isFile())
         return;
     auto *logo = dynamic_cast<report::ReportPicture *>(DocReport->findObject(u"imgLogo"_s));
@@ -458,7 +458,7 @@ void TDocPrint::fillReason(TBrisolType kind, const Document &doc)
     DocTypeFileKey(kind, key);
     if (key.isEmpty())
         return;
-    const QString path = DataFolder + key + u".txt"_s;
+    const QString path = DataFiles.DataFolder + key + u".txt"_s;
     if (!QFileInfo::exists(path))
         return;
     QString text;

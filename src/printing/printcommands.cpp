@@ -204,7 +204,7 @@ PrintResult ExportDocumentPDF(const Document &doc, TBrisolType ADocType, int AMo
 
     report::PdfSettings &pdf = *print.FPDFExport;
     pdf.showProgress = false;
-    pdf.defaultFolder = DataFolder;
+    pdf.defaultFolder = DataFiles.DataFolder;
     if (AMode == 3)
         pdf.fileName = ProposedPdfFileName(doc, ADocType, AMode);
     pdf.exportTitle = PdfDialogCaption;

@@ -139,7 +139,7 @@ TfrmArticleRowBrisol::TfrmArticleRowBrisol(QWidget *parent) : QFrame(parent)
 
     FLockCalculate = true;
     edtPrice->clear();
-    lblSum->setText(RowTotalFormat);
+    lblSum->setText(AppFormatSettings.RowTotalFormat);
     FLockCalculate = false;
     HeightIndex = 1;
     lblPriceCurrency->setText(SystemOptions.CurrencySufix);
@@ -276,7 +276,7 @@ void TfrmArticleRowBrisol::edtPriceChange()
         // An emptied price counts as no price, so the line total shows what is counted.
         ArticleObject.Price = 0;
     } else {
-        const QString valid = validatedNumber(text, PriceFormat, AppFormatSettings.CurrencyDecimals);
+        const QString valid = validatedNumber(text, AppFormatSettings.PriceFormat, AppFormatSettings.CurrencyDecimals);
         if (valid != text) {
             edtPrice->setText(valid);
             return;
@@ -506,7 +506,7 @@ void TfrmArticleRowBrisol::setArticle(const TArticleObject &article, const QStri
 
 void TfrmArticleRowBrisol::imgDelClick()
 {
-    lblSum->setText(RowTotalFormat);
+    lblSum->setText(AppFormatSettings.RowTotalFormat);
     emit deleteRequested();
     if (!m_discarded)
         ShowLineTotal(); // a row that stays keeps its line total

@@ -1,5 +1,6 @@
 #include "workspace/frmdocument.h"
 #include "workspace/frmdocument_controls.h"
+#include "document/numbering.h"
 #include "workspace/frmarticlerow.h"
 
 #include "foundation/confirmdialog.h"
@@ -36,8 +37,8 @@ std::function<void(const QString &)> StartCompanyRegisterDownload;
 
 void EnsureCompanyRegister()
 {
-    if (!QFile::exists(DataFolder + QStringLiteral("brisol.dat")) && StartCompanyRegisterDownload)
-        StartCompanyRegisterDownload(DataFolder);
+    if (!QFile::exists(DataFiles.DataFolder + QStringLiteral("brisol.dat")) && StartCompanyRegisterDownload)
+        StartCompanyRegisterDownload(DataFiles.DataFolder);
 }
 
 QString ConfigurationPageURL()
@@ -187,7 +188,7 @@ TfrmDocument::~TfrmDocument()
     FreeCalculator();
     FOutPutList.clear();
     FMeasures.clear();
-    SettingsJSON.reset();
+    SettingsStore.SettingsJSON.reset();
     CompanyRegisterLines.clear();
     FAccounts.clear();
     FAllArticles.clear();
@@ -811,9 +812,9 @@ void TfrmDocument::FormCreate()
     });
     // 2.
     runStep("lists", [&] {
-        SettingsAreJSON = false;
+        SettingsStore.SettingsAreJSON = false;
         // One window per process: its counters start at "1" like the process does.
-        ResetLastNumbers();
+        Numbering.reset();
         Clients.clear();
         FMeasures.clear();
         FAccounts.clear();
@@ -837,7 +838,7 @@ void TfrmDocument::FormCreate()
     });
     // 6. The data folder is the program's own unless the start-up (or a test) chose one.
     runStep("data folder", [&] {
-        if (DataFolder.isEmpty())
+        if (DataFiles.DataFolder.isEmpty())
             SetDataFolder(QCoreApplication::applicationDirPath());
     });
     // 7.
@@ -855,7 +856,7 @@ void TfrmDocument::FormCreate()
     // 9. The start values are set with the defaults (4).
     // 10.
     runStep("client list", [&] {
-        SetDataFolder(DataFolder);
+        SetDataFolder(DataFiles.DataFolder);
         LoadClientList();
     });
     // 11.
@@ -897,9 +898,9 @@ void TfrmDocument::FormCreate()
     // 15.
     runStep("zero totals", [&] {
         FSumArticles = 0;
-        ui->lblSumValue->setText(TotalFormat);
-        ui->lblDDSValue->setText(TotalFormat);
-        ui->lblAllValue->setText(TotalFormat);
+        ui->lblSumValue->setText(AppFormatSettings.TotalFormat);
+        ui->lblDDSValue->setText(AppFormatSettings.TotalFormat);
+        ui->lblAllValue->setText(AppFormatSettings.TotalFormat);
     });
     // 16.
     runStep("language", [&] {
@@ -956,8 +957,8 @@ void TfrmDocument::FormCreate()
     runStep("company register", [&] { EnsureCompanyRegister(); });
     // 25.
     runStep("catalogue", [&] {
-        if (QFile::exists(DataFolder + QStringLiteral("catalog.cnf")))
-            LoadCatalogue(DataFolder + QStringLiteral("catalog.cnf"));
+        if (QFile::exists(DataFiles.DataFolder + QStringLiteral("catalog.cnf")))
+            LoadCatalogue(DataFiles.DataFolder + QStringLiteral("catalog.cnf"));
     });
 }
 
@@ -982,5 +983,5 @@ void TfrmDocument::ShowNextNumber()
     // Invoices, credit and debit notes share one series.
     const int slot = FDocType <= btDebit ? 0 : int(FDocType);
     if (slot < DocKindCount)
-        ui->edtDocNumber->setText(LastNumbers[slot]);
+        ui->edtDocNumber->setText(Numbering.LastNumbers[slot]);
 }

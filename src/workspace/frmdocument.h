@@ -164,7 +164,7 @@ private:
     void LoadConfiguration();
     // Reads a settings document into the options and this window; false when it failed.
     bool ReadSettingsJson(const QString &FileName);
-    // Reads the legacy INI configuration ConfigFileName.
+    // Reads the legacy INI configuration DataFiles.ConfigFileName.
     bool ReadLegacyConfig(); // false when a last number is not a whole number
     // The text of one of the three status-bar panels (0 to 2).
     QLabel *statusPanel(int index) const { return m_statusPanels[index]; }

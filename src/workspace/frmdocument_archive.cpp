@@ -49,7 +49,7 @@ void TfrmDocument::ConnectArchive()
 bool TfrmDocument::ArchiveDocument()
 {
     const Document doc = document();
-    const ArchiveResult result = ::ArchiveDocument(doc, DataFolder, IsIssuedAgain() ? FIssuedMonth : QString());
+    const ArchiveResult result = ::ArchiveDocument(doc, DataFiles.DataFolder, IsIssuedAgain() ? FIssuedMonth : QString());
     if (!result.ok)
         ShowSysMessage(result.error);
     if (result.written && IsIssuedAgain())
@@ -66,10 +66,10 @@ void TfrmDocument::edtDocNumberExit()
     FDocNumberEdited = false;
     const QString number = ui->edtDocNumber->text();
     if (!ui->miSaveToTXT->isChecked() || number.isEmpty()
-        || !QFileInfo::exists(DataFolder + QLatin1String(DocNumbersFileName)))
+        || !QFileInfo::exists(DataFiles.DataFolder + QLatin1String(DocNumbersFileName)))
         return;
 
-    const ArchiveLookup lookup = FindArchivedDocument(ui->cbDocKind->currentIndex(), number, DataFolder);
+    const ArchiveLookup lookup = FindArchivedDocument(ui->cbDocKind->currentIndex(), number, DataFiles.DataFolder);
     if (lookup.status == ArchiveLookup::Damaged) {
         ShowSysMessage(lookup.error);
         return;
@@ -106,5 +106,5 @@ void TfrmDocument::edtDocNumberExit()
 void TfrmDocument::miExportDataThisYearMonth1Click(QAction *Sender)
 {
     if (Sender)
-        ExportSalesOfMonth(Sender->data().toInt(), QDate::currentDate(), DataFolder, this);
+        ExportSalesOfMonth(Sender->data().toInt(), QDate::currentDate(), DataFiles.DataFolder, this);
 }

@@ -270,7 +270,7 @@ QString TfrmDocument::FindCompanyRegisterLine(const QString &EIK)
 {
     if (!FCompanyRegister)
         FCompanyRegister = std::make_shared<CompanyRegister>();
-    const QString fileName = DataFolder + QStringLiteral("brisol.dat");
+    const QString fileName = DataFiles.DataFolder + QStringLiteral("brisol.dat");
     // Read once, at the first lookup that finds the file; a missing file is tried again
     // at the next lookup.
     if (!FCompanyRegister->isLoaded() && QFileInfo::exists(fileName)) {

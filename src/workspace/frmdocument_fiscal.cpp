@@ -93,7 +93,7 @@ void TfrmDocument::PrintFiscalReceiptFile()
 
 void TfrmDocument::btnFDeviceClick()
 {
-    if (ui->lblAllValue->text() == TotalFormat) {
+    if (ui->lblAllValue->text() == AppFormatSettings.TotalFormat) {
         ShowSysMessage(QStringLiteral("Моля въведете стока/услуга и ед. цена!"));
         return;
     }

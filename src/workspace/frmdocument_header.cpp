@@ -17,6 +17,7 @@
 #include "foundation/texthelpers.h"
 #include "document/dockinds.h"
 #include "document/issuing.h"
+#include "document/numbering.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -203,10 +204,8 @@ void TfrmDocument::cbDocKindChange()
     // The series may have issued the slot's number since it was offered (an invoice
     // issued, then the kind changed to a credit note): the next free one is offered.
     const int slot = counterSlot(TBrisolType(k));
-    if (slot < DocKindCount) {
-        LastNumbers[size_t(slot)] = NumberToOffer(LastNumbers[size_t(slot)], StoredLastNumbers[size_t(slot)]);
-        ui->edtDocNumber->setText(LastNumbers[size_t(slot)]);
-    }
+    if (slot < DocKindCount)
+        ui->edtDocNumber->setText(Numbering.offer(slot));
     Initialize(TBrisolType(k));
     // The two-currency print modes fix the currency of every document (prices convert
     // as with any change of the currency).

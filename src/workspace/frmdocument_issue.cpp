@@ -3,6 +3,7 @@
 // new-document command that offers the next number.
 #include "workspace/frmdocument.h"
 #include "workspace/frmdocument_controls.h"
+#include "document/numbering.h"
 #include "document/settingskeys.h"
 
 #include "foundation/clientlist.h"
@@ -60,32 +61,16 @@ bool TfrmDocument::IsIssuedAgain() const
 
 bool TfrmDocument::DecideDocumentNumber()
 {
-    if (ui->miAnul->isChecked() || !ui->miAutoInc->isChecked() || !IsWholeNumber(ui->edtDocNumber->text()))
+    if (ui->miAnul->isChecked() || !ui->miAutoInc->isChecked() || IsIssuedAgain())
         return true;
-    const int kindIndex = ui->cbDocKind->currentIndex();
-    const QString key = CounterKey(kindIndex);
-    if (key.isEmpty() || IsIssuedAgain())
-        return true;
-    // A look at the counter as it is now, without writing it.
-    std::optional<QString> stored;
-    const SettingsWriteStatus status =
-        UpdateSetting(settingSectionName(SettingSection::Settings), key, [&](const std::optional<QString> &now) -> std::optional<QString> {
-            stored = now;
-            return std::nullopt;
-        });
-    if (status != SettingsWriteStatus::Declined)
-        return true; // the commit meets the same trouble and reports it
-    const int slot = counterSlot(TBrisolType(kindIndex));
     const QString shown = ui->edtDocNumber->text();
-    const NumberCheck check = CheckDocumentNumber(shown, stored, StoredLastNumbers[slot]);
-    if (stored)
-        StoredLastNumbers[slot] = *stored;
-    switch (check.status) {
+    const TNumbering::Look look = Numbering.look(ui->cbDocKind->currentIndex(), shown);
+    switch (look.check.status) {
     case NumberCheck::Free:
         return true;
     case NumberCheck::TakenByAnotherCopy:
-        ui->edtDocNumber->setText(check.next);
-        ShowSysMessage(takenByAnotherCopyText(shown, check.next));
+        ui->edtDocNumber->setText(look.check.next);
+        ShowSysMessage(takenByAnotherCopyText(shown, look.check.next));
         return true;
     case NumberCheck::AlreadyIssued:
         break;
@@ -97,15 +82,15 @@ bool TfrmDocument::DecideDocumentNumber()
         bg ? QStringLiteral("Номер %1 вече е издаден (последният издаден номер е %2). Да бъде ли документът "
                             "издаден със следващия свободен номер %3?\n\nЗа да отпечатате отново стар документ "
                             "с неговия номер, изключете \"Автоматичен брояч\".")
-                 .arg(shown, stored.value_or(QString()), check.next)
+                 .arg(shown, look.stored, look.check.next)
            : QStringLiteral("Number %1 has already been issued (the last issued number is %2). Issue the "
                             "document with the next free number %3?\n\nTo print an old document again with "
                             "its own number, switch off the automatic counter.")
-                 .arg(shown, stored.value_or(QString()), check.next);
+                 .arg(shown, look.stored, look.check.next);
     if (ConfirmDialog(question, bg ? QStringList{QStringLiteral("Да"), QStringLiteral("Не")} : QStringList(),
                       QString()) != mrYes)
         return false;
-    ui->edtDocNumber->setText(check.next);
+    ui->edtDocNumber->setText(look.check.next);
     return true;
 }
 
@@ -113,54 +98,27 @@ bool TfrmDocument::CommitDocumentNumber()
 {
     if (ui->miAnul->isChecked())
         return true;
-    if (!IsWholeNumber(ui->edtDocNumber->text()))
-        return true;
-    const int kindIndex = ui->cbDocKind->currentIndex();
-    const QString key = CounterKey(kindIndex);
-    if (ui->miAutoInc->isChecked() && !key.isEmpty()) {
-        // Another copy of the program may have issued this number meanwhile: the stored
-        // counter is read and written under the settings lock, and a number taken since
-        // this window last looked is replaced by the next free one before anything
-        // prints. A document this window has issued or reopened keeps its number, and
-        // the counter never goes back.
-        const int slot = counterSlot(TBrisolType(kindIndex));
+    if (ui->miAutoInc->isChecked()) {
+        // A document this window has issued or reopened keeps its number.
+        const int kindIndex = ui->cbDocKind->currentIndex();
         const QString shown = ui->edtDocNumber->text();
         const bool again = IsIssuedAgain();
-        QString chosen = shown;
-        QString lastIssued; // the stored counter when it is ahead of a number issued again
-        NumberCheck check;
-        const SettingsWriteStatus status = UpdateSetting(
-            settingSectionName(SettingSection::Settings), key, [&](const std::optional<QString> &stored) -> std::optional<QString> {
-                if (again) {
-                    qint64 mine = 0, theirs = 0;
-                    if (stored && ParseWholeNumber(*stored, theirs) && ParseWholeNumber(shown, mine) && theirs >= mine) {
-                        lastIssued = *stored;
-                        return std::nullopt;
-                    }
-                    return shown;
-                }
-                check = CheckDocumentNumber(shown, stored, StoredLastNumbers[slot]);
-                if (check.status != NumberCheck::Free)
-                    chosen = check.next;
-                return chosen;
-            });
-        // The next new document continues after the last issued number, also when this
-        // one was an older number issued again.
-        LastNumbers[slot] = lastIssued.isEmpty() ? chosen : lastIssued;
-        if (chosen != shown) {
-            ui->edtDocNumber->setText(chosen);
-            ShowSysMessage(check.status == NumberCheck::TakenByAnotherCopy
-                               ? takenByAnotherCopyText(shown, chosen)
-                               : QStringLiteral("Номер %1 вече е издаден. Документът ще бъде издаден с номер %2.")
-                                     .arg(shown, chosen));
+        const TNumbering::Commit commit = Numbering.commit(kindIndex, shown, again);
+        if (commit.status != TNumbering::Commit::NoCounter) {
+            if (commit.number != shown) {
+                ui->edtDocNumber->setText(commit.number);
+                ShowSysMessage(commit.status == TNumbering::Commit::TakenByAnotherCopy
+                                   ? takenByAnotherCopyText(shown, commit.number)
+                                   : QStringLiteral("Номер %1 вече е издаден. Документът ще бъде издаден с номер %2.")
+                                         .arg(shown, commit.number));
+            }
+            if (!commit.written)
+                return false;
+            if (!again)
+                FIssuedMonth.clear(); // another document: it has no record of its own yet
+            FIssuedKind = kindIndex;
+            FIssuedNumber = commit.number;
         }
-        if (status != SettingsWriteStatus::Written && status != SettingsWriteStatus::Declined)
-            return false;
-        StoredLastNumbers[slot] = LastNumbers[slot];
-        if (!again)
-            FIssuedMonth.clear(); // another document: it has no record of its own yet
-        FIssuedKind = kindIndex;
-        FIssuedNumber = chosen;
     }
     QString error;
     if (!SaveClient(ui->edtClientEIK->text(), ui->edtClientDDS->text(), ui->edtClientName->text(), ui->memClientAddress->text(),
@@ -305,7 +263,7 @@ void TfrmDocument::btnNewDocumentClick(QObject *Sender)
     UpdateNullValueNote();
     const int slot = FDocType <= btDebit ? 0 : int(FDocType);
     if (Sender && slot < DocKindCount)
-        ui->edtDocNumber->setText(LastNumbers[slot]);
+        ui->edtDocNumber->setText(Numbering.LastNumbers[slot]);
 
     ui->cbFillDDS->setChecked(false);
     FillVATPercent();
@@ -321,26 +279,13 @@ void TfrmDocument::btnNewDocumentClick(QObject *Sender)
     ui->edtEventDate->setText(today);
 
     FSumArticles = 0;
-    ui->lblSumValue->setText(TotalFormat);
-    ui->lblDDSValue->setText(TotalFormat);
-    ui->lblAllValue->setText(TotalFormat);
+    ui->lblSumValue->setText(AppFormatSettings.TotalFormat);
+    ui->lblDDSValue->setText(AppFormatSettings.TotalFormat);
+    ui->lblAllValue->setText(AppFormatSettings.TotalFormat);
     RefreshCalculator(ui->lblAllValue->text());
 
-    if (Sender && counterWasOn && slot < DocKindCount) {
-        if (const auto next = NextDocumentNumber(ui->edtDocNumber->text())) {
-            ui->edtDocNumber->setText(*next);
-            LastNumbers[slot] = *next;
-        }
-    }
-    // The slot may still hold a number issued since (the counter was switched off
-    // before this command): the series never offers it twice.
-    if (Sender && slot < DocKindCount) {
-        const QString offer = NumberToOffer(ui->edtDocNumber->text(), StoredLastNumbers[size_t(slot)]);
-        if (offer != ui->edtDocNumber->text()) {
-            ui->edtDocNumber->setText(offer);
-            LastNumbers[size_t(slot)] = offer;
-        }
-    }
+    if (Sender && slot < DocKindCount)
+        ui->edtDocNumber->setText(Numbering.offerForNewDocument(slot, ui->edtDocNumber->text(), counterWasOn));
     FocusInputField();
 }
 

@@ -135,8 +135,7 @@ void TfrmDocument::SetLanguage()
     for (TfrmArticleRowBrisol *row : FRows)
         row->lblPriceCurrency->setText(suffix);
 
-    // 8. Day and month names of date texts and of the calendar.
-    setDateNames(language);
+    // 8. Day and month names of the calendar.
     ui->mcDocument->setLocale(bg ? QLocale(QLocale::Bulgarian, QLocale::Bulgaria)
                              : QLocale(QLocale::English, QLocale::UnitedKingdom));
     ui->mcDocument->setFirstDayOfWeek(Qt::Monday);

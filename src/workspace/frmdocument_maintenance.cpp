@@ -55,7 +55,7 @@ void TfrmDocument::miUpdateCompanyRegisterClick()
     bool updated = false;
     {
         const THourglass hourglass;
-        updated = DownloadCompanyRegister(httpClient(), DataFolder);
+        updated = DownloadCompanyRegister(httpClient(), DataFiles.DataFolder);
     }
     if (updated)
         ShowSysMessage(SystemOptions.SystemLanguage == slBG
@@ -71,7 +71,7 @@ void TfrmDocument::miSentToCompanyRegisterClick()
 
 void TfrmDocument::miAnalyzeClick()
 {
-    ShowSysMessage(AnalyzeConfiguration(DataFolder, SystemOptions.SystemLanguage, QSslSocket::supportsSsl()));
+    ShowSysMessage(AnalyzeConfiguration(DataFiles.DataFolder, SystemOptions.SystemLanguage, QSslSocket::supportsSsl()));
 }
 
 void TfrmDocument::miUpdateClick()

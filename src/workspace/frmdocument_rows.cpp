@@ -262,7 +262,7 @@ bool TfrmDocument::RowClose(TfrmArticleRowBrisol *row)
     }
     if (!row || !FRows.contains(row))
         return false;
-    row->lblSum->setText(RowTotalFormat);
+    row->lblSum->setText(AppFormatSettings.RowTotalFormat);
     FRows.removeOne(row);
     // The autocomplete list must never write into a row that is gone.
     ForgetAutocompleteRow(row);

@@ -76,24 +76,24 @@ bool TfrmDocument::ReadLegacyConfig()
 {
     return readIntoWindow(
         *this, [](const QString &f, TWindowSettings &w, QString *e) { return ReadLegacyDocument(f, w, e); },
-        ConfigFileName, "legacy configuration");
+        DataFiles.ConfigFileName, "legacy configuration");
 }
 
 void TfrmDocument::LoadConfiguration()
 {
     // A repeated load starts the account list afresh instead of adding the accounts again.
     FAccounts.clear();
-    LegacyConfigStartValues.clear();
-    LegacyConfigDamaged = false;
+    SettingsStore.LegacyConfigStartValues.clear();
+    SettingsStore.LegacyConfigDamaged = false;
     bool ok = true;
-    if (QFile::exists(SettingsFileName)) {
-        ok = ReadSettingsJson(SettingsFileName);
+    if (QFile::exists(DataFiles.SettingsFileName)) {
+        ok = ReadSettingsJson(DataFiles.SettingsFileName);
         if (ok)
-            SettingsAreJSON = true;
-    } else if (QFile::exists(ConfigFileName)) {
+            SettingsStore.SettingsAreJSON = true;
+    } else if (QFile::exists(DataFiles.ConfigFileName)) {
         ok = ReadLegacyConfig();
         // A legacy file that cannot be read takes no writes, as a damaged settings.json.
-        LegacyConfigDamaged = !ok;
+        SettingsStore.LegacyConfigDamaged = !ok;
     } else {
         ui->Label1->setText(SystemOptions.SystemLanguage == slBG ? QStringLiteral("Липсва файл с настройки.")
                                                              : QStringLiteral("Missing settings file."));
@@ -104,7 +104,7 @@ void TfrmDocument::LoadConfiguration()
         // The first setting written creates the legacy file, which the next start reads:
         // the options in effect now go into it with that setting, so the next start
         // shows them again instead of the file's defaults.
-        LegacyConfigStartValues = LegacySettingsInEffect(windowSettingsInEffect(*this));
+        SettingsStore.LegacyConfigStartValues = LegacySettingsInEffect(windowSettingsInEffect(*this));
         return;
     }
     if (!ok) {

@@ -118,8 +118,8 @@ private:
 void TestArchive::issuedTwiceLeavesOneRecordAndOneIndexLine()
 {
     const Document doc = invoice42();
-    QVERIFY(ArchiveDocument(doc, DataFolder).written);
-    const ArchiveResult again = ArchiveDocument(doc, DataFolder);
+    QVERIFY(ArchiveDocument(doc, DataFiles.DataFolder).written);
+    const ArchiveResult again = ArchiveDocument(doc, DataFiles.DataFolder);
     QVERIFY2(again.ok, qPrintable(again.error));
     QVERIFY(again.written);
     // A new file: Windows-1251, no mark, CR LF, the quantity "1,5" as "1.5".
@@ -130,11 +130,11 @@ void TestArchive::issuedTwiceLeavesOneRecordAndOneIndexLine()
 void TestArchive::invoiceAndCreditNoteShareTheIndexLine()
 {
     Document doc = invoice42();
-    QVERIFY(ArchiveDocument(doc, DataFolder).written);
+    QVERIFY(ArchiveDocument(doc, DataFiles.DataFolder).written);
     doc.kind = btCredit;
     doc.reason = QStringLiteral("Върнати стоки");
-    QVERIFY(ArchiveDocument(doc, DataFolder).written);
-    QVERIFY(ArchiveDocument(doc, DataFolder).written);
+    QVERIFY(ArchiveDocument(doc, DataFiles.DataFolder).written);
+    QVERIFY(ArchiveDocument(doc, DataFiles.DataFolder).written);
 
     const QStringList month = fileLines(path(QStringLiteral("2024-03.txt")));
     QCOMPARE(month.size(), 2);
@@ -173,7 +173,7 @@ void TestArchive::separatorsAndLineBreaksCannotBreakTheRecord()
     doc.client.address = QStringLiteral("  ул. Шипка 1\r\nгр. София\n");
     doc.rows[0].name = QStringLiteral("Ред\nвтори^ред");
     doc.reason = QStringLiteral("\tпричина\r");
-    QVERIFY(ArchiveDocument(doc, DataFolder).written);
+    QVERIFY(ArchiveDocument(doc, DataFiles.DataFolder).written);
 
     const QStringList month = fileLines(path(QStringLiteral("2024-03.txt")));
     QCOMPARE(month.size(), 1);
@@ -202,7 +202,7 @@ void TestArchive::notArchived()
     Document doc = invoice42();
     doc.kind = TBrisolType(kind);
     doc.date = date;
-    const ArchiveResult result = ArchiveDocument(doc, DataFolder);
+    const ArchiveResult result = ArchiveDocument(doc, DataFiles.DataFolder);
     QVERIFY(result.ok);
     QVERIFY(!result.written);
     QVERIFY(result.error.isEmpty());
@@ -264,7 +264,7 @@ void TestArchive::fileKeepsItsEncoding()
     // An archive someone saved as UTF-8 with a mark keeps both.
     const QByteArray older = "\xEF\xBB\xBF" "0^41^01.03.2024^" + QStringLiteral("Пловдив").toUtf8() + "^\r\n";
     QVERIFY(m_folder->write(QStringLiteral("2024-03.txt"), older));
-    QVERIFY(ArchiveDocument(invoice42(), DataFolder).written);
+    QVERIFY(ArchiveDocument(invoice42(), DataFiles.DataFolder).written);
     const QByteArray bytes = m_folder->read(QStringLiteral("2024-03.txt"));
     QVERIFY(bytes.startsWith(older));
     QVERIFY(bytes.contains(QStringLiteral("Тест ООД").toUtf8()));
@@ -277,11 +277,11 @@ void TestArchive::documentMovedToAnotherMonthLeavesTheOldOne()
 {
     Document other = invoice42();
     other.number = QStringLiteral("41");
-    QVERIFY(ArchiveDocument(other, DataFolder).written);
+    QVERIFY(ArchiveDocument(other, DataFiles.DataFolder).written);
     Document doc = invoice42();
-    QVERIFY(ArchiveDocument(doc, DataFolder).written);
+    QVERIFY(ArchiveDocument(doc, DataFiles.DataFolder).written);
     doc.date = QStringLiteral("02.04.2024");
-    QVERIFY(ArchiveDocument(doc, DataFolder, QStringLiteral("2024-03")).written);
+    QVERIFY(ArchiveDocument(doc, DataFiles.DataFolder, QStringLiteral("2024-03")).written);
 
     const QStringList march = fileLines(path(QStringLiteral("2024-03.txt")));
     QCOMPARE(march.size(), 1);
@@ -297,19 +297,19 @@ void TestArchive::sameNumberOfAnotherDocumentStays()
 {
     // Invoice 42 of March 2024, then another document numbered 42 in May 2025 (a new
     // series, a number typed with the counter off): not known to be the same document.
-    QVERIFY(ArchiveDocument(invoice42(), DataFolder).written);
+    QVERIFY(ArchiveDocument(invoice42(), DataFiles.DataFolder).written);
     const QByteArray march = m_folder->read(QStringLiteral("2024-03.txt"));
     Document later = invoice42();
     later.date = QStringLiteral("06.05.2025");
     later.client.name = QStringLiteral("Друг клиент");
-    QVERIFY(ArchiveDocument(later, DataFolder).written);
+    QVERIFY(ArchiveDocument(later, DataFiles.DataFolder).written);
     QCOMPARE(m_folder->read(QStringLiteral("2024-03.txt")), march);
     QCOMPARE(fileLines(path(QStringLiteral("2025-05.txt"))).size(), 1);
     QCOMPARE(fileLines(path(QStringLiteral("doc_numbers.txt"))), QStringList{QStringLiteral("42^2025-05")});
 
     // Named as the document's own month, a month holding no such record changes nothing.
     later.date = QStringLiteral("07.06.2025");
-    QVERIFY(ArchiveDocument(later, DataFolder, QStringLiteral("2024-01")).written);
+    QVERIFY(ArchiveDocument(later, DataFiles.DataFolder, QStringLiteral("2024-01")).written);
     QCOMPARE(m_folder->read(QStringLiteral("2024-03.txt")), march);
     QVERIFY(!QFile::exists(path(QStringLiteral("2024-01.txt"))));
 }
@@ -319,7 +319,7 @@ void TestArchive::writeFailureSaysSoAndKeepsTheIndex()
     // A folder where the month file should be: the month file cannot be written.
     QVERIFY(QDir(m_folder->path()).mkdir(QStringLiteral("2024-03.txt")));
     QVERIFY(m_folder->write(QStringLiteral("doc_numbers.txt"), "7^2024-02\r\n"));
-    const ArchiveResult result = ArchiveDocument(invoice42(), DataFolder);
+    const ArchiveResult result = ArchiveDocument(invoice42(), DataFiles.DataFolder);
     QVERIFY(!result.ok);
     QVERIFY(!result.written);
     QVERIFY2(result.error.contains(QStringLiteral("2024-03.txt")), qPrintable(result.error));
@@ -337,9 +337,9 @@ void TestArchive::readBackGivesTheDocument()
     doc.vatRate = QStringLiteral("9");
     doc.paymentTerm = ptOneWeek;
     doc.paymentUntil = QStringLiteral("1 седмица");
-    QVERIFY(ArchiveDocument(doc, DataFolder).written);
+    QVERIFY(ArchiveDocument(doc, DataFiles.DataFolder).written);
 
-    const ArchiveLookup found = FindArchivedDocument(btInvoice, QStringLiteral("42"), DataFolder);
+    const ArchiveLookup found = FindArchivedDocument(btInvoice, QStringLiteral("42"), DataFiles.DataFolder);
     QCOMPARE(found.status, ArchiveLookup::Found);
     Document back;
     back.number = doc.number; // the number is the one typed, not read
@@ -357,7 +357,7 @@ void TestArchive::unitPositionDoesNotDependOnTheInterfaceLanguage()
     SystemOptions.SystemLanguage = slEN;
     Document doc = invoice42();
     doc.rows[1].measureID = 290; // kilogram: 13th in the Bulgarian list, elsewhere in the English
-    QVERIFY(ArchiveDocument(doc, DataFolder).written);
+    QVERIFY(ArchiveDocument(doc, DataFiles.DataFolder).written);
     const QStringList fields = fileLines(path(QStringLiteral("2024-03.txt"))).first().split(QLatin1Char('^'));
     QCOMPARE(fields.at(29), QStringLiteral("39"));
     QCOMPARE(fields.at(35), QStringLiteral("12"));
@@ -431,14 +431,14 @@ void TestArchive::vatCorrectionComesBackWhenTheAmountsShowIt()
 
 void TestArchive::lookupOnlyFindsTheSelectedKind()
 {
-    QVERIFY(ArchiveDocument(invoice42(), DataFolder).written);
-    QCOMPARE(FindArchivedDocument(btInvoice, QStringLiteral("42"), DataFolder).status, ArchiveLookup::Found);
-    QCOMPARE(FindArchivedDocument(btCredit, QStringLiteral("42"), DataFolder).status, ArchiveLookup::NotFound);
-    QCOMPARE(FindArchivedDocument(btProinvoice, QStringLiteral("42"), DataFolder).status, ArchiveLookup::NotFound);
-    QCOMPARE(FindArchivedDocument(btInvoice, QStringLiteral("4"), DataFolder).status, ArchiveLookup::NotFound);
-    QCOMPARE(FindArchivedDocument(btInvoice, QString(), DataFolder).status, ArchiveLookup::NotFound);
+    QVERIFY(ArchiveDocument(invoice42(), DataFiles.DataFolder).written);
+    QCOMPARE(FindArchivedDocument(btInvoice, QStringLiteral("42"), DataFiles.DataFolder).status, ArchiveLookup::Found);
+    QCOMPARE(FindArchivedDocument(btCredit, QStringLiteral("42"), DataFiles.DataFolder).status, ArchiveLookup::NotFound);
+    QCOMPARE(FindArchivedDocument(btProinvoice, QStringLiteral("42"), DataFiles.DataFolder).status, ArchiveLookup::NotFound);
+    QCOMPARE(FindArchivedDocument(btInvoice, QStringLiteral("4"), DataFiles.DataFolder).status, ArchiveLookup::NotFound);
+    QCOMPARE(FindArchivedDocument(btInvoice, QString(), DataFiles.DataFolder).status, ArchiveLookup::NotFound);
     QVERIFY(QFile::remove(path(QStringLiteral("2024-03.txt"))));
-    QCOMPARE(FindArchivedDocument(btInvoice, QStringLiteral("42"), DataFolder).status, ArchiveLookup::NotFound);
+    QCOMPARE(FindArchivedDocument(btInvoice, QStringLiteral("42"), DataFiles.DataFolder).status, ArchiveLookup::NotFound);
 }
 
 void TestArchive::damagedRecordChangesNothing_data()
@@ -483,7 +483,7 @@ void TestArchive::recordSpreadOverLinesByAnOlderWriterIsJoined()
     QVERIFY(m_folder->write(QStringLiteral("2024-03.txt"), bytes));
     QVERIFY(m_folder->write(QStringLiteral("doc_numbers.txt"), "41^2024-03\r\n42^2024-03\r\n43^2024-03\r\n"));
 
-    const ArchiveLookup found = FindArchivedDocument(btInvoice, QStringLiteral("42"), DataFolder);
+    const ArchiveLookup found = FindArchivedDocument(btInvoice, QStringLiteral("42"), DataFiles.DataFolder);
     QCOMPARE(found.status, ArchiveLookup::Found);
     Document doc;
     QVERIFY(DocumentFromArchiveFields(found.fields, doc, 100, nullptr));
@@ -493,7 +493,7 @@ void TestArchive::recordSpreadOverLinesByAnOlderWriterIsJoined()
     QCOMPARE(doc.rows.at(0).lineTotal, QStringLiteral("10,00"));
 
     // Issuing it again replaces all its lines with one.
-    QVERIFY(ArchiveDocument(invoice42(), DataFolder).written);
+    QVERIFY(ArchiveDocument(invoice42(), DataFiles.DataFolder).written);
     const QStringList lines = fileLines(path(QStringLiteral("2024-03.txt")));
     QCOMPARE(lines.size(), 3);
     QVERIFY(lines.at(0).startsWith(QStringLiteral("0^41^")));
@@ -539,7 +539,7 @@ void TestArchive::longContinuationReadsAsFastAsPlainLines()
         qint64 best = std::numeric_limits<qint64>::max();
         for (int run = 0; run < 3; ++run) {
             const qint64 start = threadCpuMs();
-            const ArchiveLookup found = FindArchivedDocument(btInvoice, QStringLiteral("42"), DataFolder);
+            const ArchiveLookup found = FindArchivedDocument(btInvoice, QStringLiteral("42"), DataFiles.DataFolder);
             const int at = int(lines.size()) - expectedLines;
             const int count = ArchiveRecordLineCount(lines, at);
             best = std::min(best, threadCpuMs() - start);

@@ -60,14 +60,14 @@ private slots:
         QCOMPARE(RegisterPassPhrase(), builtIn);
 
         // A settings document may hold either phrase; reading it never adds one.
-        SettingsJSON = std::make_unique<JsonValue>(
+        SettingsStore.SettingsJSON = std::make_unique<JsonValue>(
             *JsonValue::parse(QByteArray(R"({"settings":{"register_pass_phrase":"от настройките"}})")));
-        const QByteArray before = SettingsJSON->toJson();
+        const QByteArray before = SettingsStore.SettingsJSON->toJson();
         ReadPassPhraseSettings();
         QCOMPARE(RegisterPassPhrase(), QByteArray("\xEE\xF2 \xED\xE0\xF1\xF2\xF0\xEE\xE9\xEA\xE8\xF2\xE5"));
         QCOMPARE(CataloguePassPhrase().size(), 43);
-        QCOMPARE(SettingsJSON->toJson(), before);
-        SettingsJSON.reset();
+        QCOMPARE(SettingsStore.SettingsJSON->toJson(), before);
+        SettingsStore.SettingsJSON.reset();
         ReadPassPhraseSettings();
         QCOMPARE(RegisterPassPhrase(), builtIn);
     }

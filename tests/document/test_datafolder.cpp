@@ -70,7 +70,7 @@ int runCopy()
     setUpCopy(qEnvironmentVariable(FolderVariable));
     QElapsedTimer waited;
     waited.start();
-    while (!QFileInfo::exists(DataFolder + QLatin1String(GoFile))) {
+    while (!QFileInfo::exists(DataFiles.DataFolder + QLatin1String(GoFile))) {
         if (waited.elapsed() > 20000)
             return 10;
         QThread::msleep(2);
@@ -85,7 +85,7 @@ int runCopy()
             qWarning("client %d: %s", number, qPrintable(error));
             return 12;
         }
-        const ArchiveResult archived = ArchiveDocument(doc, DataFolder);
+        const ArchiveResult archived = ArchiveDocument(doc, DataFiles.DataFolder);
         if (!archived.ok || !archived.written) {
             qWarning("archive %d: %s", number, qPrintable(archived.error));
             return 13;
@@ -151,9 +151,9 @@ void TestDataFolder::copiesIssuingTogetherKeepEveryClientRecordAndIndexLine()
         index << doc.number + QStringLiteral("^2024-03");
         clients << doc.client.eik + QStringLiteral("^ ^") + doc.client.name + QStringLiteral("^^^");
     }
-    QVERIFY(writeTextFile(DataFolder + QStringLiteral("2024-03.txt"), month));
-    QVERIFY(writeTextFile(DataFolder + QLatin1String(DocNumbersFileName), index));
-    QVERIFY(writeTextFile(ClientsFileName, clients));
+    QVERIFY(writeTextFile(DataFiles.DataFolder + QStringLiteral("2024-03.txt"), month));
+    QVERIFY(writeTextFile(DataFiles.DataFolder + QLatin1String(DocNumbersFileName), index));
+    QVERIFY(writeTextFile(DataFiles.ClientsFileName, clients));
 
     const int each = 30;
     auto a = startCopy(1001, each);
@@ -170,8 +170,8 @@ void TestDataFolder::copiesIssuingTogetherKeepEveryClientRecordAndIndexLine()
             index << doc.number + QStringLiteral("^2024-03");
             clients << doc.client.eik + QStringLiteral("^ ^") + doc.client.name + QStringLiteral("^^^");
         }
-    QStringList monthNow = fileLines(DataFolder + QStringLiteral("2024-03.txt"));
-    QStringList indexNow = fileLines(DataFolder + QLatin1String(DocNumbersFileName));
+    QStringList monthNow = fileLines(DataFiles.DataFolder + QStringLiteral("2024-03.txt"));
+    QStringList indexNow = fileLines(DataFiles.DataFolder + QLatin1String(DocNumbersFileName));
     QCOMPARE(monthNow.size(), 360);
     QCOMPARE(indexNow.size(), 360);
     monthNow.sort();
@@ -181,7 +181,7 @@ void TestDataFolder::copiesIssuingTogetherKeepEveryClientRecordAndIndexLine()
     index.sort();
     QCOMPARE(indexNow, index);
     SortClientLines(clients);
-    QCOMPARE(fileLines(ClientsFileName), clients);
+    QCOMPARE(fileLines(DataFiles.ClientsFileName), clients);
 }
 
 void TestDataFolder::clientStoredByAnotherCopyStaysAndIsSeen()
@@ -197,7 +197,7 @@ void TestDataFolder::clientStoredByAnotherCopyStaysAndIsSeen()
     QVERIFY(SaveClient(QStringLiteral("100000009"), QString(), QStringLiteral("Девети"), QString(), QString(),
                        QString()));
     const QStringList expected{"100000001^ ^Първи^^^", "100000007^ ^Клиент 7^^^", "100000009^ ^Девети^^^"};
-    QCOMPARE(fileLines(ClientsFileName), expected);
+    QCOMPARE(fileLines(DataFiles.ClientsFileName), expected);
     QCOMPARE(Clients, expected); // the list in memory is what was written
 }
 
@@ -221,10 +221,10 @@ void TestDataFolder::pipeInPlaceOfADataFileIsNotRead()
     TWindowSettings window;
     QString failure;
     if (name == QLatin1String("2024-03.txt") || name == QLatin1String("doc_numbers.txt")) {
-        const ArchiveLookup lookup = FindArchivedDocument(btInvoice, QStringLiteral("42"), DataFolder);
+        const ArchiveLookup lookup = FindArchivedDocument(btInvoice, QStringLiteral("42"), DataFiles.DataFolder);
         QCOMPARE(lookup.status, ArchiveLookup::Damaged);
         QVERIFY2(lookup.error.contains(name), qPrintable(lookup.error));
-        const ArchiveResult archived = ArchiveDocument(invoice(42), DataFolder);
+        const ArchiveResult archived = ArchiveDocument(invoice(42), DataFiles.DataFolder);
         QVERIFY(!archived.ok);
         QVERIFY2(archived.error.contains(name), qPrintable(archived.error));
     } else if (name == QLatin1String("my_clients.txt")) {
@@ -232,9 +232,9 @@ void TestDataFolder::pipeInPlaceOfADataFileIsNotRead()
         QVERIFY(!SaveClient(QStringLiteral("121212121"), QString(), QStringLiteral("Фирма"), QString(), QString(),
                             QString()));
     } else if (name == QLatin1String("settings.json")) {
-        QVERIFY(!ReadSettingsDocument(SettingsFileName, window, &failure));
+        QVERIFY(!ReadSettingsDocument(DataFiles.SettingsFileName, window, &failure));
     } else if (name == QLatin1String("zentavor.cnf")) {
-        QVERIFY(!ReadLegacyDocument(ConfigFileName, window, &failure));
+        QVERIFY(!ReadLegacyDocument(DataFiles.ConfigFileName, window, &failure));
     } else if (name == QLatin1String("catalog.cnf")) {
         Catalogue catalogue;
         QVERIFY(!catalogue.load(m_folder->filePath(name), QByteArray("key")));

@@ -64,8 +64,8 @@ void TestSalesExport::monthMatchesItsGoldenFile()
     QTemporaryDir elsewhere;
     dialog.answer = elsewhere.filePath(QStringLiteral("export.xlsx"));
 
-    QCOMPARE(ExportSalesOfMonth(13, QDate(2025, 12, 15), DataFolder), SalesExportOutcome::Written);
-    QCOMPARE(dialog.proposed, QStringList{DataFolder + QStringLiteral("sales-2024-01.txt")});
+    QCOMPARE(ExportSalesOfMonth(13, QDate(2025, 12, 15), DataFiles.DataFolder), SalesExportOutcome::Written);
+    QCOMPARE(dialog.proposed, QStringList{DataFiles.DataFolder + QStringLiteral("sales-2024-01.txt")});
     QCOMPARE(dialog.lastSelectedFilter, QStringLiteral("Text Documents (*.txt)"));
     QVERIFY(dialog.lastFilters.contains(QStringLiteral("Microsoft Excel (*.xlsx)")));
     QFile written(dialog.answer);
@@ -79,7 +79,7 @@ void TestSalesExport::cancelWritesNothing()
     QVERIFY(m_folder->copyFixture(QStringLiteral("archive/2024-01.txt")));
     RecordingMessageSink sink;
     RecordingSaveDialog dialog; // no answer: cancelled
-    QCOMPARE(ExportSalesOfMonth(13, QDate(2025, 12, 15), DataFolder), SalesExportOutcome::Cancelled);
+    QCOMPARE(ExportSalesOfMonth(13, QDate(2025, 12, 15), DataFiles.DataFolder), SalesExportOutcome::Cancelled);
     QCOMPARE(dialog.proposed.size(), 1);
     QCOMPARE(QDir(m_folder->path()).entryList(QDir::Files), QStringList{QStringLiteral("2024-01.txt")});
     QCOMPARE(sink.messages, QStringList());
@@ -91,7 +91,7 @@ void TestSalesExport::noArchiveForTheMonth()
     RecordingMessageSink sink;
     RecordingSaveDialog dialog;
     dialog.answer = m_folder->filePath(QStringLiteral("out.txt"));
-    QCOMPARE(ExportSalesOfMonth(2, QDate(2025, 12, 15), DataFolder), SalesExportOutcome::NoData);
+    QCOMPARE(ExportSalesOfMonth(2, QDate(2025, 12, 15), DataFiles.DataFolder), SalesExportOutcome::NoData);
     QCOMPARE(sink.messages, QStringList{QStringLiteral("Няма данни за този месец.")});
     QCOMPARE(dialog.proposed, QStringList());
     QVERIFY(!QFile::exists(dialog.answer));
@@ -103,7 +103,7 @@ void TestSalesExport::failedWriteSaysSo()
     RecordingMessageSink sink;
     RecordingSaveDialog dialog;
     dialog.answer = m_folder->filePath(QStringLiteral("no-such-folder/sales.txt"));
-    QCOMPARE(ExportSalesOfMonth(13, QDate(2025, 12, 15), DataFolder), SalesExportOutcome::Failed);
+    QCOMPARE(ExportSalesOfMonth(13, QDate(2025, 12, 15), DataFiles.DataFolder), SalesExportOutcome::Failed);
     QCOMPARE(sink.messages.size(), 1);
     QVERIFY2(sink.messages.first().contains(QStringLiteral("sales.txt")), qPrintable(sink.messages.first()));
     QVERIFY(!sink.messages.contains(QStringLiteral("Експортът завърши!")));
@@ -144,7 +144,7 @@ void TestSalesExport::programDataFilesAreRefused()
                  0);
     }
 
-    QCOMPARE(ExportSalesOfMonth(13, QDate(2025, 12, 15), DataFolder), SalesExportOutcome::Refused);
+    QCOMPARE(ExportSalesOfMonth(13, QDate(2025, 12, 15), DataFiles.DataFolder), SalesExportOutcome::Refused);
     QCOMPARE(sink.messages.size(), 1);
     QVERIFY2(sink.messages.first().contains(QStringLiteral("файл с данни на програмата")),
              qPrintable(sink.messages.first()));

@@ -191,7 +191,7 @@ void TestCommandFile::fileNames()
     TempDataFolder data;
     FiscalConnection.CommandFolder = folder;
     QString expected = file;
-    expected.replace(QStringLiteral("<data>/"), DataFolder);
+    expected.replace(QStringLiteral("<data>/"), DataFiles.DataFolder);
     QCOMPARE(CommandFilePath(number), expected);
     FiscalConnection.CommandFolder.clear();
 }

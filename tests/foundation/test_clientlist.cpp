@@ -137,13 +137,13 @@ private slots:
     void failedWriteKeepsTheChangeForTheNextSave()
     {
         TempDataFolder dir;
-        const QString good = ClientsFileName;
-        ClientsFileName = dir.filePath("missing-folder/my_clients.txt");
+        const QString good = DataFiles.ClientsFileName;
+        DataFiles.ClientsFileName = dir.filePath("missing-folder/my_clients.txt");
         QString error;
         QVERIFY(!SaveClient("121212121", "", "Фирма", "", "", "", &error));
         QVERIFY(!error.isEmpty());
         QCOMPARE(Clients.size(), 1);
-        ClientsFileName = good;
+        DataFiles.ClientsFileName = good;
         QVERIFY(SaveClient("200000003", "", "Друга", "", "", ""));
         QCOMPARE(dir.read("my_clients.txt"),
                  crlf({"121212121^ ^Фирма^^^", "200000003^ ^Друга^^^"}));

@@ -63,7 +63,7 @@ void TestIniFile::readingRules()
                          "formula=a=b\n"
                          "[settings]\n"
                          "late=3\n"));
-    const IniFile ini(ConfigFileName);
+    const IniFile ini(DataFiles.ConfigFileName);
     QVERIFY(ini.exists());
     const QString def = QStringLiteral("<default>");
     QCOMPARE(ini.readString(section, key, def), expected);
@@ -96,7 +96,7 @@ void TestIniFile::integers()
     QFETCH(int, expected);
     TempDataFolder folder;
     QVERIFY(folder.write(QStringLiteral("zentavor.cnf"), "[s]\r\nk=" + text.toLatin1() + "\r\n"));
-    QCOMPARE(IniFile(ConfigFileName).readInteger(QStringLiteral("s"), QStringLiteral("k"), -99), expected);
+    QCOMPARE(IniFile(DataFiles.ConfigFileName).readInteger(QStringLiteral("s"), QStringLiteral("k"), -99), expected);
 }
 
 void TestIniFile::longValuesAreCut()
@@ -104,7 +104,7 @@ void TestIniFile::longValuesAreCut()
     TempDataFolder folder;
     const QByteArray value(3000, 'x');
     QVERIFY(folder.write(QStringLiteral("zentavor.cnf"), "[s]\r\nk=" + value + "\r\n"));
-    QCOMPARE(IniFile(ConfigFileName).readString(QStringLiteral("s"), QStringLiteral("k"), QString()).size(), 2047);
+    QCOMPARE(IniFile(DataFiles.ConfigFileName).readString(QStringLiteral("s"), QStringLiteral("k"), QString()).size(), 2047);
 }
 
 void TestIniFile::utf16FileWithCyrillic()
@@ -113,7 +113,7 @@ void TestIniFile::utf16FileWithCyrillic()
     const QString text = QStringLiteral("[company]\r\nname=\"Тест ООД\"\r\n");
     for (TextEncoding enc : {TextEncoding::Utf16LE, TextEncoding::Utf16BE, TextEncoding::Windows1251}) {
         QVERIFY(folder.write(QStringLiteral("zentavor.cnf"), encodeText(text, enc)));
-        QCOMPARE(IniFile(ConfigFileName).readString(QStringLiteral("company"), QStringLiteral("name"), QString()),
+        QCOMPARE(IniFile(DataFiles.ConfigFileName).readString(QStringLiteral("company"), QStringLiteral("name"), QString()),
                  QStringLiteral("Тест ООД"));
     }
 }
@@ -145,7 +145,7 @@ void TestIniFile::writing()
     TempDataFolder folder;
     if (before != "<none>")
         QVERIFY(folder.write(QStringLiteral("zentavor.cnf"), before));
-    IniFile ini(ConfigFileName);
+    IniFile ini(DataFiles.ConfigFileName);
     QVERIFY(ini.writeString(section, key, QStringLiteral("3")));
     QCOMPARE(folder.read(QStringLiteral("zentavor.cnf")), after);
 }
@@ -153,11 +153,11 @@ void TestIniFile::writing()
 void TestIniFile::lineBreaksCannotAddKeys()
 {
     TempDataFolder folder;
-    IniFile ini(ConfigFileName);
+    IniFile ini(DataFiles.ConfigFileName);
     QVERIFY(ini.writeString(QStringLiteral("settings"), QStringLiteral("fixing_1"),
                             QStringLiteral("1.9\r\n[company]\nname=X")));
     QCOMPARE(folder.read(QStringLiteral("zentavor.cnf")), QByteArray("[settings]\r\nfixing_1=1.9 [company] name=X\r\n"));
-    QCOMPARE(IniFile(ConfigFileName).readString(QStringLiteral("company"), QStringLiteral("name"), QStringLiteral("-")),
+    QCOMPARE(IniFile(DataFiles.ConfigFileName).readString(QStringLiteral("company"), QStringLiteral("name"), QStringLiteral("-")),
              QStringLiteral("-"));
 }
 
@@ -166,7 +166,7 @@ void TestIniFile::writingKeepsUtf16()
     TempDataFolder folder;
     QVERIFY(folder.write(QStringLiteral("zentavor.cnf"),
                          encodeText(QStringLiteral("[company]\r\nname=Тест\r\n"), TextEncoding::Utf16LE)));
-    IniFile ini(ConfigFileName);
+    IniFile ini(DataFiles.ConfigFileName);
     QVERIFY(ini.writeString(QStringLiteral("company"), QStringLiteral("place"), QStringLiteral("Пловдив")));
     QCOMPARE(folder.read(QStringLiteral("zentavor.cnf")),
              encodeText(QStringLiteral("[company]\r\nname=Тест\r\nplace=Пловдив\r\n"), TextEncoding::Utf16LE));

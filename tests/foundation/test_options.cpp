@@ -1,5 +1,6 @@
 #include "foundation/connectionsettings.h"
 #include "foundation/options.h"
+#include "foundation/settingswriter.h"
 #include "support/testlocale.h"
 
 #include <QtTest>
@@ -58,20 +59,20 @@ void TestOptions::zeroTexts()
     AppFormatSettings.CurrencyDecimals = priceDigits;
     SystemOptions.CurrencyRowTotalDecimals = rowDigits;
     BuildZeroTexts();
-    QCOMPARE(PriceFormat, price);
-    QCOMPARE(RowTotalFormat, row);
-    QCOMPARE(TotalFormat, QStringLiteral("0,00"));
+    QCOMPARE(AppFormatSettings.PriceFormat, price);
+    QCOMPARE(AppFormatSettings.RowTotalFormat, row);
+    QCOMPARE(AppFormatSettings.TotalFormat, QStringLiteral("0,00"));
 }
 
 void TestOptions::dataFolderAndFileNames()
 {
     SetDataFolder(QStringLiteral("/opt/zentavor"));
-    QCOMPARE(DataFolder, QStringLiteral("/opt/zentavor/"));
-    QCOMPARE(ConfigFileName, QStringLiteral("/opt/zentavor/zentavor.cnf"));
-    QCOMPARE(SettingsFileName, QStringLiteral("/opt/zentavor/settings.json"));
-    QCOMPARE(ClientsFileName, QStringLiteral("/opt/zentavor/my_clients.txt"));
+    QCOMPARE(DataFiles.DataFolder, QStringLiteral("/opt/zentavor/"));
+    QCOMPARE(DataFiles.ConfigFileName, QStringLiteral("/opt/zentavor/zentavor.cnf"));
+    QCOMPARE(DataFiles.SettingsFileName, QStringLiteral("/opt/zentavor/settings.json"));
+    QCOMPARE(DataFiles.ClientsFileName, QStringLiteral("/opt/zentavor/my_clients.txt"));
     SetDataFolder(QStringLiteral("/opt/zentavor/"));
-    QCOMPARE(DataFolder, QStringLiteral("/opt/zentavor/"));
+    QCOMPARE(DataFiles.DataFolder, QStringLiteral("/opt/zentavor/"));
 }
 
 void TestOptions::flagsAndFiscalStringsStartAsListed()
@@ -88,7 +89,7 @@ void TestOptions::flagsAndFiscalStringsStartAsListed()
     QCOMPARE(FiscalConnection.FiscalPort, QStringLiteral("8001"));
     QCOMPARE(FiscalConnection.FiscalLibraryID, QStringLiteral("1"));
     QCOMPARE(FiscalConnection.FiscalSerialNumber, QStringLiteral("1"));
-    QVERIFY(!SettingsAreJSON);
+    QVERIFY(!SettingsStore.SettingsAreJSON);
 }
 
 QTEST_GUILESS_MAIN(TestOptions)

@@ -69,10 +69,10 @@ void TestSettingsWriter::twoWritersKeepEachOthersKeys()
 {
     TempDataFolder folder;
     QVERIFY(folder.write(QStringLiteral("settings.json"), Start));
-    JsonValue a = readDocument(SettingsFileName);
-    JsonValue b = readDocument(SettingsFileName);
-    SettingsDocumentWriter copyA(SettingsFileName, &a);
-    SettingsDocumentWriter copyB(SettingsFileName, &b);
+    JsonValue a = readDocument(DataFiles.SettingsFileName);
+    JsonValue b = readDocument(DataFiles.SettingsFileName);
+    SettingsDocumentWriter copyA(DataFiles.SettingsFileName, &a);
+    SettingsDocumentWriter copyB(DataFiles.SettingsFileName, &b);
 
     QCOMPARE(copyB.write(QStringLiteral("settings"), QStringLiteral("print_barcodes"), QStringLiteral("1")),
              SettingsWriteStatus::Written);
@@ -85,8 +85,8 @@ void TestSettingsWriter::twoWritersKeepEachOthersKeys()
                         R"("print_barcodes":"1","direct_print":"1"}})" "\r\n"));
     // Each copy's view is the file as its last write left it.
     QCOMPARE(a.find(QStringLiteral("settings"))->find(QStringLiteral("print_barcodes"))->text(), QStringLiteral("1"));
-    QVERIFY(b == readDocument(SettingsFileName));
-    QVERIFY(!QFile::exists(SettingsFileName + QStringLiteral(".lock")));
+    QVERIFY(b == readDocument(DataFiles.SettingsFileName));
+    QVERIFY(!QFile::exists(DataFiles.SettingsFileName + QStringLiteral(".lock")));
 }
 
 void TestSettingsWriter::twoProcessesKeepEachOthersKeys()
@@ -96,14 +96,14 @@ void TestSettingsWriter::twoProcessesKeepEachOthersKeys()
     constexpr int Count = 40;
     QProcess first, second;
     const QString self = QCoreApplication::applicationFilePath();
-    first.start(self, {QStringLiteral("--writer-child"), SettingsFileName, QStringLiteral("a"), QString::number(Count)});
-    second.start(self, {QStringLiteral("--writer-child"), SettingsFileName, QStringLiteral("b"), QString::number(Count)});
+    first.start(self, {QStringLiteral("--writer-child"), DataFiles.SettingsFileName, QStringLiteral("a"), QString::number(Count)});
+    second.start(self, {QStringLiteral("--writer-child"), DataFiles.SettingsFileName, QStringLiteral("b"), QString::number(Count)});
     for (QProcess *p : {&first, &second}) {
         QVERIFY(p->waitForFinished(120000));
         QCOMPARE(p->exitStatus(), QProcess::NormalExit);
         QCOMPARE(p->exitCode(), 0);
     }
-    const JsonValue doc = readDocument(SettingsFileName);
+    const JsonValue doc = readDocument(DataFiles.SettingsFileName);
     const JsonValue *settings = doc.find(QStringLiteral("settings"));
     QVERIFY(settings);
     for (int i = 0; i < Count; ++i) {
@@ -118,10 +118,10 @@ void TestSettingsWriter::updateSeesTheValueStoredNow()
 {
     TempDataFolder folder;
     QVERIFY(folder.write(QStringLiteral("settings.json"), Start));
-    JsonValue a = readDocument(SettingsFileName);
-    JsonValue b = readDocument(SettingsFileName);
-    SettingsDocumentWriter copyA(SettingsFileName, &a);
-    SettingsDocumentWriter copyB(SettingsFileName, &b);
+    JsonValue a = readDocument(DataFiles.SettingsFileName);
+    JsonValue b = readDocument(DataFiles.SettingsFileName);
+    SettingsDocumentWriter copyA(DataFiles.SettingsFileName, &a);
+    SettingsDocumentWriter copyB(DataFiles.SettingsFileName, &b);
     QCOMPARE(copyA.update(QStringLiteral("settings"), QStringLiteral("last_number"), nextNumber),
              SettingsWriteStatus::Written);
     QStringList seen;
@@ -140,25 +140,25 @@ void TestSettingsWriter::updateSeesTheValueStoredNow()
     QCOMPARE(copyB.update(QStringLiteral("settings"), QStringLiteral("counter"), noGoingBack),
              SettingsWriteStatus::Written);
     QCOMPARE(seen.last(), QStringLiteral("<none>"));
-    QCOMPARE(storedValue(SettingsFileName, QStringLiteral("settings"), QStringLiteral("last_number")), QStringLiteral("42"));
-    QCOMPARE(storedValue(SettingsFileName, QStringLiteral("settings"), QStringLiteral("counter")), QStringLiteral("42"));
+    QCOMPARE(storedValue(DataFiles.SettingsFileName, QStringLiteral("settings"), QStringLiteral("last_number")), QStringLiteral("42"));
+    QCOMPARE(storedValue(DataFiles.SettingsFileName, QStringLiteral("settings"), QStringLiteral("counter")), QStringLiteral("42"));
 }
 
 void TestSettingsWriter::keysTheReadingAddedGoOutWithTheFirstWrite()
 {
     TempDataFolder folder;
     QVERIFY(folder.write(QStringLiteral("settings.json"), Start));
-    JsonValue a = readDocument(SettingsFileName);
+    JsonValue a = readDocument(DataFiles.SettingsFileName);
     // What the reading adds with start values: a key and a whole section.
     a.find(QStringLiteral("settings"))->append(QStringLiteral("print_copies"), JsonValue::string(QStringLiteral("1")));
     JsonValue fiscal = JsonValue::object();
     fiscal.append(QStringLiteral("port"), JsonValue::string(QStringLiteral("8001")));
     a.append(QStringLiteral("fiscal_device"), fiscal);
-    SettingsDocumentWriter copyA(SettingsFileName, &a);
+    SettingsDocumentWriter copyA(DataFiles.SettingsFileName, &a);
 
     // Another copy wrote print_copies meanwhile: its value stays.
-    JsonValue b = readDocument(SettingsFileName);
-    SettingsDocumentWriter copyB(SettingsFileName, &b);
+    JsonValue b = readDocument(DataFiles.SettingsFileName);
+    SettingsDocumentWriter copyB(DataFiles.SettingsFileName, &b);
     QCOMPARE(copyB.write(QStringLiteral("settings"), QStringLiteral("print_copies"), QStringLiteral("3")),
              SettingsWriteStatus::Written);
     QCOMPARE(copyA.write(QStringLiteral("settings"), QStringLiteral("direct_print"), QStringLiteral("1")),
@@ -172,8 +172,8 @@ void TestSettingsWriter::fileDamagedSinceTheReadingIsLeftAlone()
 {
     TempDataFolder folder;
     QVERIFY(folder.write(QStringLiteral("settings.json"), Start));
-    JsonValue a = readDocument(SettingsFileName);
-    SettingsDocumentWriter copyA(SettingsFileName, &a);
+    JsonValue a = readDocument(DataFiles.SettingsFileName);
+    SettingsDocumentWriter copyA(DataFiles.SettingsFileName, &a);
     const QByteArray damaged = QByteArray(100000, '[');
     QVERIFY(folder.write(QStringLiteral("settings.json"), damaged));
     QCOMPARE(copyA.write(QStringLiteral("settings"), QStringLiteral("direct_print"), QStringLiteral("1")),
@@ -183,7 +183,7 @@ void TestSettingsWriter::fileDamagedSinceTheReadingIsLeftAlone()
     QVERIFY(folder.write(QStringLiteral("settings.json"), Start));
     QCOMPARE(copyA.write(QStringLiteral("settings"), QStringLiteral("print_copies"), QStringLiteral("2")),
              SettingsWriteStatus::Written);
-    QCOMPARE(storedValue(SettingsFileName, QStringLiteral("settings"), QStringLiteral("direct_print")), QStringLiteral("1"));
+    QCOMPARE(storedValue(DataFiles.SettingsFileName, QStringLiteral("settings"), QStringLiteral("direct_print")), QStringLiteral("1"));
 }
 
 int main(int argc, char *argv[])

@@ -59,7 +59,7 @@ private slots:
         QCOMPARE(vies(), checkVatService::DefaultEndpoint());
         QCOMPARE(CompanyInformationAuthCode(), QString("8107kqWB#-TR"));
         QCOMPARE(UpdatePublicKey(), QString());
-        const QByteArray kept = SettingsJSON->toJson();
+        const QByteArray kept = SettingsStore.SettingsJSON->toJson();
         for (const SettingKey &k : settingKeys())
             if (std::holds_alternative<QString TOnlineEndpoints::*>(k.target))
                 QVERIFY2(!kept.contains(k.key.toLatin1()), qPrintable(k.key));

@@ -3,6 +3,7 @@
 // the digit-only number fields.
 #include "workspace/frmdocument.h"
 
+#include "document/numbering.h"
 #include "foundation/options.h"
 #include "support/recordingsink.h"
 #include "support/tempdatafolder.h"
@@ -48,7 +49,7 @@ class TestHeader : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase() { pinBulgarianLocale(); }
-    void init() { ResetLastNumbers(); }
+    void init() { Numbering.reset(); }
 
     void kindShowsItsFields_data();
     void kindShowsItsFields();
@@ -171,8 +172,8 @@ void TestHeader::kindChangeOffersItsNumber()
     TempDataFolder folder;
     RecordingMessageSink sink;
     TfrmDocument w;
-    LastNumbers[0] = "41";
-    LastNumbers[6] = "7";
+    Numbering.LastNumbers[0] = "41";
+    Numbering.LastNumbers[6] = "7";
     control<QPushButton>(&w, "btnNewDocument")->setEnabled(true);
 
     choose(control<QComboBox>(&w, "cbDocKind"), btDebit); // the invoice kinds share one series

@@ -2,6 +2,7 @@
 #include "workspace/frmarticlerow.h"
 #include "workspace/frmdocument.h"
 
+#include "document/numbering.h"
 #include "foundation/options.h"
 #include "printing/docprint.h"
 #include "printing/printcommands.h"
@@ -105,7 +106,7 @@ private:
 
 void TestIssuing::init()
 {
-    ResetLastNumbers();
+    Numbering.reset();
     m_folder.emplace();
     QVERIFY(m_folder->copyFixture(QStringLiteral("settings/minimal.json"), QStringLiteral("settings.json")));
     m_sink = std::make_unique<RecordingMessageSink>();
@@ -523,7 +524,7 @@ void TestIssuing::noSupplierNoDocument()
     if (!settingsFile) {
         m_window.reset();
         QVERIFY(QFile::remove(m_folder->filePath(QStringLiteral("settings.json"))));
-        ResetLastNumbers();
+        Numbering.reset();
         m_window = std::make_unique<TfrmDocument>();
         QCOMPARE(control<LineEdit>(m_window.get(), "edtDocNumber")->text(), QStringLiteral("1"));
     } else {

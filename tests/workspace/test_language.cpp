@@ -294,17 +294,17 @@ private slots:
         QCOMPARE(::control<QLabel>(&w, "lblSumValueCurrency")->text(), QString("BGN"));
         QCOMPARE(SystemOptions.CurrencySufix, QString("BGN"));
         QVERIFY(!::control<QMenu>(&w, "miCompanyRegister")->menuAction()->isVisible());
-        QCOMPARE(ShortDayNames, QStringList({"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"}));
-        QCOMPARE(LongMonthNames.first(), QString("January"));
-        QCOMPARE(LongMonthNames.last(), QString("December"));
+        QCOMPARE(ShortDayNames(), QStringList({"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"}));
+        QCOMPARE(LongMonthNames().first(), QString("January"));
+        QCOMPARE(LongMonthNames().last(), QString("December"));
 
         ::control<QAction>(&w, "miLanguageBG")->trigger();
         QCOMPARE(items(::control<QComboBox>(&w, "cbPaymentUntil")),
                  fromUtf8({"без срок", "вече платено", "1 ден", "2 дни", "3 дни", "1 седмица", "2 седмици",
                            "1 месец", "45 дни", "2 месеца", "3 месеца"}));
         QCOMPARE(items(::control<QComboBox>(&w, "cbDocKind")).at(9), QString::fromUtf8("СКЛ. РАЗПИСКА"));
-        QCOMPARE(ShortDayNames, fromUtf8({"Нд", "Пн", "Вт", "Ср", "Чт", "Пт", "Сб"}));
-        QCOMPARE(LongMonthNames.at(8), QString::fromUtf8("Септември"));
+        QCOMPARE(ShortDayNames(), fromUtf8({"Нд", "Пн", "Вт", "Ср", "Чт", "Пт", "Сб"}));
+        QCOMPARE(LongMonthNames().at(8), QString::fromUtf8("Септември"));
         QVERIFY(::control<QMenu>(&w, "miCompanyRegister")->menuAction()->isVisible());
         QVERIFY(sink.messages.isEmpty());
     }

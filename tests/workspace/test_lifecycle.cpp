@@ -5,6 +5,7 @@
 #include "workspace/frmarticlerow.h"
 #include "workspace/frmdocument.h"
 
+#include "document/numbering.h"
 #include "foundation/options.h"
 #include "foundation/textfile.h"
 #include "printing/docprint.h"
@@ -192,7 +193,7 @@ private:
 
 void TestLifecycle::init()
 {
-    ResetLastNumbers();
+    Numbering.reset();
     m_folder.emplace();
     QVERIFY(m_folder->write(QStringLiteral("settings.json"), settings()));
     QVERIFY(m_folder->write(QStringLiteral("my_clients.txt"), cp1251(ClientLine) + "\r\n"));
@@ -211,7 +212,7 @@ void TestLifecycle::init()
 void TestLifecycle::restart()
 {
     m_window.reset();
-    ResetLastNumbers();
+    Numbering.reset();
     m_window = std::make_unique<TfrmDocument>();
     m_window->show();
     QApplication::setActiveWindow(m_window.get());

@@ -1,6 +1,7 @@
 #include "workspace/frmdocument.h"
 #include "workspace/frmarticlerow.h"
 
+#include "document/numbering.h"
 #include "foundation/confirmdialog.h"
 #include "foundation/options.h"
 #include "foundation/qttranslations.h"
@@ -24,7 +25,7 @@ class TestMainWindow : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase() { pinBulgarianLocale(); }
-    void init() { ResetLastNumbers(); }
+    void init() { Numbering.reset(); }
 
     void everyNamedControlExists_data();
     void everyNamedControlExists();
@@ -320,7 +321,7 @@ void TestMainWindow::registerDownloadStartsOnlyWithoutTheFile()
         TempDataFolder folder;
         RecordingMessageSink sink;
         TfrmDocument w;
-        QCOMPARE(started, QStringList{DataFolder});
+        QCOMPARE(started, QStringList{DataFiles.DataFolder});
     }
     started.clear();
     {

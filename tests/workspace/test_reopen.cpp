@@ -182,7 +182,7 @@ void TestReopen::unknownNumberStartsANewDocument()
     row.price = QStringLiteral("10");
     row.lineTotal = QStringLiteral("10,00");
     archived.rows << row;
-    QVERIFY(::ArchiveDocument(archived, DataFolder).written);
+    QVERIFY(::ArchiveDocument(archived, DataFiles.DataFolder).written);
     QStringList numbers;
     StartNewDocumentKeepingNumber = [&numbers](TfrmDocument *w) { numbers << control<LineEdit>(w, "edtDocNumber")->text(); };
     TfrmDocument w;
@@ -259,7 +259,7 @@ void TestReopen::exportMonthItemWritesTheChosenFile()
     QVERIFY(item);
 
     item->trigger(); // cancelled
-    QCOMPARE(dialog.proposed, QStringList{DataFolder + QStringLiteral("sales-") + march});
+    QCOMPARE(dialog.proposed, QStringList{DataFiles.DataFolder + QStringLiteral("sales-") + march});
     QCOMPARE(QDir(m_folder->path()).entryList(QDir::Files), QStringList{march});
     QCOMPARE(sink.messages, QStringList());
 

@@ -2,6 +2,7 @@
 #include "document/settingsloader.h"
 
 #include "foundation/jsondoc.h"
+#include "document/numbering.h"
 #include "foundation/options.h"
 #include "foundation/settingswriter.h"
 #include "foundation/textfile.h"
@@ -63,8 +64,8 @@ private slots:
     void initTestCase() { pinBulgarianLocale(); }
     void init()
     {
-        ResetLastNumbers();
-        SettingsJSON.reset();
+        Numbering.reset();
+        SettingsStore.SettingsJSON.reset();
         FiscalConnection.ServerAddress.clear();
     }
 
@@ -114,7 +115,7 @@ void TestSettings::minimalDocumentAddsMissingKeysAndWritesExactBytes()
     QVERIFY(folder.write(QStringLiteral("settings.json"), original));
     TWindowSettings w;
     QString failure;
-    QVERIFY2(ReadSettingsDocument(SettingsFileName, w, &failure), qPrintable(failure));
+    QVERIFY2(ReadSettingsDocument(DataFiles.SettingsFileName, w, &failure), qPrintable(failure));
     QCOMPARE(SystemOptions.CompanyName, QStringLiteral("Тест ООД"));
     QCOMPARE(w.docNumber, QStringLiteral("42"));
     QCOMPARE(FiscalConnection.ServerAddress, QStringLiteral("http://localhost:8001/"));
@@ -122,7 +123,7 @@ void TestSettings::minimalDocumentAddsMissingKeysAndWritesExactBytes()
     // Nothing reaches the disk until the first write.
     QCOMPARE(folder.read(QStringLiteral("settings.json")), original);
 
-    SettingsAreJSON = true;
+    SettingsStore.SettingsAreJSON = true;
     QVERIFY(WriteSetting(QStringLiteral("settings"), QStringLiteral("print_copies"), QStringLiteral("3")));
     QCOMPARE(folder.read(QStringLiteral("settings.json")), fixture(QStringLiteral("minimal-after-write.expected")));
 }
@@ -130,9 +131,9 @@ void TestSettings::minimalDocumentAddsMissingKeysAndWritesExactBytes()
 void TestSettings::rewrittenKeyMovesToTheEndAndDuplicatesGo()
 {
     TempDataFolder folder;
-    SettingsJSON = std::make_unique<JsonValue>(
+    SettingsStore.SettingsJSON = std::make_unique<JsonValue>(
         *JsonValue::parse(QByteArray(R"({"company":{},"settings":{"a":"1","print_copies":1,"b":"2","print_copies":"7"},"fiscal_device":{}})")));
-    SettingsAreJSON = true;
+    SettingsStore.SettingsAreJSON = true;
     QVERIFY(WriteSetting(QStringLiteral("settings"), QStringLiteral("print_copies"), QStringLiteral("3")));
     QVERIFY(WriteSetting(QStringLiteral("settings"), QStringLiteral("print_copies"), QStringLiteral("3")));
     QCOMPARE(folder.read(QStringLiteral("settings.json")),
@@ -147,14 +148,14 @@ void TestSettings::cyrillicValueRoundTrips()
     RecordingMessageSink sink;
     QVERIFY(folder.write(QStringLiteral("settings.json"), fixture(QStringLiteral("minimal.json"))));
     TWindowSettings w;
-    QVERIFY(ReadSettingsDocument(SettingsFileName, w));
-    SettingsAreJSON = true;
+    QVERIFY(ReadSettingsDocument(DataFiles.SettingsFileName, w));
+    SettingsStore.SettingsAreJSON = true;
     const QString value = QStringLiteral("Оферта № 5 / \"бърза\"\té");
     QVERIFY(WriteSetting(QStringLiteral("settings"), QStringLiteral("tdocument_text"), value));
     const QByteArray bytes = folder.read(QStringLiteral("settings.json"));
     QVERIFY(bytes.contains(R"("tdocument_text":"\u041E\u0444\u0435\u0440\u0442\u0430 \u2116 5 \/ \"\u0431\u044A\u0440\u0437\u0430\"\t\u00E9")"));
     TWindowSettings again;
-    QVERIFY(ReadSettingsDocument(SettingsFileName, again));
+    QVERIFY(ReadSettingsDocument(DataFiles.SettingsFileName, again));
     QCOMPARE(SystemOptions.TradeDocumentText, value);
 }
 
@@ -176,7 +177,7 @@ void TestSettings::byteOrderMarksSelectTheEncoding()
     QVERIFY(folder.write(QStringLiteral("settings.json"), bytes));
     TWindowSettings w;
     QString failure;
-    QVERIFY2(ReadSettingsDocument(SettingsFileName, w, &failure), qPrintable(failure));
+    QVERIFY2(ReadSettingsDocument(DataFiles.SettingsFileName, w, &failure), qPrintable(failure));
     QCOMPARE(SystemOptions.CompanyName, QStringLiteral("Тест ООД"));
     QCOMPARE(SystemOptions.CompanyBANK, QStringLiteral("БНБ"));
 }
@@ -204,8 +205,8 @@ void TestSettings::damagedDocumentsFail()
     RecordingMessageSink sink;
     QVERIFY(folder.write(QStringLiteral("settings.json"), bytes));
     TWindowSettings w;
-    QVERIFY(!ReadSettingsDocument(SettingsFileName, w));
-    QVERIFY(!SettingsJSON);
+    QVERIFY(!ReadSettingsDocument(DataFiles.SettingsFileName, w));
+    QVERIFY(!SettingsStore.SettingsJSON);
 }
 
 void TestSettings::missingRequiredKeyKeepsWhatWasRead()
@@ -215,11 +216,11 @@ void TestSettings::missingRequiredKeyKeepsWhatWasRead()
     QVERIFY(folder.write(QStringLiteral("settings.json"), minimalWith("\"place\": \"София\"", "")));
     TWindowSettings w;
     QString failure;
-    QVERIFY(!ReadSettingsDocument(SettingsFileName, w, &failure));
+    QVERIFY(!ReadSettingsDocument(DataFiles.SettingsFileName, w, &failure));
     QVERIFY(failure.contains(QStringLiteral("company.place")));
     QCOMPARE(SystemOptions.CompanyFace, QStringLiteral("Иван Петров")); // read before the gap
     QCOMPARE(SystemOptions.CompanyNameEN, QString());                   // after it: not reached
-    QVERIFY(!SettingsJSON);
+    QVERIFY(!SettingsStore.SettingsJSON);
 }
 
 void TestSettings::lastNumbers_data()
@@ -249,9 +250,9 @@ void TestSettings::lastNumbers()
                                           : minimalWith("\"last_number\": \"0000000041\"", pair);
     QVERIFY(folder.write(QStringLiteral("settings.json"), doc));
     TWindowSettings w;
-    QCOMPARE(ReadSettingsDocument(SettingsFileName, w), ok);
-    QCOMPARE(LastNumbers[0], next);
-    QCOMPARE(LastNumbers[3], QStringLiteral("1"));
+    QCOMPARE(ReadSettingsDocument(DataFiles.SettingsFileName, w), ok);
+    QCOMPARE(Numbering.LastNumbers[0], next);
+    QCOMPARE(Numbering.LastNumbers[3], QStringLiteral("1"));
     // The reading reports the warning; the window shows it.
     QVERIFY(sink.messages.isEmpty());
     QCOMPARE(w.warnings.size(), warnings);
@@ -272,7 +273,7 @@ void TestSettings::valuesOutsideTheirRangeKeepTheStartValue()
     SystemOptions.InputOnFocus = 1;
     TWindowSettings w;
     w.docType = btProtocol;
-    QVERIFY(ReadSettingsDocument(SettingsFileName, w));
+    QVERIFY(ReadSettingsDocument(DataFiles.SettingsFileName, w));
     QCOMPARE(w.docType, btProtocol);
     QCOMPARE(SystemOptions.PaymentMethod, 0);
     QCOMPARE(SystemOptions.VATPercent, 0);
@@ -292,7 +293,7 @@ void TestSettings::valueKinds()
     QVERIFY(folder.write(QStringLiteral("settings.json"), doc));
     TWindowSettings w;
     QString failure;
-    QVERIFY2(ReadSettingsDocument(SettingsFileName, w, &failure), qPrintable(failure));
+    QVERIFY2(ReadSettingsDocument(DataFiles.SettingsFileName, w, &failure), qPrintable(failure));
     QCOMPARE(w.printCopies, 3);
     QVERIFY(!OptionFlags.PricesWithVAT);
     QVERIFY(!w.ticks.value(QStringLiteral("miPricesWithVAT")));
@@ -309,7 +310,7 @@ void TestSettings::valueKinds()
     for (const QByteArray &digits : {QByteArray("\"price_digits\": 2.5"), QByteArray("\"price_digits\": \"2,5\"")}) {
         QVERIFY(folder.write(QStringLiteral("settings.json"), minimalWith("\"price_digits\": 2", digits)));
         TWindowSettings bad;
-        QVERIFY2(!ReadSettingsDocument(SettingsFileName, bad), digits.constData());
+        QVERIFY2(!ReadSettingsDocument(DataFiles.SettingsFileName, bad), digits.constData());
     }
 }
 
@@ -340,15 +341,15 @@ void TestSettings::numbersKeepTheirJsonTextThroughAWrite()
     QVERIFY(folder.write(QStringLiteral("settings.json"), settingsSection("\"fixing_1\": " + number)));
     TWindowSettings w;
     QString failure;
-    QVERIFY2(ReadSettingsDocument(SettingsFileName, w, &failure), qPrintable(failure));
+    QVERIFY2(ReadSettingsDocument(DataFiles.SettingsFileName, w, &failure), qPrintable(failure));
     QCOMPARE(SystemOptions.Fixings[1], shown);
-    SettingsAreJSON = true;
+    SettingsStore.SettingsAreJSON = true;
     QVERIFY(WriteSetting(QStringLiteral("settings"), QStringLiteral("print_barcodes"), QStringLiteral("1")));
     const QByteArray written = folder.read(QStringLiteral("settings.json"));
     QVERIFY2(written.contains("\"fixing_1\":" + number + ","), written.constData());
     QVERIFY(JsonValue::parse(written));
     TWindowSettings again;
-    QVERIFY2(ReadSettingsDocument(SettingsFileName, again, &failure), qPrintable(failure));
+    QVERIFY2(ReadSettingsDocument(DataFiles.SettingsFileName, again, &failure), qPrintable(failure));
     QCOMPARE(SystemOptions.Fixings[1], shown);
     QVERIFY(OptionFlags.PrintBarcodes);
     QCOMPARE(sink.messages, QStringList());
@@ -364,14 +365,14 @@ void TestSettings::accountsAndFiscalAddress()
     QVERIFY(folder.write(QStringLiteral("settings.json"), doc));
     TWindowSettings w;
     QString failure;
-    QVERIFY2(ReadSettingsDocument(SettingsFileName, w, &failure), qPrintable(failure));
+    QVERIFY2(ReadSettingsDocument(DataFiles.SettingsFileName, w, &failure), qPrintable(failure));
     QCOMPARE(w.accounts.lines(), QStringList{QStringLiteral("BG18RZBB91550123456789(BNB)")});
     const auto *account = w.accounts.objectAs<TAccountObject>(0);
     QVERIFY(account);
     QCOMPARE(account->BIC, QStringLiteral("BNBGBGSD"));
     QCOMPARE(FiscalConnection.ServerAddress, QStringLiteral("http://10.0.0.5:4444/"));
     // Pairs nobody reads stay, the missing ones are appended after them.
-    const JsonValue *fiscal = SettingsJSON->find(QStringLiteral("fiscal_device"));
+    const JsonValue *fiscal = SettingsStore.SettingsJSON->find(QStringLiteral("fiscal_device"));
     QStringList names;
     for (const JsonMember &m : fiscal->members())
         names << m.name;
@@ -386,10 +387,10 @@ void TestSettings::firstOfTwoDuplicateKeysCounts()
     QVERIFY(folder.write(QStringLiteral("settings.json"),
                          minimalWith("\"name\": \"Тест ООД\",", "\"name\": \"Първо ООД\", \"name\": \"Второ ООД\",")));
     TWindowSettings w;
-    QVERIFY(ReadSettingsDocument(SettingsFileName, w));
+    QVERIFY(ReadSettingsDocument(DataFiles.SettingsFileName, w));
     QCOMPARE(SystemOptions.CompanyName, QStringLiteral("Първо ООД"));
     // A write leaves exactly one pair of that name.
-    SettingsAreJSON = true;
+    SettingsStore.SettingsAreJSON = true;
     QVERIFY(WriteSetting(QStringLiteral("company"), QStringLiteral("name"), QStringLiteral("Трето ООД")));
     const QByteArray bytes = folder.read(QStringLiteral("settings.json"));
     QCOMPARE(bytes.count("\"name\":"), 1);
@@ -402,8 +403,8 @@ void TestSettings::failedSaveKeepsTheOldFile()
     const QByteArray original = fixture(QStringLiteral("minimal.json"));
     QVERIFY(folder.write(QStringLiteral("settings.json"), original));
     TWindowSettings w;
-    QVERIFY(ReadSettingsDocument(SettingsFileName, w));
-    SettingsAreJSON = true;
+    QVERIFY(ReadSettingsDocument(DataFiles.SettingsFileName, w));
+    SettingsStore.SettingsAreJSON = true;
 
     // A disk that takes no more than a few bytes per file: the save fails midway.
     std::signal(SIGXFSZ, SIG_IGN);
@@ -443,7 +444,7 @@ void TestSettings::damagedSettingsFileBlocksWrites()
     TfrmDocument window;
     QVERIFY(control<QFrame>(&window, "pnlWarning")->isVisibleTo(&window));
     QCOMPARE(control<ClickableLabel>(&window, "Label1")->text(), QStringLiteral("Файлът с настройки е повреден."));
-    QVERIFY(!SettingsAreJSON);
+    QVERIFY(!SettingsStore.SettingsAreJSON);
     SettingsWriteStatus status = SettingsWriteStatus::Written;
     QVERIFY(!WriteSetting(QStringLiteral("settings"), QStringLiteral("last_number"), QStringLiteral("5"), &status));
     QCOMPARE(status, SettingsWriteStatus::Damaged);
@@ -451,7 +452,7 @@ void TestSettings::damagedSettingsFileBlocksWrites()
     sink.messages.clear();
     window.findChild<QAction *>(QStringLiteral("miDirectPrint"))->trigger();
     QCOMPARE(sink.messages, QStringList{QStringLiteral("Настройката не беше записана. Файлът с настройки е повреден.")});
-    QVERIFY(!QFile::exists(ConfigFileName));
+    QVERIFY(!QFile::exists(DataFiles.ConfigFileName));
     QCOMPARE(folder.read(QStringLiteral("settings.json")), bytes);
 }
 
@@ -461,7 +462,7 @@ void TestSettings::noDocumentWritesTheLegacyFile()
     RecordingMessageSink sink;
     TfrmDocument window;
     QVERIFY(WriteSetting(QStringLiteral("settings"), QStringLiteral("print_copies"), QStringLiteral("3")));
-    QVERIFY(!QFile::exists(SettingsFileName));
+    QVERIFY(!QFile::exists(DataFiles.SettingsFileName));
     // The write that creates the file brings the start values the file's defaults would
     // not give back; later writes add only their own key.
     QCOMPARE(folder.read(QStringLiteral("zentavor.cnf")),
@@ -480,7 +481,7 @@ void TestSettings::failedReloadWritesNothing()
     RecordingLauncher launcher;
     QVERIFY(folder.copyFixture(QStringLiteral("settings/minimal.json"), QStringLiteral("settings.json")));
     TfrmDocument window;
-    QVERIFY(SettingsAreJSON);
+    QVERIFY(SettingsStore.SettingsAreJSON);
     // The file is damaged while the program runs; the user clicks "reload".
     QVERIFY(folder.write(QStringLiteral("settings.json"), "{\"company\""));
     window.Label1Click();
@@ -489,7 +490,7 @@ void TestSettings::failedReloadWritesNothing()
     QCOMPARE(launcher.urls, QStringList{ConfigurationPageURL()});
     QVERIFY(!WriteSetting(QStringLiteral("settings"), QStringLiteral("last_number"), QStringLiteral("43")));
     QCOMPARE(folder.read(QStringLiteral("settings.json")), QByteArray("{\"company\""));
-    QVERIFY(!QFile::exists(ConfigFileName));
+    QVERIFY(!QFile::exists(DataFiles.ConfigFileName));
 }
 
 void TestSettings::legacyFileRules()
@@ -517,7 +518,7 @@ void TestSettings::legacyFileRules()
     QVERIFY(folder.write(QStringLiteral("zentavor.cnf"), encodeText(text, TextEncoding::Utf16LE)));
     TWindowSettings w;
     QString failure;
-    QVERIFY2(ReadLegacyDocument(ConfigFileName, w, &failure), qPrintable(failure));
+    QVERIFY2(ReadLegacyDocument(DataFiles.ConfigFileName, w, &failure), qPrintable(failure));
     QCOMPARE(SystemOptions.CompanyName, QStringLiteral("Тест ООД"));
     QCOMPARE(SystemOptions.CompanyAddress, QStringLiteral("гр. София"));
     QCOMPARE(SystemOptions.PaymentMethod, 2);
@@ -528,8 +529,8 @@ void TestSettings::legacyFileRules()
     QCOMPARE(SystemOptions.MeasureID, 16);
     QCOMPARE(w.docType, btDebit);
     QCOMPARE(w.docNumber, QStringLiteral("42")); // kinds 0 to 2 share slot 0
-    QCOMPARE(LastNumbers[6], QStringLiteral("10"));
-    QCOMPARE(LastNumbers[3], QStringLiteral("1"));
+    QCOMPARE(Numbering.LastNumbers[6], QStringLiteral("10"));
+    QCOMPARE(Numbering.LastNumbers[3], QStringLiteral("1"));
     QVERIFY(!OptionFlags.CompanyRegisterGlobal);
     QVERIFY(w.ticks.value(QStringLiteral("miCompanyRegisterLocal")));
     QVERIFY(!w.ticks.value(QStringLiteral("miCompanyRegisterGlobal")));
@@ -541,7 +542,7 @@ void TestSettings::legacyFileRules()
     // A write goes into the same file, which stays UTF-16.
     QVERIFY(WriteSetting(QStringLiteral("settings"), QStringLiteral("last_number"), QStringLiteral("42")));
     TextFile back;
-    QVERIFY(readTextFile(ConfigFileName, back));
+    QVERIFY(readTextFile(DataFiles.ConfigFileName, back));
     QCOMPARE(back.encoding, TextEncoding::Utf16LE);
     QVERIFY(back.lines.contains(QStringLiteral("last_number=42")));
     QVERIFY(!back.lines.contains(QStringLiteral("last_number=0041")));
@@ -555,13 +556,13 @@ void TestSettings::legacyEmptyFileGivesDefaults()
     SystemOptions.MeasureID = 0;
     SystemOptions.SystemLanguage = slEN;
     TWindowSettings w;
-    QVERIFY(ReadLegacyDocument(ConfigFileName, w));
+    QVERIFY(ReadLegacyDocument(DataFiles.ConfigFileName, w));
     QCOMPARE(SystemOptions.MeasureID, 70);
     QCOMPARE(SystemOptions.SystemLanguage, slBG);
     QCOMPARE(SystemOptions.CurrencyRowTotalDecimals, 2);
     QVERIFY(OptionFlags.CompanyRegisterGlobal && OptionFlags.CheckClient && OptionFlags.CheckClientNumber);
     QVERIFY(!OptionFlags.PricesWithVAT);
-    for (const QString &n : LastNumbers)
+    for (const QString &n : Numbering.LastNumbers)
         QCOMPARE(n, QStringLiteral("1"));
     QCOMPARE(FiscalConnection.ServerAddress, QStringLiteral("http://localhost:8001/"));
     QVERIFY(w.accounts.isEmpty());
@@ -601,7 +602,7 @@ void TestSettings::windowCaptionAndWarnings()
         QVERIFY(folder.write(QStringLiteral("settings.json"), fixture(QStringLiteral("minimal.json"))));
         TfrmDocument window;
         QVERIFY(!control<QFrame>(&window, "pnlWarning")->isVisibleTo(&window));
-        QVERIFY(SettingsAreJSON);
+        QVERIFY(SettingsStore.SettingsAreJSON);
         QCOMPARE(window.windowTitle(), QStringLiteral("Тест ООД"));
         QCOMPARE(QGuiApplication::applicationDisplayName(), QStringLiteral("Тест ООД"));
         QCOMPARE(control<LineEdit>(&window, "edtDocNumber")->text(), QStringLiteral("42"));
@@ -654,7 +655,7 @@ void TestSettings::reloadingKeepsOneSetOfAccounts()
     QCOMPARE(shown, QStringList({QStringLiteral("BG80BNBG96611020345678 (БНБ)"),
                                  QStringLiteral("BG80BNBG96611020345678(BNB)")}));
     // The next numbers come from the file again, not increased twice.
-    QCOMPARE(LastNumbers[0], QStringLiteral("42"));
+    QCOMPARE(Numbering.LastNumbers[0], QStringLiteral("42"));
 }
 
 void TestSettings::aKeyAddedToTheTableIsReadAndWritten()
@@ -685,36 +686,36 @@ void TestSettings::aKeyAddedToTheTableIsReadAndWritten()
     QVERIFY(folder.write(QStringLiteral("settings.json"), fixture(QStringLiteral("minimal.json"))));
     TWindowSettings w;
     QString failure;
-    QVERIFY2(ReadSettingsDocument(SettingsFileName, w, &failure, keys), qPrintable(failure));
+    QVERIFY2(ReadSettingsDocument(DataFiles.SettingsFileName, w, &failure, keys), qPrintable(failure));
     QCOMPARE(extraCount, 4);
     QCOMPARE(extraNote, QString());
-    SettingsAreJSON = true;
+    SettingsStore.SettingsAreJSON = true;
     QVERIFY(WriteSettingKey(count, QStringLiteral("7")));
     QVERIFY(folder.read(QStringLiteral("settings.json")).contains("\"extra_count\":\"7\""));
     TWindowSettings again;
-    QVERIFY(ReadSettingsDocument(SettingsFileName, again, &failure, keys));
+    QVERIFY(ReadSettingsDocument(DataFiles.SettingsFileName, again, &failure, keys));
     QCOMPARE(extraCount, 7);
     // Out of its range it takes the default, like the program's own keys.
     QVERIFY(folder.write(QStringLiteral("settings.json"),
                          settingsSection("\"extra_count\": \"12\"").replace("\"number\"", "\"extra_note\": \"x\", \"number\"")));
     TWindowSettings third;
-    QVERIFY(ReadSettingsDocument(SettingsFileName, third, &failure, keys));
+    QVERIFY(ReadSettingsDocument(DataFiles.SettingsFileName, third, &failure, keys));
     QCOMPARE(extraCount, 4);
     QCOMPARE(extraNote, QStringLiteral("x"));
 
     // The legacy file.
-    SettingsJSON.reset();
-    SettingsAreJSON = false;
-    QFile::remove(SettingsFileName);
+    SettingsStore.SettingsJSON.reset();
+    SettingsStore.SettingsAreJSON = false;
+    QFile::remove(DataFiles.SettingsFileName);
     QVERIFY(folder.write(QStringLiteral("zentavor.cnf"),
                          "[company]\r\nextra_note=legacy\r\n[settings]\r\nextra_count=3\r\n"));
     TWindowSettings legacy;
-    QVERIFY(ReadLegacyDocument(ConfigFileName, legacy, &failure, keys));
+    QVERIFY(ReadLegacyDocument(DataFiles.ConfigFileName, legacy, &failure, keys));
     QCOMPARE(extraCount, 3);
     QCOMPARE(extraNote, QStringLiteral("legacy"));
     QVERIFY(WriteSettingKey(count, QStringLiteral("5")));
     QVERIFY(folder.read(QStringLiteral("zentavor.cnf")).contains("extra_count=5"));
-    QVERIFY(ReadLegacyDocument(ConfigFileName, legacy, &failure, keys));
+    QVERIFY(ReadLegacyDocument(DataFiles.ConfigFileName, legacy, &failure, keys));
     QCOMPARE(extraCount, 5);
 }
 
@@ -772,7 +773,7 @@ void TestSettings::valuesWithoutMeaningTakeTheDefault()
         QVERIFY(folder.write(QStringLiteral("settings.json"), doc));
         TWindowSettings w;
         QString failure;
-        QVERIFY2(ReadSettingsDocument(SettingsFileName, w, &failure), qPrintable(failure));
+        QVERIFY2(ReadSettingsDocument(DataFiles.SettingsFileName, w, &failure), qPrintable(failure));
         QCOMPARE(option(w), expected);
         if (key == "price_digits")
             QCOMPARE(SystemOptions.PriceDecimalsForPrint, expected);
@@ -784,7 +785,7 @@ void TestSettings::valuesWithoutMeaningTakeTheDefault()
         const QByteArray section = key == "rows_in_document" ? "company" : "settings";
         QVERIFY(folder.write(QStringLiteral("zentavor.cnf"), "[" + section + "]\r\n" + key + "=" + value + "\r\n"));
         TWindowSettings w;
-        QVERIFY(ReadLegacyDocument(ConfigFileName, w));
+        QVERIFY(ReadLegacyDocument(DataFiles.ConfigFileName, w));
         QCOMPARE(option(w), expected);
     }
 }
@@ -840,15 +841,15 @@ void TestSettings::onlineAddressesAreReadFromBothFiles()
     QVERIFY(folder.write(QStringLiteral("settings.json"),
                          settingsSection("\"vies_url\": \"https://vies.test/\"")));
     TWindowSettings w;
-    QVERIFY(ReadSettingsDocument(SettingsFileName, w));
+    QVERIFY(ReadSettingsDocument(DataFiles.SettingsFileName, w));
     QCOMPARE(OnlineEndpoints.ViesURL, QStringLiteral("https://vies.test/"));
     QCOMPARE(OnlineEndpoints.CurrencyRatesKey, QString());
     // Absent keys are not added to the document.
-    QVERIFY(!SettingsJSON->find(QStringLiteral("settings"))->find(QStringLiteral("currency_rates_key")));
+    QVERIFY(!SettingsStore.SettingsJSON->find(QStringLiteral("settings"))->find(QStringLiteral("currency_rates_key")));
 
     QVERIFY(folder.write(QStringLiteral("zentavor.cnf"), "[settings]\r\ncurrency_rates_key=abc\r\n"));
     TWindowSettings legacy;
-    QVERIFY(ReadLegacyDocument(ConfigFileName, legacy));
+    QVERIFY(ReadLegacyDocument(DataFiles.ConfigFileName, legacy));
     QCOMPARE(OnlineEndpoints.CurrencyRatesKey, QStringLiteral("abc"));
     QCOMPARE(OnlineEndpoints.ViesURL, QString()); // absent: the built-in address
     OnlineEndpoints = TOnlineEndpoints();

@@ -1,0 +1,118 @@
+#include "document/numbering.h"
+
+#include "document/settingskeys.h"
+#include "foundation/settingswriter.h"
+
+TNumbering Numbering;
+
+CounterWrite DecideCounterWrite(const QString &shown, const std::optional<QString> &stored, const QString &seen,
+                                bool again)
+{
+    CounterWrite decision{std::nullopt, shown, shown, NumberCheck::Free};
+    if (again) {
+        // A document issued again keeps its number, and the counter never goes back; the
+        // next new document continues after the last issued number.
+        qint64 mine = 0, theirs = 0;
+        if (stored && ParseWholeNumber(*stored, theirs) && ParseWholeNumber(shown, mine) && theirs >= mine)
+            decision.slotNumber = *stored;
+        else
+            decision.write = shown;
+        return decision;
+    }
+    const NumberCheck check = CheckDocumentNumber(shown, stored, seen);
+    decision.status = check.status;
+    if (check.status != NumberCheck::Free)
+        decision.number = decision.slotNumber = check.next;
+    decision.write = decision.number;
+    return decision;
+}
+
+TNumbering::TNumbering() { reset(); }
+
+void TNumbering::reset()
+{
+    LastNumbers.fill(QStringLiteral("1"));
+    m_lastIssued.fill(QString());
+}
+
+void TNumbering::readCounter(int slot, const QString &next, const QString &lastIssued)
+{
+    LastNumbers[size_t(slot)] = next;
+    m_lastIssued[size_t(slot)] = lastIssued;
+}
+
+QString TNumbering::offer(int slot)
+{
+    QString &number = LastNumbers[size_t(slot)];
+    number = NumberToOffer(number, m_lastIssued[size_t(slot)]);
+    return number;
+}
+
+QString TNumbering::offerForNewDocument(int slot, const QString &shown, bool advance)
+{
+    QString number = shown;
+    if (advance) {
+        if (const auto next = NextDocumentNumber(number)) {
+            number = *next;
+            LastNumbers[size_t(slot)] = number;
+        }
+    }
+    // The slot may still hold a number issued since (the counter was switched off
+    // before): the series never offers it twice.
+    const QString offered = NumberToOffer(number, m_lastIssued[size_t(slot)]);
+    if (offered != number) {
+        number = offered;
+        LastNumbers[size_t(slot)] = number;
+    }
+    return number;
+}
+
+TNumbering::Look TNumbering::look(int kindIndex, const QString &shown)
+{
+    Look result;
+    const QString key = CounterKey(kindIndex);
+    if (key.isEmpty() || !IsWholeNumber(shown))
+        return result;
+    std::optional<QString> stored;
+    const SettingsWriteStatus status =
+        UpdateSetting(settingSectionName(SettingSection::Settings), key, [&](const std::optional<QString> &now) {
+            stored = now;
+            return std::optional<QString>();
+        });
+    if (status != SettingsWriteStatus::Declined)
+        return result;
+    const size_t slot = size_t(counterSlot(TBrisolType(kindIndex)));
+    result.check = CheckDocumentNumber(shown, stored, m_lastIssued[slot]);
+    result.stored = stored.value_or(QString());
+    if (stored)
+        m_lastIssued[slot] = *stored;
+    return result;
+}
+
+TNumbering::Commit TNumbering::commit(int kindIndex, const QString &shown, bool again)
+{
+    Commit result;
+    result.number = shown;
+    const QString key = CounterKey(kindIndex);
+    if (key.isEmpty() || !IsWholeNumber(shown))
+        return result;
+    // Another copy of the program may have issued this number meanwhile: the stored
+    // counter is read and written under the settings lock, and a number taken since
+    // this copy last looked is replaced by the next free one before anything prints.
+    const size_t slot = size_t(counterSlot(TBrisolType(kindIndex)));
+    CounterWrite decision{std::nullopt, shown, shown, NumberCheck::Free};
+    const SettingsWriteStatus status = UpdateSetting(
+        settingSectionName(SettingSection::Settings), key, [&](const std::optional<QString> &stored) {
+            decision = DecideCounterWrite(shown, stored, m_lastIssued[slot], again);
+            return decision.write;
+        });
+    LastNumbers[slot] = decision.slotNumber;
+    result.number = decision.number;
+    result.status = decision.number == shown                                 ? Commit::Committed
+        : decision.status == NumberCheck::TakenByAnotherCopy ? Commit::TakenByAnotherCopy
+                                                             : Commit::AlreadyIssued;
+    result.written = status == SettingsWriteStatus::Written || status == SettingsWriteStatus::Declined;
+    if (result.written)
+        m_lastIssued[slot] = LastNumbers[slot];
+    return result;
+}

@@ -1,0 +1,78 @@
+#pragma once
+// The document counters: per series the number a new document is offered, the last
+// issued number as this copy of the program knows it, and the commit of an issued
+// number under the settings lock. What happened comes back as a value; the window
+// only shows it.
+#include "document/dockinds.h"
+#include "document/issuing.h"
+
+#include <QString>
+#include <array>
+#include <optional>
+
+// What a counter write must do for a number about to be issued, decided from the stored
+// counter (`stored`), the counter as this copy last saw it (`seen`) and whether the
+// document is one this window has already issued or reopened (`again`).
+struct CounterWrite {
+    std::optional<QString> write; // the value to store; nullopt keeps the stored one
+    QString number;               // the number the document goes out with
+    QString slotNumber;           // what the series' slot holds afterwards
+    NumberCheck::Status status = NumberCheck::Free;
+    bool operator==(const CounterWrite &) const = default;
+};
+CounterWrite DecideCounterWrite(const QString &shown, const std::optional<QString> &stored, const QString &seen,
+                                bool again);
+
+class TNumbering
+{
+public:
+    TNumbering();
+
+    // Per counter slot (kinds btInvoice .. btWReceipt; invoices, credit and debit notes
+    // share slot 0) the number to offer for the next document of that kind; after a
+    // commit, the number last issued. "1" at process start.
+    std::array<QString, DocKindCount> LastNumbers;
+
+    // Both the offered numbers and the known counters as at process start.
+    void reset();
+    // The settings reader found `lastIssued` stored for the slot and offers `next`.
+    void readCounter(int slot, const QString &next, const QString &lastIssued);
+    // The last issued number of the slot as this copy last read or wrote it; empty
+    // while none was read.
+    const QString &lastIssued(int slot) const { return m_lastIssued[size_t(slot)]; }
+
+    // The slot's number, moved past a number the series has issued since it was offered.
+    QString offer(int slot);
+    // The number a new document of the slot shows, starting from `shown`: one more when
+    // `advance` (the automatic counter was on), never a number the series has issued.
+    QString offerForNewDocument(int slot, const QString &shown, bool advance);
+
+    // How `shown` stands against the counter of kind `kindIndex` stored now, looked at
+    // under the lock without writing. Free also when the counter cannot be read: the
+    // commit meets the same trouble and reports it.
+    struct Look {
+        NumberCheck check;
+        QString stored; // the counter stored now, empty when none
+    };
+    Look look(int kindIndex, const QString &shown);
+
+    // Commits `shown` as issued in the series of kind `kindIndex`.
+    struct Commit {
+        enum Status {
+            NoCounter,          // the kind has no counter or the number is no whole number
+            Committed,          // issued with the number shown
+            TakenByAnotherCopy, // renumbered: another copy issued it since this one looked
+            AlreadyIssued,      // renumbered: the series had already issued it
+        };
+        Status status = NoCounter;
+        QString number;      // the number the document goes out with
+        bool written = true; // false: the counter could not be stored, nothing may print
+    };
+    Commit commit(int kindIndex, const QString &shown, bool again);
+
+private:
+    std::array<QString, DocKindCount> m_lastIssued;
+};
+
+// The counters of this process, read from the settings at start-up.
+extern TNumbering Numbering;
