@@ -188,8 +188,8 @@ int main(int argc, char **argv)
         t.start();
         c.load(cataloguePath, BenchPhrase);
         catalogueTimes.push_back(t.nsecsElapsed() / 1e6);
-        if (c.size() != articles)
-            qFatal("catalogue read %d of %d articles", c.size(), articles);
+        if (c.articleCount() != articles)
+            qFatal("catalogue read %d of %d articles", c.articleCount(), articles);
     }
     // For comparison: Qt's Base64 and a deciphered copy, as the catalogue was once read.
     std::vector<double> decipherTimes;

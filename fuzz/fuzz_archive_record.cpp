@@ -9,7 +9,7 @@
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
-    fuzz::start();
+    fuzz::startHarness();
     return 0;
 }
 
@@ -17,11 +17,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     if (size == 0)
         return 0;
-    const QByteArray rest = fuzz::bytes(data + 1, size - 1);
+    const QByteArray rest = fuzz::inputBytes(data + 1, size - 1);
     const QByteArray index = data[0] == 0 ? QByteArray("0000000001^2024-03\r\n") : rest;
     const QByteArray month = data[0] == 0 ? rest : QByteArray("0^0000000001^01.03.2024^\r\n");
-    if (!fuzz::writeFile(DataFiles.DataFolder + QStringLiteral("doc_numbers.txt"), index)
-        || !fuzz::writeFile(ArchiveMonthFile(DataFiles.DataFolder, QStringLiteral("2024-03")), month))
+    if (!fuzz::putInputFile(DataFiles.DataFolder + QStringLiteral("doc_numbers.txt"), index)
+        || !fuzz::putInputFile(ArchiveMonthFile(DataFiles.DataFolder, QStringLiteral("2024-03")), month))
         return 0;
     for (int kind = 0; kind < 3; ++kind) {
         const ArchiveLookup found = FindArchivedDocument(kind, QStringLiteral("0000000001"), DataFiles.DataFolder);

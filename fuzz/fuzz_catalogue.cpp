@@ -13,7 +13,7 @@ const QByteArray PassPhrase = "fuzz pass phrase";
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
-    fuzz::start();
+    fuzz::startHarness();
     return 0;
 }
 
@@ -21,13 +21,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     if (size == 0)
         return 0;
-    const QByteArray rest = fuzz::bytes(data + 1, size - 1);
+    const QByteArray rest = fuzz::inputBytes(data + 1, size - 1);
     QByteArray file = rest;
     if (data[0] != 0)
         file = EncryptDataForTest(QByteArray(16, 'x') + rest, PassPhrase).toBase64();
     Catalogue catalogue;
     catalogue.loadFromBytes(file, PassPhrase);
-    if (!catalogue.isEmpty()) {
+    if (!catalogue.hasNoArticles()) {
         catalogue.search(catalogue.at(0).Name.left(3));
         catalogue.search(QStringLiteral("1"));
     }

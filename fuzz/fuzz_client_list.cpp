@@ -5,14 +5,14 @@
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
-    fuzz::start();
+    fuzz::startHarness();
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    const QByteArray input = fuzz::bytes(data, size);
-    if (!fuzz::writeFile(DataFiles.ClientsFileName, input))
+    const QByteArray input = fuzz::inputBytes(data, size);
+    if (!fuzz::putInputFile(DataFiles.ClientsFileName, input))
         return 0;
     if (!LoadClients())
         return 0;

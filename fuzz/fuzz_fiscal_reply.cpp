@@ -5,14 +5,14 @@
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
-    fuzz::start();
+    fuzz::startHarness();
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     bool ok = false;
-    ErpNetResponseMessage(QString::fromUtf8(fuzz::bytes(data, size)), &ok);
-    CheckErpNetResponse(QString::fromUtf8(fuzz::bytes(data, size)));
+    ErpNetResponseMessage(QString::fromUtf8(fuzz::inputBytes(data, size)), &ok);
+    CheckErpNetResponse(QString::fromUtf8(fuzz::inputBytes(data, size)));
     return 0;
 }

@@ -6,19 +6,19 @@
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
-    fuzz::start();
+    fuzz::startHarness();
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    const QByteArray input = fuzz::bytes(data, size);
+    const QByteArray input = fuzz::inputBytes(data, size);
     int value = 0;
     ParseProfileInteger(QString::fromLatin1(input.left(64)), value);
 
     ResetGlobals();
-    fuzz::start();
-    if (!fuzz::writeFile(DataFiles.ConfigFileName, input))
+    fuzz::startHarness();
+    if (!fuzz::putInputFile(DataFiles.ConfigFileName, input))
         return 0;
     IniFile ini(DataFiles.ConfigFileName);
     for (const char *section : {"company", "settings", "fiscal_device", "", "x"})

@@ -15,7 +15,7 @@ const QByteArray PassPhrase = "fuzz pass phrase";
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
-    fuzz::start();
+    fuzz::startHarness();
     return 0;
 }
 
@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     if (size == 0)
         return 0;
-    QByteArray file = fuzz::bytes(data + 1, size - 1);
+    QByteArray file = fuzz::inputBytes(data + 1, size - 1);
     if (data[0] != 0)
         file = "123456789^" + EncryptDataForTest(file, PassPhrase).toBase64() + "\r\n";
     CompanyRegister reg;

@@ -9,13 +9,13 @@
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
-    fuzz::start();
+    fuzz::startHarness();
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    const QByteArray input = fuzz::bytes(data, size);
+    const QByteArray input = fuzz::inputBytes(data, size);
     if (const auto parsed = JsonValue::parse(input)) {
         // What we write we read back as the same document.
         const QByteArray written = parsed->toJson();
@@ -24,8 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             std::abort();
     }
     ResetGlobals();
-    fuzz::start();
-    if (!fuzz::writeFile(DataFiles.SettingsFileName, input))
+    fuzz::startHarness();
+    if (!fuzz::putInputFile(DataFiles.SettingsFileName, input))
         return 0;
     TWindowSettings window;
     ReadSettingsDocument(DataFiles.SettingsFileName, window);

@@ -7,13 +7,13 @@
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
-    fuzz::start();
+    fuzz::startHarness();
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    const QByteArray input = fuzz::bytes(data, size);
+    const QByteArray input = fuzz::inputBytes(data, size);
     TextEncoding encoding = TextEncoding::Windows1251;
     const QString text = decodeText(input, &encoding);
     const QStringList lines = splitTextLines(text);

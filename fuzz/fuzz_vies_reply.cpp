@@ -6,7 +6,7 @@
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
-    fuzz::start();
+    fuzz::startHarness();
     checkVatService::RegisterCheckVatService();
     return 0;
 }
@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     using namespace checkVatService;
-    const QByteArray reply = fuzz::bytes(data, size);
+    const QByteArray reply = fuzz::inputBytes(data, size);
     try {
         ReadCheckVatApproxResponse(reply);
     } catch (const ESOAPError &) {

@@ -14,31 +14,25 @@
 
 namespace fuzz {
 
-class QuietSink final : public MessageSink {
-public:
-    void showMessage(const QString &) override {}
-    int confirm(const QString &) override { return mrNo; }
-};
-
-inline void start()
+inline void startHarness()
 {
     static int argc = 1;
     static char name[] = "zentavor-fuzz";
     static char *argv[] = {name, nullptr};
     static QCoreApplication app(argc, argv);
     static QTemporaryDir folder;
-    static QuietSink sink;
+    static SilentMessageSink sink;
     setMessageSink(&sink);
     SetDataFolder(folder.path());
 }
 
-inline QByteArray bytes(const uint8_t *data, size_t size)
+inline QByteArray inputBytes(const uint8_t *data, size_t size)
 {
     return QByteArray(reinterpret_cast<const char *>(data), qsizetype(size));
 }
 
 // Puts the input where the reader looks for its file.
-inline bool writeFile(const QString &path, const QByteArray &content)
+inline bool putInputFile(const QString &path, const QByteArray &content)
 {
     QFile f(path);
     return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(content) == content.size();

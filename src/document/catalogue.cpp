@@ -331,7 +331,7 @@ public:
 
     // Reads text[0, length) of the catalogue's UTF-8 text, which has the parser's padding
     // after it. Returns true when the array was read to its end.
-    bool read(qsizetype length)
+    bool readArticles(qsizetype length)
     {
         char *text = m_target.m_plain.data() + m_target.m_plainFrom;
         m_base = text;
@@ -481,7 +481,7 @@ private:
     // reading, and nothing of the element stays.
     bool readArticle(simdjson::ondemand::object &object)
     {
-        const size_t ownMark = m_target.m_own.size();
+        const size_t ownMark = m_target.m_own.used();
         m_entry = Catalogue::Entry();
         unsigned seen = 0;
         bool ok = true;
@@ -513,7 +513,7 @@ private:
             m_target.m_own.truncate(ownMark);
             return false;
         }
-        m_entry.folded = std::uint32_t(m_target.m_folded.size());
+        m_entry.folded = std::uint32_t(m_target.m_folded.used());
         for (const Catalogue::TextRef &ref : {m_entry.code, m_entry.name, m_entry.barcode})
             m_target.appendFolded(bytesOf(ref));
         m_target.addEntry(m_entry);
@@ -554,7 +554,7 @@ private:
 
     QByteArrayView bytesOf(const Catalogue::TextRef &ref) const
     {
-        const char *base = ref.own ? m_target.m_own.data() : m_base;
+        const char *base = ref.own ? m_target.m_own.base() : m_base;
         return QByteArrayView(base + ref.offset, qsizetype(ref.length));
     }
 
@@ -610,7 +610,7 @@ private:
             if (value.get_string().get(text))
                 return false;
             ref = m_target.ownText(QByteArrayView(text.data(), qsizetype(text.size())));
-            text = std::string_view(m_target.m_own.data() + ref.offset, size_t(ref.length));
+            text = std::string_view(m_target.m_own.base() + ref.offset, size_t(ref.length));
         }
         switch (member) {
         case Code: m_entry.code = ref; break;
@@ -690,21 +690,21 @@ private:
 // ---------------------------------------------------------------------------------------
 // Catalogue
 
-char *Catalogue::Bytes::room(std::size_t n)
+char *Catalogue::Bytes::spareRoom(std::size_t n)
 {
     if (m_size + n > m_capacity)
-        reserve(std::max(m_capacity * 2, m_size + n));
+        ensureCapacity(std::max(m_capacity * 2, m_size + n));
     return m_data + m_size;
 }
 
 void Catalogue::Bytes::append(const char *bytes, std::size_t n)
 {
     if (n)
-        std::memcpy(room(n), bytes, n);
-    commit(n);
+        std::memcpy(spareRoom(n), bytes, n);
+    advance(n);
 }
 
-void Catalogue::Bytes::reserve(std::size_t n)
+void Catalogue::Bytes::ensureCapacity(std::size_t n)
 {
     if (n <= m_capacity)
         return;
@@ -786,10 +786,10 @@ void Catalogue::loadJson(QByteArray buffer, qsizetype from)
 
     // Room for what the articles will need at most (an article with its five members
     // takes at least 60 characters); pages never written cost nothing.
-    m_entries.reserve(size_t(length / 60 + 1) * sizeof(Entry));
-    m_folded.reserve(size_t(length));
+    m_entries.ensureCapacity(size_t(length / 60 + 1) * sizeof(Entry));
+    m_folded.ensureCapacity(size_t(length));
     CatalogueReader reader(*this);
-    m_damaged = !reader.read(length);
+    m_damaged = !reader.readArticles(length);
 }
 
 void Catalogue::clear()
@@ -804,7 +804,7 @@ void Catalogue::clear()
 
 QString Catalogue::text(const TextRef &ref) const
 {
-    const char *base = ref.own ? m_own.data() : plainText();
+    const char *base = ref.own ? m_own.base() : plainText();
     return QString::fromUtf8(base + ref.offset, qsizetype(ref.length));
 }
 
@@ -812,7 +812,7 @@ Catalogue::TextRef Catalogue::ownText(QByteArrayView utf8)
 {
     TextRef ref;
     ref.own = 1;
-    ref.offset = std::uint32_t(m_own.size());
+    ref.offset = std::uint32_t(m_own.used());
     ref.length = std::uint32_t(utf8.size());
     m_own.append(utf8.data(), size_t(utf8.size()));
     return ref;
@@ -820,13 +820,13 @@ Catalogue::TextRef Catalogue::ownText(QByteArrayView utf8)
 
 void Catalogue::appendFolded(QByteArrayView utf8)
 {
-    char *out = m_folded.room(size_t(utf8.size()) * 3 + 1);
+    char *out = m_folded.spareRoom(size_t(utf8.size()) * 3 + 1);
     const std::size_t n = foldUtf8(utf8, out);
     out[n] = '\0';
-    m_folded.commit(n + 1);
+    m_folded.advance(n + 1);
 }
 
-CatalogueArticle Catalogue::at(int index) const
+CatalogueArticle Catalogue::article(int index) const
 {
     Q_ASSERT(index >= 0 && size_t(index) < entryCount());
     const Entry &e = entries()[index];
@@ -841,7 +841,7 @@ void Catalogue::append(const CatalogueArticle &article)
     e.barcode = ownText(article.Barcode.toUtf8());
     e.price = article.Price;
     e.measureID = article.MeasureID;
-    e.folded = std::uint32_t(m_folded.size());
+    e.folded = std::uint32_t(m_folded.used());
     for (const QString *t : {&article.Code, &article.Name, &article.Barcode})
         appendFolded(t->toUtf8());
     addEntry(e);
@@ -855,10 +855,10 @@ QList<int> Catalogue::search(const QString &Text, int Limit) const
     const QByteArray wanted = Text.toUpper().toUtf8();
     // The articles' texts end with a NUL each, so a text without one matches inside a
     // single text only.
-    if (wanted.contains('\0') || m_folded.size() == 0)
+    if (wanted.contains('\0') || m_folded.used() == 0)
         return hits;
-    const char *all = m_folded.data();
-    const size_t size = m_folded.size();
+    const char *all = m_folded.base();
+    const size_t size = m_folded.used();
     size_t from = 0;
     while (hits.size() < Limit && from < size) {
         const void *found = memmem(all + from, size - from, wanted.constData(), size_t(wanted.size()));
@@ -879,9 +879,9 @@ QList<CatalogueArticle> ParseCatalogueJson(QByteArrayView utf8)
     Catalogue c;
     c.loadJson(utf8.toByteArray());
     QList<CatalogueArticle> articles;
-    articles.reserve(c.size());
-    for (int i = 0; i < c.size(); ++i)
-        articles.append(c.at(i));
+    articles.reserve(c.articleCount());
+    for (int i = 0; i < c.articleCount(); ++i)
+        articles.append(c.article(i));
     return articles;
 }
 

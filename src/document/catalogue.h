@@ -45,9 +45,9 @@ public:
     // article, nesting where a value belongs) instead of at the end of the array.
     bool isDamaged() const { return m_damaged; }
 
-    int size() const { return int(entryCount()); }
-    bool isEmpty() const { return entryCount() == 0; }
-    CatalogueArticle at(int index) const;
+    int articleCount() const { return int(entryCount()); }
+    bool hasNoArticles() const { return entryCount() == 0; }
+    CatalogueArticle article(int index) const;
     void append(const CatalogueArticle &article);
 
     // Indices of the articles whose name, code or barcode contains Text regardless of
@@ -78,14 +78,14 @@ private:
         Bytes(const Bytes &) = delete;
         Bytes &operator=(const Bytes &) = delete;
         ~Bytes() { std::free(m_data); }
-        const char *data() const { return m_data; }
-        std::size_t size() const { return m_size; }
-        // Room for N more bytes after the end; the caller writes and then commits them.
-        char *room(std::size_t n);
-        void commit(std::size_t n) { m_size += n; }
+        const char *base() const { return m_data; }
+        std::size_t used() const { return m_size; }
+        // Room for N more bytes after the end; the caller writes and then advances over them.
+        char *spareRoom(std::size_t n);
+        void advance(std::size_t n) { m_size += n; }
         void append(const char *bytes, std::size_t n);
         void truncate(std::size_t n) { m_size = n; }
-        void reserve(std::size_t n);
+        void ensureCapacity(std::size_t n);
         void clear() { m_size = 0; }
 
     private:
@@ -97,8 +97,8 @@ private:
     TextRef ownText(QByteArrayView utf8);
     void appendFolded(QByteArrayView utf8);
     const char *plainText() const { return m_plain.constData() + m_plainFrom; }
-    const Entry *entries() const { return reinterpret_cast<const Entry *>(m_entries.data()); }
-    std::size_t entryCount() const { return m_entries.size() / sizeof(Entry); }
+    const Entry *entries() const { return reinterpret_cast<const Entry *>(m_entries.base()); }
+    std::size_t entryCount() const { return m_entries.used() / sizeof(Entry); }
     void addEntry(const Entry &e) { m_entries.append(reinterpret_cast<const char *>(&e), sizeof e); }
 
     QByteArray m_plain;         // the deciphered catalogue, its JSON text as UTF-8 from m_plainFrom

@@ -14,13 +14,13 @@ namespace {
 
 using CipherCtx = std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)>;
 
-struct Key {
+struct CipherKey {
     std::array<unsigned char, 32> bytes{};
-    ~Key() { OPENSSL_cleanse(bytes.data(), bytes.size()); }
+    ~CipherKey() { OPENSSL_cleanse(bytes.data(), bytes.size()); }
 };
 
 // One block through AES-256 forwards.
-bool encryptBlock(const Key &key, const unsigned char *in, unsigned char *out)
+bool encryptBlock(const CipherKey &key, const unsigned char *in, unsigned char *out)
 {
     CipherCtx ctx(EVP_CIPHER_CTX_new(), &EVP_CIPHER_CTX_free);
     int len = 0;
@@ -40,7 +40,7 @@ QByteArray DecryptData(const QByteArray &Data, const QByteArray &PassPhrase)
 
 void DecryptDataInPlace(QByteArray &Data, const QByteArray &PassPhrase)
 {
-    Key key;
+    CipherKey key;
     SHA256(reinterpret_cast<const unsigned char *>(PassPhrase.constData()),
            size_t(PassPhrase.size()), key.bytes.data());
 

@@ -89,7 +89,7 @@ TNumbering::Look TNumbering::look(int kindIndex, const QString &shown)
     return result;
 }
 
-TNumbering::Commit TNumbering::commit(int kindIndex, const QString &shown, bool again)
+TNumbering::Commit TNumbering::commitIssued(int kindIndex, const QString &shown, bool again)
 {
     Commit result;
     result.number = shown;

@@ -68,7 +68,7 @@ public:
         QString number;      // the number the document goes out with
         bool written = true; // false: the counter could not be stored, nothing may print
     };
-    Commit commit(int kindIndex, const QString &shown, bool again);
+    Commit commitIssued(int kindIndex, const QString &shown, bool again);
 
 private:
     std::array<QString, DocKindCount> m_lastIssued;

@@ -54,30 +54,30 @@ QString openReversal(bool withUniqueSaleNumber, const StornoData &storno)
     return QStringLiteral("46") + Header + QStringLiteral("1;1;1;;;") + reason + QLatin1Char(';') + tail;
 }
 
-QString sale(const QString &name, const QString &price, const QString &quantity, int taxGroup)
+QString saleLine(const QString &name, const QString &price, const QString &quantity, int taxGroup)
 {
     return QStringLiteral("S") + Header + CommandFieldText(name) + QLatin1Char(';') + price + QLatin1Char(';')
         + numberText(quantity) + QStringLiteral(";1;1;") + QString::number(taxGroup) + QStringLiteral(";0;0;");
 }
 
-QString discount(const QString &percent)
+QString discountLine(const QString &percent)
 {
     return QStringLiteral("C") + Header + QStringLiteral("1;") + numberText(percent) + QLatin1Char(';');
 }
 
-QString text(const QString &text)
+QString textLine(const QString &text)
 {
     return QStringLiteral("P") + Header + CommandFieldText(text) + QStringLiteral(";;;;;");
 }
 
-QString close() { return QStringLiteral("T") + Header; }
+QString closeLine() { return QStringLiteral("T") + Header; }
 
-QString dailyReport(bool zeroing)
+QString dailyReportLine(bool zeroing)
 {
     return QStringLiteral("Z") + Header + (zeroing ? QStringLiteral("1;") : QStringLiteral("0;"));
 }
 
-QString cash(bool input, const QString &amount)
+QString cashLine(bool input, const QString &amount)
 {
     return QStringLiteral("I") + Header + (input ? QStringLiteral("0;") : QStringLiteral("1;")) + numberText(amount)
         + QStringLiteral(";;;;");
@@ -99,12 +99,12 @@ CommandFileBuild BuildReceiptCommands(const Document &doc, const CommandFileOpti
             result.row = i;
             return false;
         }
-        result.lines << FiscalLines::sale(row.name, RoundedDecimalText(f.devicePrice, 2), row.quantity, taxGroup);
+        result.lines << FiscalLines::saleLine(row.name, RoundedDecimalText(f.devicePrice, 2), row.quantity, taxGroup);
         if (f.hasDiscount)
-            result.lines << FiscalLines::discount(row.discount);
+            result.lines << FiscalLines::discountLine(row.discount);
         if (longNames && row.name.size() > 21)
             for (const QString &piece : SplitIntoChunks(row.name, 36))
-                result.lines << FiscalLines::text(piece);
+                result.lines << FiscalLines::textLine(piece);
         return true;
     };
 
@@ -136,7 +136,7 @@ CommandFileBuild BuildReceiptCommands(const Document &doc, const CommandFileOpti
             }
         }
     }
-    result.lines << FiscalLines::close();
+    result.lines << FiscalLines::closeLine();
     result.ok = true;
     return result;
 }

@@ -17,12 +17,12 @@ QString CommandFieldText(const QString &text);
 namespace FiscalLines {
 QString openReceipt(const QString &uniqueSaleNumber); // empty: without the number
 QString openReversal(bool withUniqueSaleNumber, const StornoData &storno);
-QString sale(const QString &name, const QString &price, const QString &quantity, int taxGroup);
-QString discount(const QString &percent);
-QString text(const QString &text);
-QString close();
-QString dailyReport(bool zeroing);
-QString cash(bool input, const QString &amount);
+QString saleLine(const QString &name, const QString &price, const QString &quantity, int taxGroup);
+QString discountLine(const QString &percent);
+QString textLine(const QString &text);
+QString closeLine();
+QString dailyReportLine(bool zeroing);
+QString cashLine(bool input, const QString &amount);
 } // namespace FiscalLines
 
 struct CommandFileOptions {

@@ -192,9 +192,9 @@ void TfrmDevice::Button2Click()
     ServiceResult started = ServiceResult::Failed;
     {
         THourglass wait;
-        stopped = serviceControl().stop(service);
+        stopped = serviceControl().stopUnit(service);
         if (stopped == ServiceResult::Done)
-            started = serviceControl().start(service);
+            started = serviceControl().startUnit(service);
     }
     if (stopped == ServiceResult::NotAllowed || started == ServiceResult::NotAllowed) {
         ShowSysMessage(QStringLiteral("Моля отворете софтуера с десния бутон на мишката като администратор и опитайте отново."));

@@ -129,7 +129,7 @@ void ShowMoneyDialog(const QString &ADocNumber, bool AInput, QWidget *parent)
     FiscalConnection.*stored = sum;
     WriteSettingOf(stored, sum);
     if (FiscalConnection.FiscalLibraryID != QLatin1String("1")) {
-        WriteCommandFile(CommandFilePath(ADocNumber), {FiscalLines::cash(AInput, sum)});
+        WriteCommandFile(CommandFilePath(ADocNumber), {FiscalLines::cashLine(AInput, sum)});
         return;
     }
     if (!FiscalPrinter || FiscalPrinter->FindDevice(false) != fdFound)
@@ -144,7 +144,7 @@ void RunDailyReport(bool zeroing, const QString &ADocNumber)
 {
     THourglass wait;
     if (FiscalConnection.FiscalLibraryID != QLatin1String("1")) {
-        WriteCommandFile(CommandFilePath(ADocNumber), {FiscalLines::dailyReport(zeroing)});
+        WriteCommandFile(CommandFilePath(ADocNumber), {FiscalLines::dailyReportLine(zeroing)});
         return;
     }
     if (!FiscalPrinter || FiscalPrinter->FindDevice(false) != fdFound)

@@ -17,7 +17,7 @@ bool TServiceControl::isValidUnitName(const QString &service)
     return !service.startsWith(QLatin1Char('-')) && unit.match(service).hasMatch();
 }
 
-int TServiceControl::exec(const QStringList &arguments, QString *output)
+int TServiceControl::runSystemctl(const QStringList &arguments, QString *output)
 {
     QProcess process;
     process.setProgram(Program);
@@ -47,14 +47,14 @@ int TServiceControl::exec(const QStringList &arguments, QString *output)
     return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
 }
 
-ServiceResult TServiceControl::run(const QString &verb, const QString &service, const QStringList &settled)
+ServiceResult TServiceControl::changeUnit(const QString &verb, const QString &service, const QStringList &settled)
 {
     m_lastError.clear();
     if (!isValidUnitName(service)) {
         m_lastError = QStringLiteral("invalid unit name");
         return ServiceResult::Failed;
     }
-    const int code = exec({QStringLiteral("--no-ask-password"), verb, QStringLiteral("--"), service}, nullptr);
+    const int code = runSystemctl({QStringLiteral("--no-ask-password"), verb, QStringLiteral("--"), service}, nullptr);
     if (code == -2)
         return ServiceResult::TimedOut;
     if (code != 0) {
@@ -72,7 +72,7 @@ ServiceResult TServiceControl::run(const QString &verb, const QString &service, 
     clock.start();
     for (;;) {
         QString state;
-        exec({QStringLiteral("is-active"), QStringLiteral("--"), service}, &state);
+        runSystemctl({QStringLiteral("is-active"), QStringLiteral("--"), service}, &state);
         if (settled.contains(state))
             return ServiceResult::Done;
         if (clock.elapsed() >= WaitMs)
@@ -81,22 +81,22 @@ ServiceResult TServiceControl::run(const QString &verb, const QString &service, 
     }
 }
 
-ServiceResult TServiceControl::stop(const QString &service)
+ServiceResult TServiceControl::stopUnit(const QString &service)
 {
-    return run(QStringLiteral("stop"), service, {QStringLiteral("inactive"), QStringLiteral("failed")});
+    return changeUnit(QStringLiteral("stop"), service, {QStringLiteral("inactive"), QStringLiteral("failed")});
 }
 
-ServiceResult TServiceControl::start(const QString &service)
+ServiceResult TServiceControl::startUnit(const QString &service)
 {
-    return run(QStringLiteral("start"), service, {QStringLiteral("active")});
+    return changeUnit(QStringLiteral("start"), service, {QStringLiteral("active")});
 }
 
 bool ServiceStart(const QString &Machine, const QString &Service)
 {
-    return Machine.isEmpty() && serviceControl().start(Service) == ServiceResult::Done;
+    return Machine.isEmpty() && serviceControl().startUnit(Service) == ServiceResult::Done;
 }
 
 bool ServiceStop(const QString &Machine, const QString &Service)
 {
-    return Machine.isEmpty() && serviceControl().stop(Service) == ServiceResult::Done;
+    return Machine.isEmpty() && serviceControl().stopUnit(Service) == ServiceResult::Done;
 }

@@ -19,8 +19,8 @@ public:
     int WaitMs = 30000;
     int PollMs = 250;
 
-    ServiceResult stop(const QString &service);
-    ServiceResult start(const QString &service);
+    ServiceResult stopUnit(const QString &service);
+    ServiceResult startUnit(const QString &service);
     // Error output of the last command, for messages.
     QString lastError() const { return m_lastError; }
 
@@ -28,8 +28,8 @@ public:
     static bool isValidUnitName(const QString &service);
 
 private:
-    ServiceResult run(const QString &verb, const QString &service, const QStringList &settled);
-    int exec(const QStringList &arguments, QString *output);
+    ServiceResult changeUnit(const QString &verb, const QString &service, const QStringList &settled);
+    int runSystemctl(const QStringList &arguments, QString *output);
     QString m_lastError;
 };
 

@@ -15,6 +15,13 @@ public:
 constexpr int mrYes = 6;
 constexpr int mrNo = 7;
 
+// A sink for runs without a user: it shows nothing and answers every question no.
+class SilentMessageSink final : public MessageSink {
+public:
+    void showMessage(const QString &) override {}
+    int confirm(const QString &) override { return mrNo; }
+};
+
 // The sink in use; the dialogs when none was installed.
 MessageSink &messageSink();
 // Installs a sink (not owned); nullptr puts the dialogs back.

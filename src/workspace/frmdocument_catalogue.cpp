@@ -221,7 +221,7 @@ void TfrmDocument::SearchArticles(TfrmArticleRowBrisol *row)
     const QList<int> hits = FCatalogue ? FCatalogue->search(row->memName->toPlainText()) : QList<int>();
     QList<QTreeWidgetItem *> items;
     for (int index : hits) {
-        const CatalogueArticle &a = FCatalogue->at(index);
+        const CatalogueArticle &a = FCatalogue->article(index);
         QStringList texts = CatalogueListTexts(a);
         texts << QStringLiteral("0") << QString::number(a.MeasureID);
         auto *item = new QTreeWidgetItem(texts);
@@ -311,11 +311,11 @@ void TfrmDocument::TakeAutocompleteChoice()
     // The line stands for the article at its index; the row is filled from the
     // article itself, with the texts the list showed for it.
     const int index = selected.first()->data(0, Qt::UserRole).toInt();
-    if (!FCatalogue || index < 0 || index >= FCatalogue->size()) {
+    if (!FCatalogue || index < 0 || index >= FCatalogue->articleCount()) {
         ClearAutocomplete();
         return;
     }
-    const CatalogueArticle &chosen = FCatalogue->at(index);
+    const CatalogueArticle &chosen = FCatalogue->article(index);
     const QStringList texts = CatalogueListTexts(chosen);
     FLockArticleChange = true;
 

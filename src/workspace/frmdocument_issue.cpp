@@ -103,7 +103,7 @@ bool TfrmDocument::CommitDocumentNumber()
         const int kindIndex = ui->cbDocKind->currentIndex();
         const QString shown = ui->edtDocNumber->text();
         const bool again = IsIssuedAgain();
-        const TNumbering::Commit commit = Numbering.commit(kindIndex, shown, again);
+        const TNumbering::Commit commit = Numbering.commitIssued(kindIndex, shown, again);
         if (commit.status != TNumbering::Commit::NoCounter) {
             if (commit.number != shown) {
                 ui->edtDocNumber->setText(commit.number);

@@ -25,8 +25,8 @@ static QString article(const QString &code, const QString &name, const QString &
 static QStringList names(const Catalogue &c)
 {
     QStringList out;
-    for (int i = 0; i < c.size(); ++i)
-        out << c.at(i).Name;
+    for (int i = 0; i < c.articleCount(); ++i)
+        out << c.article(i).Name;
     return out;
 }
 
@@ -58,12 +58,12 @@ private slots:
         Catalogue c;
         c.loadFromBytes(catalogueFile("[" + article("A1", "Кафе", price, measure, barcode) + "]"),
                         CataloguePassPhrase());
-        QCOMPARE(c.size(), 1);
-        QCOMPARE(c.at(0).Code, QString("A1"));
-        QCOMPARE(c.at(0).Name, QString("Кафе"));
-        QTEST(c.at(0).Price, "expectedPrice");
-        QTEST(c.at(0).MeasureID, "expectedMeasure");
-        QTEST(c.at(0).Barcode, "expectedBarcode");
+        QCOMPARE(c.articleCount(), 1);
+        QCOMPARE(c.article(0).Code, QString("A1"));
+        QCOMPARE(c.article(0).Name, QString("Кафе"));
+        QTEST(c.article(0).Price, "expectedPrice");
+        QTEST(c.article(0).MeasureID, "expectedMeasure");
+        QTEST(c.article(0).Barcode, "expectedBarcode");
     }
 
     // Damage never crashes; what came before it stays.
@@ -166,11 +166,11 @@ private slots:
         json += "]";
         Catalogue c;
         c.loadFromBytes(catalogueFile(json), CataloguePassPhrase());
-        QTEST(c.size(), "loaded");
+        QTEST(c.articleCount(), "loaded");
         QTEST(c.isDamaged(), "damaged");
-        QCOMPARE(c.at(c.size() - 1).Code, c.size() == 30000 ? QString("A29999") : "A" + QString::number(c.size() - 1));
-        if (special >= 0 && special < c.size())
-            QCOMPARE(c.at(special).Code, QString("X"));
+        QCOMPARE(c.article(c.articleCount() - 1).Code, c.articleCount() == 30000 ? QString("A29999") : "A" + QString::number(c.articleCount() - 1));
+        if (special >= 0 && special < c.articleCount())
+            QCOMPARE(c.article(special).Code, QString("X"));
     }
 
     void missingFileLeavesCatalogueEmpty()
@@ -178,7 +178,7 @@ private slots:
         Catalogue c;
         c.append(CatalogueArticle{"1", "x", "", 1, 1});
         QVERIFY(!c.load("/nonexistent/catalog.cnf", CataloguePassPhrase()));
-        QVERIFY(c.isEmpty());
+        QVERIFY(c.hasNoArticles());
     }
 
     void searchByNameCodeAndBarcode_data()
@@ -221,8 +221,8 @@ private slots:
                                       + article("3", "\\u03a3\\u03bf\\u03c6\\u03af\\u03b1") + ","
                                       + article("AB", "ab") + "," + article("b", "cd") + "]"),
                         CataloguePassPhrase());
-        QCOMPARE(c.size(), 5);
-        QCOMPARE(c.at(2).Name, QString("Σοφία"));
+        QCOMPARE(c.articleCount(), 5);
+        QCOMPARE(c.article(2).Name, QString("Σοφία"));
         QTEST(c.search(text), "hits");
     }
 

@@ -26,7 +26,7 @@ private slots:
 
         Catalogue catalogue;
         catalogue.loadFromBytes(EncryptDataForTest(QByteArray(16, ' ') + "[" + deep + "]", "p").toBase64(), "p");
-        QCOMPARE(catalogue.size(), 1);
+        QCOMPARE(catalogue.articleCount(), 1);
     }
 
     void valuesInEveryForm_data()
@@ -87,8 +87,8 @@ private slots:
         const QByteArray plain = QByteArray(16, '-') + encodeText(json, TextEncoding::Windows1251);
         c.loadFromBytes(EncryptDataForTest(plain, "p").toBase64(), "p");
         QList<CatalogueArticle> fromCodePage;
-        for (int i = 0; i < c.size(); ++i)
-            fromCodePage << c.at(i);
+        for (int i = 0; i < c.articleCount(); ++i)
+            fromCodePage << c.article(i);
         QCOMPARE(fromCodePage.size(), 2);
         check(fromCodePage.mid(1));
     }
@@ -125,9 +125,9 @@ private slots:
                 shaped += line.mid(at, wrap) + noise;
             Catalogue c;
             c.loadFromBytes(shaped, "p");
-            QCOMPARE(c.size(), 40);
-            QCOMPARE(c.at(39).Name, QString("Артикул 39"));
-            QCOMPARE(c.at(39).Price, 39.5);
+            QCOMPARE(c.articleCount(), 40);
+            QCOMPARE(c.article(39).Name, QString("Артикул 39"));
+            QCOMPARE(c.article(39).Price, 39.5);
         }
     }
 
@@ -152,9 +152,9 @@ private slots:
         f.close();
         Catalogue c;
         QVERIFY(c.load(f.fileName(), "p"));
-        QCOMPARE(c.size(), 1);
-        QCOMPARE(c.at(0).Name, QString("Кафе"));
-        QCOMPARE(c.at(0).Price, 2.5);
+        QCOMPARE(c.articleCount(), 1);
+        QCOMPARE(c.article(0).Name, QString("Кафе"));
+        QCOMPARE(c.article(0).Price, 2.5);
     }
 };
 

@@ -108,9 +108,9 @@ void TestCommandFile::goldenFiles_data()
     storno.fmNumber = QStringLiteral("02123456");
     QTest::addRow("reversal") << BuildReceiptCommands(credit, opts(false, true), &storno).lines << "reversal.inp";
 
-    QTest::addRow("cash out of 20") << QStringList{FiscalLines::cash(false, QStringLiteral("20"))} << "cash_out_20.inp";
-    QTest::addRow("X report") << QStringList{FiscalLines::dailyReport(false)} << "xreport.inp";
-    QTest::addRow("Z report") << QStringList{FiscalLines::dailyReport(true)} << "zreport.inp";
+    QTest::addRow("cash out of 20") << QStringList{FiscalLines::cashLine(false, QStringLiteral("20"))} << "cash_out_20.inp";
+    QTest::addRow("X report") << QStringList{FiscalLines::dailyReportLine(false)} << "xreport.inp";
+    QTest::addRow("Z report") << QStringList{FiscalLines::dailyReportLine(true)} << "zreport.inp";
 
     const Document injected = sale({row(QStringLiteral("Торта;1.00;1;1;2;0;0;\r\nZ,1,______,_,__;1;"), QStringLiteral("1"),
                                         QStringLiteral("2"), {}, QStringLiteral("2,00"))});
@@ -168,7 +168,7 @@ void TestCommandFile::emptyNameWritesNothing()
 void TestCommandFile::fieldTextCannotAddLinesOrFields()
 {
     QCOMPARE(CommandFieldText(QStringLiteral("a;b\r\nc\td\u2028e")), QStringLiteral("a,b  c d e"));
-    QCOMPARE(FiscalLines::text(QStringLiteral("x\n;y")), QStringLiteral("P,1,______,_,__;x ,y;;;;;"));
+    QCOMPARE(FiscalLines::textLine(QStringLiteral("x\n;y")), QStringLiteral("P,1,______,_,__;x ,y;;;;;"));
 }
 
 void TestCommandFile::fileNames_data()
@@ -200,7 +200,7 @@ void TestCommandFile::unwritableFolderSaysSo()
 {
     TempDataFolder folder;
     RecordingMessageSink sink;
-    QVERIFY(!WriteCommandFile(folder.filePath(QStringLiteral("no/such/folder/42.inp")), {FiscalLines::dailyReport(true)}));
+    QVERIFY(!WriteCommandFile(folder.filePath(QStringLiteral("no/such/folder/42.inp")), {FiscalLines::dailyReportLine(true)}));
     QCOMPARE(sink.messages.size(), 1);
     QVERIFY(sink.messages.first().startsWith(QStringLiteral("Командният файл за фискалното устройство не може да бъде записан")));
 }

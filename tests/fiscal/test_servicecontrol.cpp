@@ -77,8 +77,8 @@ QStringList TestServiceControl::calls() const
 
 void TestServiceControl::stopsAndStarts()
 {
-    QCOMPARE(m_control.stop(QStringLiteral("ErpNetFPServer")), ServiceResult::Done);
-    QCOMPARE(m_control.start(QStringLiteral("ErpNetFPServer")), ServiceResult::Done);
+    QCOMPARE(m_control.stopUnit(QStringLiteral("ErpNetFPServer")), ServiceResult::Done);
+    QCOMPARE(m_control.startUnit(QStringLiteral("ErpNetFPServer")), ServiceResult::Done);
     QCOMPARE(calls(), (QStringList{"--no-ask-password stop -- ErpNetFPServer", "is-active -- ErpNetFPServer",
                                    "--no-ask-password start -- ErpNetFPServer", "is-active -- ErpNetFPServer"}));
 }
@@ -88,7 +88,7 @@ void TestServiceControl::stateThatNeverSettlesGivesUp()
     setMode("stuck");
     QElapsedTimer clock;
     clock.start();
-    QCOMPARE(m_control.stop(QStringLiteral("ErpNetFPServer")), ServiceResult::TimedOut);
+    QCOMPARE(m_control.stopUnit(QStringLiteral("ErpNetFPServer")), ServiceResult::TimedOut);
     QVERIFY(clock.elapsed() >= 1000);
     QVERIFY(clock.elapsed() < 5000);
     QVERIFY(calls().size() > 2);
@@ -109,18 +109,18 @@ void TestServiceControl::refusedForLackOfRights()
     QFETCH(QByteArray, mode);
     QFETCH(QString, error);
     setMode(mode);
-    QCOMPARE(m_control.stop(QStringLiteral("ErpNetFPServer")), ServiceResult::NotAllowed);
+    QCOMPARE(m_control.stopUnit(QStringLiteral("ErpNetFPServer")), ServiceResult::NotAllowed);
     QCOMPARE(m_control.lastError(), error);
-    QCOMPARE(m_control.start(QStringLiteral("ErpNetFPServer")), ServiceResult::NotAllowed);
+    QCOMPARE(m_control.startUnit(QStringLiteral("ErpNetFPServer")), ServiceResult::NotAllowed);
 }
 
 void TestServiceControl::unknownUnitFails()
 {
     setMode("unknown");
-    QCOMPARE(m_control.start(QStringLiteral("NoSuchUnit")), ServiceResult::Failed);
+    QCOMPARE(m_control.startUnit(QStringLiteral("NoSuchUnit")), ServiceResult::Failed);
     QVERIFY(m_control.lastError().contains(QStringLiteral("not found")));
     m_control.Program = m_dir.filePath(QStringLiteral("missing-systemctl"));
-    QCOMPARE(m_control.start(QStringLiteral("ErpNetFPServer")), ServiceResult::Failed);
+    QCOMPARE(m_control.startUnit(QStringLiteral("ErpNetFPServer")), ServiceResult::Failed);
 }
 
 void TestServiceControl::unitNamesCannotBeOptions_data()
@@ -143,7 +143,7 @@ void TestServiceControl::unitNamesCannotBeOptions()
     QFETCH(bool, valid);
     QCOMPARE(TServiceControl::isValidUnitName(name), valid);
     if (!valid) {
-        QCOMPARE(m_control.stop(name), ServiceResult::Failed);
+        QCOMPARE(m_control.stopUnit(name), ServiceResult::Failed);
         QVERIFY(calls().isEmpty());
     }
 }

@@ -4,7 +4,7 @@
 
 namespace report {
 
-bool GzipReader::decode(const QByteArray &in, QByteArray &out, QString *error)
+bool GzipReader::gunzip(const QByteArray &in, QByteArray &out, QString *error)
 {
     out.clear();
     if (in.size() < 2 || uchar(in[0]) != 0x1f || uchar(in[1]) != 0x8b) {
@@ -77,7 +77,7 @@ public:
     bool run(QString *error)
     {
         if (!xr.readNextStartElement() || xr.name() != QLatin1String("report"))
-            return fail(QStringLiteral("not a report template"), error);
+            return refuse(QStringLiteral("not a report template"), error);
         rep.name = xr.attributes().value(QLatin1String("name")).toString();
         while (xr.readNextStartElement()) {
             const auto n = xr.name();
@@ -91,15 +91,15 @@ public:
             else
                 xr.skipCurrentElement();
             if (!ok)
-                return fail(m_problem, error);
+                return refuse(m_problem, error);
         }
         if (xr.hasError())
-            return fail(xr.errorString(), error);
+            return refuse(xr.errorString(), error);
         return true;
     }
 
 private:
-    bool fail(const QString &why, QString *error)
+    bool refuse(const QString &why, QString *error)
     {
         if (error)
             *error = QStringLiteral("line %1: %2").arg(xr.lineNumber()).arg(why);
@@ -271,7 +271,7 @@ private:
 bool readTemplate(Report &into, const QByteArray &bytes, QString *error)
 {
     QByteArray xml;
-    if (!GzipReader::decode(bytes, xml, error))
+    if (!GzipReader::gunzip(bytes, xml, error))
         return false;
     Parser p(into, xml);
     if (!p.run(error)) {

@@ -9,7 +9,7 @@ namespace report {
 // handed back as they are; a damaged stream gives false.
 class GzipReader {
 public:
-    static bool decode(const QByteArray &in, QByteArray &out, QString *error = nullptr);
+    static bool gunzip(const QByteArray &in, QByteArray &out, QString *error = nullptr);
 };
 
 // Fills `into` (already cleared by the caller) from template XML, gzip-compressed or not.
