@@ -31,8 +31,6 @@
 #include <exception>
 
 
-TfrmDocument *frmDocument = nullptr;
-
 std::function<void(const QString &)> StartCompanyRegisterDownload;
 
 void EnsureCompanyRegister()
@@ -132,7 +130,6 @@ TfrmDocument::TfrmDocument(QWidget *parent)
     : QMainWindow(parent), ui(std::make_unique<TfrmDocumentControls>())
 {
     setObjectName(QStringLiteral("frmDocument"));
-    frmDocument = this;
     // The layout's places were drawn for Tahoma; where it is missing a font of the same
     // narrow build keeps the captions clear of the controls beside them.
     QFont f = font();
@@ -194,8 +191,6 @@ TfrmDocument::~TfrmDocument()
     FAllArticles.clear();
     FRows.clear(); // the row frames are children of the rows box and go with the window
     Clients.clear();
-    if (frmDocument == this)
-        frmDocument = nullptr;
 }
 
 template <class T>

@@ -42,6 +42,9 @@ public:
     // The program's HTTP client for the register download and the company-information
     // submission (not owned); without one the window makes a client of its own.
     void setHttpClient(THttpClient *client) { m_httpClient = client; }
+    // When set, replaces the new-document command that an unknown typed number starts
+    // (the window cleared for a new document keeping that number); tests watch it here.
+    std::function<void()> StartNewDocumentKeepingNumber;
 
     // --- the open document as a value (frmdocument_document.cpp) ---
     // Everything a user typed or chose, read from the controls.
@@ -437,12 +440,6 @@ private:
     std::array<QLabel *, 3> m_statusPanels{};
     bool m_shownOnce = false;
 };
-
-extern TfrmDocument *frmDocument;
-
-// When set, replaces the new-document command that an unknown typed number starts (the
-// window cleared for a new document keeping that number); tests watch it through this.
-extern std::function<void(TfrmDocument *)> StartNewDocumentKeepingNumber;
 
 // Starts the company-register download when "brisol.dat" is missing from the data
 // folder. The download itself is installed by the online services; until then, and in

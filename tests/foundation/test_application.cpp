@@ -61,12 +61,13 @@ void TestApplication::startsAndClosesWithTheDocumentWindow()
     TempDataFolder folder;
     RecordingMessageSink sink;
     setInternetProbe([] { return false; });
+    QPointer<TfrmDocument> window;
     {
         TProgram program;
         program.createWindows();
         auto *main = qobject_cast<TfrmDocument *>(program.mainWindow());
         QVERIFY(main);
-        QCOMPARE(frmDocument, main);
+        window = main;
         QCOMPARE(main->objectName(), QStringLiteral("frmDocument"));
         QVERIFY(main->windowTitle().contains(QStringLiteral("Зентавор")));
         main->show();
@@ -74,7 +75,7 @@ void TestApplication::startsAndClosesWithTheDocumentWindow()
         QTimer::singleShot(0, main, &QWidget::close);
         QTRY_VERIFY(!main->isVisible());
     }
-    QVERIFY(!frmDocument);
+    QVERIFY(!window);
     QVERIFY(!dmMain && !dmImages && !AppLog);
     setInternetProbe(nullptr);
 }

@@ -146,7 +146,7 @@ void TestMainWindow::startsWithoutSettingsShowingTheWarning()
     QVERIFY(control<QAction>(&w, "miAutoInc")->isChecked());
     QVERIFY(!control<QPushButton>(&w, "btnNewDocument")->isEnabled());
     QVERIFY(sink.messages.isEmpty());
-    QCOMPARE(frmDocument, &w);
+    QCOMPARE(w.objectName(), QStringLiteral("frmDocument"));
 }
 
 void TestMainWindow::typingLimitLeavesProgramTextWhole()
