@@ -182,7 +182,7 @@ TfrmDocument::~TfrmDocument()
     }
     // FormDestroy: what the window owns goes with it; the shared lists it created are
     // emptied so nothing refers to this window's data after it is gone.
-    FreeCalculator();
+    frmCalculatorEURO.reset();
     FOutPutList.clear();
     FMeasures.clear();
     SettingsStore.SettingsJSON.reset();

@@ -22,6 +22,7 @@
 #include <vector>
 
 class TfrmArticleRowBrisol;
+class TfrmCalculatorEURO;
 class QActionGroup;
 class QAction;
 class QLabel;
@@ -435,6 +436,9 @@ private:
 
     THttpClient *m_httpClient = nullptr;
     std::unique_ptr<THttpClient> m_ownHttpClient;
+    // The change calculator of the € button: none until the button first opens it, and
+    // none again after the button closes it.
+    std::unique_ptr<TfrmCalculatorEURO> frmCalculatorEURO;
     QWidget *m_central = nullptr;
     std::vector<Anchored> m_anchored;
     std::array<QLabel *, 3> m_statusPanels{};
