@@ -139,6 +139,7 @@ void TProgram::createWindows()
     } else {
         auto window = std::make_unique<TfrmDocument>();
         window->setHttpClient(&m_dmMain->IdHTTPSSL);
+        window->setRatesHttpClient(&m_dmImages->IdHTTPSSL);
         m_mainWindow = std::move(window);
     }
     if (m_mainWindow && m_mainWindow->windowTitle().isEmpty())

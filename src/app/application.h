@@ -49,6 +49,9 @@ public:
     // application object.
     void createWindows();
     QWidget *mainWindow() const { return m_mainWindow.get(); }
+    // The data modules; null until createWindows().
+    TdmMain *dmMain() const { return m_dmMain.get(); }
+    TdmImages *dmImages() const { return m_dmImages.get(); }
     // Shows the main window and runs the event loop until it is closed.
     int run();
 

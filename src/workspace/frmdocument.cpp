@@ -164,6 +164,15 @@ THttpClient &TfrmDocument::httpClient()
     return *m_ownHttpClient;
 }
 
+THttpClient &TfrmDocument::ratesHttpClient()
+{
+    if (m_ratesHttpClient)
+        return *m_ratesHttpClient;
+    if (!m_ownRatesHttpClient)
+        m_ownRatesHttpClient = std::make_unique<THttpClient>(QString::fromLatin1(ImagesUserAgent));
+    return *m_ownRatesHttpClient;
+}
+
 TfrmDocument::~TfrmDocument()
 {
     // The children go in QWidget's destructor, after this body, when this object is no

@@ -43,6 +43,9 @@ public:
     // The program's HTTP client for the register download and the company-information
     // submission (not owned); without one the window makes a client of its own.
     void setHttpClient(THttpClient *client) { m_httpClient = client; }
+    // The program's client for the currency-rate requests (not owned); without one the
+    // window makes a client of its own.
+    void setRatesHttpClient(THttpClient *client) { m_ratesHttpClient = client; }
     // When set, replaces the new-document command that an unknown typed number starts
     // (the window cleared for a new document keeping that number); tests watch it here.
     std::function<void()> StartNewDocumentKeepingNumber;
@@ -433,9 +436,12 @@ private:
     QMenu *submenu(QMenu *parent, const char *name, const QString &caption);
 
     THttpClient &httpClient();
+    THttpClient &ratesHttpClient();
 
     THttpClient *m_httpClient = nullptr;
     std::unique_ptr<THttpClient> m_ownHttpClient;
+    THttpClient *m_ratesHttpClient = nullptr;
+    std::unique_ptr<THttpClient> m_ownRatesHttpClient;
     // The change calculator of the € button: none until the button first opens it, and
     // none again after the button closes it.
     std::unique_ptr<TfrmCalculatorEURO> frmCalculatorEURO;

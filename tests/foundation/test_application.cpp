@@ -32,25 +32,23 @@ void TestApplication::startupAndShutdownCreateAndFreeEachGlobalOnce()
             QVERIFY(AppLog->TimeStamp);
             QVERIFY(!AppLog->DeleteOnChangeName);
             QVERIFY(AppLog->FileName().isEmpty());
-            QVERIFY(!dmMain && !dmImages);
+            QVERIFY(!program.dmMain() && !program.dmImages());
             QVERIFY(DocReport && DocReportCompressor);
 
             program.createWindows();
-            QVERIFY(dmMain && dmImages);
+            QVERIFY(program.dmMain() && program.dmImages());
             QCOMPARE(QGuiApplication::applicationDisplayName(), QStringLiteral("Зентавор"));
             QWidget *main = program.mainWindow();
             QVERIFY(main);
             main->show();
             QVERIFY(QTest::qWaitForWindowExposed(main));
             QVERIFY(main->windowTitle().contains(QStringLiteral("Зентавор")));
-            QVERIFY(!dmImages->image(0).isNull());
-            QVERIFY(dmImages->image(44).availableSizes().size() == 1);
-            QVERIFY(dmImages->image(45).isNull());
+            QVERIFY(!program.dmImages()->image(0).isNull());
+            QVERIFY(program.dmImages()->image(44).availableSizes().size() == 1);
+            QVERIFY(program.dmImages()->image(45).isNull());
             main->close();
         }
         QVERIFY(!AppLog);
-        QVERIFY(!dmMain);
-        QVERIFY(!dmImages);
         QVERIFY(!DocReport && !DocReportCompressor);
         QVERIFY(VATRates.isEmpty());
     }
@@ -76,7 +74,7 @@ void TestApplication::startsAndClosesWithTheDocumentWindow()
         QTRY_VERIFY(!main->isVisible());
     }
     QVERIFY(!window);
-    QVERIFY(!dmMain && !dmImages && !AppLog);
+    QVERIFY(!AppLog);
     setInternetProbe(nullptr);
 }
 
