@@ -73,6 +73,3 @@ public:
 private:
     std::array<QString, DocKindCount> m_lastIssued;
 };
-
-// The counters of this process, read from the settings at start-up.
-extern TNumbering Numbering;

@@ -817,7 +817,7 @@ void TfrmDocument::FormCreate()
     // 2.
     runStep("lists", [&] {
         SettingsStore.SettingsAreJSON = false;
-        // One window per process: its counters start at "1" like the process does.
+        // The window's counters start at "1" until the settings are read.
         Numbering.reset();
         Clients.clear();
         FMeasures.clear();

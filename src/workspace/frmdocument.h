@@ -11,6 +11,7 @@
 #include "foundation/records.h"
 #include "document/dockinds.h"
 #include "document/document.h"
+#include "document/numbering.h"
 
 #include <QList>
 #include <QMainWindow>
@@ -49,6 +50,9 @@ public:
     // When set, replaces the new-document command that an unknown typed number starts
     // (the window cleared for a new document keeping that number); tests watch it here.
     std::function<void()> StartNewDocumentKeepingNumber;
+    // The document counters this window offers numbers from and commits issued ones to,
+    // read with its settings.
+    TNumbering &numbering() { return Numbering; }
 
     // --- the open document as a value (frmdocument_document.cpp) ---
     // Everything a user typed or chose, read from the controls.
@@ -144,6 +148,7 @@ private:
                                const char *what);
 
     // --- window state (frmdocument.cpp) ---
+    TNumbering Numbering;
     int FOldCurrencyIndex = 0;
     TBrisolType FDocType = btInvoice;
     QList<TfrmArticleRowBrisol *> FRows; // the row frames in display order (not owned)

@@ -1,7 +1,6 @@
 #include "workspace/frmdocument.h"
 #include "workspace/frmarticlerow.h"
 
-#include "document/numbering.h"
 #include "foundation/confirmdialog.h"
 #include "foundation/options.h"
 #include "foundation/qttranslations.h"
@@ -25,7 +24,6 @@ class TestMainWindow : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase() { pinBulgarianLocale(); }
-    void init() { Numbering.reset(); }
 
     void everyNamedControlExists_data();
     void everyNamedControlExists();
