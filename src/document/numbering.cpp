@@ -3,7 +3,6 @@
 #include "document/settingskeys.h"
 #include "foundation/settingswriter.h"
 
-
 CounterWrite DecideCounterWrite(const QString &shown, const std::optional<QString> &stored, const QString &seen,
                                 bool again)
 {
