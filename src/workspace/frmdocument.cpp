@@ -1,4 +1,5 @@
 #include "workspace/frmdocument.h"
+#include "foundation/clientlist.h"
 #include "workspace/frmdocument_controls.h"
 #include "document/numbering.h"
 #include "workspace/frmarticlerow.h"
@@ -189,11 +190,11 @@ TfrmDocument::~TfrmDocument()
     FOutPutList.clear();
     FMeasures.clear();
     SettingsStore.SettingsJSON.reset();
-    CompanyRegisterLines.clear();
+    FCompanyRegister.reset();
     FAccounts.clear();
     FAllArticles.clear();
     FRows.clear(); // the row frames are children of the rows box and go with the window
-    Clients.clear();
+    ClientList.Clients.clear();
     if (frmDocument == this)
         frmDocument = nullptr;
 }
@@ -815,10 +816,10 @@ void TfrmDocument::FormCreate()
         SettingsStore.SettingsAreJSON = false;
         // One window per process: its counters start at "1" like the process does.
         Numbering.reset();
-        Clients.clear();
+        ClientList.Clients.clear();
         FMeasures.clear();
         FAccounts.clear();
-        CompanyRegisterLines.clear();
+        FCompanyRegister.reset();
         FMaxRows = 100;
     });
     // 3.

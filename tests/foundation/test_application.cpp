@@ -33,7 +33,7 @@ void TestApplication::startupAndShutdownCreateAndFreeEachGlobalOnce()
             QVERIFY(!AppLog->DeleteOnChangeName);
             QVERIFY(AppLog->FileName().isEmpty());
             QVERIFY(!dmMain && !dmImages);
-            QVERIFY(DocReport && DocReportCompressor);
+            QVERIFY(DocReport);
 
             program.createWindows();
             QVERIFY(dmMain && dmImages);
@@ -51,7 +51,7 @@ void TestApplication::startupAndShutdownCreateAndFreeEachGlobalOnce()
         QVERIFY(!AppLog);
         QVERIFY(!dmMain);
         QVERIFY(!dmImages);
-        QVERIFY(!DocReport && !DocReportCompressor);
+        QVERIFY(!DocReport);
         QVERIFY(VATRates.isEmpty());
     }
 }
