@@ -84,7 +84,7 @@ int main(int argc, char *argv[])
     timer.restart();
     const bool loaded = LoadClients();
     std::printf("my_clients.txt %7.1f MB  read in %6.2f s (%lld clients%s)\n", double(clients.size()) / 1e6,
-                double(timer.nsecsElapsed()) / 1e9, static_cast<long long>(Clients.size()),
+                double(timer.nsecsElapsed()) / 1e9, static_cast<long long>(ClientList.Clients.size()),
                 loaded ? "" : ", failed");
     return read && loaded ? 0 : 1;
 }

@@ -9,6 +9,7 @@
 //
 // Time the second form with hyperfine from the shell (see README.md).
 #include "app/application.h"
+#include "foundation/clientlist.h"
 #include "benchcatalogue.h"
 #include "support/testcipher.h"
 #include "document/catalogue.h"
@@ -96,7 +97,7 @@ int main(int argc, char *argv[])
     QTimer::singleShot(0, &app, [&] {
         if (qEnvironmentVariableIsSet("STARTUP_BENCH_VERBOSE"))
             std::fprintf(stderr, "idle after %lld ms, %lld clients, caption %s\n", clock.elapsed(),
-                         qlonglong(Clients.size()), qPrintable(window.windowTitle()));
+                         qlonglong(ClientList.Clients.size()), qPrintable(window.windowTitle()));
         QApplication::quit();
     });
     return QApplication::exec();

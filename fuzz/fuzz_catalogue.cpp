@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     Catalogue catalogue;
     catalogue.loadFromBytes(file, PassPhrase);
     if (!catalogue.hasNoArticles()) {
-        catalogue.search(catalogue.at(0).Name.left(3));
+        catalogue.search(catalogue.article(0).Name.left(3));
         catalogue.search(QStringLiteral("1"));
     }
     return 0;

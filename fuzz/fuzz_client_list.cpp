@@ -17,18 +17,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (!LoadClients())
         return 0;
     QStringList fields;
-    for (const QString &line : std::as_const(Clients)) {
+    for (const QString &line : std::as_const(ClientList.Clients)) {
         SplitToStrings(QLatin1Char('^'), line, fields);
         PadFields(fields, 6);
-        FindClientIndex(Clients, fields.at(0));
-        FindClientIndexByEIK(Clients, fields.at(0));
+        FindClientIndex(ClientList.Clients, fields.at(0));
+        FindClientIndexByEIK(ClientList.Clients, fields.at(0));
     }
-    if (!Clients.isEmpty()) {
-        SplitToStrings(QLatin1Char('^'), Clients.first(), fields);
+    if (!ClientList.Clients.isEmpty()) {
+        SplitToStrings(QLatin1Char('^'), ClientList.Clients.first(), fields);
         PadFields(fields, 6);
         (void)SaveClient(fields[0], fields[1], fields[2], fields[3], fields[4], fields[5]);
         LoadClients();
     }
-    Clients.clear();
+    ClientList.Clients.clear();
     return 0;
 }

@@ -11,7 +11,6 @@
 #include <QUrl>
 
 TFDPrinter *FiscalPrinter = nullptr;
-TFUDeviceObject *FiscalDevice = nullptr;
 
 namespace {
 
@@ -292,7 +291,6 @@ void CreateFiscalPrinter()
     FreeFiscalPrinter();
     auto *printer = new TErpNetPrinter;
     FiscalPrinter = printer;
-    FiscalDevice = printer->Device();
     // The settings reading sets the address again once it has read the server's host
     // and port; until then the printer points at the built-in ones.
     printer->SetServerAddress(!FiscalConnection.ServerAddress.isEmpty()
@@ -305,5 +303,6 @@ void FreeFiscalPrinter()
 {
     delete FiscalPrinter;
     FiscalPrinter = nullptr;
-    FiscalDevice = nullptr;
 }
+
+TFUDeviceObject *FiscalDevice() { return FiscalPrinter ? FiscalPrinter->Device() : nullptr; }

@@ -37,6 +37,8 @@ public:
     virtual bool PaidOut(int AOperatorNum, double ASum, const QString &AReason) = 0;
 
     QString ServerAddress() const { return GetServerAddress(); }
+    // The device found last, owned by the printer; nullptr before a search found one.
+    virtual TFUDeviceObject *Device() const { return nullptr; }
 };
 
 class TErpNetPrinter : public TFDPrinter {
@@ -53,8 +55,7 @@ public:
     bool RunZReport() override;
     bool PaidOut(int AOperatorNum, double ASum, const QString &AReason) override;
 
-    // The device found last (owned by the printer).
-    TFUDeviceObject *Device() const { return m_device.get(); }
+    TFUDeviceObject *Device() const override { return m_device.get(); }
     // The server's id of that device, as the key of its entry in the printer list.
     QString PrinterId() const { return m_printerId; }
 
@@ -80,10 +81,11 @@ private:
     std::unique_ptr<THttpClient> m_ownClient;
 };
 
-// The one fiscal printer and the device it found; created by the program's start-up
-// (CreateFiscalPrinter) and freed at its end. FiscalDevice belongs to the printer.
+// The one fiscal printer; created by the program's start-up (CreateFiscalPrinter) and
+// freed at its end.
 extern TFDPrinter *FiscalPrinter;
-extern TFUDeviceObject *FiscalDevice;
+// The device that printer found last (it belongs to the printer); nullptr without one.
+TFUDeviceObject *FiscalDevice();
 // Creates the printer (freeing an earlier one) and points it at FiscalConnection.ServerAddress.
 void CreateFiscalPrinter();
 void FreeFiscalPrinter();

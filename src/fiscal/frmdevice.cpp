@@ -93,12 +93,12 @@ void TfrmDevice::Initialize(TSystemLanguage ALanguage)
     m_language = ALanguage;
     edtServerIP->setText(FiscalConnection.FiscalServer);
     edtServerPort->setText(FiscalConnection.FiscalPort);
-    if (FiscalDevice) {
-        edtURI->setText(FiscalDevice->URI);
-        edtModel->setText(FiscalDevice->Model);
-        edtManufacturer->setText(FiscalDevice->Manufacturer);
-        edtSerialNumber->setText(FiscalDevice->SerialNumber);
-        edtFMNumber->setText(FiscalDevice->FMNumber);
+    if (const TFUDeviceObject *device = FiscalDevice()) {
+        edtURI->setText(device->URI);
+        edtModel->setText(device->Model);
+        edtManufacturer->setText(device->Manufacturer);
+        edtSerialNumber->setText(device->SerialNumber);
+        edtFMNumber->setText(device->FMNumber);
     }
     const bool bg = ALanguage == slBG;
     setWindowTitle(bg ? QStringLiteral("Настройка на фискално устройство") : QStringLiteral("Settings"));
@@ -173,12 +173,12 @@ void TfrmDevice::btnAutoConfigClick()
         FiscalPrinter->SetServerAddress(serverRoot() + QLatin1Char('/'));
         result = FiscalPrinter->FindDevice(true);
     }
-    if (result == fdFound && FiscalDevice) {
-        edtSerialNumber->setText(FiscalDevice->SerialNumber);
-        edtFMNumber->setText(FiscalDevice->FMNumber);
-        edtURI->setText(FiscalDevice->URI);
-        edtModel->setText(FiscalDevice->Model);
-        edtManufacturer->setText(FiscalDevice->Manufacturer);
+    if (const TFUDeviceObject *device = FiscalDevice(); result == fdFound && device) {
+        edtSerialNumber->setText(device->SerialNumber);
+        edtFMNumber->setText(device->FMNumber);
+        edtURI->setText(device->URI);
+        edtModel->setText(device->Model);
+        edtManufacturer->setText(device->Manufacturer);
     } else if (result == fdNoDevice) {
         ShowSysMessage(QStringLiteral("Не са открити фискални устройства! Моля, проверете дали устройството е "
                                       "включено в режим фискален принтер "));

@@ -8,7 +8,7 @@
 #include <QLocale>
 #include <algorithm>
 
-TextEncoding ClientsFileEncoding = TextEncoding::Windows1251;
+TClientList ClientList;
 
 // Set when the file existed but could not be read: saving would replace the user's whole
 // list with the few clients of this session.
@@ -16,8 +16,8 @@ static QString unreadClientsFile;
 
 bool LoadClients(QString *error)
 {
-    Clients.clear();
-    ClientsFileEncoding = TextEncoding::Windows1251;
+    ClientList.Clients.clear();
+    ClientList.ClientsFileEncoding = TextEncoding::Windows1251;
     unreadClientsFile.clear();
     if (!QFileInfo::exists(DataFiles.ClientsFileName))
         return true;
@@ -26,8 +26,8 @@ bool LoadClients(QString *error)
         unreadClientsFile = DataFiles.ClientsFileName;
         return false;
     }
-    Clients = file.lines;
-    ClientsFileEncoding = file.encoding;
+    ClientList.Clients = file.lines;
+    ClientList.ClientsFileEncoding = file.encoding;
     return true;
 }
 
@@ -113,8 +113,8 @@ bool SaveClient(const QString &EIK, const QString &VAT, const QString &Name,
     // the file is read again under its lock, changed and written back, and the list in
     // memory becomes what was written.
     const auto keepInMemory = [&] {
-        placeClientLine(Clients, eik, name, line);
-        SortClientLines(Clients);
+        placeClientLine(ClientList.Clients, eik, name, line);
+        SortClientLines(ClientList.Clients);
         return false;
     };
     DataFileLock lock(DataFiles.ClientsFileName);
@@ -126,7 +126,7 @@ bool SaveClient(const QString &EIK, const QString &VAT, const QString &Name,
         return keepInMemory();
     }
     // Without a file the list is written anew from this copy's own.
-    TextFile file{Clients, ClientsFileEncoding};
+    TextFile file{ClientList.Clients, ClientList.ClientsFileEncoding};
     if (QFileInfo::exists(DataFiles.ClientsFileName) && !readTextFile(DataFiles.ClientsFileName, file, error))
         return keepInMemory();
     for (const PendingClient &p : std::as_const(pendingClients))
@@ -135,8 +135,8 @@ bool SaveClient(const QString &EIK, const QString &VAT, const QString &Name,
     if (!writeTextFile(DataFiles.ClientsFileName, file.lines, file.encoding, error))
         return keepInMemory();
     pendingClients.clear();
-    Clients = file.lines;
-    ClientsFileEncoding = file.encoding;
+    ClientList.Clients = file.lines;
+    ClientList.ClientsFileEncoding = file.encoding;
     return true;
 }
 

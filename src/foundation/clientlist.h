@@ -1,19 +1,25 @@
 #pragma once
 // The user's own client list, my_clients.txt: one client per line, six fields joined by
 // "^" (EIK, VAT number, name, address, responsible person, receiver). The lines live in
-// the shared `Clients` list while the program runs; the file is rewritten whole, sorted,
+// `ClientList.Clients` while the program runs; the file is rewritten whole, sorted,
 // whenever a client is stored.
 #include "foundation/textfile.h"
 #include <QString>
 #include <QStringList>
 
-// Encoding the client file was found in at start; saving writes it back the same way.
-// Without a file it is the 8-bit code page.
-extern TextEncoding ClientsFileEncoding;
+// The client list while the program runs.
+struct TClientList {
+    // The lines of the file, in the file's order.
+    QStringList Clients;
+    // Encoding the client file was found in at start; saving writes it back the same way.
+    // Without a file it is the 8-bit code page.
+    TextEncoding ClientsFileEncoding = TextEncoding::Windows1251;
+};
+extern TClientList ClientList;
 
-// Loads `Clients` from `DataFiles.ClientsFileName` and remembers the file's encoding. A missing file
-// leaves `Clients` empty and is not an error; an unreadable one returns false (*error says
-// why) and leaves `Clients` empty.
+// Loads `ClientList.Clients` from `DataFiles.ClientsFileName` and remembers the file's encoding. A missing file
+// leaves `ClientList.Clients` empty and is not an error; an unreadable one returns false (*error says
+// why) and leaves `ClientList.Clients` empty.
 bool LoadClients(QString *error = nullptr);
 
 // Index of the first line of List containing Text anywhere (case-sensitive), or -1.
@@ -23,15 +29,15 @@ int FindClientIndex(const QStringList &List, const QString &Text);
 // Index of the first line whose first field (the identifier) is exactly EIK, or -1.
 int FindClientIndexByEIK(const QStringList &List, const QString &EIK);
 
-// Stores a client in `DataFiles.ClientsFileName` and `Clients`. Other copies of the program may store
+// Stores a client in `DataFiles.ClientsFileName` and `ClientList.Clients`. Other copies of the program may store
 // clients in the same file: under the lock beside it ("my_clients.txt.lock") the file is
 // read as it is now, the client put into it and the whole list written back, and
-// `Clients` becomes what was written. The line to replace is the one whose identifier field equals EIK exactly (for a client
+// `ClientList.Clients` becomes what was written. The line to replace is the one whose identifier field equals EIK exactly (for a client
 // without identifier: the one without identifier and with the same name); otherwise the
 // line is appended. An empty VAT number is stored as one blank; "^" and line breaks inside
 // a field become blanks so the record stays on one line. The list is kept sorted.
-// A failed write returns false (*error says why); the change stays in `Clients` and reaches
-// the file with the next successful save. Without a file the list is written from `Clients`. A file that existed at start but could not be
+// A failed write returns false (*error says why); the change stays in `ClientList.Clients` and reaches
+// the file with the next successful save. Without a file the list is written from `ClientList.Clients`. A file that existed at start but could not be
 // read is never overwritten.
 [[nodiscard]] bool SaveClient(const QString &EIK, const QString &VAT, const QString &Name,
                               const QString &Address, const QString &Face,

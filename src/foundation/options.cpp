@@ -1,4 +1,5 @@
 #include "foundation/options.h"
+#include "foundation/clientlist.h"
 #include "foundation/settingswriter.h"
 #include "foundation/connectionsettings.h"
 #include <QDir>
@@ -9,8 +10,6 @@ TAppFormatSettings AppFormatSettings;
 
 TDataFiles DataFiles;
 
-QStringList Clients;
-QStringList CompanyRegisterLines;
 QStringList VATRates;
 
 
@@ -66,8 +65,7 @@ void ResetGlobals()
     SettingsStore.SettingsAreJSON = false;
     SettingsStore.LegacyConfigDamaged = false;
     SettingsStore.LegacyConfigStartValues.clear();
-    Clients.clear();
-    CompanyRegisterLines.clear();
+    ClientList.Clients.clear();
     OptionFlags = TOptionFlags();
     // The connection's host, port, library and device; the command folder, the
     // service name and the server address stay as the settings last gave them.

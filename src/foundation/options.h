@@ -92,8 +92,6 @@ struct TSettingValue {
     QString section, key, value;
     bool operator==(const TSettingValue &) const = default;
 };
-extern QStringList Clients;
-extern QStringList CompanyRegisterLines;
 extern QStringList VATRates;
 
 // Builds the zero texts of AppFormatSettings from the digits in effect.

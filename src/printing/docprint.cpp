@@ -5,7 +5,7 @@
 #include <QFile>
 
 report::Report *DocReport = nullptr;
-report::GzipReader *DocReportCompressor = nullptr;
+const report::GzipReader DocReportCompressor;
 
 const QString TemplateMissingText = QStringLiteral("За съжаление този ресурс не е открит.");
 
@@ -53,7 +53,6 @@ void CreateDocReport()
 {
     if (DocReport)
         return;
-    DocReportCompressor = new report::GzipReader;
     DocReport = new report::Report;
     registerRoutines();
     const QStringList missing = report::missingReportFonts();
@@ -66,8 +65,6 @@ void FreeDocReport()
     delete DocReport;
     DocReport = nullptr;
     g_exports.clear();
-    delete DocReportCompressor;
-    DocReportCompressor = nullptr;
 }
 
 QString TemplateRoot()
@@ -106,7 +103,7 @@ bool TPrint::LoadTemplate(const QString &ResName)
     const QByteArray bytes = res.readAll();
     rep.clear();
     QString why;
-    if (!report::readTemplate(rep, bytes, &why)) {
+    if (!report::readTemplate(rep, bytes, DocReportCompressor, &why)) {
         qWarning("Template %s cannot be read: %s", qPrintable(ResName), qPrintable(why));
         ShowSysMessage(TemplateMissingText);
         return false;

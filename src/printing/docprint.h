@@ -13,9 +13,11 @@
 
 struct Document;
 
-// Created at start-up (the gzip reader first) and freed at the end (the report first).
+// Created at start-up and freed at the end.
 extern report::Report *DocReport;
-extern report::GzipReader *DocReportCompressor;
+// The gzip reader the templates are decoded through. It keeps no state, so it exists
+// for the whole run, before the first template is read and after the report is freed.
+extern const report::GzipReader DocReportCompressor;
 void CreateDocReport();
 void FreeDocReport();
 

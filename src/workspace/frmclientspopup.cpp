@@ -104,7 +104,7 @@ void TfrmClientsPopup::LoadClients(const QString &AText)
     lvClients->clear();
     const QString needle = AText.toUpper();
     QList<QTreeWidgetItem *> items;
-    for (const QString &line : std::as_const(Clients)) {
+    for (const QString &line : std::as_const(ClientList.Clients)) {
         if (!needle.isEmpty() && !line.toUpper().contains(needle))
             continue;
         // The first of two empty fields in a row shows as a blank, as it always has; only

@@ -1,4 +1,5 @@
 #include "workspace/frmdocument.h"
+#include "foundation/clientlist.h"
 #include "workspace/frmdocument_controls.h"
 #include "document/numbering.h"
 #include "workspace/frmarticlerow.h"
@@ -195,11 +196,11 @@ TfrmDocument::~TfrmDocument()
     FOutPutList.clear();
     FMeasures.clear();
     SettingsStore.SettingsJSON.reset();
-    CompanyRegisterLines.clear();
+    FCompanyRegister.reset();
     FAccounts.clear();
     FAllArticles.clear();
     FRows.clear(); // the row frames are children of the rows box and go with the window
-    Clients.clear();
+    ClientList.Clients.clear();
 }
 
 template <class T>
@@ -819,10 +820,10 @@ void TfrmDocument::FormCreate()
         SettingsStore.SettingsAreJSON = false;
         // The window's counters start at "1" until the settings are read.
         Numbering.reset();
-        Clients.clear();
+        ClientList.Clients.clear();
         FMeasures.clear();
         FAccounts.clear();
-        CompanyRegisterLines.clear();
+        FCompanyRegister.reset();
         FMaxRows = 100;
     });
     // 3.

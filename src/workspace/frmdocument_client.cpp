@@ -232,9 +232,9 @@ void TfrmDocument::imgClearClick()
 void TfrmDocument::FillClientByEIK()
 {
     const QString eik = ui->edtClientEIK->text();
-    const int index = FindClientIndex(Clients, eik);
+    const int index = FindClientIndex(ClientList.Clients, eik);
     if (index >= 0) {
-        SplitToStrings(QLatin1Char('^'), Clients.at(index), FOutPutList);
+        SplitToStrings(QLatin1Char('^'), ClientList.Clients.at(index), FOutPutList);
         PadFields(FOutPutList, 7);
         ui->edtClientName->setText(FOutPutList.at(2));
         ui->memClientAddress->setPlainText(FOutPutList.at(3));

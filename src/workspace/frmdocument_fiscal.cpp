@@ -108,7 +108,7 @@ void TfrmDocument::btnFDeviceClick()
     const bool credit = doc.kind == btCredit;
     StornoData storno;
     if (credit) {
-        storno.fmNumber = FiscalDevice ? FiscalDevice->FMNumber : QString();
+        storno.fmNumber = FiscalDevice() ? FiscalDevice()->FMNumber : QString();
         if (!ShowStornoDialog(SystemOptions.SystemLanguage, storno, this))
             return;
     }
@@ -118,7 +118,7 @@ void TfrmDocument::btnFDeviceClick()
     options.printLongNames = ui->miFDevicePrintLongNames->isChecked();
     static const TFUDeviceObject noDevice;
     const FiscalReceiptBuild built =
-        BuildFiscalReceipt(doc, FiscalDevice ? *FiscalDevice : noDevice, options, credit ? &storno : nullptr);
+        BuildFiscalReceipt(doc, FiscalDevice() ? *FiscalDevice() : noDevice, options, credit ? &storno : nullptr);
     if (!built.ok) {
         if (built.row >= 0 && built.row < FRows.size())
             FRows.at(built.row)->memName->setFocus();

@@ -81,8 +81,11 @@ bool TfrmDocument::ReadLegacyConfig()
 
 void TfrmDocument::LoadConfiguration()
 {
-    // A repeated load starts the account list afresh instead of adding the accounts again.
+    // A repeated load starts the account list afresh instead of adding the accounts again,
+    // and the account menu is built anew from it the next time it opens: its items point
+    // into the list by index.
     FAccounts.clear();
+    ui->pmAccounts->clear();
     SettingsStore.LegacyConfigStartValues.clear();
     SettingsStore.LegacyConfigDamaged = false;
     bool ok = true;

@@ -198,7 +198,7 @@ void TestDataFolder::clientStoredByAnotherCopyStaysAndIsSeen()
                        QString()));
     const QStringList expected{"100000001^ ^Първи^^^", "100000007^ ^Клиент 7^^^", "100000009^ ^Девети^^^"};
     QCOMPARE(fileLines(DataFiles.ClientsFileName), expected);
-    QCOMPARE(Clients, expected); // the list in memory is what was written
+    QCOMPARE(ClientList.Clients, expected); // the list in memory is what was written
 }
 
 void TestDataFolder::pipeInPlaceOfADataFileIsNotRead_data()

@@ -33,7 +33,7 @@ void TestApplication::startupAndShutdownCreateAndFreeEachGlobalOnce()
             QVERIFY(!AppLog->DeleteOnChangeName);
             QVERIFY(AppLog->FileName().isEmpty());
             QVERIFY(!program.dmMain() && !program.dmImages());
-            QVERIFY(DocReport && DocReportCompressor);
+            QVERIFY(DocReport);
 
             program.createWindows();
             QVERIFY(program.dmMain() && program.dmImages());
@@ -49,7 +49,7 @@ void TestApplication::startupAndShutdownCreateAndFreeEachGlobalOnce()
             main->close();
         }
         QVERIFY(!AppLog);
-        QVERIFY(!DocReport && !DocReportCompressor);
+        QVERIFY(!DocReport);
         QVERIFY(VATRates.isEmpty());
     }
 }

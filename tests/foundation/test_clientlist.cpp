@@ -60,7 +60,7 @@ private slots:
         const auto enc = TextEncoding(encoding);
         dir.write("my_clients.txt", crlf({"121212121^ ^Фирма^София^Иван^Петър"}, enc));
         QVERIFY(LoadClients());
-        QCOMPARE(Clients, QStringList{"121212121^ ^Фирма^София^Иван^Петър"});
+        QCOMPARE(ClientList.Clients, QStringList{"121212121^ ^Фирма^София^Иван^Петър"});
         QVERIFY(SaveClient("200000003", "", "Ален", "Пловдив", "Мария", "Мария"));
         QCOMPARE(dir.read("my_clients.txt"),
                  crlf({"121212121^ ^Фирма^София^Иван^Петър", "200000003^ ^Ален^Пловдив^Мария^Мария"}, enc));
@@ -69,9 +69,9 @@ private slots:
     void missingFileGivesEmptyListAndCodePage()
     {
         TempDataFolder dir;
-        Clients = QStringList{"stale"};
+        ClientList.Clients = QStringList{"stale"};
         QVERIFY(LoadClients());
-        QVERIFY(Clients.isEmpty());
+        QVERIFY(ClientList.Clients.isEmpty());
         QVERIFY(SaveClient("121212121", "BG121212121", "Фирма", "", "", ""));
         QCOMPARE(dir.read("my_clients.txt"), QByteArray("121212121^BG121212121^\xD4\xE8\xF0\xEC\xE0^^^\r\n"));
     }
@@ -81,24 +81,24 @@ private slots:
     void saveReplacesOnlyTheLineWithThatIdentifier()
     {
         TempDataFolder dir;
-        Clients = QStringList{"1234567890123^ ^Клон^a^f^r", "999999999^BG123456789^Фирма 123456789^b^f^r"};
+        ClientList.Clients = QStringList{"1234567890123^ ^Клон^a^f^r", "999999999^BG123456789^Фирма 123456789^b^f^r"};
         QVERIFY(SaveClient("123456789", "BG123456789", "Нова", "c", "f", "r"));
         // "^" sorts before the digits, so the shorter identifier comes first.
-        QCOMPARE(Clients, (QStringList{"123456789^BG123456789^Нова^c^f^r", "1234567890123^ ^Клон^a^f^r",
+        QCOMPARE(ClientList.Clients, (QStringList{"123456789^BG123456789^Нова^c^f^r", "1234567890123^ ^Клон^a^f^r",
                                        "999999999^BG123456789^Фирма 123456789^b^f^r"}));
         QVERIFY(SaveClient("123456789", "", "Нова 2", "d", "g", "h"));
-        QCOMPARE(Clients, (QStringList{"123456789^ ^Нова 2^d^g^h", "1234567890123^ ^Клон^a^f^r",
+        QCOMPARE(ClientList.Clients, (QStringList{"123456789^ ^Нова 2^d^g^h", "1234567890123^ ^Клон^a^f^r",
                                        "999999999^BG123456789^Фирма 123456789^b^f^r"}));
-        QCOMPARE(dir.read("my_clients.txt"), crlf(Clients));
+        QCOMPARE(dir.read("my_clients.txt"), crlf(ClientList.Clients));
     }
 
     void saveKeepsEachRecordOnOneLine()
     {
         TempDataFolder dir;
         QVERIFY(SaveClient("121212121", "BG^1", "A^B", "ул. 1\r\nгр. София\nблок 2", "f\r", "r"));
-        QCOMPARE(Clients, QStringList{"121212121^BG 1^A B^ул. 1 гр. София блок 2^f ^r"});
+        QCOMPARE(ClientList.Clients, QStringList{"121212121^BG 1^A B^ул. 1 гр. София блок 2^f ^r"});
         QVERIFY(LoadClients());
-        QCOMPARE(Clients.size(), 1);
+        QCOMPARE(ClientList.Clients.size(), 1);
     }
 
     void clientWithoutIdentifierIsNotDuplicated()
@@ -107,16 +107,16 @@ private slots:
         QVERIFY(SaveClient("", "", "Иван Иванов", "София", "", ""));
         QVERIFY(SaveClient("", "", "Иван Иванов", "Пловдив", "", ""));
         QVERIFY(SaveClient("", "", "Петър Петров", "Варна", "", ""));
-        QCOMPARE(Clients, (QStringList{"^ ^Иван Иванов^Пловдив^^", "^ ^Петър Петров^Варна^^"}));
+        QCOMPARE(ClientList.Clients, (QStringList{"^ ^Иван Иванов^Пловдив^^", "^ ^Петър Петров^Варна^^"}));
     }
 
     void linesStaySortedCaseInsensitively()
     {
         TempDataFolder dir;
-        Clients = QStringList{"b^ ^x^^^", "C^ ^x^^^"};
+        ClientList.Clients = QStringList{"b^ ^x^^^", "C^ ^x^^^"};
         QVERIFY(SaveClient("a", "", "x", "", "", ""));
         QVERIFY(SaveClient("B0", "", "x", "", "", ""));
-        QCOMPARE(Clients, (QStringList{"a^ ^x^^^", "b^ ^x^^^", "B0^ ^x^^^", "C^ ^x^^^"}));
+        QCOMPARE(ClientList.Clients, (QStringList{"a^ ^x^^^", "b^ ^x^^^", "B0^ ^x^^^", "C^ ^x^^^"}));
     }
 
     // A list that could not be read is not replaced by the clients of one session.
@@ -142,7 +142,7 @@ private slots:
         QString error;
         QVERIFY(!SaveClient("121212121", "", "Фирма", "", "", "", &error));
         QVERIFY(!error.isEmpty());
-        QCOMPARE(Clients.size(), 1);
+        QCOMPARE(ClientList.Clients.size(), 1);
         DataFiles.ClientsFileName = good;
         QVERIFY(SaveClient("200000003", "", "Друга", "", "", ""));
         QCOMPARE(dir.read("my_clients.txt"),

@@ -195,9 +195,9 @@ private slots:
         d.click();
         QCOMPARE(d.server.requestCount(), 0);
         QVERIFY(d.sent());
-        QCOMPARE(Clients.size(), 1);
-        QVERIFY(Clients.first().startsWith(QStringLiteral("121212121^BG121212121^\"Роза & Син\" ООД^")));
-        QVERIFY(Clients.first().endsWith(QStringLiteral("^Иван Петров^Мария")));
+        QCOMPARE(ClientList.Clients.size(), 1);
+        QVERIFY(ClientList.Clients.first().startsWith(QStringLiteral("121212121^BG121212121^\"Роза & Син\" ООД^")));
+        QVERIFY(ClientList.Clients.first().endsWith(QStringLiteral("^Иван Петров^Мария")));
         QVERIFY(QFile::exists(d.folder.filePath(QStringLiteral("my_clients.txt"))));
     }
 

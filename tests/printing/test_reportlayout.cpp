@@ -63,7 +63,7 @@ class TestReportLayout : public QObject {
         QVERIFY(f.open(QIODevice::ReadOnly));
         m_small.clear();
         QString error;
-        QVERIFY2(report::readTemplate(m_small, f.readAll(), &error), qPrintable(error));
+        QVERIFY2(report::readTemplate(m_small, f.readAll(), report::GzipReader(), &error), qPrintable(error));
         auto *m = m_small.findBand(QStringLiteral("bndMaster"));
         m->rowCount = rows;
         m->keepHeader = keepHeader;

@@ -1,4 +1,5 @@
 #include "foundation/options.h"
+#include "foundation/clientlist.h"
 #include "support/tempdatafolder.h"
 #include "support/testlocale.h"
 #include "workspace/frmclientspopup.h"
@@ -53,7 +54,7 @@ private slots:
     void init()
     {
         m_dir.reset(new TempDataFolder);
-        Clients = QStringList{"121212121^BG121212121^Фирма Алфа^София^Иван^Петър",
+        ClientList.Clients = QStringList{"121212121^BG121212121^Фирма Алфа^София^Иван^Петър",
                               "200000003^ ^фирма бета^^^Мария",
                               "300000004^ ^Гама^Варна"};
     }
@@ -80,14 +81,14 @@ private slots:
     // Missing and doubled-empty fields show as one blank; the client list is not touched.
     void blanksAreShownNotStored()
     {
-        const QStringList before = Clients;
+        const QStringList before = ClientList.Clients;
         TfrmClientsPopup popup;
         popup.LoadClients("");
         QCOMPARE(column(popup.lvClients, 1), (QStringList{"BG121212121", " ", " "}));
         QCOMPARE(column(popup.lvClients, 3), (QStringList{"София", " ", "Варна"}));
         QCOMPARE(column(popup.lvClients, 4), (QStringList{"Иван", "", " "}));
         QCOMPARE(column(popup.lvClients, 5), (QStringList{"Петър", "Мария", " "}));
-        QCOMPARE(Clients, before);
+        QCOMPARE(ClientList.Clients, before);
     }
 
     void clickReturnsTheClient()

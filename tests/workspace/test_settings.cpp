@@ -660,6 +660,19 @@ void TestSettings::reloadingKeepsOneSetOfAccounts()
                                  QStringLiteral("BG80BNBG96611020345678(BNB)")}));
     // The next numbers come from the file again, not increased twice.
     QCOMPARE(window.numbering().LastNumbers[0], QStringLiteral("42"));
+
+    // Accounts changed in the file while the program runs: after the reload the menu
+    // offers the new accounts, and the one chosen is the one its caption names.
+    const QByteArray changed = fixture(QStringLiteral("minimal.json")).replace("BG80BNBG96611020345678", "BG18RZBB91550123456789");
+    QVERIFY(folder.write(QStringLiteral("settings.json"), changed));
+    window.Label1Click();
+    emit accounts->aboutToShow();
+    QCOMPARE(accounts->actions().size(), 2);
+    QAction *first = accounts->actions().first();
+    QCOMPARE(first->text(), QStringLiteral("BG18RZBB91550123456789 (БНБ)"));
+    first->trigger();
+    QCOMPARE(control<LineEdit>(&window, "edtIBAN")->text(), QStringLiteral("BG18RZBB91550123456789"));
+    QVERIFY(first->isChecked());
 }
 
 void TestSettings::aKeyAddedToTheTableIsReadAndWritten()

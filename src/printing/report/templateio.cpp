@@ -4,7 +4,7 @@
 
 namespace report {
 
-bool GzipReader::gunzip(const QByteArray &in, QByteArray &out, QString *error)
+bool GzipReader::gunzip(const QByteArray &in, QByteArray &out, QString *error) const
 {
     out.clear();
     if (in.size() < 2 || uchar(in[0]) != 0x1f || uchar(in[1]) != 0x8b) {
@@ -268,10 +268,10 @@ private:
 
 } // namespace
 
-bool readTemplate(Report &into, const QByteArray &bytes, QString *error)
+bool readTemplate(Report &into, const QByteArray &bytes, const GzipReader &reader, QString *error)
 {
     QByteArray xml;
-    if (!GzipReader::gunzip(bytes, xml, error))
+    if (!reader.gunzip(bytes, xml, error))
         return false;
     Parser p(into, xml);
     if (!p.run(error)) {

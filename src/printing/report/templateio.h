@@ -9,11 +9,12 @@ namespace report {
 // handed back as they are; a damaged stream gives false.
 class GzipReader {
 public:
-    static bool gunzip(const QByteArray &in, QByteArray &out, QString *error = nullptr);
+    bool gunzip(const QByteArray &in, QByteArray &out, QString *error = nullptr) const;
 };
 
-// Fills `into` (already cleared by the caller) from template XML, gzip-compressed or not.
+// Fills `into` (already cleared by the caller) from template XML, gzip-compressed or not
+// (decoded through `reader`).
 // On a failure `into` is left cleared and *error says why.
-bool readTemplate(Report &into, const QByteArray &bytes, QString *error = nullptr);
+bool readTemplate(Report &into, const QByteArray &bytes, const GzipReader &reader, QString *error = nullptr);
 
 } // namespace report
