@@ -72,7 +72,8 @@ int main(int argc, char *argv[])
     QElapsedTimer timer;
     timer.start();
     TWindowSettings window;
-    const bool read = ReadLegacyDocument(DataFiles.ConfigFileName, window);
+    TNumbering numbering;
+    const bool read = ReadLegacyDocument(DataFiles.ConfigFileName, window, numbering);
     std::printf("zentavor.cnf   %7.1f MB  read in %6.2f s (%s, %s)\n", double(ini.size()) / 1e6,
                 double(timer.nsecsElapsed()) / 1e9, read ? "read" : "failed",
                 qPrintable(SystemOptions.CompanyName));

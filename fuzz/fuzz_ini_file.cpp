@@ -27,7 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             ini.readInteger(QLatin1String(section), QLatin1String(key), 7);
         }
     TWindowSettings window;
-    ReadLegacyDocument(DataFiles.ConfigFileName, window);
+    TNumbering numbering;
+    ReadLegacyDocument(DataFiles.ConfigFileName, window, numbering);
     // A write into whatever the file holds.
     ini.writeString(QStringLiteral("settings"), QStringLiteral("print_copies"), QStringLiteral("2"));
     return 0;

@@ -28,7 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (!fuzz::putInputFile(DataFiles.SettingsFileName, input))
         return 0;
     TWindowSettings window;
-    ReadSettingsDocument(DataFiles.SettingsFileName, window);
+    TNumbering numbering;
+    ReadSettingsDocument(DataFiles.SettingsFileName, window, numbering);
     SettingsStore.SettingsJSON.reset();
     return 0;
 }

@@ -99,9 +99,12 @@ void TProgram::startUnits()
     AppLog->TimeStamp = true;
     AppLog->DeleteOnChangeName = false;
     // Fiscal connection strings and option flags hold their initial values already.
-    // Register updater: none yet; the main window starts it when the register is missing.
-    UpdateFromNAP = nullptr;
-    StartCompanyRegisterDownload = StartNAPCompaniesUpdate;
+    // Register updater: none yet; the main window starts it when the register is missing,
+    // at most once in this run.
+    StartCompanyRegisterDownload = [this](const QString &dataFolder) {
+        if (!m_UpdateFromNAP)
+            m_UpdateFromNAP = StartNAPCompaniesUpdate(dataFolder);
+    };
     // The one fiscal printer with its device record.
     CreateFiscalPrinter();
     // The VIES service's port type and message types.
@@ -117,7 +120,7 @@ void TProgram::finishUnits()
     FreeFiscalPrinter();
     // Register updater: a download still running is stopped first.
     StartCompanyRegisterDownload = nullptr;
-    FreeNAPCompaniesUpdate();
+    m_UpdateFromNAP.reset();
     delete AppLog;
     AppLog = nullptr;
     VATRates.clear();
@@ -139,6 +142,7 @@ void TProgram::createWindows()
     } else {
         auto window = std::make_unique<TfrmDocument>();
         window->setHttpClient(&m_dmMain->IdHTTPSSL);
+        window->setRatesHttpClient(&m_dmImages->IdHTTPSSL);
         m_mainWindow = std::move(window);
     }
     if (m_mainWindow && m_mainWindow->windowTitle().isEmpty())

@@ -7,6 +7,7 @@
 class QWidget;
 class TdmMain;
 class TdmImages;
+class TUpdateFromNAP;
 
 // An exception that leaves an event handler (a button's slot, a timer, a key handler)
 // is caught here: no message, and the event loop goes on, so the window stays usable. A
@@ -49,6 +50,12 @@ public:
     // application object.
     void createWindows();
     QWidget *mainWindow() const { return m_mainWindow.get(); }
+    // The data modules; null until createWindows().
+    TdmMain *dmMain() const { return m_dmMain.get(); }
+    TdmImages *dmImages() const { return m_dmImages.get(); }
+    // The background download of the company register, once the main window's start-up
+    // has started it; the program's end stops it.
+    TUpdateFromNAP *UpdateFromNAP() const { return m_UpdateFromNAP.get(); }
     // Shows the main window and runs the event loop until it is closed.
     int run();
 
@@ -59,5 +66,6 @@ private:
     MainWindowFactory m_factory;
     std::unique_ptr<TdmMain> m_dmMain;
     std::unique_ptr<TdmImages> m_dmImages;
+    std::unique_ptr<TUpdateFromNAP> m_UpdateFromNAP;
     std::unique_ptr<QWidget> m_mainWindow;
 };

@@ -4,30 +4,13 @@
 #include <QPainter>
 #include <QPixmap>
 
-TdmMain *dmMain = nullptr;
-TdmImages *dmImages = nullptr;
+TdmMain::TdmMain() : IdHTTPSSL(QString::fromLatin1(MainUserAgent)) {}
 
-TdmMain::TdmMain() : IdHTTPSSL(QString::fromLatin1(MainUserAgent))
-{
-    dmMain = this;
-}
+TdmMain::~TdmMain() = default;
 
-TdmMain::~TdmMain()
-{
-    if (dmMain == this)
-        dmMain = nullptr;
-}
+TdmImages::TdmImages() : IdHTTPSSL(QString::fromLatin1(ImagesUserAgent)) {}
 
-TdmImages::TdmImages() : IdHTTPSSL(QString::fromLatin1(ImagesUserAgent))
-{
-    dmImages = this;
-}
-
-TdmImages::~TdmImages()
-{
-    if (dmImages == this)
-        dmImages = nullptr;
-}
+TdmImages::~TdmImages() = default;
 
 QIcon TdmImages::image(int Index) const
 {
@@ -53,16 +36,4 @@ QIcon TdmImages::image(int Index) const
         }
     }
     return m_images.at(Index);
-}
-
-QString HTTPGet(const QString &URL)
-{
-    try {
-        if (!dmImages || !IsInternetConnected())
-            return QString();
-        const THttpResponse r = dmImages->IdHTTPSSL.get(EncodeURL(URL));
-        return r.ok() ? r.text() : QString();
-    } catch (...) {
-        return QString();
-    }
 }

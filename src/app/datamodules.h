@@ -1,7 +1,7 @@
 #pragma once
-// The two data modules: shared network clients and the shared images. Each sets its
-// global pointer while it lives; the program's start-up creates one of each, a test may
-// create its own.
+// The two data modules: shared network clients and the shared images. The program
+// (TProgram) owns one of each and hands their clients to whoever talks through them; a
+// test may create its own.
 #include "foundation/http.h"
 #include "foundation/product.h"
 
@@ -20,7 +20,7 @@ public:
     THttpClient IdHTTPSSL;
 };
 
-// The shared menu and button images and the client of HTTPGet (currency rates).
+// The shared menu and button images and the client of the currency-rate requests.
 class TdmImages {
 public:
     TdmImages();
@@ -37,6 +37,3 @@ public:
 private:
     mutable QList<QIcon> m_images; // made on first use (needs the GUI application)
 };
-
-extern TdmMain *dmMain;
-extern TdmImages *dmImages;

@@ -3,8 +3,6 @@
 #include "document/settingskeys.h"
 #include "foundation/settingswriter.h"
 
-TNumbering Numbering;
-
 CounterWrite DecideCounterWrite(const QString &shown, const std::optional<QString> &stored, const QString &seen,
                                 bool again)
 {

@@ -30,10 +30,10 @@ public:
 
     // Per counter slot (kinds btInvoice .. btWReceipt; invoices, credit and debit notes
     // share slot 0) the number to offer for the next document of that kind; after a
-    // commit, the number last issued. "1" at process start.
+    // commit, the number last issued. "1" until the settings are read.
     std::array<QString, DocKindCount> LastNumbers;
 
-    // Both the offered numbers and the known counters as at process start.
+    // Both the offered numbers and the known counters as before any settings were read.
     void reset();
     // The settings reader found `lastIssued` stored for the slot and offers `next`.
     void readCounter(int slot, const QString &next, const QString &lastIssued);
@@ -73,6 +73,3 @@ public:
 private:
     std::array<QString, DocKindCount> m_lastIssued;
 };
-
-// The counters of this process, read from the settings at start-up.
-extern TNumbering Numbering;

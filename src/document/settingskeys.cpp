@@ -35,11 +35,11 @@ void addAccount(TWindowSettings &window, const QString &iban, const QString &ban
 }
 
 // The number field shows the next number of the kind the settings chose.
-void showDocNumber(TWindowSettings &window)
+void showDocNumber(TWindowSettings &window, const TNumbering &numbering)
 {
     const int slot = window.docType <= btDebit ? 0 : int(window.docType);
     if (slot < DocKindCount) {
-        window.docNumber = Numbering.LastNumbers[slot];
+        window.docNumber = numbering.LastNumbers[slot];
         window.docNumberSet = true;
     }
 }
@@ -111,12 +111,12 @@ QList<SettingKey> buildKeys()
     keys << integer(S::Company, "vat_percent", &o.VATPercent, 0, 0, 3, P::Required, OutOfRange::KeepCurrent);
     keys << text(S::Company, "iban", &o.CompanyIBAN) << text(S::Company, "bank", &o.CompanyBANK)
          << text(S::Company, "bic", &o.CompanyBIC);
-    keys.last().after = [](TWindowSettings &w) {
+    keys.last().after = [](TWindowSettings &w, const TNumbering &) {
         addAccount(w, SystemOptions.CompanyIBAN, SystemOptions.CompanyBANK, SystemOptions.CompanyBIC, false);
     };
     keys << text(S::Company, "iban_english", &o.CompanyIBANEN) << text(S::Company, "bank_english", &o.CompanyBANKEN)
          << text(S::Company, "bic_english", &o.CompanyBICEN);
-    keys.last().after = [](TWindowSettings &w) {
+    keys.last().after = [](TWindowSettings &w, const TNumbering &) {
         addAccount(w, SystemOptions.CompanyIBANEN, SystemOptions.CompanyBANKEN, SystemOptions.CompanyBICEN, true);
     };
 
@@ -147,7 +147,7 @@ QList<SettingKey> buildKeys()
     // Digit counts the formatters and the digits menus offer.
     keys << integer(S::Settings, "price_digits", &AppFormatSettings.CurrencyDecimals, 2, 0, 6);
     keys.last().mask = 0xFF;
-    keys.last().after = [](TWindowSettings &) { SystemOptions.PriceDecimalsForPrint = AppFormatSettings.CurrencyDecimals; };
+    keys.last().after = [](TWindowSettings &, const TNumbering &) { SystemOptions.PriceDecimalsForPrint = AppFormatSettings.CurrencyDecimals; };
     keys << integer(S::Settings, "quantity_digits", &o.QuantityDecimals, 2, 0, 6);
     keys << integer(S::Settings, "row_total_digits", &o.CurrencyRowTotalDecimals, 2, 0, 6, P::Keep);
     keys << integer(S::Settings, "print_mode", &o.PrintMode, 0, 0, 3, P::Default);

@@ -17,6 +17,7 @@
 #include <variant>
 
 struct TWindowSettings;
+class TNumbering;
 
 enum class SettingSection { Company, Settings, FiscalDevice };
 QString settingSectionName(SettingSection section); // "company", "settings", "fiscal_device"
@@ -63,8 +64,8 @@ struct SettingKey {
     int counterSlot = -1;   // LastNumber
     bool readFromIni = true;
     std::optional<SettingSection> iniSection; // where the legacy file keeps it, when elsewhere
-    // Runs after the key was applied (by either reader).
-    std::function<void(TWindowSettings &)> after;
+    // Runs after the key was applied (by either reader), with the counters being read.
+    std::function<void(TWindowSettings &, const TNumbering &)> after;
 };
 
 // The program's keys, in the order the settings document is read and completed.

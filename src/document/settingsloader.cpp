@@ -56,13 +56,13 @@ QString keyPath(const SettingKey &k)
 
 // Entry := last issued number + 1, as decimal text; a number of more than 10 characters
 // is reported to the window.
-void setNextNumber(const SettingKey &k, const QString &lastIssued, TWindowSettings &window)
+void setNextNumber(const SettingKey &k, const QString &lastIssued, TWindowSettings &window, TNumbering &numbering)
 {
     qint64 value = 0;
     if (!ParseWholeNumber(lastIssued, value) || value == std::numeric_limits<qint64>::max())
         throw SettingsFailure(QStringLiteral("%1 is not a whole number").arg(k.key));
     const QString next = QString::number(value + 1);
-    Numbering.readCounter(k.counterSlot, next, lastIssued);
+    numbering.readCounter(k.counterSlot, next, lastIssued);
     if (next.size() > 10)
         window.warnings << LongNumberWarning;
 }
@@ -89,7 +89,8 @@ void assignInteger(const SettingKey &k, int value, TWindowSettings &window)
 // Puts one value, as the file holds it, into its option. `strict`: a value that is no
 // integer where one belongs fails the reading (the settings document); otherwise it
 // takes the default (the legacy file).
-void applySetting(const SettingKey &k, const QString &text, bool strict, TWindowSettings &window)
+void applySetting(const SettingKey &k, const QString &text, bool strict, TWindowSettings &window,
+                  TNumbering &numbering)
 {
     switch (k.type) {
     case SettingType::Text:
@@ -125,11 +126,11 @@ void applySetting(const SettingKey &k, const QString &text, bool strict, TWindow
         break;
     }
     case SettingType::LastNumber:
-        setNextNumber(k, text, window);
+        setNextNumber(k, text, window, numbering);
         break;
     }
     if (k.after)
-        k.after(window);
+        k.after(window, numbering);
 }
 
 // Text with blanks and control characters removed from both ends.
@@ -173,7 +174,8 @@ JsonValue *documentSection(JsonValue &root, SettingSection section)
     return found;
 }
 
-void readDocumentKeys(JsonValue &root, const QList<SettingKey> &keys, TWindowSettings &window)
+void readDocumentKeys(JsonValue &root, const QList<SettingKey> &keys, TWindowSettings &window,
+                      TNumbering &numbering)
 {
     for (SettingSection section : {SettingSection::Company, SettingSection::Settings, SettingSection::FiscalDevice}) {
         JsonValue *object = documentSection(root, section);
@@ -198,7 +200,7 @@ void readDocumentKeys(JsonValue &root, const QList<SettingKey> &keys, TWindowSet
                     break;
                 }
             }
-            applySetting(k, text, true, window);
+            applySetting(k, text, true, window, numbering);
         }
     }
     FiscalConnection.ServerAddress = serverAddress(FiscalConnection.FiscalServer, FiscalConnection.FiscalPort);
@@ -235,8 +237,8 @@ QString SettingsValueText(const JsonValue &value)
     return locale.toString(number, 'g', 15);
 }
 
-bool ReadSettingsDocument(const QString &fileName, TWindowSettings &window, QString *failure,
-                          const QList<SettingKey> &keys)
+bool ReadSettingsDocument(const QString &fileName, TWindowSettings &window, TNumbering &numbering,
+                          QString *failure, const QList<SettingKey> &keys)
 {
     SettingsStore.SettingsJSON.reset();
     try {
@@ -252,7 +254,7 @@ bool ReadSettingsDocument(const QString &fileName, TWindowSettings &window, QStr
         if (!parsed->isObject())
             throw SettingsFailure(QStringLiteral("the document is not a JSON object"));
         SettingsStore.SettingsJSON = std::make_unique<JsonValue>(std::move(*parsed));
-        readDocumentKeys(*SettingsStore.SettingsJSON, keys, window);
+        readDocumentKeys(*SettingsStore.SettingsJSON, keys, window, numbering);
         return true;
     } catch (const std::exception &e) {
         SettingsStore.SettingsJSON.reset();
@@ -265,7 +267,8 @@ bool ReadSettingsDocument(const QString &fileName, TWindowSettings &window, QStr
 namespace {
 // The value in effect of one key, as the file would store it; nullopt when it has none
 // to give (no target).
-std::optional<QString> valueInEffect(const SettingKey &k, const TWindowSettings &window)
+std::optional<QString> valueInEffect(const SettingKey &k, const TWindowSettings &window,
+                                     const TNumbering &numbering)
 {
     const auto flagText = [](bool on) { return on ? QStringLiteral("1") : QStringLiteral("0"); };
     switch (k.type) {
@@ -298,7 +301,7 @@ std::optional<QString> valueInEffect(const SettingKey &k, const TWindowSettings 
         // The slot offers the next number; the file holds the last one issued.
         qint64 next = 0;
         if (k.counterSlot < 0 || k.counterSlot >= DocKindCount
-            || !ParseWholeNumber(Numbering.LastNumbers[size_t(k.counterSlot)], next) || next < 1)
+            || !ParseWholeNumber(numbering.LastNumbers[size_t(k.counterSlot)], next) || next < 1)
             return std::nullopt;
         return QString::number(next - 1);
     }
@@ -307,13 +310,14 @@ std::optional<QString> valueInEffect(const SettingKey &k, const TWindowSettings 
 }
 } // namespace
 
-QList<TSettingValue> LegacySettingsInEffect(const TWindowSettings &window, const QList<SettingKey> &keys)
+QList<TSettingValue> LegacySettingsInEffect(const TWindowSettings &window, const TNumbering &numbering,
+                                            const QList<SettingKey> &keys)
 {
     QList<TSettingValue> values;
     for (const SettingKey &k : keys) {
         if (!k.readFromIni)
             continue;
-        const std::optional<QString> value = valueInEffect(k, window);
+        const std::optional<QString> value = valueInEffect(k, window, numbering);
         if (!value)
             continue;
         // What the reading takes for a missing key: the default (an integer's default is
@@ -330,8 +334,8 @@ QList<TSettingValue> LegacySettingsInEffect(const TWindowSettings &window, const
     return values;
 }
 
-bool ReadLegacyDocument(const QString &fileName, TWindowSettings &window, QString *failure,
-                        const QList<SettingKey> &keys)
+bool ReadLegacyDocument(const QString &fileName, TWindowSettings &window, TNumbering &numbering,
+                        QString *failure, const QList<SettingKey> &keys)
 {
     try {
         const IniFile ini(fileName);
@@ -343,7 +347,7 @@ bool ReadLegacyDocument(const QString &fileName, TWindowSettings &window, QStrin
             const QString section = settingSectionName(k.iniSection.value_or(k.section));
             // An integer that is missing takes its default like one that does not convert.
             const QString fallback = k.type == SettingType::Integer ? QString() : k.defaultValue;
-            applySetting(k, IniReadString(ini, section, k.key, fallback), false, window);
+            applySetting(k, IniReadString(ini, section, k.key, fallback), false, window, numbering);
         }
         FiscalConnection.ServerAddress = serverAddress(FiscalConnection.FiscalServer, FiscalConnection.FiscalPort);
         return true;

@@ -10,6 +10,7 @@
 // in effect (the window applies the collected part too).
 #include "foundation/records.h"
 #include "document/dockinds.h"
+#include "document/numbering.h"
 #include "document/settingskeys.h"
 
 #include <QHash>
@@ -25,25 +26,25 @@ struct TWindowSettings {
     QStringList warnings;              // messages for the user, shown by the window
 };
 
-// Reads a settings document into the options, SettingsStore.SettingsJSON and `window`. False when the
-// file cannot be read, is not JSON (empty included), is not an object, lacks a required
-// section or key, or holds a text where an integer belongs; *failure then names the
-// cause. SettingsStore.SettingsJSON holds the document after a success and nothing after a failure.
+// Reads a settings document into the options, SettingsStore.SettingsJSON, `window` and
+// the counters in `numbering`. False when the file cannot be read, is not JSON (empty
+// included), is not an object, lacks a required section or key, or holds a text where an
+// integer belongs; *failure then names the cause. SettingsStore.SettingsJSON holds the document after a success and nothing after a failure.
 // The keys read are those of `keys`, in their order.
-bool ReadSettingsDocument(const QString &fileName, TWindowSettings &window, QString *failure = nullptr,
-                          const QList<SettingKey> &keys = settingKeys());
+bool ReadSettingsDocument(const QString &fileName, TWindowSettings &window, TNumbering &numbering,
+                          QString *failure = nullptr, const QList<SettingKey> &keys = settingKeys());
 
-// Reads the legacy INI file. Missing keys and integers that do not convert take their
+// Reads the legacy INI file into the same places. Missing keys and integers that do not convert take their
 // defaults; a last number that is not an integer makes the reading fail (false).
-bool ReadLegacyDocument(const QString &fileName, TWindowSettings &window, QString *failure = nullptr,
-                        const QList<SettingKey> &keys = settingKeys());
+bool ReadLegacyDocument(const QString &fileName, TWindowSettings &window, TNumbering &numbering,
+                        QString *failure = nullptr, const QList<SettingKey> &keys = settingKeys());
 
 // The values in effect of the keys the legacy file holds, as that file stores them (in the
 // section it keeps them in), for every key whose value differs from what a reading of
 // the file without the key would give. Window-held values come from `window`: the
 // document kind, the number of copies, and the ticks of the flags that only a menu
-// item holds.
-QList<TSettingValue> LegacySettingsInEffect(const TWindowSettings &window,
+// item holds; the last numbers come from `numbering`.
+QList<TSettingValue> LegacySettingsInEffect(const TWindowSettings &window, const TNumbering &numbering,
                                             const QList<SettingKey> &keys = settingKeys());
 
 // The text of a settings value as the reading takes it: a string as it stands, a number

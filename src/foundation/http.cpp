@@ -314,6 +314,18 @@ bool IsInternetConnected()
 
 void setInternetProbe(std::function<bool()> probe) { g_internetProbe = std::move(probe); }
 
+QString HTTPGet(THttpClient &client, const QString &URL)
+{
+    try {
+        if (!IsInternetConnected())
+            return QString();
+        const THttpResponse r = client.get(EncodeURL(URL));
+        return r.ok() ? r.text() : QString();
+    } catch (...) {
+        return QString();
+    }
+}
+
 QString EndpointURL(const QString &name, const QString &defaultURL)
 {
     QMutexLocker lock(&g_endpointMutex);

@@ -89,9 +89,9 @@ bool IsInternetConnected();
 // nullptr puts the system probe back.
 void setInternetProbe(std::function<bool()> probe);
 
-// GET of the encoded URL through dmImages' client; the body as text, or the empty text
-// when offline, on any failure or on a status that is not a success. Never throws.
-QString HTTPGet(const QString &URL);
+// GET of the encoded URL through `client`; the body as text, or the empty text when
+// offline, on any failure or on a status that is not a success. Never throws.
+QString HTTPGet(THttpClient &client, const QString &URL);
 
 // Addresses of remote services. A caller asks for a named endpoint with its built-in
 // default; a setting or a test can point it elsewhere (e.g. at 127.0.0.1).

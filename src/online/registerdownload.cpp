@@ -19,8 +19,6 @@
 
 #include <exception>
 
-TUpdateFromNAP *UpdateFromNAP = nullptr;
-
 namespace {
 
 const QString RegisterFileName = QStringLiteral("brisol.dat");
@@ -228,17 +226,12 @@ void TUpdateFromNAP::UpdateThreadTerminate()
     emit finished(result);
 }
 
-void StartNAPCompaniesUpdate(const QString &DataFolder)
+std::unique_ptr<TUpdateFromNAP> StartNAPCompaniesUpdate(const QString &DataFolder)
 {
-    if (UpdateFromNAP || !IsInternetConnected())
-        return;
-    UpdateFromNAP = new TUpdateFromNAP;
-    UpdateFromNAP->FDataPath = DataFolder;
-    UpdateFromNAP->StartUpdate();
-}
-
-void FreeNAPCompaniesUpdate()
-{
-    delete UpdateFromNAP;
-    UpdateFromNAP = nullptr;
+    if (!IsInternetConnected())
+        return nullptr;
+    auto update = std::make_unique<TUpdateFromNAP>();
+    update->FDataPath = DataFolder;
+    update->StartUpdate();
+    return update;
 }

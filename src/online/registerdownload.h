@@ -13,6 +13,7 @@
 #include <QString>
 #include <QThread>
 #include <functional>
+#include <memory>
 
 // Time limit of the download of the whole archive.
 inline constexpr int DownloadTimeoutMs = 5 * 60 * 1000;
@@ -89,12 +90,7 @@ private:
     void UpdateThreadTerminate();
 };
 
-// The one background download of this run, or nullptr.
-extern TUpdateFromNAP *UpdateFromNAP;
-
-// Starts the background download into DataFolder (called by the main window's start-up
-// when "brisol.dat" is missing). Does nothing while the computer is offline or when a
-// download was already started in this run.
-void StartNAPCompaniesUpdate(const QString &DataFolder);
-// The program's end: stops and frees the background download.
-void FreeNAPCompaniesUpdate();
+// Starts the background download into DataFolder (the main window's start-up asks for
+// it when "brisol.dat" is missing). The caller owns the download; freeing it stops it.
+// nullptr while the computer is offline.
+std::unique_ptr<TUpdateFromNAP> StartNAPCompaniesUpdate(const QString &DataFolder);

@@ -8,8 +8,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-TfrmCalculatorEURO *frmCalculatorEURO = nullptr;
-
 namespace {
 
 template <class T>
@@ -136,27 +134,21 @@ bool TfrmCalculatorEURO::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
-void ToggleCalculator(const QString &totalCaption)
+void ToggleCalculator(std::unique_ptr<TfrmCalculatorEURO> &calculator, const QString &totalCaption)
 {
-    if (!frmCalculatorEURO)
-        frmCalculatorEURO = new TfrmCalculatorEURO();
-    if (frmCalculatorEURO->isVisible()) {
-        FreeCalculator();
+    if (!calculator)
+        calculator = std::make_unique<TfrmCalculatorEURO>();
+    if (calculator->isVisible()) {
+        calculator.reset();
         return;
     }
-    frmCalculatorEURO->edtDocumentTotal->setText(totalCaption);
-    frmCalculatorEURO->RefreshTotal();
-    frmCalculatorEURO->show();
+    calculator->edtDocumentTotal->setText(totalCaption);
+    calculator->RefreshTotal();
+    calculator->show();
 }
 
-void RefreshCalculator(const QString &totalCaption)
+void RefreshCalculator(TfrmCalculatorEURO *calculator, const QString &totalCaption)
 {
-    if (frmCalculatorEURO && frmCalculatorEURO->isVisible())
-        frmCalculatorEURO->setDocumentTotal(totalCaption);
-}
-
-void FreeCalculator()
-{
-    delete frmCalculatorEURO;
-    frmCalculatorEURO = nullptr;
+    if (calculator && calculator->isVisible())
+        calculator->setDocumentTotal(totalCaption);
 }

@@ -3,6 +3,7 @@
 // customer pays in leva or euro, and the change. Modeless and on top; the main window
 // opens and closes it with its € button and pushes every new total into it.
 #include <QWidget>
+#include <memory>
 
 class QComboBox;
 class QLabel;
@@ -37,12 +38,8 @@ private:
     void btnClearClick();
 };
 
-// The one calculator; null until the € button first opens it.
-extern TfrmCalculatorEURO *frmCalculatorEURO;
-
-// The € button: opens the calculator with `totalCaption`, or destroys it when it shows.
-void ToggleCalculator(const QString &totalCaption);
+// The € button: opens the calculator with `totalCaption` (creating it when there is none),
+// or destroys it when it shows.
+void ToggleCalculator(std::unique_ptr<TfrmCalculatorEURO> &calculator, const QString &totalCaption);
 // Pushes a new total into the calculator while it shows.
-void RefreshCalculator(const QString &totalCaption);
-// Destroys the calculator (the main window's end).
-void FreeCalculator();
+void RefreshCalculator(TfrmCalculatorEURO *calculator, const QString &totalCaption);

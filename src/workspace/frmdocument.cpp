@@ -32,8 +32,6 @@
 #include <exception>
 
 
-TfrmDocument *frmDocument = nullptr;
-
 std::function<void(const QString &)> StartCompanyRegisterDownload;
 
 void EnsureCompanyRegister()
@@ -133,7 +131,6 @@ TfrmDocument::TfrmDocument(QWidget *parent)
     : QMainWindow(parent), ui(std::make_unique<TfrmDocumentControls>())
 {
     setObjectName(QStringLiteral("frmDocument"));
-    frmDocument = this;
     // The layout's places were drawn for Tahoma; where it is missing a font of the same
     // narrow build keeps the captions clear of the controls beside them.
     QFont f = font();
@@ -168,6 +165,15 @@ THttpClient &TfrmDocument::httpClient()
     return *m_ownHttpClient;
 }
 
+THttpClient &TfrmDocument::ratesHttpClient()
+{
+    if (m_ratesHttpClient)
+        return *m_ratesHttpClient;
+    if (!m_ownRatesHttpClient)
+        m_ownRatesHttpClient = std::make_unique<THttpClient>(QString::fromLatin1(ImagesUserAgent));
+    return *m_ownRatesHttpClient;
+}
+
 TfrmDocument::~TfrmDocument()
 {
     // The children go in QWidget's destructor, after this body, when this object is no
@@ -186,7 +192,7 @@ TfrmDocument::~TfrmDocument()
     }
     // FormDestroy: what the window owns goes with it; the shared lists it created are
     // emptied so nothing refers to this window's data after it is gone.
-    FreeCalculator();
+    frmCalculatorEURO.reset();
     FOutPutList.clear();
     FMeasures.clear();
     SettingsStore.SettingsJSON.reset();
@@ -195,8 +201,6 @@ TfrmDocument::~TfrmDocument()
     FAllArticles.clear();
     FRows.clear(); // the row frames are children of the rows box and go with the window
     ClientList.Clients.clear();
-    if (frmDocument == this)
-        frmDocument = nullptr;
 }
 
 template <class T>
@@ -814,7 +818,7 @@ void TfrmDocument::FormCreate()
     // 2.
     runStep("lists", [&] {
         SettingsStore.SettingsAreJSON = false;
-        // One window per process: its counters start at "1" like the process does.
+        // The window's counters start at "1" until the settings are read.
         Numbering.reset();
         ClientList.Clients.clear();
         FMeasures.clear();

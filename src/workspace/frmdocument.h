@@ -11,6 +11,7 @@
 #include "foundation/records.h"
 #include "document/dockinds.h"
 #include "document/document.h"
+#include "document/numbering.h"
 
 #include <QList>
 #include <QMainWindow>
@@ -22,6 +23,7 @@
 #include <vector>
 
 class TfrmArticleRowBrisol;
+class TfrmCalculatorEURO;
 class QActionGroup;
 class QAction;
 class QLabel;
@@ -42,6 +44,15 @@ public:
     // The program's HTTP client for the register download and the company-information
     // submission (not owned); without one the window makes a client of its own.
     void setHttpClient(THttpClient *client) { m_httpClient = client; }
+    // The program's client for the currency-rate requests (not owned); without one the
+    // window makes a client of its own.
+    void setRatesHttpClient(THttpClient *client) { m_ratesHttpClient = client; }
+    // When set, replaces the new-document command that an unknown typed number starts
+    // (the window cleared for a new document keeping that number); tests watch it here.
+    std::function<void()> StartNewDocumentKeepingNumber;
+    // The document counters this window offers numbers from and commits issued ones to,
+    // read with its settings.
+    TNumbering &numbering() { return Numbering; }
 
     // --- the open document as a value (frmdocument_document.cpp) ---
     // Everything a user typed or chose, read from the controls.
@@ -137,6 +148,7 @@ private:
                                const char *what);
 
     // --- window state (frmdocument.cpp) ---
+    TNumbering Numbering;
     int FOldCurrencyIndex = 0;
     TBrisolType FDocType = btInvoice;
     QList<TfrmArticleRowBrisol *> FRows; // the row frames in display order (not owned)
@@ -429,20 +441,20 @@ private:
     QMenu *submenu(QMenu *parent, const char *name, const QString &caption);
 
     THttpClient &httpClient();
+    THttpClient &ratesHttpClient();
 
     THttpClient *m_httpClient = nullptr;
     std::unique_ptr<THttpClient> m_ownHttpClient;
+    THttpClient *m_ratesHttpClient = nullptr;
+    std::unique_ptr<THttpClient> m_ownRatesHttpClient;
+    // The change calculator of the € button: none until the button first opens it, and
+    // none again after the button closes it.
+    std::unique_ptr<TfrmCalculatorEURO> frmCalculatorEURO;
     QWidget *m_central = nullptr;
     std::vector<Anchored> m_anchored;
     std::array<QLabel *, 3> m_statusPanels{};
     bool m_shownOnce = false;
 };
-
-extern TfrmDocument *frmDocument;
-
-// When set, replaces the new-document command that an unknown typed number starts (the
-// window cleared for a new document keeping that number); tests watch it through this.
-extern std::function<void(TfrmDocument *)> StartNewDocumentKeepingNumber;
 
 // Starts the company-register download when "brisol.dat" is missing from the data
 // folder. The download itself is installed by the online services; until then, and in

@@ -36,8 +36,6 @@ private:
 };
 
 
-std::function<void(TfrmDocument *)> StartNewDocumentKeepingNumber;
-
 void TfrmDocument::ConnectArchive()
 {
     ui->edtDocNumber->installEventFilter(new NumberFieldEvents(this));
@@ -80,7 +78,7 @@ void TfrmDocument::edtDocNumberExit()
         if (!ui->btnNewDocument->isEnabled())
             return;
         if (StartNewDocumentKeepingNumber)
-            StartNewDocumentKeepingNumber(this);
+            StartNewDocumentKeepingNumber();
         else
             btnNewDocumentClick(nullptr);
         return;

@@ -310,7 +310,7 @@ void TfrmDocument::imgFixingClick()
     QString reply;
     {
         const THourglass hourglass;
-        reply = HTTPGet(CurrencyRatesRequestURL());
+        reply = HTTPGet(ratesHttpClient(), CurrencyRatesRequestURL());
     }
     if (reply.isEmpty()) {
         ShowSysMessage(QStringLiteral("В момента няма връзка със сървъра. Моля, опитайте по-късно."));

@@ -282,7 +282,7 @@ void TfrmDocument::btnNewDocumentClick(QObject *Sender)
     ui->lblSumValue->setText(AppFormatSettings.TotalFormat);
     ui->lblDDSValue->setText(AppFormatSettings.TotalFormat);
     ui->lblAllValue->setText(AppFormatSettings.TotalFormat);
-    RefreshCalculator(ui->lblAllValue->text());
+    RefreshCalculator(frmCalculatorEURO.get(), ui->lblAllValue->text());
 
     if (Sender && slot < DocKindCount)
         ui->edtDocNumber->setText(Numbering.offerForNewDocument(slot, ui->edtDocNumber->text(), counterWasOn));

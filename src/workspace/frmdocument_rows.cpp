@@ -110,7 +110,7 @@ void TfrmDocument::ConnectRowsAndTotals()
     connect(ui->cbPrintCurrency, &QComboBox::currentIndexChanged, this, [this] { cbPrintCurrencyChange(); });
     connect(ui->miCorrectPriceUp, &QAction::triggered, this, &TfrmDocument::miCorrectPriceUpClick);
     connect(ui->miCorrectPriceDown, &QAction::triggered, this, &TfrmDocument::miCorrectPriceDownClick);
-    connect(ui->spSkinButton1, &QPushButton::clicked, this, [this] { ToggleCalculator(ui->lblAllValue->text()); });
+    connect(ui->spSkinButton1, &QPushButton::clicked, this, [this] { ToggleCalculator(frmCalculatorEURO, ui->lblAllValue->text()); });
     ui->cbPrintCurrency->installEventFilter(events);
     ui->edtFixing->installEventFilter(events);
 }

@@ -68,14 +68,14 @@ bool TfrmDocument::readIntoWindow(TfrmDocument &window, DocumentReader reader, c
 bool TfrmDocument::ReadSettingsJson(const QString &FileName)
 {
     return readIntoWindow(
-        *this, [](const QString &f, TWindowSettings &w, QString *e) { return ReadSettingsDocument(f, w, e); },
+        *this, [this](const QString &f, TWindowSettings &w, QString *e) { return ReadSettingsDocument(f, w, Numbering, e); },
         FileName, "settings file");
 }
 
 bool TfrmDocument::ReadLegacyConfig()
 {
     return readIntoWindow(
-        *this, [](const QString &f, TWindowSettings &w, QString *e) { return ReadLegacyDocument(f, w, e); },
+        *this, [this](const QString &f, TWindowSettings &w, QString *e) { return ReadLegacyDocument(f, w, Numbering, e); },
         DataFiles.ConfigFileName, "legacy configuration");
 }
 
@@ -107,7 +107,7 @@ void TfrmDocument::LoadConfiguration()
         // The first setting written creates the legacy file, which the next start reads:
         // the options in effect now go into it with that setting, so the next start
         // shows them again instead of the file's defaults.
-        SettingsStore.LegacyConfigStartValues = LegacySettingsInEffect(windowSettingsInEffect(*this));
+        SettingsStore.LegacyConfigStartValues = LegacySettingsInEffect(windowSettingsInEffect(*this), Numbering);
         return;
     }
     if (!ok) {

@@ -77,7 +77,7 @@ void TfrmDocument::ShowTotals()
     ui->lblSumValue->setText(t.net);
     ui->lblDDSValue->setText(t.vat);
     ui->lblAllValue->setText(t.total);
-    RefreshCalculator(t.total);
+    RefreshCalculator(frmCalculatorEURO.get(), t.total);
 }
 
 void TfrmDocument::CorrectVatByOneCent(int direction)

@@ -219,6 +219,7 @@ void TestDataFolder::pipeInPlaceOfADataFileIsNotRead()
     QCOMPARE(::mkfifo(QFile::encodeName(m_folder->filePath(name)).constData(), 0600), 0);
 
     TWindowSettings window;
+    TNumbering numbering;
     QString failure;
     if (name == QLatin1String("2024-03.txt") || name == QLatin1String("doc_numbers.txt")) {
         const ArchiveLookup lookup = FindArchivedDocument(btInvoice, QStringLiteral("42"), DataFiles.DataFolder);
@@ -232,9 +233,9 @@ void TestDataFolder::pipeInPlaceOfADataFileIsNotRead()
         QVERIFY(!SaveClient(QStringLiteral("121212121"), QString(), QStringLiteral("Фирма"), QString(), QString(),
                             QString()));
     } else if (name == QLatin1String("settings.json")) {
-        QVERIFY(!ReadSettingsDocument(DataFiles.SettingsFileName, window, &failure));
+        QVERIFY(!ReadSettingsDocument(DataFiles.SettingsFileName, window, numbering, &failure));
     } else if (name == QLatin1String("zentavor.cnf")) {
-        QVERIFY(!ReadLegacyDocument(DataFiles.ConfigFileName, window, &failure));
+        QVERIFY(!ReadLegacyDocument(DataFiles.ConfigFileName, window, numbering, &failure));
     } else if (name == QLatin1String("catalog.cnf")) {
         Catalogue catalogue;
         QVERIFY(!catalogue.load(m_folder->filePath(name), QByteArray("key")));

@@ -32,25 +32,23 @@ void TestApplication::startupAndShutdownCreateAndFreeEachGlobalOnce()
             QVERIFY(AppLog->TimeStamp);
             QVERIFY(!AppLog->DeleteOnChangeName);
             QVERIFY(AppLog->FileName().isEmpty());
-            QVERIFY(!dmMain && !dmImages);
+            QVERIFY(!program.dmMain() && !program.dmImages());
             QVERIFY(DocReport);
 
             program.createWindows();
-            QVERIFY(dmMain && dmImages);
+            QVERIFY(program.dmMain() && program.dmImages());
             QCOMPARE(QGuiApplication::applicationDisplayName(), QStringLiteral("Зентавор"));
             QWidget *main = program.mainWindow();
             QVERIFY(main);
             main->show();
             QVERIFY(QTest::qWaitForWindowExposed(main));
             QVERIFY(main->windowTitle().contains(QStringLiteral("Зентавор")));
-            QVERIFY(!dmImages->image(0).isNull());
-            QVERIFY(dmImages->image(44).availableSizes().size() == 1);
-            QVERIFY(dmImages->image(45).isNull());
+            QVERIFY(!program.dmImages()->image(0).isNull());
+            QVERIFY(program.dmImages()->image(44).availableSizes().size() == 1);
+            QVERIFY(program.dmImages()->image(45).isNull());
             main->close();
         }
         QVERIFY(!AppLog);
-        QVERIFY(!dmMain);
-        QVERIFY(!dmImages);
         QVERIFY(!DocReport);
         QVERIFY(VATRates.isEmpty());
     }
@@ -61,12 +59,13 @@ void TestApplication::startsAndClosesWithTheDocumentWindow()
     TempDataFolder folder;
     RecordingMessageSink sink;
     setInternetProbe([] { return false; });
+    QPointer<TfrmDocument> window;
     {
         TProgram program;
         program.createWindows();
         auto *main = qobject_cast<TfrmDocument *>(program.mainWindow());
         QVERIFY(main);
-        QCOMPARE(frmDocument, main);
+        window = main;
         QCOMPARE(main->objectName(), QStringLiteral("frmDocument"));
         QVERIFY(main->windowTitle().contains(QStringLiteral("Зентавор")));
         main->show();
@@ -74,8 +73,8 @@ void TestApplication::startsAndClosesWithTheDocumentWindow()
         QTimer::singleShot(0, main, &QWidget::close);
         QTRY_VERIFY(!main->isVisible());
     }
-    QVERIFY(!frmDocument);
-    QVERIFY(!dmMain && !dmImages && !AppLog);
+    QVERIFY(!window);
+    QVERIFY(!AppLog);
     setInternetProbe(nullptr);
 }
 

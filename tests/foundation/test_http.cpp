@@ -98,7 +98,7 @@ void TestHttp::httpGet()
     FakeHttpResponse r = FakeHttpResponse::text(body, status);
     r.contentType = contentType;
     server.on("GET", QStringLiteral("/rates"), r);
-    QCOMPARE(HTTPGet(server.url(QStringLiteral("/rates"))), expected);
+    QCOMPARE(HTTPGet(images.IdHTTPSSL, server.url(QStringLiteral("/rates"))), expected);
     QCOMPARE(server.requestCount(), 1);
 }
 
@@ -108,7 +108,7 @@ void TestHttp::httpGetOfflineTriesNothing()
     FakeHttpServer server;
     setInternetProbe([] { return false; });
     QVERIFY(!IsInternetConnected());
-    QCOMPARE(HTTPGet(server.url(QStringLiteral("/rates"))), QString());
+    QCOMPARE(HTTPGet(images.IdHTTPSSL, server.url(QStringLiteral("/rates"))), QString());
     QCOMPARE(server.requestCount(), 0);
 }
 
@@ -123,9 +123,9 @@ void TestHttp::httpGetWithoutServer()
     }
     QElapsedTimer t;
     t.start();
-    QCOMPARE(HTTPGet(QStringLiteral("http://127.0.0.1:%1/rates").arg(freePort)), QString());
+    QCOMPARE(HTTPGet(images.IdHTTPSSL, QStringLiteral("http://127.0.0.1:%1/rates").arg(freePort)), QString());
     QVERIFY(t.elapsed() < 5000);
-    QCOMPARE(HTTPGet(QStringLiteral("not a url at all")), QString());
+    QCOMPARE(HTTPGet(images.IdHTTPSSL, QStringLiteral("not a url at all")), QString());
 }
 
 void TestHttp::httpGetSendsEncodedURLAndModuleHeaders()
@@ -133,7 +133,7 @@ void TestHttp::httpGetSendsEncodedURLAndModuleHeaders()
     TdmImages images;
     FakeHttpServer server;
     server.setDefault(FakeHttpResponse::text("ok"));
-    QCOMPARE(HTTPGet(server.url(QStringLiteral("/курс дата?ден=1 2"))), QStringLiteral("ok"));
+    QCOMPARE(HTTPGet(images.IdHTTPSSL, server.url(QStringLiteral("/курс дата?ден=1 2"))), QStringLiteral("ok"));
     const FakeHttpRequest req = server.lastRequest();
     QCOMPARE(req.method, QByteArray("GET"));
     QCOMPARE(req.rawPath, QByteArray("/%D0%BA%D1%83%D1%80%D1%81%20%D0%B4%D0%B0%D1%82%D0%B0"));
@@ -318,7 +318,7 @@ void TestHttp::untrustedCertificateIsRefused()
     QCOMPARE(handshakes, 0);
 
     TdmImages images;
-    QCOMPARE(HTTPGet(url), QString());
+    QCOMPARE(HTTPGet(images.IdHTTPSSL, url), QString());
 }
 
 void TestHttp::endpointsCanBeOverridden()

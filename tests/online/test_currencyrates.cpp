@@ -28,6 +28,7 @@ public:
         setInternetProbe([] { return true; });
         QVERIFY(folder.copyFixture(QStringLiteral("settings/minimal.json"), QStringLiteral("settings.json")));
         window = std::make_unique<TfrmDocument>();
+        window->setRatesHttpClient(&images.IdHTTPSSL);
         // After the settings were read: they point the services at their defaults.
         setEndpointURL(QLatin1String(CurrencyRatesEndpointName), server.url(Path));
         window->show();

@@ -46,7 +46,8 @@ private slots:
                     " \"currency_rates_url\": \"http://127.0.0.1:9/rates\", \"update_public_key\": \" k3 \",");
         QVERIFY(folder.write(QStringLiteral("with.json"), doc));
         TWindowSettings window;
-        QVERIFY(ReadSettingsDocument(folder.filePath(QStringLiteral("with.json")), window));
+        TNumbering numbering;
+        QVERIFY(ReadSettingsDocument(folder.filePath(QStringLiteral("with.json")), window, numbering));
         QCOMPARE(vies(), QString("http://127.0.0.1:9/vies"));
         QCOMPARE(CurrencyRatesURL(), QString("http://127.0.0.1:9/rates"));
         QCOMPARE(CurrencyRatesKey(), QString("k1"));
@@ -55,7 +56,7 @@ private slots:
         QCOMPARE(UpdatePublicKey(), QString("k3"));
 
         QVERIFY(folder.write(QStringLiteral("without.json"), minimalSettings()));
-        QVERIFY(ReadSettingsDocument(folder.filePath(QStringLiteral("without.json")), window));
+        QVERIFY(ReadSettingsDocument(folder.filePath(QStringLiteral("without.json")), window, numbering));
         QCOMPARE(vies(), checkVatService::DefaultEndpoint());
         QCOMPARE(CompanyInformationAuthCode(), QString("8107kqWB#-TR"));
         QCOMPARE(UpdatePublicKey(), QString());
@@ -71,7 +72,8 @@ private slots:
         QVERIFY(folder.write(QStringLiteral("zentavor.cnf"),
                              "[settings]\r\nvies_url=http://127.0.0.1:9/v\r\ncurrency_rates_key=k2\r\n"));
         TWindowSettings window;
-        QVERIFY(ReadLegacyDocument(folder.filePath(QStringLiteral("zentavor.cnf")), window));
+        TNumbering numbering;
+        QVERIFY(ReadLegacyDocument(folder.filePath(QStringLiteral("zentavor.cnf")), window, numbering));
         QCOMPARE(vies(), QString("http://127.0.0.1:9/v"));
         QCOMPARE(CurrencyRatesKey(), QString("k2"));
     }

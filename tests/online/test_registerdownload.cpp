@@ -322,25 +322,27 @@ private slots:
         server.on("GET", RegisterPath, FakeHttpResponse::withStatus(200, zipOf({{"brisol.dat", NewRegister}})));
         if (present)
             folder.write("brisol.dat", OldRegister);
+        QPointer<TUpdateFromNAP> update;
         {
             TProgram program;
             program.createWindows();
+            update = program.UpdateFromNAP();
             if (present) {
-                QVERIFY(!UpdateFromNAP);
+                QVERIFY(!update);
                 QTest::qWait(300);
             } else {
-                QVERIFY(UpdateFromNAP);
-                QSignalSpy ended(UpdateFromNAP, &TUpdateFromNAP::finished);
+                QVERIFY(update);
+                QSignalSpy ended(update.data(), &TUpdateFromNAP::finished);
                 QVERIFY(ended.wait(10000));
                 QCOMPARE(ended.at(0).at(0).value<TRegisterInstall>(), TRegisterInstall::Installed);
-                QVERIFY(!UpdateFromNAP->FUpdateThread);
+                QVERIFY(!update->FUpdateThread);
                 // A second window in the same run starts nothing more.
                 QFile::remove(folder.filePath("brisol.dat"));
                 EnsureCompanyRegister();
                 QTest::qWait(200);
             }
         }
-        QVERIFY(!UpdateFromNAP);
+        QVERIFY(!update);
         if (present) {
             QCOMPARE(server.requestCount(), 0);
             QCOMPARE(folder.read("brisol.dat"), OldRegister);
@@ -366,14 +368,16 @@ private slots:
         slow.delayMs = 30000;
         server.on("GET", RegisterPath, slow);
         QElapsedTimer clock;
+        QPointer<TUpdateFromNAP> update;
         {
             TProgram program;
             program.createWindows();
             QVERIFY(server.waitForRequests(1));
+            update = program.UpdateFromNAP();
             clock.start();
         }
         QVERIFY2(clock.elapsed() < 15000, qPrintable(QString::number(clock.elapsed())));
-        QVERIFY(!UpdateFromNAP);
+        QVERIFY(!update);
         QTest::qWait(200);
         QVERIFY(!QFile::exists(folder.filePath("brisol.dat")));
         QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
@@ -389,7 +393,7 @@ private slots:
         {
             TProgram program;
             program.createWindows();
-            QVERIFY(!UpdateFromNAP);
+            QVERIFY(!program.UpdateFromNAP());
         }
         QCOMPARE(server.requestCount(), 0);
     }

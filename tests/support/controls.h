@@ -7,6 +7,7 @@
 #include "workspace/frmarticlerow.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
@@ -37,6 +38,17 @@ template <class T>
 T *control(const QObject *root, const char *name)
 {
     return control<T>(root, QString::fromLatin1(name));
+}
+
+// The shown or hidden top-level window of that name (a window of its own, such as a
+// modeless tool window); nullptr when there is none.
+template <class T>
+T *topLevel(const char *name)
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String(name))
+            return qobject_cast<T *>(w);
+    return nullptr;
 }
 
 // The row frames of a main window in their order on the screen.

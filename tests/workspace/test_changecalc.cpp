@@ -107,7 +107,6 @@ struct WindowFixture {
     RecordingMessageSink sink;
     TfrmDocument window;
     WindowFixture() { window.show(); }
-    ~WindowFixture() { FreeCalculator(); }
     void typePrice(const QString &price)
     {
         QLineEdit *edit = rowFrames(&window).at(0)->edtPrice;
@@ -116,6 +115,12 @@ struct WindowFixture {
     }
 };
 
+// The calculator the € button opened, found by its name among the top-level windows.
+TfrmCalculatorEURO *calculator()
+{
+    return topLevel<TfrmCalculatorEURO>("frmCalculatorEURO");
+}
+
 } // namespace
 
 void TestChangeCalc::euroButtonOpensAndClosesTheCalculator()
@@ -123,27 +128,27 @@ void TestChangeCalc::euroButtonOpensAndClosesTheCalculator()
     WindowFixture f;
     auto *button = f.window.findChild<QPushButton *>(QStringLiteral("spSkinButton1"));
     QVERIFY(button);
-    QVERIFY(!frmCalculatorEURO);
+    QVERIFY(!calculator());
     QTest::mouseClick(button, Qt::LeftButton);
-    QVERIFY(frmCalculatorEURO);
-    QVERIFY(frmCalculatorEURO->isVisible());
-    QCOMPARE(frmCalculatorEURO->windowTitle(), QStringLiteral("РЕСТО КАЛКУЛАТОР"));
-    QCOMPARE(frmCalculatorEURO->cbCustomerPaymentCurrency->currentText(), QStringLiteral("EUR"));
+    QVERIFY(calculator());
+    QVERIFY(calculator()->isVisible());
+    QCOMPARE(calculator()->windowTitle(), QStringLiteral("РЕСТО КАЛКУЛАТОР"));
+    QCOMPARE(calculator()->cbCustomerPaymentCurrency->currentText(), QStringLiteral("EUR"));
 
     // Close hides and keeps what was typed; the button then shows it again.
-    QTest::keyClicks(frmCalculatorEURO->edtPaidSum, QStringLiteral("7"));
-    QTest::mouseClick(frmCalculatorEURO->btnClose, Qt::LeftButton);
-    QVERIFY(frmCalculatorEURO && !frmCalculatorEURO->isVisible());
+    QTest::keyClicks(calculator()->edtPaidSum, QStringLiteral("7"));
+    QTest::mouseClick(calculator()->btnClose, Qt::LeftButton);
+    QVERIFY(calculator() && !calculator()->isVisible());
     QTest::mouseClick(button, Qt::LeftButton);
-    QVERIFY(frmCalculatorEURO->isVisible());
-    QCOMPARE(frmCalculatorEURO->edtPaidSum->text(), QStringLiteral("7"));
+    QVERIFY(calculator()->isVisible());
+    QCOMPARE(calculator()->edtPaidSum->text(), QStringLiteral("7"));
 
     // The button on a shown calculator destroys it; the next one is fresh.
     QTest::mouseClick(button, Qt::LeftButton);
-    QVERIFY(!frmCalculatorEURO);
+    QVERIFY(!calculator());
     QTest::mouseClick(button, Qt::LeftButton);
-    QVERIFY(frmCalculatorEURO);
-    QCOMPARE(frmCalculatorEURO->edtPaidSum->text(), QString());
+    QVERIFY(calculator());
+    QCOMPARE(calculator()->edtPaidSum->text(), QString());
 }
 
 void TestChangeCalc::newTotalsReachTheOpenCalculator()
@@ -151,12 +156,12 @@ void TestChangeCalc::newTotalsReachTheOpenCalculator()
     WindowFixture f;
     control<QAction>(&f.window, "miPricesWithVAT")->setChecked(false);
     QTest::mouseClick(control<QPushButton>(&f.window, "spSkinButton1"), Qt::LeftButton);
-    QVERIFY(frmCalculatorEURO);
-    QTest::keyClicks(frmCalculatorEURO->edtPaidSum, QStringLiteral("20"));
+    QVERIFY(calculator());
+    QTest::keyClicks(calculator()->edtPaidSum, QStringLiteral("20"));
     f.typePrice(QStringLiteral("10"));
     QCOMPARE(control<QLabel>(&f.window, "lblAllValue")->text(), QStringLiteral("12,00"));
-    QCOMPARE(frmCalculatorEURO->edtDocumentTotal->text(), QStringLiteral("12,00"));
-    QCOMPARE(frmCalculatorEURO->lblRestoEUR->text(), QStringLiteral("РЕСТО: 8,00 EUR"));
+    QCOMPARE(calculator()->edtDocumentTotal->text(), QStringLiteral("12,00"));
+    QCOMPARE(calculator()->lblRestoEUR->text(), QStringLiteral("РЕСТО: 8,00 EUR"));
 }
 
 void TestChangeCalc::typedPaidSumShowsTheChange()
@@ -166,14 +171,14 @@ void TestChangeCalc::typedPaidSumShowsTheChange()
     control<QComboBox>(&f.window, "cbDDSPercent")->setCurrentIndex(3); // 0 %
     f.typePrice(QStringLiteral("10"));
     QTest::mouseClick(control<QPushButton>(&f.window, "spSkinButton1"), Qt::LeftButton);
-    QVERIFY(frmCalculatorEURO);
-    frmCalculatorEURO->cbCustomerPaymentCurrency->setCurrentIndex(0);
-    QTest::keyClicks(frmCalculatorEURO->edtPaidSum, QStringLiteral("20.5.0"));
-    QCOMPARE(frmCalculatorEURO->edtPaidSum->text(), QStringLiteral("20,50"));
-    QCOMPARE(frmCalculatorEURO->lblRestoEUR->text(), QStringLiteral("РЕСТО: 0,48 EUR (0,94 лв.)"));
-    QTest::mouseClick(frmCalculatorEURO->btnClear, Qt::LeftButton);
-    QCOMPARE(frmCalculatorEURO->edtPaidSum->text(), QString());
-    QCOMPARE(frmCalculatorEURO->lblRestoEUR->text(), QStringLiteral("ОЩЕ: 19,56 лв."));
+    QVERIFY(calculator());
+    calculator()->cbCustomerPaymentCurrency->setCurrentIndex(0);
+    QTest::keyClicks(calculator()->edtPaidSum, QStringLiteral("20.5.0"));
+    QCOMPARE(calculator()->edtPaidSum->text(), QStringLiteral("20,50"));
+    QCOMPARE(calculator()->lblRestoEUR->text(), QStringLiteral("РЕСТО: 0,48 EUR (0,94 лв.)"));
+    QTest::mouseClick(calculator()->btnClear, Qt::LeftButton);
+    QCOMPARE(calculator()->edtPaidSum->text(), QString());
+    QCOMPARE(calculator()->lblRestoEUR->text(), QStringLiteral("ОЩЕ: 19,56 лв."));
 }
 
 QTEST_MAIN(TestChangeCalc)

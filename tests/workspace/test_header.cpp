@@ -3,7 +3,6 @@
 // the digit-only number fields.
 #include "workspace/frmdocument.h"
 
-#include "document/numbering.h"
 #include "foundation/options.h"
 #include "support/recordingsink.h"
 #include "support/tempdatafolder.h"
@@ -49,7 +48,6 @@ class TestHeader : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase() { pinBulgarianLocale(); }
-    void init() { Numbering.reset(); }
 
     void kindShowsItsFields_data();
     void kindShowsItsFields();
@@ -172,8 +170,8 @@ void TestHeader::kindChangeOffersItsNumber()
     TempDataFolder folder;
     RecordingMessageSink sink;
     TfrmDocument w;
-    Numbering.LastNumbers[0] = "41";
-    Numbering.LastNumbers[6] = "7";
+    w.numbering().LastNumbers[0] = "41";
+    w.numbering().LastNumbers[6] = "7";
     control<QPushButton>(&w, "btnNewDocument")->setEnabled(true);
 
     choose(control<QComboBox>(&w, "cbDocKind"), btDebit); // the invoice kinds share one series

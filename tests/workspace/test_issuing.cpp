@@ -2,7 +2,6 @@
 #include "workspace/frmarticlerow.h"
 #include "workspace/frmdocument.h"
 
-#include "document/numbering.h"
 #include "foundation/options.h"
 #include "printing/docprint.h"
 #include "printing/printcommands.h"
@@ -106,7 +105,6 @@ private:
 
 void TestIssuing::init()
 {
-    Numbering.reset();
     m_folder.emplace();
     QVERIFY(m_folder->copyFixture(QStringLiteral("settings/minimal.json"), QStringLiteral("settings.json")));
     m_sink = std::make_unique<RecordingMessageSink>();
@@ -524,7 +522,6 @@ void TestIssuing::noSupplierNoDocument()
     if (!settingsFile) {
         m_window.reset();
         QVERIFY(QFile::remove(m_folder->filePath(QStringLiteral("settings.json"))));
-        Numbering.reset();
         m_window = std::make_unique<TfrmDocument>();
         QCOMPARE(control<LineEdit>(m_window.get(), "edtDocNumber")->text(), QStringLiteral("1"));
     } else {

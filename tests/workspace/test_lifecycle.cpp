@@ -5,7 +5,6 @@
 #include "workspace/frmarticlerow.h"
 #include "workspace/frmdocument.h"
 
-#include "document/numbering.h"
 #include "foundation/options.h"
 #include "foundation/textfile.h"
 #include "printing/docprint.h"
@@ -193,7 +192,6 @@ private:
 
 void TestLifecycle::init()
 {
-    Numbering.reset();
     m_folder.emplace();
     QVERIFY(m_folder->write(QStringLiteral("settings.json"), settings()));
     QVERIFY(m_folder->write(QStringLiteral("my_clients.txt"), cp1251(ClientLine) + "\r\n"));
@@ -212,7 +210,6 @@ void TestLifecycle::init()
 void TestLifecycle::restart()
 {
     m_window.reset();
-    Numbering.reset();
     m_window = std::make_unique<TfrmDocument>();
     m_window->show();
     QApplication::setActiveWindow(m_window.get());

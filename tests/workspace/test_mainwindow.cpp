@@ -1,7 +1,6 @@
 #include "workspace/frmdocument.h"
 #include "workspace/frmarticlerow.h"
 
-#include "document/numbering.h"
 #include "foundation/confirmdialog.h"
 #include "foundation/options.h"
 #include "foundation/qttranslations.h"
@@ -25,7 +24,6 @@ class TestMainWindow : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase() { pinBulgarianLocale(); }
-    void init() { Numbering.reset(); }
 
     void everyNamedControlExists_data();
     void everyNamedControlExists();
@@ -146,7 +144,7 @@ void TestMainWindow::startsWithoutSettingsShowingTheWarning()
     QVERIFY(control<QAction>(&w, "miAutoInc")->isChecked());
     QVERIFY(!control<QPushButton>(&w, "btnNewDocument")->isEnabled());
     QVERIFY(sink.messages.isEmpty());
-    QCOMPARE(frmDocument, &w);
+    QCOMPARE(w.objectName(), QStringLiteral("frmDocument"));
 }
 
 void TestMainWindow::typingLimitLeavesProgramTextWhole()

@@ -92,11 +92,7 @@ class TestReopen : public QObject {
 private slots:
     void initTestCase() { pinBulgarianLocale(); }
     void init() { m_folder.emplace(); }
-    void cleanup()
-    {
-        StartNewDocumentKeepingNumber = nullptr;
-        m_folder.reset();
-    }
+    void cleanup() { m_folder.reset(); }
 
     void archivedDocumentComesBackByItsNumber();
     void passingThroughTheNumberChangesNothing();
@@ -142,7 +138,7 @@ void TestReopen::archivedDocumentComesBackByItsNumber()
     // Only the kind shown is reopened: as an invoice, 42 is unknown. The change of kind
     // made the reopened note a new document, which keeps what it holds.
     bool started = false;
-    StartNewDocumentKeepingNumber = [&started](TfrmDocument *) { started = true; };
+    w.StartNewDocumentKeepingNumber = [&started] { started = true; };
     choose(control<QComboBox>(&w, "cbDocKind"), btInvoice);
     passNumberField(w, QStringLiteral("42"));
     QVERIFY(!started);
@@ -155,8 +151,8 @@ void TestReopen::passingThroughTheNumberChangesNothing()
     RecordingMessageSink sink;
     QVERIFY(m_folder->write(QStringLiteral("doc_numbers.txt"), "7^2026-01\r\n"));
     int started = 0;
-    StartNewDocumentKeepingNumber = [&started](TfrmDocument *) { ++started; };
     TfrmDocument w;
+    w.StartNewDocumentKeepingNumber = [&started] { ++started; };
     prepare(w);
     type(control<LineEdit>(&w, "edtClientName"), U("Клиент ООД"));
     type(rowFrames(&w).at(0)->memName, U("Услуга"));
@@ -184,8 +180,8 @@ void TestReopen::unknownNumberStartsANewDocument()
     archived.rows << row;
     QVERIFY(::ArchiveDocument(archived, DataFiles.DataFolder).written);
     QStringList numbers;
-    StartNewDocumentKeepingNumber = [&numbers](TfrmDocument *w) { numbers << control<LineEdit>(w, "edtDocNumber")->text(); };
     TfrmDocument w;
+    w.StartNewDocumentKeepingNumber = [&numbers, &w] { numbers << control<LineEdit>(&w, "edtDocNumber")->text(); };
     prepare(w);
 
     // A document being filled in keeps the client and rows typed and takes the number.

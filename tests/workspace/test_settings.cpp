@@ -64,7 +64,7 @@ private slots:
     void initTestCase() { pinBulgarianLocale(); }
     void init()
     {
-        Numbering.reset();
+        numbering.reset();
         SettingsStore.SettingsJSON.reset();
         FiscalConnection.ServerAddress.clear();
     }
@@ -105,6 +105,10 @@ private slots:
     void writersTakeTheirKeysFromTheTable();
     void windowShowsTheReadersWarning();
     void onlineAddressesAreReadFromBothFiles();
+
+private:
+    // The counters the readers fill, as a window's would be.
+    TNumbering numbering;
 };
 
 void TestSettings::minimalDocumentAddsMissingKeysAndWritesExactBytes()
@@ -115,7 +119,7 @@ void TestSettings::minimalDocumentAddsMissingKeysAndWritesExactBytes()
     QVERIFY(folder.write(QStringLiteral("settings.json"), original));
     TWindowSettings w;
     QString failure;
-    QVERIFY2(ReadSettingsDocument(DataFiles.SettingsFileName, w, &failure), qPrintable(failure));
+    QVERIFY2(ReadSettingsDocument(DataFiles.SettingsFileName, w, numbering, &failure), qPrintable(failure));
     QCOMPARE(SystemOptions.CompanyName, QStringLiteral("Тест ООД"));
     QCOMPARE(w.docNumber, QStringLiteral("42"));
     QCOMPARE(FiscalConnection.ServerAddress, QStringLiteral("http://localhost:8001/"));
@@ -148,14 +152,14 @@ void TestSettings::cyrillicValueRoundTrips()
     RecordingMessageSink sink;
     QVERIFY(folder.write(QStringLiteral("settings.json"), fixture(QStringLiteral("minimal.json"))));
     TWindowSettings w;
-    QVERIFY(ReadSettingsDocument(DataFiles.SettingsFileName, w));
+    QVERIFY(ReadSettingsDocument(DataFiles.SettingsFileName, w, numbering));
     SettingsStore.SettingsAreJSON = true;
     const QString value = QStringLiteral("Оферта № 5 / \"бърза\"\té");
     QVERIFY(WriteSetting(QStringLiteral("settings"), QStringLiteral("tdocument_text"), value));
     const QByteArray bytes = folder.read(QStringLiteral("settings.json"));
     QVERIFY(bytes.contains(R"("tdocument_text":"\u041E\u0444\u0435\u0440\u0442\u0430 \u2116 5 \/ \"\u0431\u044A\u0440\u0437\u0430\"\t\u00E9")"));
     TWindowSettings again;
-    QVERIFY(ReadSettingsDocument(DataFiles.SettingsFileName, again));
+    QVERIFY(ReadSettingsDocument(DataFiles.SettingsFileName, again, numbering));
     QCOMPARE(SystemOptions.TradeDocumentText, value);
 }
 
@@ -177,7 +181,7 @@ void TestSettings::byteOrderMarksSelectTheEncoding()
     QVERIFY(folder.write(QStringLiteral("settings.json"), bytes));
     TWindowSettings w;
     QString failure;
-    QVERIFY2(ReadSettingsDocument(DataFiles.SettingsFileName, w, &failure), qPrintable(failure));
+    QVERIFY2(ReadSettingsDocument(DataFiles.SettingsFileName, w, numbering, &failure), qPrintable(failure));
     QCOMPARE(SystemOptions.CompanyName, QStringLiteral("Тест ООД"));
     QCOMPARE(SystemOptions.CompanyBANK, QStringLiteral("БНБ"));
 }
@@ -205,7 +209,7 @@ void TestSettings::damagedDocumentsFail()
     RecordingMessageSink sink;
     QVERIFY(folder.write(QStringLiteral("settings.json"), bytes));
     TWindowSettings w;
-    QVERIFY(!ReadSettingsDocument(DataFiles.SettingsFileName, w));
+    QVERIFY(!ReadSettingsDocument(DataFiles.SettingsFileName, w, numbering));
     QVERIFY(!SettingsStore.SettingsJSON);
 }
 
@@ -216,7 +220,7 @@ void TestSettings::missingRequiredKeyKeepsWhatWasRead()
     QVERIFY(folder.write(QStringLiteral("settings.json"), minimalWith("\"place\": \"София\"", "")));
     TWindowSettings w;
     QString failure;
-    QVERIFY(!ReadSettingsDocument(DataFiles.SettingsFileName, w, &failure));
+    QVERIFY(!ReadSettingsDocument(DataFiles.SettingsFileName, w, numbering, &failure));
     QVERIFY(failure.contains(QStringLiteral("company.place")));
     QCOMPARE(SystemOptions.CompanyFace, QStringLiteral("Иван Петров")); // read before the gap
     QCOMPARE(SystemOptions.CompanyNameEN, QString());                   // after it: not reached
@@ -250,9 +254,9 @@ void TestSettings::lastNumbers()
                                           : minimalWith("\"last_number\": \"0000000041\"", pair);
     QVERIFY(folder.write(QStringLiteral("settings.json"), doc));
     TWindowSettings w;
-    QCOMPARE(ReadSettingsDocument(DataFiles.SettingsFileName, w), ok);
-    QCOMPARE(Numbering.LastNumbers[0], next);
-    QCOMPARE(Numbering.LastNumbers[3], QStringLiteral("1"));
+    QCOMPARE(ReadSettingsDocument(DataFiles.SettingsFileName, w, numbering), ok);
+    QCOMPARE(numbering.LastNumbers[0], next);
+    QCOMPARE(numbering.LastNumbers[3], QStringLiteral("1"));
     // The reading reports the warning; the window shows it.
     QVERIFY(sink.messages.isEmpty());
     QCOMPARE(w.warnings.size(), warnings);
@@ -273,7 +277,7 @@ void TestSettings::valuesOutsideTheirRangeKeepTheStartValue()
     SystemOptions.InputOnFocus = 1;
     TWindowSettings w;
     w.docType = btProtocol;
-    QVERIFY(ReadSettingsDocument(DataFiles.SettingsFileName, w));
+    QVERIFY(ReadSettingsDocument(DataFiles.SettingsFileName, w, numbering));
     QCOMPARE(w.docType, btProtocol);
     QCOMPARE(SystemOptions.PaymentMethod, 0);
     QCOMPARE(SystemOptions.VATPercent, 0);
@@ -293,7 +297,7 @@ void TestSettings::valueKinds()
     QVERIFY(folder.write(QStringLiteral("settings.json"), doc));
     TWindowSettings w;
     QString failure;
-    QVERIFY2(ReadSettingsDocument(DataFiles.SettingsFileName, w, &failure), qPrintable(failure));
+    QVERIFY2(ReadSettingsDocument(DataFiles.SettingsFileName, w, numbering, &failure), qPrintable(failure));
     QCOMPARE(w.printCopies, 3);
     QVERIFY(!OptionFlags.PricesWithVAT);
     QVERIFY(!w.ticks.value(QStringLiteral("miPricesWithVAT")));
@@ -310,7 +314,7 @@ void TestSettings::valueKinds()
     for (const QByteArray &digits : {QByteArray("\"price_digits\": 2.5"), QByteArray("\"price_digits\": \"2,5\"")}) {
         QVERIFY(folder.write(QStringLiteral("settings.json"), minimalWith("\"price_digits\": 2", digits)));
         TWindowSettings bad;
-        QVERIFY2(!ReadSettingsDocument(DataFiles.SettingsFileName, bad), digits.constData());
+        QVERIFY2(!ReadSettingsDocument(DataFiles.SettingsFileName, bad, numbering), digits.constData());
     }
 }
 
@@ -341,7 +345,7 @@ void TestSettings::numbersKeepTheirJsonTextThroughAWrite()
     QVERIFY(folder.write(QStringLiteral("settings.json"), settingsSection("\"fixing_1\": " + number)));
     TWindowSettings w;
     QString failure;
-    QVERIFY2(ReadSettingsDocument(DataFiles.SettingsFileName, w, &failure), qPrintable(failure));
+    QVERIFY2(ReadSettingsDocument(DataFiles.SettingsFileName, w, numbering, &failure), qPrintable(failure));
     QCOMPARE(SystemOptions.Fixings[1], shown);
     SettingsStore.SettingsAreJSON = true;
     QVERIFY(WriteSetting(QStringLiteral("settings"), QStringLiteral("print_barcodes"), QStringLiteral("1")));
@@ -349,7 +353,7 @@ void TestSettings::numbersKeepTheirJsonTextThroughAWrite()
     QVERIFY2(written.contains("\"fixing_1\":" + number + ","), written.constData());
     QVERIFY(JsonValue::parse(written));
     TWindowSettings again;
-    QVERIFY2(ReadSettingsDocument(DataFiles.SettingsFileName, again, &failure), qPrintable(failure));
+    QVERIFY2(ReadSettingsDocument(DataFiles.SettingsFileName, again, numbering, &failure), qPrintable(failure));
     QCOMPARE(SystemOptions.Fixings[1], shown);
     QVERIFY(OptionFlags.PrintBarcodes);
     QCOMPARE(sink.messages, QStringList());
@@ -365,7 +369,7 @@ void TestSettings::accountsAndFiscalAddress()
     QVERIFY(folder.write(QStringLiteral("settings.json"), doc));
     TWindowSettings w;
     QString failure;
-    QVERIFY2(ReadSettingsDocument(DataFiles.SettingsFileName, w, &failure), qPrintable(failure));
+    QVERIFY2(ReadSettingsDocument(DataFiles.SettingsFileName, w, numbering, &failure), qPrintable(failure));
     QCOMPARE(w.accounts.lines(), QStringList{QStringLiteral("BG18RZBB91550123456789(BNB)")});
     const auto *account = w.accounts.objectAs<TAccountObject>(0);
     QVERIFY(account);
@@ -387,7 +391,7 @@ void TestSettings::firstOfTwoDuplicateKeysCounts()
     QVERIFY(folder.write(QStringLiteral("settings.json"),
                          minimalWith("\"name\": \"Тест ООД\",", "\"name\": \"Първо ООД\", \"name\": \"Второ ООД\",")));
     TWindowSettings w;
-    QVERIFY(ReadSettingsDocument(DataFiles.SettingsFileName, w));
+    QVERIFY(ReadSettingsDocument(DataFiles.SettingsFileName, w, numbering));
     QCOMPARE(SystemOptions.CompanyName, QStringLiteral("Първо ООД"));
     // A write leaves exactly one pair of that name.
     SettingsStore.SettingsAreJSON = true;
@@ -403,7 +407,7 @@ void TestSettings::failedSaveKeepsTheOldFile()
     const QByteArray original = fixture(QStringLiteral("minimal.json"));
     QVERIFY(folder.write(QStringLiteral("settings.json"), original));
     TWindowSettings w;
-    QVERIFY(ReadSettingsDocument(DataFiles.SettingsFileName, w));
+    QVERIFY(ReadSettingsDocument(DataFiles.SettingsFileName, w, numbering));
     SettingsStore.SettingsAreJSON = true;
 
     // A disk that takes no more than a few bytes per file: the save fails midway.
@@ -518,7 +522,7 @@ void TestSettings::legacyFileRules()
     QVERIFY(folder.write(QStringLiteral("zentavor.cnf"), encodeText(text, TextEncoding::Utf16LE)));
     TWindowSettings w;
     QString failure;
-    QVERIFY2(ReadLegacyDocument(DataFiles.ConfigFileName, w, &failure), qPrintable(failure));
+    QVERIFY2(ReadLegacyDocument(DataFiles.ConfigFileName, w, numbering, &failure), qPrintable(failure));
     QCOMPARE(SystemOptions.CompanyName, QStringLiteral("Тест ООД"));
     QCOMPARE(SystemOptions.CompanyAddress, QStringLiteral("гр. София"));
     QCOMPARE(SystemOptions.PaymentMethod, 2);
@@ -529,8 +533,8 @@ void TestSettings::legacyFileRules()
     QCOMPARE(SystemOptions.MeasureID, 16);
     QCOMPARE(w.docType, btDebit);
     QCOMPARE(w.docNumber, QStringLiteral("42")); // kinds 0 to 2 share slot 0
-    QCOMPARE(Numbering.LastNumbers[6], QStringLiteral("10"));
-    QCOMPARE(Numbering.LastNumbers[3], QStringLiteral("1"));
+    QCOMPARE(numbering.LastNumbers[6], QStringLiteral("10"));
+    QCOMPARE(numbering.LastNumbers[3], QStringLiteral("1"));
     QVERIFY(!OptionFlags.CompanyRegisterGlobal);
     QVERIFY(w.ticks.value(QStringLiteral("miCompanyRegisterLocal")));
     QVERIFY(!w.ticks.value(QStringLiteral("miCompanyRegisterGlobal")));
@@ -556,13 +560,13 @@ void TestSettings::legacyEmptyFileGivesDefaults()
     SystemOptions.MeasureID = 0;
     SystemOptions.SystemLanguage = slEN;
     TWindowSettings w;
-    QVERIFY(ReadLegacyDocument(DataFiles.ConfigFileName, w));
+    QVERIFY(ReadLegacyDocument(DataFiles.ConfigFileName, w, numbering));
     QCOMPARE(SystemOptions.MeasureID, 70);
     QCOMPARE(SystemOptions.SystemLanguage, slBG);
     QCOMPARE(SystemOptions.CurrencyRowTotalDecimals, 2);
     QVERIFY(OptionFlags.CompanyRegisterGlobal && OptionFlags.CheckClient && OptionFlags.CheckClientNumber);
     QVERIFY(!OptionFlags.PricesWithVAT);
-    for (const QString &n : Numbering.LastNumbers)
+    for (const QString &n : numbering.LastNumbers)
         QCOMPARE(n, QStringLiteral("1"));
     QCOMPARE(FiscalConnection.ServerAddress, QStringLiteral("http://localhost:8001/"));
     QVERIFY(w.accounts.isEmpty());
@@ -655,7 +659,7 @@ void TestSettings::reloadingKeepsOneSetOfAccounts()
     QCOMPARE(shown, QStringList({QStringLiteral("BG80BNBG96611020345678 (БНБ)"),
                                  QStringLiteral("BG80BNBG96611020345678(BNB)")}));
     // The next numbers come from the file again, not increased twice.
-    QCOMPARE(Numbering.LastNumbers[0], QStringLiteral("42"));
+    QCOMPARE(window.numbering().LastNumbers[0], QStringLiteral("42"));
 
     // Accounts changed in the file while the program runs: after the reload the menu
     // offers the new accounts, and the one chosen is the one its caption names.
@@ -699,20 +703,20 @@ void TestSettings::aKeyAddedToTheTableIsReadAndWritten()
     QVERIFY(folder.write(QStringLiteral("settings.json"), fixture(QStringLiteral("minimal.json"))));
     TWindowSettings w;
     QString failure;
-    QVERIFY2(ReadSettingsDocument(DataFiles.SettingsFileName, w, &failure, keys), qPrintable(failure));
+    QVERIFY2(ReadSettingsDocument(DataFiles.SettingsFileName, w, numbering, &failure, keys), qPrintable(failure));
     QCOMPARE(extraCount, 4);
     QCOMPARE(extraNote, QString());
     SettingsStore.SettingsAreJSON = true;
     QVERIFY(WriteSettingKey(count, QStringLiteral("7")));
     QVERIFY(folder.read(QStringLiteral("settings.json")).contains("\"extra_count\":\"7\""));
     TWindowSettings again;
-    QVERIFY(ReadSettingsDocument(DataFiles.SettingsFileName, again, &failure, keys));
+    QVERIFY(ReadSettingsDocument(DataFiles.SettingsFileName, again, numbering, &failure, keys));
     QCOMPARE(extraCount, 7);
     // Out of its range it takes the default, like the program's own keys.
     QVERIFY(folder.write(QStringLiteral("settings.json"),
                          settingsSection("\"extra_count\": \"12\"").replace("\"number\"", "\"extra_note\": \"x\", \"number\"")));
     TWindowSettings third;
-    QVERIFY(ReadSettingsDocument(DataFiles.SettingsFileName, third, &failure, keys));
+    QVERIFY(ReadSettingsDocument(DataFiles.SettingsFileName, third, numbering, &failure, keys));
     QCOMPARE(extraCount, 4);
     QCOMPARE(extraNote, QStringLiteral("x"));
 
@@ -723,12 +727,12 @@ void TestSettings::aKeyAddedToTheTableIsReadAndWritten()
     QVERIFY(folder.write(QStringLiteral("zentavor.cnf"),
                          "[company]\r\nextra_note=legacy\r\n[settings]\r\nextra_count=3\r\n"));
     TWindowSettings legacy;
-    QVERIFY(ReadLegacyDocument(DataFiles.ConfigFileName, legacy, &failure, keys));
+    QVERIFY(ReadLegacyDocument(DataFiles.ConfigFileName, legacy, numbering, &failure, keys));
     QCOMPARE(extraCount, 3);
     QCOMPARE(extraNote, QStringLiteral("legacy"));
     QVERIFY(WriteSettingKey(count, QStringLiteral("5")));
     QVERIFY(folder.read(QStringLiteral("zentavor.cnf")).contains("extra_count=5"));
-    QVERIFY(ReadLegacyDocument(DataFiles.ConfigFileName, legacy, &failure, keys));
+    QVERIFY(ReadLegacyDocument(DataFiles.ConfigFileName, legacy, numbering, &failure, keys));
     QCOMPARE(extraCount, 5);
 }
 
@@ -786,7 +790,7 @@ void TestSettings::valuesWithoutMeaningTakeTheDefault()
         QVERIFY(folder.write(QStringLiteral("settings.json"), doc));
         TWindowSettings w;
         QString failure;
-        QVERIFY2(ReadSettingsDocument(DataFiles.SettingsFileName, w, &failure), qPrintable(failure));
+        QVERIFY2(ReadSettingsDocument(DataFiles.SettingsFileName, w, numbering, &failure), qPrintable(failure));
         QCOMPARE(option(w), expected);
         if (key == "price_digits")
             QCOMPARE(SystemOptions.PriceDecimalsForPrint, expected);
@@ -798,7 +802,7 @@ void TestSettings::valuesWithoutMeaningTakeTheDefault()
         const QByteArray section = key == "rows_in_document" ? "company" : "settings";
         QVERIFY(folder.write(QStringLiteral("zentavor.cnf"), "[" + section + "]\r\n" + key + "=" + value + "\r\n"));
         TWindowSettings w;
-        QVERIFY(ReadLegacyDocument(DataFiles.ConfigFileName, w));
+        QVERIFY(ReadLegacyDocument(DataFiles.ConfigFileName, w, numbering));
         QCOMPARE(option(w), expected);
     }
 }
@@ -854,7 +858,7 @@ void TestSettings::onlineAddressesAreReadFromBothFiles()
     QVERIFY(folder.write(QStringLiteral("settings.json"),
                          settingsSection("\"vies_url\": \"https://vies.test/\"")));
     TWindowSettings w;
-    QVERIFY(ReadSettingsDocument(DataFiles.SettingsFileName, w));
+    QVERIFY(ReadSettingsDocument(DataFiles.SettingsFileName, w, numbering));
     QCOMPARE(OnlineEndpoints.ViesURL, QStringLiteral("https://vies.test/"));
     QCOMPARE(OnlineEndpoints.CurrencyRatesKey, QString());
     // Absent keys are not added to the document.
@@ -862,7 +866,7 @@ void TestSettings::onlineAddressesAreReadFromBothFiles()
 
     QVERIFY(folder.write(QStringLiteral("zentavor.cnf"), "[settings]\r\ncurrency_rates_key=abc\r\n"));
     TWindowSettings legacy;
-    QVERIFY(ReadLegacyDocument(DataFiles.ConfigFileName, legacy));
+    QVERIFY(ReadLegacyDocument(DataFiles.ConfigFileName, legacy, numbering));
     QCOMPARE(OnlineEndpoints.CurrencyRatesKey, QStringLiteral("abc"));
     QCOMPARE(OnlineEndpoints.ViesURL, QString()); // absent: the built-in address
     OnlineEndpoints = TOnlineEndpoints();
