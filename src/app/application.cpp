@@ -99,12 +99,8 @@ void TProgram::startUnits()
     AppLog->TimeStamp = true;
     AppLog->DeleteOnChangeName = false;
     // Fiscal connection strings and option flags hold their initial values already.
-    // Register updater: none yet; the main window starts it when the register is missing,
-    // at most once in this run.
-    StartCompanyRegisterDownload = [this](const QString &dataFolder) {
-        if (!m_UpdateFromNAP)
-            m_UpdateFromNAP = StartNAPCompaniesUpdate(dataFolder);
-    };
+    // Register updater: none yet; the main window starts it when the register is missing
+    // (createWindows), at most once in this run.
     // The one fiscal printer with its device record.
     CreateFiscalPrinter();
     // The VIES service's port type and message types.
@@ -119,7 +115,6 @@ void TProgram::finishUnits()
     // The VIES registration holds nothing to free.
     FreeFiscalPrinter();
     // Register updater: a download still running is stopped first.
-    StartCompanyRegisterDownload = nullptr;
     m_UpdateFromNAP.reset();
     delete AppLog;
     AppLog = nullptr;
@@ -140,13 +135,20 @@ void TProgram::createWindows()
     if (m_factory) {
         m_mainWindow = m_factory();
     } else {
-        auto window = std::make_unique<TfrmDocument>();
+        auto window = std::make_unique<TfrmDocument>(
+            nullptr, [this](const QString &dataFolder) { startRegisterDownload(dataFolder); });
         window->setHttpClient(&m_dmMain->IdHTTPSSL);
         window->setRatesHttpClient(&m_dmImages->IdHTTPSSL);
         m_mainWindow = std::move(window);
     }
     if (m_mainWindow && m_mainWindow->windowTitle().isEmpty())
         m_mainWindow->setWindowTitle(QString::fromUtf8(ApplicationTitle));
+}
+
+void TProgram::startRegisterDownload(const QString &dataFolder)
+{
+    if (!m_UpdateFromNAP)
+        m_UpdateFromNAP = StartNAPCompaniesUpdate(dataFolder);
 }
 
 int TProgram::run()

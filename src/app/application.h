@@ -56,6 +56,9 @@ public:
     // The background download of the company register, once the main window's start-up
     // has started it; the program's end stops it.
     TUpdateFromNAP *UpdateFromNAP() const { return m_UpdateFromNAP.get(); }
+    // Starts the company-register download into a data folder, unless one was started in
+    // this run already; the main window asks for it when the register is missing.
+    void startRegisterDownload(const QString &dataFolder);
     // Shows the main window and runs the event loop until it is closed.
     int run();
 

@@ -32,13 +32,6 @@
 #include <exception>
 
 
-std::function<void(const QString &)> StartCompanyRegisterDownload;
-
-void EnsureCompanyRegister()
-{
-    if (!QFile::exists(DataFiles.DataFolder + QStringLiteral("brisol.dat")) && StartCompanyRegisterDownload)
-        StartCompanyRegisterDownload(DataFiles.DataFolder);
-}
 
 QString ConfigurationPageURL()
 {
@@ -127,8 +120,9 @@ QIcon buttonIcon(ButtonPicture kind)
 }
 } // namespace
 
-TfrmDocument::TfrmDocument(QWidget *parent)
-    : QMainWindow(parent), ui(std::make_unique<TfrmDocumentControls>())
+TfrmDocument::TfrmDocument(QWidget *parent, RegisterDownloadStarter startRegisterDownload)
+    : QMainWindow(parent), ui(std::make_unique<TfrmDocumentControls>()),
+      m_startRegisterDownload(std::move(startRegisterDownload))
 {
     setObjectName(QStringLiteral("frmDocument"));
     // The layout's places were drawn for Tahoma; where it is missing a font of the same
@@ -959,7 +953,10 @@ void TfrmDocument::FormCreate()
     // 23.
     runStep("output list", [&] { FOutPutList.clear(); });
     // 24.
-    runStep("company register", [&] { EnsureCompanyRegister(); });
+    runStep("company register", [&] {
+        if (!QFile::exists(DataFiles.DataFolder + QStringLiteral("brisol.dat")) && m_startRegisterDownload)
+            m_startRegisterDownload(DataFiles.DataFolder);
+    });
     // 25.
     runStep("catalogue", [&] {
         if (QFile::exists(DataFiles.DataFolder + QStringLiteral("catalog.cnf")))

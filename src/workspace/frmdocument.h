@@ -39,7 +39,10 @@ enum class MenuGroup;
 class TfrmDocument : public QMainWindow {
     Q_OBJECT
 public:
-    explicit TfrmDocument(QWidget *parent = nullptr);
+    // Starts the company-register download for a data folder; the window calls it during
+    // its creation when "brisol.dat" is missing from the folder (empty: nothing starts).
+    using RegisterDownloadStarter = std::function<void(const QString &dataFolder)>;
+    explicit TfrmDocument(QWidget *parent = nullptr, RegisterDownloadStarter startRegisterDownload = {});
     ~TfrmDocument() override;
     // The program's HTTP client for the register download and the company-information
     // submission (not owned); without one the window makes a client of its own.
@@ -445,6 +448,7 @@ private:
 
     THttpClient *m_httpClient = nullptr;
     std::unique_ptr<THttpClient> m_ownHttpClient;
+    RegisterDownloadStarter m_startRegisterDownload;
     THttpClient *m_ratesHttpClient = nullptr;
     std::unique_ptr<THttpClient> m_ownRatesHttpClient;
     // The change calculator of the € button: none until the button first opens it, and
@@ -456,11 +460,6 @@ private:
     bool m_shownOnce = false;
 };
 
-// Starts the company-register download when "brisol.dat" is missing from the data
-// folder. The download itself is installed by the online services; until then, and in
-// tests, nothing starts.
-void EnsureCompanyRegister();
-extern std::function<void(const QString &dataFolder)> StartCompanyRegisterDownload;
 
 // The address of the product's configuration page, opened from the warning panel.
 QString ConfigurationPageURL();

@@ -336,9 +336,9 @@ private slots:
                 QVERIFY(ended.wait(10000));
                 QCOMPARE(ended.at(0).at(0).value<TRegisterInstall>(), TRegisterInstall::Installed);
                 QVERIFY(!update->FUpdateThread);
-                // A second window in the same run starts nothing more.
+                // A second request in the same run starts nothing more.
                 QFile::remove(folder.filePath("brisol.dat"));
-                EnsureCompanyRegister();
+                program.startRegisterDownload(DataFiles.DataFolder);
                 QTest::qWait(200);
             }
         }

@@ -314,11 +314,11 @@ void TestMainWindow::statusBarShowsTodayAndVersion()
 void TestMainWindow::registerDownloadStartsOnlyWithoutTheFile()
 {
     QStringList started;
-    StartCompanyRegisterDownload = [&](const QString &folder) { started << folder; };
+    const auto starter = [&](const QString &folder) { started << folder; };
     {
         TempDataFolder folder;
         RecordingMessageSink sink;
-        TfrmDocument w;
+        TfrmDocument w(nullptr, starter);
         QCOMPARE(started, QStringList{DataFiles.DataFolder});
     }
     started.clear();
@@ -326,10 +326,9 @@ void TestMainWindow::registerDownloadStartsOnlyWithoutTheFile()
         TempDataFolder folder;
         RecordingMessageSink sink;
         QVERIFY(folder.write(QStringLiteral("brisol.dat"), QByteArray()));
-        TfrmDocument w;
+        TfrmDocument w(nullptr, starter);
         QVERIFY(started.isEmpty());
     }
-    StartCompanyRegisterDownload = nullptr;
 }
 
 void TestMainWindow::rightClickOpensTheMainMenu()
