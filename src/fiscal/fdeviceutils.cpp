@@ -146,11 +146,7 @@ void TErpNetPrinter::SetServerAddress(const QString &Value)
 
 THttpClient &TErpNetPrinter::client()
 {
-    if (m_client)
-        return *m_client;
-    if (!m_ownClient)
-        m_ownClient = std::make_unique<THttpClient>(QString::fromLatin1(MainUserAgent));
-    return *m_ownClient;
+    return m_client.client();
 }
 
 int TErpNetPrinter::FindDevice(bool AFromSettings)

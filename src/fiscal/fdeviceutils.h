@@ -8,12 +8,13 @@
 // usable, always reaches the user as a message.
 #include "foundation/connectionsettings.h"
 #include "foundation/records.h"
+#include "foundation/http.h"
+#include "foundation/product.h"
 
 #include <QString>
 #include <memory>
 
 class JsonValue;
-class THttpClient;
 
 // Results of FindDevice.
 constexpr int fdFound = 0;
@@ -61,7 +62,7 @@ public:
 
     // The client the requests go through, handed over by the program's start-up; nullptr
     // (the default) means a client of the printer's own.
-    void setHttpClient(THttpClient *client) { m_client = client; }
+    void setHttpClient(THttpClient *client) { m_client.hand(client); }
     // Time limits in milliseconds: the device list, and the operations that print (a
     // receipt waits for the paper to come out).
     int DiscoveryTimeoutMs = 15000;
@@ -77,8 +78,7 @@ private:
     QString FServerAddress;
     QString m_printerId;
     std::unique_ptr<TFUDeviceObject> m_device;
-    THttpClient *m_client = nullptr;
-    std::unique_ptr<THttpClient> m_ownClient;
+    THttpClientChoice m_client{MainUserAgent};
 };
 
 // The one fiscal printer; created by the program's start-up (CreateFiscalPrinter) and

@@ -346,3 +346,12 @@ void clearEndpointURLs()
     QMutexLocker lock(&g_endpointMutex);
     g_endpoints.clear();
 }
+
+THttpClient &THttpClientChoice::client()
+{
+    if (m_handed)
+        return *m_handed;
+    if (!m_own)
+        m_own = std::make_unique<THttpClient>(QString::fromLatin1(m_userAgent));
+    return *m_own;
+}

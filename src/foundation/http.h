@@ -14,6 +14,7 @@
 #include <QPair>
 #include <QString>
 #include <functional>
+#include <memory>
 
 using THttpHeaders = QList<QPair<QByteArray, QByteArray>>;
 
@@ -74,6 +75,20 @@ private:
     // Recursive: a timer firing inside the local event loop may call the same client.
     mutable QRecursiveMutex m_mutex;
     QList<QNetworkCookie> m_cookies;
+};
+
+// The client a holder's requests go through: the one the program handed over (not owned),
+// else one of the holder's own, made on first use with the holder's user agent.
+class THttpClientChoice {
+public:
+    explicit THttpClientChoice(const char *userAgent) : m_userAgent(userAgent) {}
+    void hand(THttpClient *client) { m_handed = client; }
+    THttpClient &client();
+
+private:
+    const char *m_userAgent;
+    THttpClient *m_handed = nullptr;
+    std::unique_ptr<THttpClient> m_own;
 };
 
 // The form body of postForm: "name=value&…", percent-encoded from UTF-8.

@@ -152,20 +152,12 @@ TfrmDocument::TfrmDocument(QWidget *parent, RegisterDownloadStarter startRegiste
 
 THttpClient &TfrmDocument::httpClient()
 {
-    if (m_httpClient)
-        return *m_httpClient;
-    if (!m_ownHttpClient)
-        m_ownHttpClient = std::make_unique<THttpClient>(QString::fromLatin1(MainUserAgent));
-    return *m_ownHttpClient;
+    return m_httpClient.client();
 }
 
 THttpClient &TfrmDocument::ratesHttpClient()
 {
-    if (m_ratesHttpClient)
-        return *m_ratesHttpClient;
-    if (!m_ownRatesHttpClient)
-        m_ownRatesHttpClient = std::make_unique<THttpClient>(QString::fromLatin1(ImagesUserAgent));
-    return *m_ownRatesHttpClient;
+    return m_ratesHttpClient.client();
 }
 
 TfrmDocument::~TfrmDocument()

@@ -8,6 +8,8 @@
 // window is driven from outside as a user drives it. The window's behaviour is spread
 // over several files of this class (frmdocument_*.cpp), one per concern; this file
 // builds the window and runs its start-up, shutdown and configuration loading.
+#include "foundation/http.h"
+#include "foundation/product.h"
 #include "foundation/records.h"
 #include "document/dockinds.h"
 #include "document/document.h"
@@ -31,7 +33,6 @@ class QMenu;
 class QWidget;
 class LineEdit;
 class ImageButton;
-class THttpClient;
 struct TfrmDocumentControls;
 struct TWindowSettings;
 enum class MenuGroup;
@@ -46,10 +47,10 @@ public:
     ~TfrmDocument() override;
     // The program's HTTP client for the register download and the company-information
     // submission (not owned); without one the window makes a client of its own.
-    void setHttpClient(THttpClient *client) { m_httpClient = client; }
+    void setHttpClient(THttpClient *client) { m_httpClient.hand(client); }
     // The program's client for the currency-rate requests (not owned); without one the
     // window makes a client of its own.
-    void setRatesHttpClient(THttpClient *client) { m_ratesHttpClient = client; }
+    void setRatesHttpClient(THttpClient *client) { m_ratesHttpClient.hand(client); }
     // When set, replaces the new-document command that an unknown typed number starts
     // (the window cleared for a new document keeping that number); tests watch it here.
     std::function<void()> StartNewDocumentKeepingNumber;
@@ -446,11 +447,9 @@ private:
     THttpClient &httpClient();
     THttpClient &ratesHttpClient();
 
-    THttpClient *m_httpClient = nullptr;
-    std::unique_ptr<THttpClient> m_ownHttpClient;
+    THttpClientChoice m_httpClient{MainUserAgent};
     RegisterDownloadStarter m_startRegisterDownload;
-    THttpClient *m_ratesHttpClient = nullptr;
-    std::unique_ptr<THttpClient> m_ownRatesHttpClient;
+    THttpClientChoice m_ratesHttpClient{ImagesUserAgent};
     // The change calculator of the € button: none until the button first opens it, and
     // none again after the button closes it.
     std::unique_ptr<TfrmCalculatorEURO> frmCalculatorEURO;

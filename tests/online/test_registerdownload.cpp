@@ -333,7 +333,8 @@ private slots:
             } else {
                 QVERIFY(update);
                 QSignalSpy ended(update.data(), &TUpdateFromNAP::finished);
-                QVERIFY(ended.wait(10000));
+                // A few seconds even in a sanitizer build; the margin is for a busy machine.
+                QVERIFY(ended.wait(60000));
                 QCOMPARE(ended.at(0).at(0).value<TRegisterInstall>(), TRegisterInstall::Installed);
                 QVERIFY(!update->FUpdateThread);
                 // A second request in the same run starts nothing more.
