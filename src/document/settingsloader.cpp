@@ -7,6 +7,7 @@
 #include "foundation/options.h"
 #include "foundation/settingswriter.h"
 #include "foundation/textfile.h"
+#include "foundation/texthelpers.h"
 
 #include <QFile>
 #include <QLocale>
@@ -24,11 +25,6 @@ const QString LongNumberWarning = QStringLiteral("Внимание! Номеръ
 struct SettingsFailure : std::runtime_error {
     explicit SettingsFailure(const QString &why) : std::runtime_error(why.toStdString()) {}
 };
-
-QString serverAddress(const QString &server, const QString &port)
-{
-    return QStringLiteral("http://") + server + QLatin1Char(':') + port + QLatin1Char('/');
-}
 
 // The text or flag a key is bound to, in its record; nullptr when it has none.
 QString *textOption(const SettingTarget &target)
@@ -133,17 +129,6 @@ void applySetting(const SettingKey &k, const QString &text, bool strict, TWindow
         k.after(window, numbering);
 }
 
-// Text with blanks and control characters removed from both ends.
-QString trimmedText(const QString &text)
-{
-    int begin = 0, end = int(text.size());
-    while (begin < end && text[begin].unicode() <= 32)
-        ++begin;
-    while (end > begin && text[end - 1].unicode() <= 32)
-        --end;
-    return text.mid(begin, end - begin);
-}
-
 // The object of one section of the settings document; a missing fiscal section is
 // added, the other two are required.
 JsonValue *documentSection(JsonValue &root, SettingSection section)
@@ -203,7 +188,7 @@ void readDocumentKeys(JsonValue &root, const QList<SettingKey> &keys, TWindowSet
             applySetting(k, text, true, window, numbering);
         }
     }
-    FiscalConnection.ServerAddress = serverAddress(FiscalConnection.FiscalServer, FiscalConnection.FiscalPort);
+    FiscalConnection.ServerAddress = FiscalServerAddress(FiscalConnection.FiscalServer, FiscalConnection.FiscalPort);
 }
 
 } // namespace
@@ -246,7 +231,7 @@ bool ReadSettingsDocument(const QString &fileName, TWindowSettings &window, TNum
         QString why;
         if (!openRegularFile(file, &why))
             throw SettingsFailure(QStringLiteral("the file cannot be read: ") + why);
-        const QString text = trimmedText(decodeText(file.readAll()));
+        const QString text = TrimBlanks(decodeText(file.readAll()));
         QString error;
         std::optional<JsonValue> parsed = JsonValue::parse(text, &error);
         if (!parsed)
@@ -349,7 +334,7 @@ bool ReadLegacyDocument(const QString &fileName, TWindowSettings &window, TNumbe
             const QString fallback = k.type == SettingType::Integer ? QString() : k.defaultValue;
             applySetting(k, IniReadString(ini, section, k.key, fallback), false, window, numbering);
         }
-        FiscalConnection.ServerAddress = serverAddress(FiscalConnection.FiscalServer, FiscalConnection.FiscalPort);
+        FiscalConnection.ServerAddress = FiscalServerAddress(FiscalConnection.FiscalServer, FiscalConnection.FiscalPort);
         return true;
     } catch (const std::exception &e) {
         if (failure)

@@ -291,8 +291,7 @@ void CreateFiscalPrinter()
     // and port; until then the printer points at the built-in ones.
     printer->SetServerAddress(!FiscalConnection.ServerAddress.isEmpty()
                                   ? FiscalConnection.ServerAddress
-                                  : QStringLiteral("http://") + FiscalConnection.FiscalServer + QLatin1Char(':') + FiscalConnection.FiscalPort
-                                        + QLatin1Char('/'));
+                                  : FiscalServerAddress(FiscalConnection.FiscalServer, FiscalConnection.FiscalPort));
 }
 
 void FreeFiscalPrinter()

@@ -159,7 +159,7 @@ bool TfrmDevice::btnSaveClick()
     FiscalConnection.FiscalPort = portText;
     // The receipts go to the new address from now on, not only after a restart.
     if (FiscalPrinter)
-        FiscalPrinter->SetServerAddress(QStringLiteral("http://") + host + QLatin1Char(':') + portText + QLatin1Char('/'));
+        FiscalPrinter->SetServerAddress(FiscalServerAddress(host, portText));
     return true;
 }
 

@@ -27,6 +27,9 @@ struct TFiscalConnection {
 };
 extern TFiscalConnection FiscalConnection;
 
+// The fiscal server's root address: "http://" + server + ":" + port + "/".
+QString FiscalServerAddress(const QString &server, const QString &port);
+
 // The values of the online services' keys (online/onlinesettings.h) as the settings gave
 // them (empty: the default). A test or a caller may still point an address elsewhere
 // through EndpointURL's names, which win.
