@@ -237,6 +237,8 @@ private:
     void RecalculateTotals();
     // Shows the totals of the rows at m_vatRate with m_vatCorrectionCents.
     void ShowTotals();
+    // The rows' line-total captions, in row order.
+    QStringList LineTotalCaptions() const;
     // cbDDSPercent shows m_vatRate (no rate: no line selected).
     void ShowVatRate();
     // The VAT one cent up (+1) or down (-1); nothing when there is no VAT to correct.

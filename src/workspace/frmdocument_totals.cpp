@@ -61,12 +61,18 @@ void TfrmDocument::RecalculateTotals()
     ShowTotals();
 }
 
-void TfrmDocument::ShowTotals()
+QStringList TfrmDocument::LineTotalCaptions() const
 {
     QStringList captions;
     captions.reserve(FRows.size());
     for (const TfrmArticleRowBrisol *row : FRows)
         captions << row->lblSum->text();
+    return captions;
+}
+
+void TfrmDocument::ShowTotals()
+{
+    const QStringList captions = LineTotalCaptions();
     FSumArticles = SumLineTotals(captions);
     if (m_vatRate.isEmpty()) {
         // No rate: only the sum of the rows is known.
@@ -84,9 +90,7 @@ void TfrmDocument::CorrectVatByOneCent(int direction)
 {
     if (m_vatRate.isEmpty())
         return;
-    QStringList captions;
-    for (const TfrmArticleRowBrisol *row : FRows)
-        captions << row->lblSum->text();
+    const QStringList captions = LineTotalCaptions();
     const bool gross = pricesIncludeVAT();
     // A document without VAT has nothing to correct.
     if (CorrectedTotals(captions, m_vatRate, gross, m_vatCorrectionCents + direction)
