@@ -48,6 +48,15 @@ bool bankFieldsVisible(TBrisolType kind, int paymentMethod)
     return kind <= btProinvoice && paymentMethod == pmBankTransfer;
 }
 
+TCompanyBankDetails companyBankDetails(const TSystemOptions &o)
+{
+    if (o.PrintMode != 3)
+        return {o.CompanyIBAN, o.CompanyBANK, o.CompanyBIC, o.DocumentPlace};
+    const auto english = [](const QString &en, const QString &bg) { return en.isEmpty() ? bg : en; };
+    return {english(o.CompanyIBANEN, o.CompanyIBAN), english(o.CompanyBANKEN, o.CompanyBANK),
+            english(o.CompanyBICEN, o.CompanyBIC), english(o.DocumentPlaceEN, o.DocumentPlace)};
+}
+
 bool fiscalReceiptVisible(int paymentMethod)
 {
     return paymentMethod == pmCash || paymentMethod == pmCard || paymentMethod == pmCashOnDelivery;

@@ -58,6 +58,19 @@ bool bankFieldsVisible(TBrisolType kind, int paymentMethod);
 // The fiscal-receipt button and menu go with payments a fiscal device records.
 bool fiscalReceiptVisible(int paymentMethod);
 
+// The company's bank account and place a document shows for the print mode in effect.
+// English documents (print mode 3) take the English set, and each English value left
+// empty takes the Bulgarian one: an IBAN has no language, and most companies set it once.
+// An empty place leaves the place field as it is.
+struct TCompanyBankDetails {
+    QString iban;
+    QString bank;
+    QString bic;
+    QString place;
+    bool operator==(const TCompanyBankDetails &) const = default;
+};
+TCompanyBankDetails companyBankDetails(const TSystemOptions &options);
+
 // Payment terms: the lines of cbPaymentUntil by index.
 constexpr int PaymentTermCount = 11;
 enum TPaymentTerm {

@@ -141,23 +141,12 @@ void TfrmDocument::UpdatePaymentControls()
 
 void TfrmDocument::ShowBankDetails()
 {
-    const TSystemOptions &o = SystemOptions;
-    if (o.PrintMode == 3) {
-        if (!o.CompanyIBANEN.isEmpty())
-            ui->edtIBAN->setText(o.CompanyIBANEN);
-        if (!o.CompanyBANKEN.isEmpty())
-            ui->edtBank->setText(o.CompanyBANKEN);
-        if (!o.CompanyBICEN.isEmpty())
-            ui->edtBIC->setText(o.CompanyBICEN);
-        if (!o.DocumentPlaceEN.isEmpty())
-            ui->edtPlace->setText(o.DocumentPlaceEN);
-    } else {
-        ui->edtIBAN->setText(o.CompanyIBAN);
-        ui->edtBank->setText(o.CompanyBANK);
-        ui->edtBIC->setText(o.CompanyBIC);
-        if (!o.DocumentPlace.isEmpty())
-            ui->edtPlace->setText(o.DocumentPlace);
-    }
+    const TCompanyBankDetails details = companyBankDetails(SystemOptions);
+    ui->edtIBAN->setText(details.iban);
+    ui->edtBank->setText(details.bank);
+    ui->edtBIC->setText(details.bic);
+    if (!details.place.isEmpty())
+        ui->edtPlace->setText(details.place);
 }
 
 void TfrmDocument::pmAccountsPopup()

@@ -416,7 +416,7 @@ void TestHeader::englishBankDetailsForEnglishDocuments()
 
     control<QAction>(&w, "miPrintMode3")->trigger();
     QCOMPARE(control<LineEdit>(&w, "edtIBAN")->text(), QString("BG18RZBB91550123456789"));
-    QCOMPARE(control<LineEdit>(&w, "edtBank")->text(), QString()); // an empty English bank leaves the field as it was
+    QCOMPARE(control<LineEdit>(&w, "edtBank")->text(), U("БНБ")); // no English bank: the Bulgarian one
     QCOMPARE(control<LineEdit>(&w, "edtPlace")->text(), QString("Sofia"));
 
     control<QAction>(&w, "miPrintMode0")->trigger();
