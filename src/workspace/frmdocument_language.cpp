@@ -116,6 +116,9 @@ void TfrmDocument::SetLanguage()
     ui->cbPrintCurrency->setCurrentIndex(selected >= 0 && selected < CurrencyCount ? selected : -1);
     const int index = ui->cbPrintCurrency->currentIndex();
 
+    // The prices are in the currency selected here: the next change converts from it.
+    if (index >= 0)
+        FOldCurrencyIndex = index;
     // 6. The exchange rate is shown for a foreign print currency.
     if (bg && index >= 0) {
         ui->edtFixing->setText(SystemOptions.Fixings[index]);

@@ -117,14 +117,11 @@ void TfrmDocument::LoadConfiguration()
         return;
     }
     ui->pnlWarning->hide();
-    {
-        // The primary currency, without running the box's change handler; an index the
-        // box does not have selects the lev.
-        const QSignalBlocker blocker(ui->cbPrintCurrency);
-        const int currency = DocumentCurrency();
-        ui->cbPrintCurrency->setCurrentIndex(currency >= 0 && currency < ui->cbPrintCurrency->count() ? currency
-                                         : ui->cbPrintCurrency->count() ? 0 : -1);
-    }
+    // The primary currency, converting no price (an index the box does not have selects
+    // the lev); the next change converts from it. At start-up the box is still empty
+    // and the language texts fill and select it.
+    if (ui->cbPrintCurrency->count())
+        showPrintCurrency(DocumentCurrency());
     ShowStoredFixing();
     QString caption = ProductCaption(SystemOptions.SystemLanguage == slBG);
     if (!SystemOptions.CompanyName.isEmpty()) {
