@@ -113,6 +113,15 @@ QList<MeasureItem> MeasureItems(std::span<const TMeasuresMap> table, int modes)
     return items;
 }
 
+std::optional<MeasureItem> MeasureItemOfAnyTable(int id, int modes)
+{
+    for (std::span<const TMeasuresMap> table : {MeasuresBG, MeasuresEN})
+        for (const TMeasuresMap &m : table)
+            if (m.ID == id)
+                return MeasureItem{m.ID, QString::fromUtf8((modes & mmFullName) ? m.Title : m.Short)};
+    return std::nullopt;
+}
+
 void LoadMeasureList(TIDList &list, int modes)
 {
     for (const MeasureItem &item : MeasureItems(MeasuresTable(SystemOptions.SystemLanguage), modes))

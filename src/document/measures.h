@@ -4,6 +4,7 @@
 // only serve as indexes into the unit drop-downs.
 #include <QList>
 #include <QString>
+#include <optional>
 #include <span>
 
 class TIDList;
@@ -29,6 +30,11 @@ struct MeasureItem {
 // The items of a unit table in table order, named by Title with mmFullName in
 // `modes`, else by Short.
 QList<MeasureItem> MeasureItems(std::span<const TMeasuresMap> table, int modes);
+
+// The unit `id` of whichever table has it, the Bulgarian one first, named as in
+// MeasureItems; nullopt for an ID neither table has. A row keeps a unit that the
+// interface language's table lacks and shows it by this name.
+std::optional<MeasureItem> MeasureItemOfAnyTable(int id, int modes);
 
 // Appends the units of the interface language (SystemOptions.SystemLanguage) to `list`,
 // each line carrying a TIDObject with the unit's ID and the same text. The list is not

@@ -606,6 +606,11 @@ void TDocPrint::fillRows(TBrisolType kind, const Document &doc)
         row->Name = r.name;
         row->MeasureID = r.measureID;
         row->MeasureForPrint = english ? MeasureNameEN(r.measureID) : NameByID(*FMeasures, r.measureID);
+        // A unit the interface language's table lacks prints as the row shows it: by its
+        // name in the other table.
+        if (!english && row->MeasureForPrint.isEmpty())
+            if (const std::optional<MeasureItem> unit = MeasureItemOfAnyTable(r.measureID, 0))
+                row->MeasureForPrint = unit->text;
         if (r.price.isEmpty()) {
             row->Price = 0;
         } else {

@@ -1,4 +1,5 @@
 #include "workspace/frmarticlerow.h"
+#include "document/measures.h"
 
 #include "foundation/formatting.h"
 #include "foundation/options.h"
@@ -472,13 +473,25 @@ void TfrmArticleRowBrisol::setMeasures(const TIDList *list, int measureID)
 
 void TfrmArticleRowBrisol::selectMeasure(int measureID)
 {
+    const QSignalBlocker blocker(cbMeasures);
+    // A unit added for an earlier choice goes: the list is the window's again.
+    if (Measures)
+        while (cbMeasures->count() > Measures->count())
+            cbMeasures->removeItem(cbMeasures->count() - 1);
     int index = -1;
     for (int i = 0; i < cbMeasures->count() && index < 0; ++i)
         if (cbMeasures->itemData(i).toInt() == measureID)
             index = i;
+    if (index < 0) {
+        // A unit the interface language has no name for (a Bulgarian unit in the English
+        // interface) stays the row's unit, shown by its name in the other table.
+        if (const std::optional<MeasureItem> unit = MeasureItemOfAnyTable(measureID, 0)) {
+            cbMeasures->addItem(unit->text, unit->id);
+            index = cbMeasures->count() - 1;
+        }
+    }
     if (index < 0 && cbMeasures->count() > 0)
-        index = 0; // an unknown unit shows the first one
-    const QSignalBlocker blocker(cbMeasures);
+        index = 0; // a unit no table knows shows the first one
     cbMeasures->setCurrentIndex(index);
     ArticleObject.MeasureID = index >= 0 ? selectedMeasureID() : measureID;
 }

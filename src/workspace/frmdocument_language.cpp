@@ -162,12 +162,7 @@ void TfrmDocument::miLanguageENClick(QAction *Sender)
     SystemOptions.SystemLanguage = tag == 1 ? slBG : slEN;
     SetLanguage();
     // Every row keeps its unit: it is found by its ID in the new list, and a unit the
-    // new list lacks falls back to the default unit.
-    for (TfrmArticleRowBrisol *row : FRows) {
-        const int id = row->ArticleObject.MeasureID;
-        bool known = false;
-        for (int i = 0; i < FMeasures.count() && !known; ++i)
-            known = FMeasures.object(i) && FMeasures.object(i)->ID == id;
-        row->setMeasures(&FMeasures, known ? id : SystemOptions.MeasureID);
-    }
+    // new list lacks is shown by its name in the other language.
+    for (TfrmArticleRowBrisol *row : FRows)
+        row->setMeasures(&FMeasures, row->ArticleObject.MeasureID);
 }

@@ -715,11 +715,12 @@ private slots:
         QVERIFY(fill(d));
         DocReport->prepare();
         QCOMPARE(printed(u"memAMeasure"_s), QStringList({u"бр."_s, u"думи"_s}));
-        // A Bulgarian print under the English interface prints the English short names.
+        // A Bulgarian print under the English interface prints the English short names,
+        // and a unit only the Bulgarian table has as the row shows it, by its Bulgarian name.
         d.language = slEN;
         QVERIFY(fill(d));
         DocReport->prepare();
-        QCOMPARE(printed(u"memAMeasure"_s), QStringList({u"pcs"_s, QString()}));
+        QCOMPARE(printed(u"memAMeasure"_s), QStringList({u"pcs"_s, u"думи"_s}));
         QVERIFY(fill(d, plEN));
         DocReport->prepare();
         QCOMPARE(printed(u"memAMeasure"_s), QStringList({u"pcs"_s, QString()}));

@@ -430,11 +430,13 @@ private slots:
         ::control<QAction>(&w, "miLanguageEN")->trigger();
         QCOMPARE(rowFrames(&w)[0]->selectedMeasureID(), 70);
         QCOMPARE(rowFrames(&w)[1]->selectedMeasureID(), 290);
-        QCOMPARE(rowFrames(&w)[2]->selectedMeasureID(), 70); // not in English: the default unit
+        QCOMPARE(rowFrames(&w)[2]->selectedMeasureID(), 162); // not in English: kept, by its Bulgarian name
+        QCOMPARE(rowFrames(&w)[2]->cbMeasures->currentText(), QString::fromUtf8("думи"));
         QCOMPARE(rowFrames(&w)[0]->cbMeasures->currentText(), QString("pcs"));
 
         ::control<QAction>(&w, "miLanguageBG")->trigger();
         QCOMPARE(rowFrames(&w)[1]->selectedMeasureID(), 290);
+        QCOMPARE(rowFrames(&w)[2]->selectedMeasureID(), 162);
         QCOMPARE(rowFrames(&w)[0]->cbMeasures->currentText(), QString::fromUtf8("бр."));
     }
 };
