@@ -11,6 +11,8 @@ using S = SettingSection;
 using T = SettingType;
 using P = JsonPresence;
 
+constexpr int MaxStoredDigits = 255;
+
 QString L(const char *text) { return QString::fromLatin1(text); }
 
 SettingKey entry(S section, const QString &key)
@@ -144,12 +146,14 @@ QList<SettingKey> buildKeys()
     keys << text(S::Settings, "row_text", &o.Row1Text) << text(S::Settings, "row2_text", &o.Row2Text, P::Keep)
          << text(S::Settings, "tdocument_text", &o.TradeDocumentText, P::Default)
          << text(S::Settings, "null_text", &o.NullText);
-    // Digit counts the formatters and the digits menus offer.
-    keys << integer(S::Settings, "price_digits", &AppFormatSettings.CurrencyDecimals, 2, 0, 6);
+    // Digit counts are used as stored, also beyond the seven the digits menus offer; a
+    // count that no byte holds (negative, or one that would write a number thousands of
+    // digits long) takes the default.
+    keys << integer(S::Settings, "price_digits", &AppFormatSettings.CurrencyDecimals, 2, 0, MaxStoredDigits);
     keys.last().mask = 0xFF;
     keys.last().after = [](TWindowSettings &, const TNumbering &) { SystemOptions.PriceDecimalsForPrint = AppFormatSettings.CurrencyDecimals; };
-    keys << integer(S::Settings, "quantity_digits", &o.QuantityDecimals, 2, 0, 6);
-    keys << integer(S::Settings, "row_total_digits", &o.CurrencyRowTotalDecimals, 2, 0, 6, P::Keep);
+    keys << integer(S::Settings, "quantity_digits", &o.QuantityDecimals, 2, 0, MaxStoredDigits);
+    keys << integer(S::Settings, "row_total_digits", &o.CurrencyRowTotalDecimals, 2, 0, MaxStoredDigits, P::Keep);
     keys << integer(S::Settings, "print_mode", &o.PrintMode, 0, 0, 3, P::Default);
     keys << integer(S::Settings, "measure_id", &o.MeasureID, 70, INT_MIN, INT_MAX);
     keys << integer(S::Settings, "system_language", &o.SystemLanguage, 1, slEN, slBG, P::Required,
@@ -163,7 +167,9 @@ QList<SettingKey> buildKeys()
     using F = TOptionFlags;
     keys << flag(S::Settings, "settings_before_print", nullptr, "0", "miPrintSettingsBeforePrint");
     keys << flag(S::Settings, "direct_print", nullptr, "0", "miDirectPrint");
-    keys << integer(S::Settings, "print_copies", &TWindowSettings::printCopies, 1, 1, 5, P::Added);
+    // Any copy count the printing can make (a byte's worth), also beyond the five the
+    // menu offers.
+    keys << integer(S::Settings, "print_copies", &TWindowSettings::printCopies, 1, 1, 255, P::Added);
     keys << flag(S::Settings, "new_row_enter", &F::NewRowEnter, "0", "miNewRowEnter");
     keys << flag(S::Settings, "print_original_copy", &F::PrintOriginalCopy, "0", "miOriginalCopyBoth");
     keys << flag(S::Settings, "print_original_copy_pdf", &F::PrintOriginalCopyPDF, "0", "miOriginalCopyBothPDF");

@@ -37,7 +37,7 @@ void setReportOutput(ReportOutput *output);
 
 // What the print menu says at the moment of the command.
 struct PrintChoice {
-    int copies = 1;             // 1 to 5
+    int copies = 1;             // as stored: 1 to 255 (the menu offers 1 to 5)
     bool dialogBeforePrint = false;
     bool direct = false;        // print without preview
     bool printerChosen = false; // the printer dialog was answered already (choosePrinter)

@@ -745,14 +745,20 @@ void TestSettings::valuesWithoutMeaningTakeTheDefault_data()
     QTest::addRow("row total digits, largest int") << QByteArray("row_total_digits") << QByteArray("2147483647") << 2;
     QTest::addRow("row total digits, negative") << QByteArray("row_total_digits") << QByteArray("-1") << 2;
     QTest::addRow("row total digits, 6") << QByteArray("row_total_digits") << QByteArray("6") << 6;
-    QTest::addRow("quantity digits, 7") << QByteArray("quantity_digits") << QByteArray("7") << 2;
+    // Digit counts and the copy count beyond what the menus offer are used as stored.
+    QTest::addRow("row total digits, 8") << QByteArray("row_total_digits") << QByteArray("8") << 8;
+    QTest::addRow("quantity digits, 7") << QByteArray("quantity_digits") << QByteArray("7") << 7;
+    QTest::addRow("quantity digits, 256") << QByteArray("quantity_digits") << QByteArray("256") << 2;
     QTest::addRow("quantity digits, 0") << QByteArray("quantity_digits") << QByteArray("0") << 0;
-    QTest::addRow("price digits, 9") << QByteArray("price_digits") << QByteArray("9") << 2;
+    QTest::addRow("price digits, 9") << QByteArray("price_digits") << QByteArray("9") << 9;
     QTest::addRow("price digits, 258 (cut to 2)") << QByteArray("price_digits") << QByteArray("258") << 2;
     QTest::addRow("rows in document, 101") << QByteArray("rows_in_document") << QByteArray("101") << 1;
     QTest::addRow("rows in document, 0") << QByteArray("rows_in_document") << QByteArray("0") << 1;
     QTest::addRow("rows in document, 100") << QByteArray("rows_in_document") << QByteArray("100") << 100;
-    QTest::addRow("print copies, 6") << QByteArray("print_copies") << QByteArray("6") << 1;
+    QTest::addRow("print copies, 6") << QByteArray("print_copies") << QByteArray("6") << 6;
+    QTest::addRow("print copies, 255") << QByteArray("print_copies") << QByteArray("255") << 255;
+    QTest::addRow("print copies, 256") << QByteArray("print_copies") << QByteArray("256") << 1;
+    QTest::addRow("print copies, 0") << QByteArray("print_copies") << QByteArray("0") << 1;
     QTest::addRow("barcode type, 25") << QByteArray("barcode_type") << QByteArray("25") << 5;
     QTest::addRow("print mode, 4") << QByteArray("print_mode") << QByteArray("4") << 0;
     QTest::addRow("currency, 18") << QByteArray("currency") << QByteArray("18") << 0;
