@@ -1,5 +1,7 @@
 #include "document/language.h"
 
+#include "foundation/tables.h"
+
 namespace {
 
 using P = TextProperty;
@@ -223,4 +225,26 @@ QString pdfButtonCaption(TSystemLanguage language, bool originalCopyPDF)
     if (originalCopyPDF)
         return language == slBG ? QString::fromUtf8("PDF файл") : QStringLiteral("PDF file");
     return language == slBG ? QString::fromUtf8("Оригинал") : QStringLiteral("Original");
+}
+
+QString currencySuffix(TSystemLanguage language, int currencyIndex)
+{
+    if (currencyIndex < 0 || currencyIndex >= CurrencyCount)
+        return QString();
+    return language == slBG ? CurrencySymbolAt(currencyIndex) : CurrencyCodeAt(currencyIndex);
+}
+
+QString todayText(TSystemLanguage language, const QDate &today)
+{
+    const bool bg = language == slBG;
+    const QStringList &days = bg ? WeekDaysBG() : WeekDaysEN();
+    return (bg ? QString::fromUtf8("Днес е ") : QStringLiteral("Today is ")) + today.toString(QStringLiteral("dd.MM.yyyy"))
+         + QStringLiteral(" (") + days.value(today.dayOfWeek() % 7).toLower() + QLatin1Char(')');
+}
+
+QString settingsWarningText(TSystemLanguage language, bool damaged)
+{
+    if (damaged)
+        return language == slBG ? QString::fromUtf8("Файлът с настройки е повреден.") : QStringLiteral("Corrupted settings file.");
+    return language == slBG ? QString::fromUtf8("Липсва файл с настройки.") : QStringLiteral("Missing settings file.");
 }

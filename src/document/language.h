@@ -3,6 +3,7 @@
 // control name and property to both texts, the lists of the drop-down boxes, and the
 // day and month names. SetLanguage drives the window from these tables.
 #include "foundation/options.h"
+#include <QDate>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -47,6 +48,14 @@ QStringList longMonthNames(TSystemLanguage language);
 // The day and month names of the interface language in SystemOptions, for date texts.
 QStringList ShortDayNames();
 QStringList LongMonthNames();
+
+// The currency beside the totals and the rows' prices: its sign in Bulgarian ("лв.",
+// "€"), its ISO code in English ("BGN", "EUR"); empty for no currency.
+QString currencySuffix(TSystemLanguage language, int currencyIndex);
+// The status bar's date: "Днес е 14.12.2026 (пн)" / "Today is 14.12.2026 (mon)".
+QString todayText(TSystemLanguage language, const QDate &today);
+// The warning panel's text when the settings file is missing or damaged.
+QString settingsWarningText(TSystemLanguage language, bool damaged);
 
 // The caption of the PDF button: one file for original and copy, or the original.
 QString pdfButtonCaption(TSystemLanguage language, bool originalCopyPDF);

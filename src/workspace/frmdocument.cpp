@@ -874,17 +874,11 @@ void TfrmDocument::FormCreate()
     runStep("language texts", [&] {
         const bool bg = SystemOptions.SystemLanguage == slBG;
         (bg ? ui->miLanguageBG : ui->miLanguageEN)->setChecked(true);
-        m_statusPanels[1]->setText(ProductCaption(bg));
         AppFormatSettings.DateSeparator = QLatin1Char('.');
         AppFormatSettings.ShortDateFormat = QStringLiteral("dd.mm.yyyy");
         AppFormatSettings.LongDateFormat = QStringLiteral("dd.mm.yyyy");
         BuildZeroTexts();
-        const QDate today = QDate::currentDate();
-        const QStringList &days = bg ? WeekDaysBG() : WeekDaysEN();
-        m_statusPanels[2]->setText((bg ? QStringLiteral("Днес е ") : QStringLiteral("Today is "))
-                                   + today.toString(QStringLiteral("dd.MM.yyyy")) + QStringLiteral(" (")
-                                   + days.value(today.dayOfWeek() % 7).toLower() + QLatin1Char(')'));
-        m_statusPanels[0]->setText(ProductWebAddress());
+        ShowStatusTexts();
     });
     // 15.
     runStep("zero totals", [&] {

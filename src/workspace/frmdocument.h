@@ -351,6 +351,16 @@ private:
     // --- language (frmdocument_language.cpp) ---
     // Every language-dependent text, list and unit of the window in the interface language.
     void SetLanguage();
+    // The print and PDF buttons and the referred document's caption of the open kind, in
+    // the interface language and with the option of one PDF file for original and copy.
+    void ShowKindButtons();
+    // The currency of `index` beside the totals and the rows' prices, as the interface
+    // language names it.
+    void ShowCurrencySuffix(int index);
+    // The status bar and the settings warning in the interface language.
+    void ShowStatusTexts();
+    // The settings warning shown is about a damaged file (else a missing one).
+    bool m_settingsDamaged = false;
     void miLanguageClick();
     void miLanguageENClick(QAction *Sender);
 

@@ -189,13 +189,7 @@ void TfrmDocument::showPrintCurrency(int index)
         ui->cbPrintCurrency->setCurrentIndex(selected < ui->cbPrintCurrency->count() ? selected : -1);
     }
     FOldCurrencyIndex = selected;
-    const bool bg = SystemOptions.SystemLanguage == slBG;
-    const QString suffix = bg ? CurrencySymbolAt(selected) : CurrencyCodeAt(selected);
-    SystemOptions.CurrencySufix = suffix;
-    for (QLabel *label : {ui->lblSumValueCurrency, ui->lblDDSValueCurrency, ui->lblAllValueCurrency})
-        label->setText(suffix);
-    for (TfrmArticleRowBrisol *row : FRows)
-        row->lblPriceCurrency->setText(suffix);
+    ShowCurrencySuffix(selected);
     const bool foreign = selected != 0;
     for (QWidget *w : {static_cast<QWidget *>(ui->edtFixing), static_cast<QWidget *>(ui->lblFixing),
                        static_cast<QWidget *>(ui->imgFixing)})

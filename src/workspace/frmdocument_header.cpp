@@ -87,19 +87,7 @@ void TfrmDocument::Initialize(TBrisolType ADocType)
 {
     FDocType = ADocType;
     const THeaderLayout h = headerLayout(ADocType, SystemOptions.SystemLanguage, OptionFlags.PrintOriginalCopyPDF);
-
-    ui->btnPrint->setText(h.printCaption);
-    ui->btnPrint->setVisible(true);
-    ui->btnPrintCopy->setText(h.printCopyCaption);
-    ui->btnPrintCopy->setToolTip(h.printCopyHint);
-    ui->btnPrintCopy->setVisible(h.printCopyVisible);
-    ui->btnPDF->setText(h.pdfCaption);
-    ui->btnPDF->setVisible(true);
-    ui->btnPDFCopy->setText(h.pdfCopyCaption);
-    ui->btnPDFCopy->setVisible(h.pdfCopyVisible);
-
-    if (h.attachedDocVisible)
-        ui->lblProInvoice->setText(h.attachedDocCaption);
+    ShowKindButtons();
     for (QWidget *c : {static_cast<QWidget *>(ui->lblProInvoice), static_cast<QWidget *>(ui->edtAttachedDoc),
                        static_cast<QWidget *>(ui->lblProInvoiceFrom), static_cast<QWidget *>(ui->edtAttachedDocDate),
                        static_cast<QWidget *>(ui->imgProInvDate)})
@@ -123,6 +111,22 @@ void TfrmDocument::Initialize(TBrisolType ADocType)
     ui->imgDocRowAdd->show();
     ui->memPaymentNote->show();
     UpdateNullValueNote();
+}
+
+void TfrmDocument::ShowKindButtons()
+{
+    const THeaderLayout h = headerLayout(FDocType, SystemOptions.SystemLanguage, OptionFlags.PrintOriginalCopyPDF);
+    ui->btnPrint->setText(h.printCaption);
+    ui->btnPrint->setVisible(true);
+    ui->btnPrintCopy->setText(h.printCopyCaption);
+    ui->btnPrintCopy->setToolTip(h.printCopyHint);
+    ui->btnPrintCopy->setVisible(h.printCopyVisible);
+    ui->btnPDF->setText(h.pdfCaption);
+    ui->btnPDF->setVisible(true);
+    ui->btnPDFCopy->setText(h.pdfCopyCaption);
+    ui->btnPDFCopy->setVisible(h.pdfCopyVisible);
+    if (h.attachedDocVisible)
+        ui->lblProInvoice->setText(h.attachedDocCaption);
 }
 
 void TfrmDocument::UpdatePaymentControls()

@@ -4,6 +4,7 @@
 #include "workspace/frmdocument_controls.h"
 
 #include "foundation/options.h"
+#include "foundation/product.h"
 #include "foundation/qttranslations.h"
 #include "foundation/tables.h"
 #include "workspace/frmarticlerow.h"
@@ -115,10 +116,10 @@ void TfrmDocument::SetLanguage()
     const int selected = currencyIndex >= 0 ? currencyIndex : DocumentCurrency();
     ui->cbPrintCurrency->setCurrentIndex(selected >= 0 && selected < CurrencyCount ? selected : -1);
     const int index = ui->cbPrintCurrency->currentIndex();
-
     // The prices are in the currency selected here: the next change converts from it.
     if (index >= 0)
         FOldCurrencyIndex = index;
+
     // 6. The exchange rate is shown for a foreign print currency.
     if (bg && index >= 0) {
         ui->edtFixing->setText(SystemOptions.Fixings[index]);
@@ -128,20 +129,28 @@ void TfrmDocument::SetLanguage()
         ui->imgFixing->setVisible(foreign);
     }
 
-    // 7. The currency shown beside the totals.
-    const QString suffix = index < 0 ? QString() : (bg ? CurrencySymbolAt(index) : CurrencyCodeAt(index));
-    SystemOptions.CurrencySufix = suffix;
-    for (QLabel *l : {ui->lblSumValueCurrency, ui->lblDDSValueCurrency, ui->lblAllValueCurrency})
-        l->setText(suffix);
-    // The rows show the same currency as the totals; rows made before a switch of the
-    // language would otherwise keep the other language's text.
-    for (TfrmArticleRowBrisol *row : FRows)
-        row->lblPriceCurrency->setText(suffix);
+    // 7. The currency shown beside the totals and the rows' prices; rows made before a
+    // switch of the language would otherwise keep the other language's text.
+    ShowCurrencySuffix(index);
 
     // 8. Day and month names of the calendar.
     ui->mcDocument->setLocale(bg ? QLocale(QLocale::Bulgarian, QLocale::Bulgaria)
                              : QLocale(QLocale::English, QLocale::UnitedKingdom));
     ui->mcDocument->setFirstDayOfWeek(Qt::Monday);
+
+    // The texts that also depend on the document kind or on the settings file follow
+    // the language too, as a start in this language shows them.
+    ShowKindButtons();
+    ShowStatusTexts();
+}
+
+void TfrmDocument::ShowStatusTexts()
+{
+    const TSystemLanguage language = SystemOptions.SystemLanguage == slBG ? slBG : slEN;
+    statusPanel(0)->setText(ProductWebAddress());
+    statusPanel(1)->setText(ProductCaption(language == slBG));
+    statusPanel(2)->setText(todayText(language, QDate::currentDate()));
+    ui->Label1->setText(settingsWarningText(language, m_settingsDamaged));
 }
 
 void TfrmDocument::miLanguageClick()

@@ -133,10 +133,9 @@ void TfrmDocument::settingsSwitchClick(QAction *Sender)
     }
 
     if (Sender == ui->miOriginalCopyBothPDF) {
-        ui->btnPDFCopy->setVisible(!on);
-        ui->btnPDF->setText(SystemOptions.SystemLanguage == slBG
-                            ? QString::fromUtf8(on ? "PDF файл" : "Оригинал")
-                            : QString::fromLatin1(on ? "PDF file" : "Original"));
+        // The PDF buttons of the open kind: only the invoice kinds print original and
+        // copy, so a proforma keeps its one "PDF файл" button either way.
+        ShowKindButtons();
     } else if (pricesWithVAT) {
         RecalculateTotals();
     }

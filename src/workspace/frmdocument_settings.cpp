@@ -9,6 +9,7 @@
 #include "workspace/frmdocument.h"
 #include "workspace/frmdocument_controls.h"
 #include "document/settingsloader.h"
+#include "document/language.h"
 
 #include <QFile>
 #include <QGuiApplication>
@@ -88,6 +89,7 @@ void TfrmDocument::LoadConfiguration()
     ui->pmAccounts->clear();
     SettingsStore.LegacyConfigStartValues.clear();
     SettingsStore.LegacyConfigDamaged = false;
+    m_settingsDamaged = false;
     bool ok = true;
     if (QFile::exists(DataFiles.SettingsFileName)) {
         ok = ReadSettingsJson(DataFiles.SettingsFileName);
@@ -98,8 +100,7 @@ void TfrmDocument::LoadConfiguration()
         // A legacy file that cannot be read takes no writes, as a damaged settings.json.
         SettingsStore.LegacyConfigDamaged = !ok;
     } else {
-        ui->Label1->setText(SystemOptions.SystemLanguage == slBG ? QStringLiteral("Липсва файл с настройки.")
-                                                             : QStringLiteral("Missing settings file."));
+        ui->Label1->setText(settingsWarningText(SystemOptions.SystemLanguage == slBG ? slBG : slEN, false));
         ui->pnlWarning->show();
         // Nothing issued yet: the kind's first number is offered, as a change of kind
         // would offer it, so the first invoice does not go out without a number.
@@ -111,8 +112,8 @@ void TfrmDocument::LoadConfiguration()
         return;
     }
     if (!ok) {
-        ui->Label1->setText(SystemOptions.SystemLanguage == slBG ? QStringLiteral("Файлът с настройки е повреден.")
-                                                             : QStringLiteral("Corrupted settings file."));
+        m_settingsDamaged = true;
+        ui->Label1->setText(settingsWarningText(SystemOptions.SystemLanguage == slBG ? slBG : slEN, true));
         ui->pnlWarning->show();
         return;
     }

@@ -14,6 +14,7 @@
 #include "document/settingskeys.h"
 #include "workspace/frmcalculatoreuro.h"
 #include "document/totals.h"
+#include "document/language.h"
 
 #include <QSignalBlocker>
 
@@ -151,9 +152,7 @@ void TfrmDocument::cbPrintCurrencyChange()
     const int index = ui->cbPrintCurrency->currentIndex();
     if (index < 0 || index >= CurrencyCount)
         return;
-    const QString symbol = CurrencySymbolAt(index);
-    for (QLabel *label : {ui->lblSumValueCurrency, ui->lblDDSValueCurrency, ui->lblAllValueCurrency})
-        label->setText(symbol);
+    ShowCurrencySuffix(index);
 
     ui->edtFixing->setText(SystemOptions.Fixings[size_t(index)]);
     const bool foreign = index != 0;
@@ -167,7 +166,6 @@ void TfrmDocument::cbPrintCurrencyChange()
     if (!factor)
         ShowSysMessage(error); // nothing is converted: the user knows the prices stand as typed
     for (TfrmArticleRowBrisol *row : FRows) {
-        row->lblPriceCurrency->setText(symbol);
         if (!factor || index == FOldCurrencyIndex || row->edtPrice->text().isEmpty())
             continue;
         double price = 0;
@@ -176,6 +174,17 @@ void TfrmDocument::cbPrintCurrencyChange()
     }
     ShowBankDetails();
     FOldCurrencyIndex = index;
+}
+
+void TfrmDocument::ShowCurrencySuffix(int index)
+{
+    const QString suffix = currencySuffix(SystemOptions.SystemLanguage == slBG ? slBG : slEN, index);
+    // New rows take the suffix from here.
+    SystemOptions.CurrencySufix = suffix;
+    for (QLabel *label : {ui->lblSumValueCurrency, ui->lblDDSValueCurrency, ui->lblAllValueCurrency})
+        label->setText(suffix);
+    for (TfrmArticleRowBrisol *row : FRows)
+        row->lblPriceCurrency->setText(suffix);
 }
 
 int TfrmDocument::DocumentCurrency() const

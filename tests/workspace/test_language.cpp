@@ -73,7 +73,6 @@ const Text Texts[] = {
         {"lblAll", "caption", "Сума за плащане", "GRAND TOTAL"},
         {"btnNewDocument", "caption", "Нов документ", "New Document"},
         {"btnPDFCopy", "caption", "Копие", "Copy"},
-        {"btnPrint", "caption", " Печат", " Print"},
         {"btnPrintCopy", "caption", " Копие", " Copy"},
         {"btnPrintCopy", "hint", "Печат на копие", "Print Copy"},
         {"btnFDevice", "caption", "Фискален бон", "Fiscal Receipt"},
@@ -257,9 +256,10 @@ private slots:
         QCOMPARE(shown(), QStringList(6, QString("BGN")));
         ::control<QComboBox>(&w, "cbPrintCurrency")->setCurrentIndex(1);
         QCOMPARE(shown(), QStringList(6, QString("EUR")));
-        // A change of the print currency shows the currency's sign in either language.
+        // A change of the print currency names the currency as the box does: by its code
+        // in English.
         ::control<QComboBox>(&w, "cbPrintCurrency")->setCurrentIndex(0);
-        QCOMPARE(shown(), QStringList(6, QString::fromUtf8("лв.")));
+        QCOMPARE(shown(), QStringList(6, QString("BGN")));
         ::control<QAction>(&w, "miLanguageBG")->trigger();
         QCOMPARE(shown(), QStringList(6, QString::fromUtf8("лв.")));
     }
