@@ -26,6 +26,14 @@ bool parseFigure(const QString &text, double &value)
     return true;
 }
 
+// A number as JsonNumberText writes it.
+bool jsonNumberValue(const QString &text, double &value)
+{
+    bool ok = false;
+    value = QLocale::c().toDouble(text, &ok);
+    return ok && std::isfinite(value);
+}
+
 QString dotted(QString text)
 {
     return text.replace(QLatin1Char(','), QLatin1Char('.'));
@@ -188,15 +196,24 @@ FiscalReceiptBuild BuildFiscalReceipt(const Document &doc, const TFUDeviceObject
     const int taxGroup = FiscalTaxGroup(doc.vatRate);
     const bool bg = doc.language == slBG;
 
-    QString total;
-    if (!JsonNumberText(doc.totals().total, total)) {
+    QString totalText;
+    double documentTotal = 0;
+    if (!JsonNumberText(doc.totals().total, totalText) || !jsonNumberValue(totalText, documentTotal)) {
         result.message = bg ? QStringLiteral("Общата сума „%1“ не е число.").arg(doc.totals().total)
                             : QStringLiteral("The total \"%1\" is not a number.").arg(doc.totals().total);
         return result;
     }
+    const double paid = RoundToDigits(2, true, documentTotal);
+    const QString total = RoundedDecimalText(paid, 2);
+    // What the device adds up: each sale item's quantity times its unit price, in cents.
+    qint64 itemCents = 0;
+    const auto countItem = [&itemCents](double quantity, double unitPrice) {
+        itemCents += qRound64(RoundToDigits(2, true, quantity * unitPrice) * 100.0);
+    };
 
     JsonValue items = JsonValue::array();
     if (options.printInvoice && doc.kind == btInvoice) {
+        countItem(1.0, paid);
         items.append(saleItem(QStringLiteral("Плащане по фактура"), QStringLiteral("1"), taxGroup, total));
         items.append(commentItem(QStringLiteral("N:") + DocumentNumber10(doc.number)
                                  + QStringLiteral(" от дата: ") + doc.date + QStringLiteral(" г.")));
@@ -214,6 +231,9 @@ FiscalReceiptBuild BuildFiscalReceipt(const Document &doc, const TFUDeviceObject
                 return result;
             }
             const QString unitPrice = RoundedDecimalText(f.unitPrice, 2);
+            double quantity = 0;
+            jsonNumberValue(f.quantity, quantity);
+            countItem(quantity, f.unitPrice);
             items.append(saleItem(row.name, f.quantity, taxGroup, unitPrice));
             if (options.printLongNames && row.name.size() > device.ItemTextMaxLength)
                 for (const QString &piece : SplitIntoChunks(row.name, device.CommentTextMaxLength))
@@ -222,6 +242,18 @@ FiscalReceiptBuild BuildFiscalReceipt(const Document &doc, const TFUDeviceObject
                 items.append(commentItem(RoundedDecimalText(f.devicePrice, 2) + QStringLiteral(" -") + f.discount
                                          + QStringLiteral("% TO = ") + unitPrice));
         }
+    }
+
+    // The unit prices are rounded one by one, the total once: the device would refuse a
+    // payment that differs from its items, so the difference is settled on the subtotal.
+    const qint64 difference = qRound64(paid * 100.0) - itemCents;
+    if (difference != 0) {
+        JsonValue correction = JsonValue::object();
+        correction.append(QStringLiteral("type"), JsonValue::string(difference > 0 ? QStringLiteral("surcharge-amount")
+                                                                                   : QStringLiteral("discount-amount")));
+        correction.append(QStringLiteral("amount"),
+                          JsonValue::number(RoundedDecimalText(double(difference > 0 ? difference : -difference) / 100.0, 2)));
+        items.append(std::move(correction));
     }
 
     JsonValue payment = JsonValue::object();

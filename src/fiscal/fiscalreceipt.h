@@ -55,6 +55,10 @@ struct FiscalReceiptBuild {
 };
 
 // The receipt body, or with `storno` the reversal-receipt body, of `doc` for `device`.
+// The payment is the document's total, and the items add up to it: each sale item
+// counts as its quantity times its unit price rounded to cents, and what the rounding
+// of the unit prices left over goes on one "surcharge-amount" or "discount-amount"
+// item after the rows.
 FiscalReceiptBuild BuildFiscalReceipt(const Document &doc, const TFUDeviceObject &device,
                                       const FiscalReceiptOptions &options, const StornoData *storno = nullptr);
 

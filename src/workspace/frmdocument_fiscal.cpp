@@ -129,6 +129,8 @@ void TfrmDocument::btnFDeviceClick()
         THourglass wait;
         FiscalPrinter->PrintReceipt(&built.body, credit);
     }
-    // Whatever the server answered: a second click could print the sale twice.
-    ui->btnFDevice->setEnabled(false);
+    // Printed, or perhaps printed: a second click could print the sale twice. Only a
+    // receipt the device certainly did not print may be sent again, once corrected.
+    if (FiscalPrinter->LastOutcome() != TFiscalOutcome::NotDone)
+        ui->btnFDevice->setEnabled(false);
 }

@@ -10,6 +10,9 @@
 #include "support/controls.h"
 
 #include <QComboBox>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QtTest>
 
 namespace {
@@ -26,6 +29,46 @@ DocumentRow row(const QString &name, const QString &quantity, const QString &pri
     r.quantity = quantity;
     r.price = price;
     return r;
+}
+
+// A receipt as the fiscal server checks it: the payments must equal what the items add
+// up to, each sale item its quantity times its unit price rounded to cents (decimal
+// arithmetic, half up), then the subtotal surcharges and discounts. Else E403, nothing printed.
+FakeHttpResponse checkedReceipt(const FakeHttpRequest &request)
+{
+    const QJsonObject body = QJsonDocument::fromJson(request.body).object();
+    qint64 items = 0;
+    for (const QJsonValue &v : body.value(QLatin1String("items")).toArray()) {
+        const QJsonObject item = v.toObject();
+        const QString type = item.value(QLatin1String("type")).toString(QStringLiteral("sale"));
+        const qint64 amount = qRound64(item.value(QLatin1String("amount")).toDouble() * 100);
+        if (type == QLatin1String("sale")) {
+            const qint64 milli = qRound64(item.value(QLatin1String("quantity")).toDouble(1) * 1000);
+            const qint64 cents = qRound64(item.value(QLatin1String("unitPrice")).toDouble() * 100);
+            items += (milli * cents + 500) / 1000;
+        } else if (type == QLatin1String("surcharge-amount")) {
+            items += amount;
+        } else if (type == QLatin1String("discount-amount")) {
+            items -= amount;
+        }
+    }
+    qint64 paid = 0;
+    for (const QJsonValue &v : body.value(QLatin1String("payments")).toArray())
+        paid += qRound64(v.toObject().value(QLatin1String("amount")).toDouble() * 100);
+    if (paid != items)
+        return FakeHttpResponse::json(
+            R"({"ok":false,"messages":[{"type":"error","code":"E403","text":"Value overflow or underflow"}]})");
+    return FakeHttpResponse::json(Ok);
+}
+
+int confirmReversal(TfrmStorno &form)
+{
+    form.cbReason->setCurrentIndex(1);
+    form.edtUNP->setText(QStringLiteral("DT123456-0001-0000007"));
+    form.edtReceiptNum->setText(QStringLiteral("85"));
+    form.edtReceiptDate->setText(QStringLiteral("01.12.2026"));
+    form.accept();
+    return form.result();
 }
 
 Document sale()
@@ -55,6 +98,8 @@ private slots:
     void creditNoteAsksForTheReversedSale();
     void cancelledReversalSendsNothing();
     void deadServerKeepsTheButton();
+    void receiptsAddUpToTheTotal_data();
+    void receiptsAddUpToTheTotal();
 
 private:
     TempDataFolder *m_folder = nullptr;
@@ -176,6 +221,73 @@ void TestFiscalWindow::deadServerKeepsTheButton()
     QTest::mouseClick(control<QPushButton>(&w, "btnFDevice"), Qt::LeftButton);
     QCOMPARE(m_sink->messages, QStringList{ServiceDownMessage(false)});
     QVERIFY(control<QPushButton>(&w, "btnFDevice")->isEnabled());
+}
+
+// Unit prices are rounded one by one and the total once: the receipt settles the
+// difference, so the server takes it and the customer pays the document's total.
+void TestFiscalWindow::receiptsAddUpToTheTotal_data()
+{
+    QTest::addColumn<bool>("withVAT");     // the typed prices include VAT
+    QTest::addColumn<QString>("rate");
+    QTest::addColumn<QStringList>("rows"); // quantity;price;discount
+    QTest::addColumn<bool>("credit");
+    QTest::addColumn<QString>("total");    // the document's total, as shown
+    QTest::addColumn<QByteArray>("settle"); // the item that settles the rounding; empty: none
+    QTest::addRow("3 x 0,99 at 20 %") << false << "20" << QStringList{"3;0,99;"} << false << "3,56"
+                                       << QByteArray(R"({"type":"discount-amount","amount":0.01})");
+    QTest::addRow("7 x 1,15 at 9 %") << false << "9" << QStringList{"7;1,15;"} << false << "8,77"
+                                      << QByteArray(R"({"type":"surcharge-amount","amount":0.02})");
+    QTest::addRow("reversal of 3 x 0,99") << false << "20" << QStringList{"3;0,99;"} << true << "3,56"
+                                           << QByteArray(R"({"type":"discount-amount","amount":0.01})");
+    QTest::addRow("prices with VAT add up") << true << "20" << QStringList{"3;1,19;", "2;0,35;"} << false << "4,27"
+                                            << QByteArray();
+    QTest::addRow("discounts, prices with VAT") << true << "9" << QStringList{"3;10;10", "7;0,99;5"} << false << "33,58"
+                                                << QByteArray();
+    QTest::addRow("discount without VAT") << false << "20" << QStringList{"7;0,99;5", "1;2,50;"} << false << "10,90"
+                                          << QByteArray(R"({"type":"discount-amount","amount":0.01})");
+    QTest::addRow("decimal quantities") << false << "20" << QStringList{"1,5;2,99;", "0,5;12,49;", "2,25;0,48;"}
+                                        << false << "14,18" << QByteArray(R"({"type":"discount-amount","amount":0.02})");
+}
+
+void TestFiscalWindow::receiptsAddUpToTheTotal()
+{
+    QFETCH(bool, withVAT);
+    QFETCH(QString, rate);
+    QFETCH(QStringList, rows);
+    QFETCH(bool, credit);
+    QFETCH(QString, total);
+    QFETCH(QByteArray, settle);
+    m_server->reset();
+    m_server->on("GET", "/printers/", FakeHttpResponse::json(Printers));
+    m_server->handler = checkedReceipt;
+    setStornoDialogDriver(confirmReversal);
+
+    Document d = sale();
+    d.kind = credit ? btCredit : btInvoice;
+    d.pricesWithVAT = withVAT;
+    d.vatRate = rate;
+    d.rows.clear();
+    for (const QString &spec : rows) {
+        const QStringList f = spec.split(QLatin1Char(';'));
+        DocumentRow r = row(QStringLiteral("Item %1").arg(d.rows.size() + 1), f.at(0), f.at(1));
+        r.discount = f.at(2);
+        d.rows << r;
+    }
+    TfrmDocument w;
+    w.setDocument(d);
+    QCOMPARE(control<QLabel>(&w, "lblAllValue")->text(), total);
+    QTest::mouseClick(control<QPushButton>(&w, "btnFDevice"), Qt::LeftButton);
+
+    QCOMPARE(m_sink->messages, QStringList());
+    QVERIFY(!control<QPushButton>(&w, "btnFDevice")->isEnabled());
+    const QByteArray body = m_server->lastRequest().body;
+    QVERIFY2(body.endsWith(R"("payments":[{"amount":)" + QString(total).replace(QLatin1Char(','), QLatin1Char('.')).toLatin1()
+                           + R"(,"paymentType":"cash"}]})"),
+             body);
+    if (settle.isEmpty())
+        QVERIFY2(!body.contains("-amount\""), body);
+    else
+        QVERIFY2(body.contains(settle + "]"), body);
 }
 
 QTEST_MAIN(TestFiscalWindow)
