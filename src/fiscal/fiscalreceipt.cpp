@@ -1,6 +1,7 @@
 #include "fiscal/fiscalreceipt.h"
 
 #include "foundation/formatting.h"
+#include "foundation/tables.h"
 
 #include <QLocale>
 #include <QRegularExpression>
@@ -187,12 +188,47 @@ bool FiscalRowFiguresOf(const DocumentRow &row, int index, double multiplier, TS
     return true;
 }
 
+bool FiscalCurrencyFactor(const Document &doc, const FiscalCurrency &device, double &factor, QString &message)
+{
+    factor = 1.0;
+    if (doc.printCurrency == device.index)
+        return true;
+    const auto code = [](int index) { return CurrencyCodes().value(index, QStringLiteral("?")); };
+    // The lev value of one unit of a currency; the lev itself is 1.
+    const auto levValue = [&](int index, const QString &rate, double &value) {
+        if (index == 0) {
+            value = 1.0;
+            return true;
+        }
+        if (parseFigure(rate, value) && value > 0)
+            return true;
+        message = doc.language == slBG
+            ? QStringLiteral("Фискалното устройство води сметките си в %1, а документът е в %2. Въведете курса на %3, "
+                             "за да бъде изпратен бонът.")
+                  .arg(code(device.index), code(doc.printCurrency), code(index))
+            : QStringLiteral("The fiscal device keeps its accounts in %1 and the document is in %2. Enter the rate of "
+                             "%3 to send the receipt.")
+                  .arg(code(device.index), code(doc.printCurrency), code(index));
+        return false;
+    };
+    double documentLev = 0;
+    double deviceLev = 0;
+    if (!levValue(doc.printCurrency, doc.fixing, documentLev) || !levValue(device.index, device.rate, deviceLev))
+        return false;
+    factor = documentLev / deviceLev;
+    return true;
+}
+
 FiscalReceiptBuild BuildFiscalReceipt(const Document &doc, const TFUDeviceObject &device,
                                       const FiscalReceiptOptions &options, const StornoData *storno)
 {
     FiscalReceiptBuild result;
     const bool credit = doc.kind == btCredit;
-    const double multiplier = doc.pricesWithVAT ? 1.0 : GetVatMultiplier(doc.vatRate);
+    double factor = 1.0;
+    if (!FiscalCurrencyFactor(doc, options.currency, factor, result.message))
+        return result;
+    // Prices become the device's prices with VAT in the device's currency in one step.
+    const double multiplier = (doc.pricesWithVAT ? 1.0 : GetVatMultiplier(doc.vatRate)) * factor;
     const int taxGroup = FiscalTaxGroup(doc.vatRate);
     const bool bg = doc.language == slBG;
 
@@ -203,7 +239,7 @@ FiscalReceiptBuild BuildFiscalReceipt(const Document &doc, const TFUDeviceObject
                             : QStringLiteral("The total \"%1\" is not a number.").arg(doc.totals().total);
         return result;
     }
-    const double paid = RoundToDigits(2, true, documentTotal);
+    const double paid = RoundToDigits(2, true, documentTotal * factor);
     const QString total = RoundedDecimalText(paid, 2);
     // What the device adds up: each sale item's quantity times its unit price, in cents.
     qint64 itemCents = 0;

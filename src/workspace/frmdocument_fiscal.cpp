@@ -18,6 +18,17 @@
 
 #include <QApplication>
 
+namespace {
+
+// The fiscal device keeps its accounts in the primary currency of the settings.
+FiscalCurrency deviceCurrency()
+{
+    const int index = SystemOptions.Currency;
+    return {index, index >= 0 && index < CurrencyCount ? SystemOptions.Fixings[size_t(index)] : QString()};
+}
+
+} // namespace
+
 void TfrmDocument::connectFiscal()
 {
     connect(ui->btnFDevice, &QPushButton::clicked, this, [this] { btnFDeviceClick(); });
@@ -70,6 +81,7 @@ void TfrmDocument::PrintFiscalReceiptFile()
     options.uniqueSaleNumber = ui->miFDeviceUSN->isChecked();
     options.printInvoice = ui->miFDevicePrintInvoice->isChecked();
     options.printLongNames = ui->miFDevicePrintLongNames->isChecked();
+    options.currency = deviceCurrency();
     StornoData storno;
     if (credit) {
         storno.uniqueSaleNumber = FiscalConnection.FiscalSerialNumber
@@ -97,6 +109,14 @@ void TfrmDocument::btnFDeviceClick()
         ShowSysMessage(QStringLiteral("Моля въведете стока/услуга и ед. цена!"));
         return;
     }
+    // A document in another currency goes to the device converted at its rate; without
+    // a rate nothing is asked or sent.
+    double factor = 1.0;
+    QString currencyMessage;
+    if (!FiscalCurrencyFactor(document(), deviceCurrency(), factor, currencyMessage)) {
+        ShowSysMessage(currencyMessage);
+        return;
+    }
     if (FiscalConnection.FiscalLibraryID != QLatin1String("1")) {
         PrintFiscalReceiptFile();
         return;
@@ -116,6 +136,7 @@ void TfrmDocument::btnFDeviceClick()
     FiscalReceiptOptions options;
     options.printInvoice = ui->miFDevicePrintInvoice->isChecked();
     options.printLongNames = ui->miFDevicePrintLongNames->isChecked();
+    options.currency = deviceCurrency();
     static const TFUDeviceObject noDevice;
     const FiscalReceiptBuild built =
         BuildFiscalReceipt(doc, FiscalDevice() ? *FiscalDevice() : noDevice, options, credit ? &storno : nullptr);

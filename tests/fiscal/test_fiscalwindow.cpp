@@ -8,6 +8,7 @@
 #include "support/tempdatafolder.h"
 #include "support/testlocale.h"
 #include "support/controls.h"
+#include "foundation/tables.h"
 
 #include <QComboBox>
 #include <QJsonArray>
@@ -100,6 +101,8 @@ private slots:
     void deadServerKeepsTheButton();
     void receiptsAddUpToTheTotal_data();
     void receiptsAddUpToTheTotal();
+    void receiptInTheDeviceCurrency_data();
+    void receiptInTheDeviceCurrency();
 
 private:
     TempDataFolder *m_folder = nullptr;
@@ -288,6 +291,59 @@ void TestFiscalWindow::receiptsAddUpToTheTotal()
         QVERIFY2(!body.contains("-amount\""), body);
     else
         QVERIFY2(body.contains(settle + "]"), body);
+}
+
+// The device keeps the settings' primary currency: a document shown in another one goes
+// out converted at its rate; one without a rate is not sent.
+void TestFiscalWindow::receiptInTheDeviceCurrency_data()
+{
+    QTest::addColumn<int>("primary");
+    QTest::addColumn<int>("shown");
+    QTest::addColumn<QString>("rate");      // the document's rate (lev value of one unit)
+    QTest::addColumn<QString>("primaryRate");
+    QTest::addColumn<QString>("amount");    // unit price and payment sent; empty: refused
+    // One row of 100,00 without VAT at 20 %: 120,00 in the currency shown.
+    for (int i = 0; i < CurrencyCount; ++i) {
+        const QString rate = i == 0 ? QString() : i == 1 ? QStringLiteral("1,95583") : QStringLiteral("0,75");
+        const QString amount = i == 0 ? QStringLiteral("120.00") : i == 1 ? QStringLiteral("234.70") : QStringLiteral("90.00");
+        QTest::addRow("BGN device, shown in %s", qPrintable(CurrencyCodes().at(i))) << 0 << i << rate << QString() << amount;
+    }
+    QTest::addRow("EUR device, shown in EUR") << 1 << 1 << "1,95583" << "1,95583" << "120.00";
+    QTest::addRow("EUR device, shown in BGN") << 1 << 0 << "" << "1,95583" << "61.36";
+    QTest::addRow("EUR device, shown in USD") << 1 << 2 << "1,7" << "1,95583" << "104.30";
+    QTest::addRow("no rate of the document") << 0 << 2 << "" << QString() << "";
+    QTest::addRow("no rate of the device's currency") << 1 << 0 << "" << "" << "";
+}
+
+void TestFiscalWindow::receiptInTheDeviceCurrency()
+{
+    QFETCH(int, primary);
+    QFETCH(int, shown);
+    QFETCH(QString, rate);
+    QFETCH(QString, primaryRate);
+    QFETCH(QString, amount);
+    TfrmDocument w;
+    SystemOptions.Currency = primary;
+    SystemOptions.Fixings[size_t(primary)] = primaryRate;
+    Document d = sale();
+    d.rows = {row(QStringLiteral("Service"), QStringLiteral("1"), QStringLiteral("100"))};
+    d.printCurrency = shown;
+    d.fixing = rate;
+    w.setDocument(d);
+    QCOMPARE(control<QLabel>(&w, "lblAllValue")->text(), QStringLiteral("120,00"));
+    QTest::mouseClick(control<QPushButton>(&w, "btnFDevice"), Qt::LeftButton);
+    if (amount.isEmpty()) {
+        QCOMPARE(m_sink->messages.size(), 1);
+        QVERIFY2(m_sink->messages.first().contains(QStringLiteral("Въведете курса на")), qPrintable(m_sink->messages.first()));
+        QCOMPARE(m_server->requestCount(), 0);
+        QVERIFY(control<QPushButton>(&w, "btnFDevice")->isEnabled());
+        return;
+    }
+    QCOMPARE(m_sink->messages, QStringList());
+    QCOMPARE(m_server->lastRequest().body,
+             QByteArray(R"({"uniqueSaleNumber":"DT123456-0001-0000042","items":[{"text":"Service","quantity":1,"taxGroup":2,)"
+                        R"("unitPrice":)" + amount.toLatin1() + R"(}],"payments":[{"amount":)" + amount.toLatin1()
+                        + R"(,"paymentType":"cash"}]})"));
 }
 
 QTEST_MAIN(TestFiscalWindow)
