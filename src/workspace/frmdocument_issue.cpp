@@ -244,8 +244,9 @@ void TfrmDocument::btnNewDocumentClick(QObject *Sender)
     ui->miAnul->setChecked(false);
     Initialize(FDocType);
     UpdatePaymentControls();
-    if (ui->btnFDevice->isVisible())
-        ui->btnFDevice->setEnabled(true);
+    // Also while hidden by a payment without a receipt: choosing cash for the new sale
+    // shows it, and it must be usable then.
+    ui->btnFDevice->setEnabled(true);
 
     ClearRows();
     const QString keptNumber = ui->edtDocNumber->text();
