@@ -117,6 +117,18 @@ void TfrmDocument::btnFDeviceClick()
         ShowSysMessage(currencyMessage);
         return;
     }
+    if (FReopened && IsIssuedAgain()) {
+        const bool bg = SystemOptions.SystemLanguage == slBG;
+        const QString question = bg
+            ? QStringLiteral("Документът е отворен от архива и за него може вече да е издаден фискален бон. "
+                             "Да се издаде ли още един фискален бон?")
+            : QStringLiteral("The document was reopened from the archive and a fiscal receipt may already have been "
+                             "printed for it. Print another fiscal receipt?");
+        if (ConfirmDialog(question, {QStringLiteral("Да"), QStringLiteral("Не")},
+                          bg ? QStringLiteral("Фискален бон") : QStringLiteral("Fiscal receipt"))
+            != mrYes)
+            return;
+    }
     if (FiscalConnection.FiscalLibraryID != QLatin1String("1")) {
         PrintFiscalReceiptFile();
         return;

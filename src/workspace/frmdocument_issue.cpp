@@ -240,6 +240,7 @@ void TfrmDocument::btnNewDocumentClick(QObject *Sender)
     FIssuedKind = -1;
     FIssuedNumber.clear();
     FIssuedMonth.clear();
+    FReopened = false;
     ui->miAutoInc->setChecked(true);
     ui->miAnul->setChecked(false);
     Initialize(FDocType);

@@ -8,9 +8,14 @@
 #include "support/tempdatafolder.h"
 #include "support/testlocale.h"
 #include "support/controls.h"
+#include "support/typing.h"
 #include "foundation/tables.h"
+#include "printing/docprint.h"
+#include "printing/printcommands.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -72,6 +77,25 @@ int confirmReversal(TfrmStorno &form)
     return form.result();
 }
 
+// The issue commands' output: a PDF file where the test says, no dialog.
+class PdfFile : public ReportOutput {
+public:
+    PdfFile() { setReportOutput(this); }
+    ~PdfFile() override { setReportOutput(nullptr); }
+    void preview(report::Report &, const report::PdfSettings *) override {}
+    bool print(report::Report &, QString *) override { return false; }
+    QString askPdfFileName(const QString &, const QString &) override { return answer; }
+    QString answer;
+};
+
+int postsTo(const FakeHttpServer &server)
+{
+    int posts = 0;
+    for (const FakeHttpRequest &r : server.requests())
+        posts += r.method == "POST";
+    return posts;
+}
+
 Document sale()
 {
     Document d;
@@ -89,7 +113,12 @@ Document sale()
 class TestFiscalWindow : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase() { pinBulgarianLocale(); }
+    void initTestCase()
+    {
+        pinBulgarianLocale();
+        CreateDocReport();
+    }
+    void cleanupTestCase() { FreeDocReport(); }
     void init();
     void cleanup();
 
@@ -101,6 +130,7 @@ private slots:
     void deadServerKeepsTheButton();
     void receiptsAddUpToTheTotal_data();
     void receiptsAddUpToTheTotal();
+    void reopenedDocumentAsksFirst();
     void receiptInTheDeviceCurrency_data();
     void receiptInTheDeviceCurrency();
 
@@ -291,6 +321,71 @@ void TestFiscalWindow::receiptsAddUpToTheTotal()
         QVERIFY2(!body.contains("-amount\""), body);
     else
         QVERIFY2(body.contains(settle + "]"), body);
+}
+
+// Issue invoice 42 and send its receipt; start again, reopen 42 from the archive and
+// click the fiscal button: the user is asked first, "Не" sends nothing, "Да" sends it.
+void TestFiscalWindow::reopenedDocumentAsksFirst()
+{
+    using namespace typing;
+    QVERIFY(m_folder->copyFixture(QStringLiteral("settings/minimal.json"), QStringLiteral("settings.json")));
+    OptionFlags.SaveToTXTFile = true;
+    PdfFile pdf;
+    pdf.answer = m_folder->filePath(QStringLiteral("invoice.pdf"));
+    const auto start = [this](TfrmDocument &w) {
+        FiscalPrinter->SetServerAddress(m_server->baseUrl() + QLatin1Char('/')); // the settings named another
+        control<QAction>(&w, "miSaveToTXT")->setChecked(true);
+        OptionFlags.SaveToTXTFile = true;
+        w.show();
+        QApplication::setActiveWindow(&w);
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+    };
+    const QString question = QStringLiteral("Документът е отворен от архива и за него може вече да е издаден фискален "
+                                            "бон. Да се издаде ли още един фискален бон?");
+    {
+        TfrmDocument w;
+        start(w);
+        Document d = sale();
+        d.client.eik = QStringLiteral("175074752");
+        d.client.name = U("Бета ООД");
+        d.client.address = U("Варна, ул. Морска 7");
+        w.setDocument(d);
+        QTest::mouseClick(control<QPushButton>(&w, "btnPDF"), Qt::LeftButton);
+        QCOMPARE(m_sink->messages, QStringList());
+        QVERIFY(QFileInfo::exists(pdf.answer));
+        QTest::mouseClick(control<QPushButton>(&w, "btnFDevice"), Qt::LeftButton);
+        QCOMPARE(postsTo(*m_server), 1);
+        QCOMPARE(m_sink->questions, QStringList()); // issued here: this window knows it sent none
+    }
+
+    TfrmDocument w;
+    start(w);
+    LineEdit *number = control<LineEdit>(&w, "edtDocNumber");
+    number->setFocus(Qt::MouseFocusReason);
+    type(number, QStringLiteral("42"));
+    QTest::keyClick(number, Qt::Key_Tab);
+    QCOMPARE(control<QLabel>(&w, "lblAllValue")->text(), QStringLiteral("6,00"));
+    QPushButton *button = control<QPushButton>(&w, "btnFDevice");
+
+    m_sink->answers = {mrNo};
+    QTest::mouseClick(button, Qt::LeftButton);
+    QCOMPARE(m_sink->questions, QStringList{question});
+    QCOMPARE(postsTo(*m_server), 1);
+    QVERIFY(button->isEnabled());
+
+    m_sink->answers = {mrYes};
+    QTest::mouseClick(button, Qt::LeftButton);
+    QCOMPARE(m_sink->questions.size(), 2);
+    QCOMPARE(postsTo(*m_server), 2);
+    QVERIFY(!button->isEnabled());
+    QCOMPARE(m_sink->messages, QStringList());
+
+    // A new document is this window's own again.
+    QTest::mouseClick(control<QPushButton>(&w, "btnNewDocument"), Qt::LeftButton);
+    w.setDocument(sale());
+    QTest::mouseClick(button, Qt::LeftButton);
+    QCOMPARE(m_sink->questions.size(), 2);
+    QCOMPARE(postsTo(*m_server), 3);
 }
 
 // The device keeps the settings' primary currency: a document shown in another one goes
