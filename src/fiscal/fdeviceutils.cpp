@@ -75,6 +75,12 @@ QString ServiceDownMessage(bool AFromSettings)
                           "с десния бутон на мишката!");
 }
 
+QString NoDeviceMessage()
+{
+    return QStringLiteral("Не са открити фискални устройства! Моля, проверете дали устройството е "
+                          "включено в режим фискален принтер ");
+}
+
 QString ErpNetResponseMessage(const QString &Response, bool *ok, TFiscalOutcome *outcome)
 {
     if (ok)
@@ -315,3 +321,13 @@ void FreeFiscalPrinter()
 }
 
 TFUDeviceObject *FiscalDevice() { return FiscalPrinter ? FiscalPrinter->Device() : nullptr; }
+
+bool FindFiscalDevice()
+{
+    if (!FiscalPrinter)
+        return false;
+    const int found = FiscalPrinter->FindDevice(false);
+    if (found == fdNoDevice)
+        ShowSysMessage(NoDeviceMessage());
+    return found == fdFound;
+}

@@ -110,6 +110,13 @@ bool CheckErpNetResponse(const QString &Response, TFiscalOutcome *outcome = null
 // says so: the operation may have been carried out.
 QString ErpNetResponseMessage(const QString &Response, bool *ok = nullptr, TFiscalOutcome *outcome = nullptr);
 
+// "Не са открити фискални устройства! ...": the server lists no device.
+QString NoDeviceMessage();
+// The search for the device before an operation of the program's printer: true when
+// found; the user has been told why not otherwise (a server that lists no device
+// included).
+bool FindFiscalDevice();
+
 // The fiscal-device help page of the product web site.
 QString FiscalHelpPageURL();
 

@@ -180,8 +180,7 @@ void TfrmDevice::btnAutoConfigClick()
         edtModel->setText(device->Model);
         edtManufacturer->setText(device->Manufacturer);
     } else if (result == fdNoDevice) {
-        ShowSysMessage(QStringLiteral("Не са открити фискални устройства! Моля, проверете дали устройството е "
-                                      "включено в режим фискален принтер "));
+        ShowSysMessage(NoDeviceMessage());
     }
 }
 

@@ -133,7 +133,7 @@ void TfrmDocument::btnFDeviceClick()
         PrintFiscalReceiptFile();
         return;
     }
-    if (!FiscalPrinter || FiscalPrinter->FindDevice(false) != fdFound)
+    if (!FindFiscalDevice())
         return;
 
     const Document doc = document();

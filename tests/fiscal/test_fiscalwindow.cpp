@@ -1,4 +1,5 @@
 #include "fiscal/fdeviceutils.h"
+#include "fiscal/frmmoney.h"
 #include "fiscal/frmstorno.h"
 #include "workspace/frmarticlerow.h"
 #include "workspace/frmdocument.h"
@@ -37,6 +38,9 @@ DocumentRow row(const QString &name, const QString &quantity, const QString &pri
     return r;
 }
 
+const QString CheckTheDevice =
+    QStringLiteral(" Проверете на фискалното устройство дали операцията е изпълнена, преди да я повторите.");
+
 // A receipt as the fiscal server checks it: the payments must equal what the items add
 // up to, each sale item its quantity times its unit price rounded to cents (decimal
 // arithmetic, half up), then the subtotal surcharges and discounts. Else E403, nothing printed.
@@ -67,6 +71,15 @@ FakeHttpResponse checkedReceipt(const FakeHttpRequest &request)
     return FakeHttpResponse::json(Ok);
 }
 
+int typeTwenty(TfrmMoney &form)
+{
+    form.show();
+    form.edtSum->setFocus();
+    QTest::keyClicks(form.edtSum, QStringLiteral("20"));
+    QTest::mouseClick(form.btnSave, Qt::LeftButton);
+    return form.result();
+}
+
 int confirmReversal(TfrmStorno &form)
 {
     form.cbReason->setCurrentIndex(1);
@@ -75,6 +88,13 @@ int confirmReversal(TfrmStorno &form)
     form.edtReceiptDate->setText(QStringLiteral("01.12.2026"));
     form.accept();
     return form.result();
+}
+
+QString storedSetting(const TempDataFolder &folder, const QString &key)
+{
+    const QJsonObject root = QJsonDocument::fromJson(folder.read(QStringLiteral("settings.json"))).object();
+    const QJsonValue v = root.value(QLatin1String("fiscal_device")).toObject().value(key);
+    return v.isString() ? v.toString() : QStringLiteral("<absent>");
 }
 
 // The issue commands' output: a PDF file where the test says, no dialog.
@@ -128,6 +148,8 @@ private slots:
     void creditNoteAsksForTheReversedSale();
     void cancelledReversalSendsNothing();
     void deadServerKeepsTheButton();
+    void serverBehavioursByOperation_data();
+    void serverBehavioursByOperation();
     void receiptsAddUpToTheTotal_data();
     void receiptsAddUpToTheTotal();
     void reopenedDocumentAsksFirst();
@@ -154,6 +176,7 @@ void TestFiscalWindow::init()
 void TestFiscalWindow::cleanup()
 {
     setStornoDialogDriver({});
+    setMoneyDialogDriver({});
     FreeFiscalPrinter();
     delete m_server;
     delete m_sink;
@@ -254,6 +277,92 @@ void TestFiscalWindow::deadServerKeepsTheButton()
     QTest::mouseClick(control<QPushButton>(&w, "btnFDevice"), Qt::LeftButton);
     QCOMPARE(m_sink->messages, QStringList{ServiceDownMessage(false)});
     QVERIFY(control<QPushButton>(&w, "btnFDevice")->isEnabled());
+}
+
+// What the server does with each operation that changes the device, and what the user
+// then sees: a request goes out once whatever happens to it, and only a request the
+// device certainly did not carry out leaves the sale to be sent again.
+void TestFiscalWindow::serverBehavioursByOperation_data()
+{
+    QTest::addColumn<QString>("behaviour");
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<int>("posts");          // requests that reached the server's device
+    QTest::addColumn<QString>("message");    // what the user was told; empty: nothing
+    QTest::addColumn<bool>("again");         // the fiscal button stays enabled
+    const struct {
+        const char *name;
+        int posts;
+        QString message;
+        bool again;
+    } behaviours[] = {
+        {"answers", 1, QString(), false},
+        {"refuses", 1, QStringLiteral("Липса на хартия (Out of paper)!"), true},
+        {"drops after reading", 1, QStringLiteral("Отговорът на фискалния сървър е прекъснат.") + CheckTheDevice, false},
+        {"cuts the answer", 1, QStringLiteral("Отговорът на фискалния сървър е прекъснат.") + CheckTheDevice, false},
+        {"slow", 1, QStringLiteral("Фискалният сървър не отговори навреме.") + CheckTheDevice, false},
+        {"HTTP 500", 1, QStringLiteral("Фискалният сървър отговори с грешка HTTP 500.") + CheckTheDevice, false},
+        {"no device", 0, NoDeviceMessage(), true},
+    };
+    for (const auto &b : behaviours)
+        for (const char *operation : {"receipt", "reversal", "cash in", "cash out", "X report", "Z report"})
+            QTest::addRow("%s, %s", b.name, operation) << b.name << operation << b.posts << b.message << b.again;
+}
+
+void TestFiscalWindow::serverBehavioursByOperation()
+{
+    QFETCH(QString, behaviour);
+    QFETCH(QString, operation);
+    QFETCH(int, posts);
+    QFETCH(QString, message);
+    QFETCH(bool, again);
+    QVERIFY(m_folder->copyFixture(QStringLiteral("settings/minimal.json"), QStringLiteral("settings.json")));
+    m_server->reset();
+    m_server->on("GET", "/printers/", FakeHttpResponse::json(behaviour == QLatin1String("no device") ? "{}" : Printers));
+    FakeHttpResponse answer = FakeHttpResponse::json(Ok);
+    if (behaviour == QLatin1String("refuses")) {
+        answer = FakeHttpResponse::json(R"({"ok":false,"messages":[{"type":"error","code":"E301","text":"paper"}]})");
+    } else if (behaviour == QLatin1String("drops after reading")) {
+        answer.dropConnection = true;
+    } else if (behaviour == QLatin1String("cuts the answer")) {
+        answer.announcedLength = 100047;
+    } else if (behaviour == QLatin1String("slow")) {
+        answer.delayMs = 2500;
+    } else if (behaviour == QLatin1String("HTTP 500")) {
+        answer.status = 500;
+    }
+    m_server->setDefault(answer);
+    static_cast<TErpNetPrinter *>(FiscalPrinter)->PrintTimeoutMs = 800;
+    setStornoDialogDriver(confirmReversal);
+    setMoneyDialogDriver(typeTwenty);
+
+    TfrmDocument w;
+    FiscalPrinter->SetServerAddress(m_server->baseUrl() + QLatin1Char('/')); // the settings named another
+    Document d = sale();
+    d.kind = operation == QLatin1String("reversal") ? btCredit : btInvoice;
+    w.setDocument(d);
+    QPushButton *button = control<QPushButton>(&w, "btnFDevice");
+    const bool receipt = operation == QLatin1String("receipt") || operation == QLatin1String("reversal");
+    if (receipt) {
+        QTest::mouseClick(button, Qt::LeftButton);
+    } else if (operation == QLatin1String("cash in")) {
+        control<QAction>(&w, "miMoneyIn")->trigger();
+    } else if (operation == QLatin1String("cash out")) {
+        control<QAction>(&w, "miMoneyOut")->trigger();
+    } else if (operation == QLatin1String("X report")) {
+        control<QAction>(&w, "N12")->trigger();
+    } else {
+        m_sink->answers = {mrYes};
+        control<QAction>(&w, "N10")->trigger();
+    }
+
+    QCOMPARE(postsTo(*m_server), posts);
+    QCOMPARE(m_sink->messages, message.isEmpty() ? QStringList() : QStringList{message});
+    QCOMPARE(button->isEnabled(), receipt ? again : true);
+    const QString stored = operation == QLatin1String("cash in") ? storedSetting(*m_folder, QStringLiteral("money_in"))
+        : operation == QLatin1String("cash out")                 ? storedSetting(*m_folder, QStringLiteral("money_out"))
+                                                                 : QString();
+    if (operation.startsWith(QLatin1String("cash")))
+        QCOMPARE(stored, posts ? QStringLiteral("20") : QStringLiteral("<absent>"));
 }
 
 // Unit prices are rounded one by one and the total once: the receipt settles the
