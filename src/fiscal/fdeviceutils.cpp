@@ -278,6 +278,18 @@ bool TErpNetPrinter::postReport(const QString &operation)
     return finish(reply);
 }
 
+TFDPrinterMemory TErpNetPrinter::Memory() const
+{
+    return {FServerAddress, m_printerId, *m_device};
+}
+
+void TErpNetPrinter::SetMemory(const TFDPrinterMemory &memory)
+{
+    FServerAddress = memory.ServerAddress;
+    m_printerId = memory.PrinterId;
+    *m_device = memory.Device;
+}
+
 bool TErpNetPrinter::PrintReceipt(const JsonValue *AJSON, bool AStorno)
 {
     m_outcome = TFiscalOutcome::NotDone;

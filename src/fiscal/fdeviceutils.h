@@ -28,6 +28,13 @@ enum class TFiscalOutcome {
     Unknown  // the request went out and no verdict came back: the device may have carried it out
 };
 
+// What a printer knows between operations: where the server is and the device it found.
+struct TFDPrinterMemory {
+    QString ServerAddress; // as GetServerAddress gives it
+    QString PrinterId;
+    TFUDeviceObject Device;
+};
+
 class TFDPrinter {
 public:
     virtual ~TFDPrinter() = default;
@@ -49,6 +56,10 @@ public:
     virtual TFUDeviceObject *Device() const { return nullptr; }
     // How the last receipt, cash operation or report ended.
     virtual TFiscalOutcome LastOutcome() const { return TFiscalOutcome::NotDone; }
+    // A copy of what the printer knows, and back to it: the device dialog's Cancel
+    // undoes what its automatic configuration changed.
+    virtual TFDPrinterMemory Memory() const = 0;
+    virtual void SetMemory(const TFDPrinterMemory &memory) = 0;
 };
 
 class TErpNetPrinter : public TFDPrinter {
@@ -67,6 +78,8 @@ public:
 
     TFUDeviceObject *Device() const override { return m_device.get(); }
     TFiscalOutcome LastOutcome() const override { return m_outcome; }
+    TFDPrinterMemory Memory() const override;
+    void SetMemory(const TFDPrinterMemory &memory) override;
     // The server's id of that device, as the key of its entry in the printer list.
     QString PrinterId() const { return m_printerId; }
 
