@@ -394,8 +394,11 @@ private:
                 m_afterChunk = false;
             }
             const qsizetype eol = m_pending.indexOf("\r\n");
-            if (eol < 0)
+            if (eol < 0) {
+                if (m_pending.size() > 4096) // no chunk-size line is that long
+                    m_state = Broken;
                 return false;
+            }
             QByteArray size = m_pending.left(eol);
             if (const qsizetype ext = size.indexOf(';'); ext >= 0)
                 size.truncate(ext);
@@ -408,8 +411,11 @@ private:
             if (chunk == 0) {
                 // The last chunk; the trailer ends with an empty line.
                 const QByteArray trailer = m_pending.mid(eol + 2);
-                if (!trailer.startsWith("\r\n") && !trailer.contains("\r\n\r\n"))
+                if (!trailer.startsWith("\r\n") && !trailer.contains("\r\n\r\n")) {
+                    if (trailer.size() > 65536)
+                        m_state = Broken;
                     return false;
+                }
                 m_state = Done;
                 return false;
             }
