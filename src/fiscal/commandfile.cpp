@@ -89,7 +89,10 @@ CommandFileBuild BuildReceiptCommands(const Document &doc, const CommandFileOpti
 {
     CommandFileBuild result;
     const int taxGroup = FiscalTaxGroup(doc.vatRate);
-    const double multiplier = doc.pricesWithVAT ? 1.0 : GetVatMultiplier(doc.vatRate);
+    double factor = 1.0;
+    if (!FiscalCurrencyFactor(doc, options.currency, factor, result.message))
+        return result;
+    const double multiplier = (doc.pricesWithVAT ? 1.0 : GetVatMultiplier(doc.vatRate)) * factor;
     const bool bg = doc.language == slBG;
 
     const auto addRow = [&](int i, bool longNames) {
@@ -118,9 +121,12 @@ CommandFileBuild BuildReceiptCommands(const Document &doc, const CommandFileOpti
             options.uniqueSaleNumber ? options.serialNumber + QStringLiteral("-0001-") + SevenDigitSaleNumber(doc.number)
                                      : QString());
         if (options.printInvoice && doc.kind == btInvoice) {
-            result.lines << QStringLiteral("S") + Header + QStringLiteral("ПЛАЩАНЕ ПО ФАКТУРА;")
-                    + numberText(doc.totals().total) + QStringLiteral(";1.000;1;1;") + QString::number(taxGroup)
-                    + QStringLiteral(";0;0;");
+            QString total = numberText(doc.totals().total);
+            double value = 0;
+            if (factor != 1.0 && TryParseNumber(doc.totals().total, value))
+                total = RoundedDecimalText(RoundToDigits(2, true, value * factor), 2);
+            result.lines << QStringLiteral("S") + Header + QStringLiteral("ПЛАЩАНЕ ПО ФАКТУРА;") + total
+                    + QStringLiteral(";1.000;1;1;") + QString::number(taxGroup) + QStringLiteral(";0;0;");
             result.lines << QStringLiteral("P") + Header + QStringLiteral("N ")
                     + CommandFieldText(DocumentNumber10(doc.number)) + QStringLiteral(" от ")
                     + CommandFieldText(doc.date) + QStringLiteral(" г.;;;;;");

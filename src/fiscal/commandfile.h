@@ -30,6 +30,7 @@ struct CommandFileOptions {
     bool uniqueSaleNumber = false;
     bool printInvoice = false;
     bool printLongNames = false;
+    FiscalCurrency currency;     // the device's currency: prices go out converted to it
 };
 
 struct CommandFileBuild {

@@ -75,13 +75,22 @@ QString ServiceDownMessage(bool AFromSettings)
                           "с десния бутон на мишката!");
 }
 
-QString ErpNetResponseMessage(const QString &Response, bool *ok)
+QString NoDeviceMessage()
+{
+    return QStringLiteral("Не са открити фискални устройства! Моля, проверете дали устройството е "
+                          "включено в режим фискален принтер ");
+}
+
+QString ErpNetResponseMessage(const QString &Response, bool *ok, TFiscalOutcome *outcome)
 {
     if (ok)
         *ok = false;
+    TFiscalOutcome unused;
+    TFiscalOutcome &verdict = outcome ? *outcome : unused;
+    verdict = TFiscalOutcome::Unknown;
     const std::optional<JsonValue> parsed = JsonValue::parse(Response);
     if (!parsed || !parsed->isObject())
-        return QString::fromUtf8(UnreadableReply);
+        return QString::fromUtf8(UnreadableReply) + QString::fromUtf8(UnknownOutcome);
     const JsonValue *okValue = parsed->find(QStringLiteral("ok"));
     if (!okValue)
         return QStringLiteral("Отговорът на фискалния сървър не съдържа резултат от операцията.")
@@ -91,8 +100,11 @@ QString ErpNetResponseMessage(const QString &Response, bool *ok)
         || (okValue->isString() && okValue->text().compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)) {
         if (ok)
             *ok = true;
+        verdict = TFiscalOutcome::Done;
         return QString();
     }
+    // The server says the operation failed; it prints a receipt whole or not at all.
+    verdict = TFiscalOutcome::NotDone;
 
     QString message;
     if (const JsonValue *messages = parsed->find(QStringLiteral("messages")); messages && messages->isArray()) {
@@ -124,10 +136,10 @@ QString ErpNetResponseMessage(const QString &Response, bool *ok)
     return message;
 }
 
-bool CheckErpNetResponse(const QString &Response)
+bool CheckErpNetResponse(const QString &Response, TFiscalOutcome *outcome)
 {
     bool ok = false;
-    const QString message = ErpNetResponseMessage(Response, &ok);
+    const QString message = ErpNetResponseMessage(Response, &ok, outcome);
     if (!ok)
         ShowSysMessage(message);
     return ok;
@@ -214,37 +226,44 @@ QString TErpNetPrinter::deviceURL(const QString &operation) const
 
 bool TErpNetPrinter::finish(const THttpResponse &reply)
 {
+    // Once the request went out, the device may have carried it out although no
+    // verdict came back.
+    m_outcome = TFiscalOutcome::Unknown;
     if (!reply.error.isEmpty()) {
-        // The request went out: the device may have carried it out although no whole
-        // answer came back.
-        if (reply.timedOut)
+        if (reply.timedOut) {
             ShowSysMessage(QStringLiteral("Фискалният сървър не отговори навреме.") + QString::fromUtf8(UnknownOutcome));
-        else if (reply.cutOff)
+        } else if (reply.cutOff) {
             ShowSysMessage(QStringLiteral("Отговорът на фискалния сървър е прекъснат.") + QString::fromUtf8(UnknownOutcome));
-        else if (reply.tooLarge)
+        } else if (reply.tooLarge) {
             ShowSysMessage(QStringLiteral("Отговорът на фискалния сървър е твърде голям и не беше прочетен.")
                            + QString::fromUtf8(UnknownOutcome));
-        else
+        } else {
+            // No connection: the request never reached the server.
+            m_outcome = TFiscalOutcome::NotDone;
             ShowSysMessage(QStringLiteral("Грешка при връзка с фискалния сървър: ") + reply.error);
+        }
         return false;
     }
     if (reply.status < 200 || reply.status >= 300) {
-        ShowSysMessage(QStringLiteral("Фискалният сървър отговори с грешка HTTP %1.").arg(reply.status));
+        ShowSysMessage(QStringLiteral("Фискалният сървър отговори с грешка HTTP %1.").arg(reply.status)
+                       + QString::fromUtf8(UnknownOutcome));
         return false;
     }
     if (reply.body.trimmed().isEmpty()) {
         ShowSysMessage(QStringLiteral("Фискалният сървър не върна резултат.") + QString::fromUtf8(UnknownOutcome));
         return false;
     }
-    return CheckErpNetResponse(reply.text());
+    return CheckErpNetResponse(reply.text(), &m_outcome);
 }
 
+// Every request that changes the device goes out at most once: sent again after a lost
+// connection, a receipt would print twice.
 bool TErpNetPrinter::postJson(const QString &operation, const QByteArray &body)
 {
     THttpClient &http = client();
     const int savedTimeout = http.TimeoutMs;
     http.TimeoutMs = PrintTimeoutMs;
-    const THttpResponse reply = http.postJson(deviceURL(operation), body);
+    const THttpResponse reply = http.postJson(deviceURL(operation), body, {}, THttpDelivery::AtMostOnce);
     http.TimeoutMs = savedTimeout;
     return finish(reply);
 }
@@ -254,13 +273,26 @@ bool TErpNetPrinter::postReport(const QString &operation)
     THttpClient &http = client();
     const int savedTimeout = http.TimeoutMs;
     http.TimeoutMs = PrintTimeoutMs;
-    const THttpResponse reply = http.postForm(deviceURL(operation), {});
+    const THttpResponse reply = http.postForm(deviceURL(operation), {}, {}, THttpDelivery::AtMostOnce);
     http.TimeoutMs = savedTimeout;
     return finish(reply);
 }
 
+TFDPrinterMemory TErpNetPrinter::Memory() const
+{
+    return {FServerAddress, m_printerId, *m_device};
+}
+
+void TErpNetPrinter::SetMemory(const TFDPrinterMemory &memory)
+{
+    FServerAddress = memory.ServerAddress;
+    m_printerId = memory.PrinterId;
+    *m_device = memory.Device;
+}
+
 bool TErpNetPrinter::PrintReceipt(const JsonValue *AJSON, bool AStorno)
 {
+    m_outcome = TFiscalOutcome::NotDone;
     if (!AJSON)
         return false;
     return postJson(AStorno ? QStringLiteral("reversalreceipt") : QStringLiteral("receipt"), AJSON->toJson());
@@ -301,3 +333,13 @@ void FreeFiscalPrinter()
 }
 
 TFUDeviceObject *FiscalDevice() { return FiscalPrinter ? FiscalPrinter->Device() : nullptr; }
+
+bool FindFiscalDevice()
+{
+    if (!FiscalPrinter)
+        return false;
+    const int found = FiscalPrinter->FindDevice(false);
+    if (found == fdNoDevice)
+        ShowSysMessage(NoDeviceMessage());
+    return found == fdFound;
+}

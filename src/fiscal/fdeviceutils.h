@@ -21,6 +21,20 @@ constexpr int fdFound = 0;
 constexpr int fdNoDevice = 1;
 constexpr int fdServerDown = 2;
 
+// How an operation that changes the device ended, as far as the program can know.
+enum class TFiscalOutcome {
+    Done,    // the server said the device carried it out
+    NotDone, // certainly not carried out: the server said so, or the request never went out
+    Unknown  // the request went out and no verdict came back: the device may have carried it out
+};
+
+// What a printer knows between operations: where the server is and the device it found.
+struct TFDPrinterMemory {
+    QString ServerAddress; // as GetServerAddress gives it
+    QString PrinterId;
+    TFUDeviceObject Device;
+};
+
 class TFDPrinter {
 public:
     virtual ~TFDPrinter() = default;
@@ -40,6 +54,12 @@ public:
     QString ServerAddress() const { return GetServerAddress(); }
     // The device found last, owned by the printer; nullptr before a search found one.
     virtual TFUDeviceObject *Device() const { return nullptr; }
+    // How the last receipt, cash operation or report ended.
+    virtual TFiscalOutcome LastOutcome() const { return TFiscalOutcome::NotDone; }
+    // A copy of what the printer knows, and back to it: the device dialog's Cancel
+    // undoes what its automatic configuration changed.
+    virtual TFDPrinterMemory Memory() const = 0;
+    virtual void SetMemory(const TFDPrinterMemory &memory) = 0;
 };
 
 class TErpNetPrinter : public TFDPrinter {
@@ -57,6 +77,9 @@ public:
     bool PaidOut(int AOperatorNum, double ASum, const QString &AReason) override;
 
     TFUDeviceObject *Device() const override { return m_device.get(); }
+    TFiscalOutcome LastOutcome() const override { return m_outcome; }
+    TFDPrinterMemory Memory() const override;
+    void SetMemory(const TFDPrinterMemory &memory) override;
     // The server's id of that device, as the key of its entry in the printer list.
     QString PrinterId() const { return m_printerId; }
 
@@ -77,6 +100,7 @@ private:
 
     QString FServerAddress;
     QString m_printerId;
+    TFiscalOutcome m_outcome = TFiscalOutcome::NotDone;
     std::unique_ptr<TFUDeviceObject> m_device;
     THttpClientChoice m_client{MainUserAgent};
 };
@@ -93,9 +117,18 @@ void FreeFiscalPrinter();
 // The verdict on a reply of the server: true when "ok" is true (the JSON value or the
 // text "true"); otherwise the error messages of the reply, or a message saying why the
 // reply is no verdict, are shown and the result is false.
-bool CheckErpNetResponse(const QString &Response);
-// The message CheckErpNetResponse shows for a reply; empty when the reply is ok.
-QString ErpNetResponseMessage(const QString &Response, bool *ok = nullptr);
+bool CheckErpNetResponse(const QString &Response, TFiscalOutcome *outcome = nullptr);
+// The message CheckErpNetResponse shows for a reply; empty when the reply is ok. A reply
+// that gives no verdict (unreadable, or without "ok") leaves the outcome Unknown and
+// says so: the operation may have been carried out.
+QString ErpNetResponseMessage(const QString &Response, bool *ok = nullptr, TFiscalOutcome *outcome = nullptr);
+
+// "Не са открити фискални устройства! ...": the server lists no device.
+QString NoDeviceMessage();
+// The search for the device before an operation of the program's printer: true when
+// found; the user has been told why not otherwise (a server that lists no device
+// included).
+bool FindFiscalDevice();
 
 // The fiscal-device help page of the product web site.
 QString FiscalHelpPageURL();

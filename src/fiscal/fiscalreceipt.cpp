@@ -1,6 +1,7 @@
 #include "fiscal/fiscalreceipt.h"
 
 #include "foundation/formatting.h"
+#include "foundation/tables.h"
 
 #include <QLocale>
 #include <QRegularExpression>
@@ -24,6 +25,14 @@ bool parseFigure(const QString &text, double &value)
         return false;
     value = v;
     return true;
+}
+
+// A number as JsonNumberText writes it.
+bool jsonNumberValue(const QString &text, double &value)
+{
+    bool ok = false;
+    value = QLocale::c().toDouble(text, &ok);
+    return ok && std::isfinite(value);
 }
 
 QString dotted(QString text)
@@ -179,24 +188,68 @@ bool FiscalRowFiguresOf(const DocumentRow &row, int index, double multiplier, TS
     return true;
 }
 
+bool FiscalCurrencyFactor(const Document &doc, const FiscalCurrency &device, double &factor, QString &message)
+{
+    factor = 1.0;
+    if (doc.printCurrency == device.index)
+        return true;
+    const auto code = [](int index) { return CurrencyCodes().value(index, QStringLiteral("?")); };
+    // The lev value of one unit of a currency; the lev itself is 1.
+    const auto levValue = [&](int index, const QString &rate, double &value) {
+        if (index == 0) {
+            value = 1.0;
+            return true;
+        }
+        if (parseFigure(rate, value) && value > 0)
+            return true;
+        message = doc.language == slBG
+            ? QStringLiteral("Фискалното устройство води сметките си в %1, а документът е в %2. Въведете курса на %3, "
+                             "за да бъде изпратен бонът.")
+                  .arg(code(device.index), code(doc.printCurrency), code(index))
+            : QStringLiteral("The fiscal device keeps its accounts in %1 and the document is in %2. Enter the rate of "
+                             "%3 to send the receipt.")
+                  .arg(code(device.index), code(doc.printCurrency), code(index));
+        return false;
+    };
+    double documentLev = 0;
+    double deviceLev = 0;
+    if (!levValue(doc.printCurrency, doc.fixing, documentLev) || !levValue(device.index, device.rate, deviceLev))
+        return false;
+    factor = documentLev / deviceLev;
+    return true;
+}
+
 FiscalReceiptBuild BuildFiscalReceipt(const Document &doc, const TFUDeviceObject &device,
                                       const FiscalReceiptOptions &options, const StornoData *storno)
 {
     FiscalReceiptBuild result;
     const bool credit = doc.kind == btCredit;
-    const double multiplier = doc.pricesWithVAT ? 1.0 : GetVatMultiplier(doc.vatRate);
+    double factor = 1.0;
+    if (!FiscalCurrencyFactor(doc, options.currency, factor, result.message))
+        return result;
+    // Prices become the device's prices with VAT in the device's currency in one step.
+    const double multiplier = (doc.pricesWithVAT ? 1.0 : GetVatMultiplier(doc.vatRate)) * factor;
     const int taxGroup = FiscalTaxGroup(doc.vatRate);
     const bool bg = doc.language == slBG;
 
-    QString total;
-    if (!JsonNumberText(doc.totals().total, total)) {
+    QString totalText;
+    double documentTotal = 0;
+    if (!JsonNumberText(doc.totals().total, totalText) || !jsonNumberValue(totalText, documentTotal)) {
         result.message = bg ? QStringLiteral("Общата сума „%1“ не е число.").arg(doc.totals().total)
                             : QStringLiteral("The total \"%1\" is not a number.").arg(doc.totals().total);
         return result;
     }
+    const double paid = RoundToDigits(2, true, documentTotal * factor);
+    const QString total = RoundedDecimalText(paid, 2);
+    // What the device adds up: each sale item's quantity times its unit price, in cents.
+    qint64 itemCents = 0;
+    const auto countItem = [&itemCents](double quantity, double unitPrice) {
+        itemCents += qRound64(RoundToDigits(2, true, quantity * unitPrice) * 100.0);
+    };
 
     JsonValue items = JsonValue::array();
     if (options.printInvoice && doc.kind == btInvoice) {
+        countItem(1.0, paid);
         items.append(saleItem(QStringLiteral("Плащане по фактура"), QStringLiteral("1"), taxGroup, total));
         items.append(commentItem(QStringLiteral("N:") + DocumentNumber10(doc.number)
                                  + QStringLiteral(" от дата: ") + doc.date + QStringLiteral(" г.")));
@@ -214,6 +267,9 @@ FiscalReceiptBuild BuildFiscalReceipt(const Document &doc, const TFUDeviceObject
                 return result;
             }
             const QString unitPrice = RoundedDecimalText(f.unitPrice, 2);
+            double quantity = 0;
+            jsonNumberValue(f.quantity, quantity);
+            countItem(quantity, f.unitPrice);
             items.append(saleItem(row.name, f.quantity, taxGroup, unitPrice));
             if (options.printLongNames && row.name.size() > device.ItemTextMaxLength)
                 for (const QString &piece : SplitIntoChunks(row.name, device.CommentTextMaxLength))
@@ -222,6 +278,18 @@ FiscalReceiptBuild BuildFiscalReceipt(const Document &doc, const TFUDeviceObject
                 items.append(commentItem(RoundedDecimalText(f.devicePrice, 2) + QStringLiteral(" -") + f.discount
                                          + QStringLiteral("% TO = ") + unitPrice));
         }
+    }
+
+    // The unit prices are rounded one by one, the total once: the device would refuse a
+    // payment that differs from its items, so the difference is settled on the subtotal.
+    const qint64 difference = qRound64(paid * 100.0) - itemCents;
+    if (difference != 0) {
+        JsonValue correction = JsonValue::object();
+        correction.append(QStringLiteral("type"), JsonValue::string(difference > 0 ? QStringLiteral("surcharge-amount")
+                                                                                   : QStringLiteral("discount-amount")));
+        correction.append(QStringLiteral("amount"),
+                          JsonValue::number(RoundedDecimalText(double(difference > 0 ? difference : -difference) / 100.0, 2)));
+        items.append(std::move(correction));
     }
 
     JsonValue payment = JsonValue::object();

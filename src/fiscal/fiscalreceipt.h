@@ -42,9 +42,23 @@ struct StornoData {
 // that reads as hhmmss or hh:mm:ss (hhmm and hh:mm too), else midnight.
 QString ReversalDateTimeText(const QDate &date, const QString &time);
 
+// The currency the fiscal device keeps its accounts in: the primary currency of the
+// settings, and the lev value of one unit of it (not read for the lev itself).
+struct FiscalCurrency {
+    int index = 0;
+    QString rate;
+};
+
+// The factor that turns the document's amounts into the device's currency: 1 when the
+// document is in that currency, else the document's rate over the device currency's
+// rate (both lev values of one unit). False, with the message in the document's
+// language, when a rate that is needed is missing or no positive number.
+bool FiscalCurrencyFactor(const Document &doc, const FiscalCurrency &device, double &factor, QString &message);
+
 struct FiscalReceiptOptions {
     bool printInvoice = false;   // invoice-payment mode (invoices only)
     bool printLongNames = false; // long names repeated in comments
+    FiscalCurrency currency;     // the device's currency
 };
 
 struct FiscalReceiptBuild {
@@ -54,7 +68,11 @@ struct FiscalReceiptBuild {
     int row = -1;    // the row to give the focus (its name), -1 for none
 };
 
-// The receipt body, or with `storno` the reversal-receipt body, of `doc` for `device`.
+// The receipt body, or with `storno` the reversal-receipt body, of `doc` for `device`,
+// its amounts in the device's currency. The payment is the document's total, and the
+// items add up to it: each sale item counts as its quantity times its unit price
+// rounded to cents, and what the rounding of the unit prices left over goes on one
+// "surcharge-amount" or "discount-amount" item after the rows.
 FiscalReceiptBuild BuildFiscalReceipt(const Document &doc, const TFUDeviceObject &device,
                                       const FiscalReceiptOptions &options, const StornoData *storno = nullptr);
 

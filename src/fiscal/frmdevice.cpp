@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <optional>
 
 namespace {
 
@@ -180,8 +181,7 @@ void TfrmDevice::btnAutoConfigClick()
         edtModel->setText(device->Model);
         edtManufacturer->setText(device->Manufacturer);
     } else if (result == fdNoDevice) {
-        ShowSysMessage(QStringLiteral("Не са открити фискални устройства! Моля, проверете дали устройството е "
-                                      "включено в режим фискален принтер "));
+        ShowSysMessage(NoDeviceMessage());
     }
 }
 
@@ -223,9 +223,17 @@ void ShowDeviceDialog(QWidget *parent)
 {
     TfrmDevice form(parent);
     form.Initialize(SystemOptions.SystemLanguage);
+    // The automatic configuration points the printer at the server in the edits and
+    // finds its device; Cancel must leave the one in effect before.
+    std::optional<TFDPrinterMemory> before;
+    if (FiscalPrinter)
+        before = FiscalPrinter->Memory();
     const int result = g_driver ? g_driver(form) : form.exec();
-    if (result != QDialog::Accepted)
+    if (result != QDialog::Accepted) {
+        if (FiscalPrinter && before)
+            FiscalPrinter->SetMemory(*before);
         return;
+    }
     const QString libraryID = form.rbERP->isChecked() ? QStringLiteral("1") : QStringLiteral("2");
     SettingsWriteStatus status = SettingsWriteStatus::Written;
     if (!WriteSettingOf(&TFiscalConnection::FiscalLibraryID, libraryID, &status)) {

@@ -126,14 +126,19 @@ void ShowMoneyDialog(const QString &ADocNumber, bool AInput, QWidget *parent)
     THourglass wait;
     const QString sum = form.edtSum->text();
     QString TFiscalConnection::*stored = AInput ? &TFiscalConnection::MoneyIn : &TFiscalConnection::MoneyOut;
-    FiscalConnection.*stored = sum;
-    WriteSettingOf(stored, sum);
+    const auto store = [&] {
+        FiscalConnection.*stored = sum;
+        WriteSettingOf(stored, sum);
+    };
     if (FiscalConnection.FiscalLibraryID != QLatin1String("1")) {
+        store();
         WriteCommandFile(CommandFilePath(ADocNumber), {FiscalLines::cashLine(AInput, sum)});
         return;
     }
-    if (!FiscalPrinter || FiscalPrinter->FindDevice(false) != fdFound)
+    // The amount is kept as the one last sent: without a device nothing is sent.
+    if (!FindFiscalDevice())
         return;
+    store();
     double amount = 0;
     if (!TryParseNumber(sum, amount))
         return;
@@ -147,7 +152,7 @@ void RunDailyReport(bool zeroing, const QString &ADocNumber)
         WriteCommandFile(CommandFilePath(ADocNumber), {FiscalLines::dailyReportLine(zeroing)});
         return;
     }
-    if (!FiscalPrinter || FiscalPrinter->FindDevice(false) != fdFound)
+    if (!FindFiscalDevice())
         return;
     if (zeroing)
         FiscalPrinter->RunZReport();

@@ -13,10 +13,20 @@
 #include <QNetworkCookie>
 #include <QPair>
 #include <QString>
+#include <QUrl>
 #include <functional>
 #include <memory>
 
 using THttpHeaders = QList<QPair<QByteArray, QByteArray>>;
+
+// How a request may travel. Qt's network access sends a request again on a new
+// connection when the connection it used closes before the answer; that is harmless for
+// a question, but a request that changes something on the peer (a fiscal receipt, cash
+// put into a till) could then be carried out twice.
+enum class THttpDelivery {
+    MayResend,  // through Qt's network access
+    AtMostOnce  // on a connection of its own, closed after the answer, never sent again
+};
 
 // The largest answer a client reads unless told otherwise: room for any JSON or SOAP
 // answer of the services the program talks to. Downloads set their own limit.
@@ -58,20 +68,25 @@ public:
 
     THttpResponse get(const QString &url, const THttpHeaders &headers = {});
     THttpResponse post(const QString &url, const QByteArray &body, const QByteArray &contentType,
-                       const THttpHeaders &headers = {});
+                       const THttpHeaders &headers = {}, THttpDelivery delivery = THttpDelivery::MayResend);
     // application/x-www-form-urlencoded, every name and value percent-encoded (UTF-8).
     THttpResponse postForm(const QString &url, const QList<QPair<QString, QString>> &fields,
-                           const THttpHeaders &headers = {});
+                           const THttpHeaders &headers = {}, THttpDelivery delivery = THttpDelivery::MayResend);
     THttpResponse postJson(const QString &url, const QByteArray &json,
-                           const THttpHeaders &headers = {});
+                           const THttpHeaders &headers = {}, THttpDelivery delivery = THttpDelivery::MayResend);
+    // With AtMostOnce the answer is read as it comes, not followed to another address, and
+    // a connection lost after the request went out gives cutOff, never a second request.
     THttpResponse send(const QByteArray &method, const QString &url, const QByteArray &body,
-                       const THttpHeaders &headers);
+                       const THttpHeaders &headers, THttpDelivery delivery = THttpDelivery::MayResend);
 
     // Cookies kept between requests of this client.
     QList<QNetworkCookie> cookies() const;
     void clearCookies();
 
 private:
+    THttpResponse sendOnce(const QByteArray &method, const QUrl &target, const QByteArray &body,
+                           const THttpHeaders &headers);
+
     // Recursive: a timer firing inside the local event loop may call the same client.
     mutable QRecursiveMutex m_mutex;
     QList<QNetworkCookie> m_cookies;

@@ -421,6 +421,9 @@ private:
     QString FIssuedNumber;
     int FIssuedKind = -1;
     QString FIssuedMonth;
+    // The issued document above was reopened from the archive, not issued in this window:
+    // a fiscal receipt may have been printed for it before, so the fiscal button asks.
+    bool FReopened = false;
 
     // --- register download, self-update, analysis and web pages
     // (frmdocument_maintenance.cpp) ---

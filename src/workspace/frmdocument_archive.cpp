@@ -99,6 +99,7 @@ void TfrmDocument::edtDocNumberExit()
     FIssuedKind = ui->cbDocKind->currentIndex();
     FIssuedNumber = number;
     FIssuedMonth = lookup.month;
+    FReopened = true;
 }
 
 void TfrmDocument::miExportDataThisYearMonth1Click(QAction *Sender)

@@ -18,6 +18,17 @@
 
 #include <QApplication>
 
+namespace {
+
+// The fiscal device keeps its accounts in the primary currency of the settings.
+FiscalCurrency deviceCurrency()
+{
+    const int index = SystemOptions.Currency;
+    return {index, index >= 0 && index < CurrencyCount ? SystemOptions.Fixings[size_t(index)] : QString()};
+}
+
+} // namespace
+
 void TfrmDocument::connectFiscal()
 {
     connect(ui->btnFDevice, &QPushButton::clicked, this, [this] { btnFDeviceClick(); });
@@ -70,6 +81,7 @@ void TfrmDocument::PrintFiscalReceiptFile()
     options.uniqueSaleNumber = ui->miFDeviceUSN->isChecked();
     options.printInvoice = ui->miFDevicePrintInvoice->isChecked();
     options.printLongNames = ui->miFDevicePrintLongNames->isChecked();
+    options.currency = deviceCurrency();
     StornoData storno;
     if (credit) {
         storno.uniqueSaleNumber = FiscalConnection.FiscalSerialNumber
@@ -97,11 +109,31 @@ void TfrmDocument::btnFDeviceClick()
         ShowSysMessage(QStringLiteral("Моля въведете стока/услуга и ед. цена!"));
         return;
     }
+    // A document in another currency goes to the device converted at its rate; without
+    // a rate nothing is asked or sent.
+    double factor = 1.0;
+    QString currencyMessage;
+    if (!FiscalCurrencyFactor(document(), deviceCurrency(), factor, currencyMessage)) {
+        ShowSysMessage(currencyMessage);
+        return;
+    }
+    if (FReopened && IsIssuedAgain()) {
+        const bool bg = SystemOptions.SystemLanguage == slBG;
+        const QString question = bg
+            ? QStringLiteral("Документът е отворен от архива и за него може вече да е издаден фискален бон. "
+                             "Да се издаде ли още един фискален бон?")
+            : QStringLiteral("The document was reopened from the archive and a fiscal receipt may already have been "
+                             "printed for it. Print another fiscal receipt?");
+        if (ConfirmDialog(question, {QStringLiteral("Да"), QStringLiteral("Не")},
+                          bg ? QStringLiteral("Фискален бон") : QStringLiteral("Fiscal receipt"))
+            != mrYes)
+            return;
+    }
     if (FiscalConnection.FiscalLibraryID != QLatin1String("1")) {
         PrintFiscalReceiptFile();
         return;
     }
-    if (!FiscalPrinter || FiscalPrinter->FindDevice(false) != fdFound)
+    if (!FindFiscalDevice())
         return;
 
     const Document doc = document();
@@ -116,6 +148,7 @@ void TfrmDocument::btnFDeviceClick()
     FiscalReceiptOptions options;
     options.printInvoice = ui->miFDevicePrintInvoice->isChecked();
     options.printLongNames = ui->miFDevicePrintLongNames->isChecked();
+    options.currency = deviceCurrency();
     static const TFUDeviceObject noDevice;
     const FiscalReceiptBuild built =
         BuildFiscalReceipt(doc, FiscalDevice() ? *FiscalDevice() : noDevice, options, credit ? &storno : nullptr);
@@ -129,6 +162,8 @@ void TfrmDocument::btnFDeviceClick()
         THourglass wait;
         FiscalPrinter->PrintReceipt(&built.body, credit);
     }
-    // Whatever the server answered: a second click could print the sale twice.
-    ui->btnFDevice->setEnabled(false);
+    // Printed, or perhaps printed: a second click could print the sale twice. Only a
+    // receipt the device certainly did not print may be sent again, once corrected.
+    if (FiscalPrinter->LastOutcome() != TFiscalOutcome::NotDone)
+        ui->btnFDevice->setEnabled(false);
 }

@@ -240,12 +240,14 @@ void TfrmDocument::btnNewDocumentClick(QObject *Sender)
     FIssuedKind = -1;
     FIssuedNumber.clear();
     FIssuedMonth.clear();
+    FReopened = false;
     ui->miAutoInc->setChecked(true);
     ui->miAnul->setChecked(false);
     Initialize(FDocType);
     UpdatePaymentControls();
-    if (ui->btnFDevice->isVisible())
-        ui->btnFDevice->setEnabled(true);
+    // Also while hidden by a payment without a receipt: choosing cash for the new sale
+    // shows it, and it must be usable then.
+    ui->btnFDevice->setEnabled(true);
 
     ClearRows();
     const QString keptNumber = ui->edtDocNumber->text();

@@ -74,6 +74,7 @@ private slots:
     void goldenFiles();
     void reversalWithUniqueSaleNumber();
     void invoicePaymentMode();
+    void amountsInTheDeviceCurrency();
     void emptyNameWritesNothing();
     void fieldTextCannotAddLinesOrFields();
     void fileNames_data();
@@ -154,6 +155,23 @@ void TestCommandFile::invoicePaymentMode()
              (QStringList{"48,1,______,_,__;1;1;1;0;DT123456-0001-0000042",
                           "S,1,______,_,__;ПЛАЩАНЕ ПО ФАКТУРА;3.60;1.000;1;1;2;0;0;",
                           "P,1,______,_,__;N 0000000042 от 13.12.2026 г.;;;;;", "T,1,______,_,__;"}));
+}
+
+// A document shown in EUR goes to a lev device at its rate; without a rate, nothing.
+void TestCommandFile::amountsInTheDeviceCurrency()
+{
+    Document doc = sale({row(QStringLiteral("Tea"), QStringLiteral("2"), QStringLiteral("10"), {}, QStringLiteral("20,00"))});
+    doc.printCurrency = 1;
+    doc.fixing = QStringLiteral("1,95583");
+    QCOMPARE(BuildReceiptCommands(doc, opts()).lines.value(1), QStringLiteral("S,1,______,_,__;Tea;23.47;2;1;1;2;0;0;"));
+    CommandFileOptions o = opts();
+    o.printInvoice = true;
+    QCOMPARE(BuildReceiptCommands(doc, o).lines.value(1),
+             QStringLiteral("S,1,______,_,__;ПЛАЩАНЕ ПО ФАКТУРА;46.94;1.000;1;1;2;0;0;"));
+    doc.fixing.clear();
+    const CommandFileBuild refused = BuildReceiptCommands(doc, opts());
+    QVERIFY(!refused.ok);
+    QVERIFY2(refused.message.contains(QStringLiteral("Въведете курса на EUR")), qPrintable(refused.message));
 }
 
 void TestCommandFile::emptyNameWritesNothing()

@@ -262,8 +262,10 @@ void TestErpNetPrinter::replyVerdicts_data()
         << QByteArray(R"({"messages":[]})") << false
         << "Отговорът на фискалния сървър не съдържа резултат от операцията. Проверете на фискалното устройство дали "
            "операцията е изпълнена, преди да я повторите.";
-    QTest::addRow("garbage") << QByteArray("ok") << false << "Отговорът на фискалния сървър не може да бъде прочетен.";
-    QTest::addRow("not an object") << QByteArray("[true]") << false << "Отговорът на фискалния сървър не може да бъде прочетен.";
+    const QString unreadable = QStringLiteral("Отговорът на фискалния сървър не може да бъде прочетен. Проверете на "
+                                              "фискалното устройство дали операцията е изпълнена, преди да я повторите.");
+    QTest::addRow("garbage") << QByteArray("ok") << false << unreadable;
+    QTest::addRow("not an object") << QByteArray("[true]") << false << unreadable;
 }
 
 void TestErpNetPrinter::replyVerdicts()
@@ -276,6 +278,11 @@ void TestErpNetPrinter::replyVerdicts()
     JsonValue body = JsonValue::object();
     QCOMPARE(m_printer->PrintReceipt(&body, false), ok);
     QCOMPARE(m_sink->messages, ok ? QStringList() : QStringList{message});
+    // A stated refusal is known not to have printed; a reply with no verdict is not.
+    const TFiscalOutcome outcome = ok ? TFiscalOutcome::Done
+        : message.endsWith(QStringLiteral("преди да я повторите.")) ? TFiscalOutcome::Unknown
+                                                                   : TFiscalOutcome::NotDone;
+    QCOMPARE(m_printer->LastOutcome(), outcome);
 }
 
 void TestErpNetPrinter::fractionalAmountsInReplies_data()
@@ -321,7 +328,10 @@ void TestErpNetPrinter::failedPostsSayWhy_data()
 {
     QTest::addColumn<QString>("how");
     QTest::addColumn<QString>("message");
-    QTest::addRow("HTTP 500") << "500" << "Фискалният сървър отговори с грешка HTTP 500.";
+    QTest::addRow("dropped after reading the receipt")
+        << "drop" << "Отговорът на фискалния сървър е прекъснат. Проверете на фискалното устройство дали операцията е изпълнена, преди да я повторите.";
+    QTest::addRow("HTTP 500")
+        << "500" << "Фискалният сървър отговори с грешка HTTP 500. Проверете на фискалното устройство дали операцията е изпълнена, преди да я повторите.";
     QTest::addRow("no content")
         << "204" << "Фискалният сървър не върна резултат. Проверете на фискалното устройство дали операцията е изпълнена, преди да я повторите.";
     QTest::addRow("too slow")
@@ -354,6 +364,10 @@ void TestErpNetPrinter::failedPostsSayWhy()
         FakeHttpResponse r = FakeHttpResponse::json(OkReply);
         r.announcedLength = qint64(1) << 30;
         m_server->enqueue(r);
+    } else if (how == QLatin1String("drop")) {
+        FakeHttpResponse r;
+        r.dropConnection = true;
+        m_server->setDefault(r);
     } else {
         m_server->close();
     }
@@ -364,6 +378,9 @@ void TestErpNetPrinter::failedPostsSayWhy()
     QVERIFY(clock.elapsed() < 3500);
     QCOMPARE(m_sink->messages.size(), 1);
     QVERIFY2(m_sink->messages.first().startsWith(message), qPrintable(m_sink->messages.first()));
+    // Only a request that never reached the server is known not to have printed.
+    QCOMPARE(m_printer->LastOutcome(), how == QLatin1String("refused") ? TFiscalOutcome::NotDone : TFiscalOutcome::Unknown);
+    QCOMPARE(m_server->requestCount(), how == QLatin1String("refused") ? 0 : 1);
 }
 
 void TestErpNetPrinter::cashInAndOut_data()

@@ -86,6 +86,7 @@ private slots:
     void deviceDialogModes();
     void automaticDiscoveryFillsTheFields();
     void confirmAppliesTheAddressAtOnce();
+    void cancelKeepsTheDeviceInEffect();
     void portMustBeAPortNumber_data();
     void portMustBeAPortNumber();
     void restartWithoutRightsAsksForAnAdministrator();
@@ -309,6 +310,48 @@ void TestFiscalMenu::confirmAppliesTheAddressAtOnce()
     QCOMPARE(FiscalPrinter->GetServerAddress(), QStringLiteral("http://fp.local:9001/printers/"));
     QCOMPARE(stored(f.folder, "port"), QStringLiteral("9001"));
     QCOMPARE(FiscalConnection.FiscalPort, QStringLiteral("9001"));
+}
+
+// The automatic configuration finds another server's device; Cancel leaves the server,
+// the device and the settings as they were, and the next receipt goes where it went.
+void TestFiscalMenu::cancelKeepsTheDeviceInEffect()
+{
+    Fixture f;
+    QCOMPARE(FiscalPrinter->FindDevice(false), fdFound);
+    const QString address = FiscalPrinter->GetServerAddress();
+    FakeHttpServer other;
+    other.on("GET", "/printers/", FakeHttpResponse::json(R"({"zz000001":{"serialNumber":"ZZ000001","fiscalMemorySerialNumber":"5001"}})"));
+    other.setDefault(FakeHttpResponse::json(R"({"ok":true})"));
+    setDeviceDialogDriver([&](TfrmDevice &form) {
+        form.show();
+        form.edtServerIP->setText(QStringLiteral("127.0.0.1"));
+        form.edtServerPort->setText(QString::number(other.port()));
+        QTest::mouseClick(form.btnAutoConfig, Qt::LeftButton);
+        if (form.edtSerialNumber->text() != QLatin1String("ZZ000001"))
+            return int(QDialog::Accepted); // fails below: the search did not run
+        QTest::mouseClick(form.btnClose, Qt::LeftButton);
+        return form.result();
+    });
+    control<QAction>(f.window.get(), "miErpNet")->trigger();
+    QCOMPARE(other.requestCount(), 1);
+    QCOMPARE(FiscalPrinter->GetServerAddress(), address);
+    QCOMPARE(FiscalDevice()->SerialNumber, QStringLiteral("DT123456"));
+    QCOMPARE(stored(f.folder, "server"), QStringLiteral("<absent>"));
+    QCOMPARE(stored(f.folder, "serial_number"), QStringLiteral("<absent>"));
+
+    Document d;
+    d.number = QStringLiteral("42");
+    d.vatRate = QStringLiteral("20");
+    DocumentRow r;
+    r.name = QStringLiteral("Tea");
+    r.quantity = QStringLiteral("1");
+    r.price = QStringLiteral("10");
+    d.rows << r;
+    f.window->setDocument(d);
+    QTest::mouseClick(control<QPushButton>(f.window.get(), "btnFDevice"), Qt::LeftButton);
+    QCOMPARE(f.server.lastRequest().path, QStringLiteral("/printers/dt123456/receipt"));
+    QCOMPARE(other.requestCount(), 1);
+    QVERIFY(f.sink.messages.isEmpty());
 }
 
 void TestFiscalMenu::portMustBeAPortNumber_data()

@@ -1,4 +1,5 @@
 #include "fiscal/fdeviceutils.h"
+#include "fiscal/frmmoney.h"
 #include "fiscal/frmstorno.h"
 #include "workspace/frmarticlerow.h"
 #include "workspace/frmdocument.h"
@@ -8,8 +9,17 @@
 #include "support/tempdatafolder.h"
 #include "support/testlocale.h"
 #include "support/controls.h"
+#include "support/typing.h"
+#include "foundation/tables.h"
+#include "printing/docprint.h"
+#include "printing/printcommands.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QtTest>
 
 namespace {
@@ -26,6 +36,84 @@ DocumentRow row(const QString &name, const QString &quantity, const QString &pri
     r.quantity = quantity;
     r.price = price;
     return r;
+}
+
+const QString CheckTheDevice =
+    QStringLiteral(" Проверете на фискалното устройство дали операцията е изпълнена, преди да я повторите.");
+
+// A receipt as the fiscal server checks it: the payments must equal what the items add
+// up to, each sale item its quantity times its unit price rounded to cents (decimal
+// arithmetic, half up), then the subtotal surcharges and discounts. Else E403, nothing printed.
+FakeHttpResponse checkedReceipt(const FakeHttpRequest &request)
+{
+    const QJsonObject body = QJsonDocument::fromJson(request.body).object();
+    qint64 items = 0;
+    for (const QJsonValue &v : body.value(QLatin1String("items")).toArray()) {
+        const QJsonObject item = v.toObject();
+        const QString type = item.value(QLatin1String("type")).toString(QStringLiteral("sale"));
+        const qint64 amount = qRound64(item.value(QLatin1String("amount")).toDouble() * 100);
+        if (type == QLatin1String("sale")) {
+            const qint64 milli = qRound64(item.value(QLatin1String("quantity")).toDouble(1) * 1000);
+            const qint64 cents = qRound64(item.value(QLatin1String("unitPrice")).toDouble() * 100);
+            items += (milli * cents + 500) / 1000;
+        } else if (type == QLatin1String("surcharge-amount")) {
+            items += amount;
+        } else if (type == QLatin1String("discount-amount")) {
+            items -= amount;
+        }
+    }
+    qint64 paid = 0;
+    for (const QJsonValue &v : body.value(QLatin1String("payments")).toArray())
+        paid += qRound64(v.toObject().value(QLatin1String("amount")).toDouble() * 100);
+    if (paid != items)
+        return FakeHttpResponse::json(
+            R"({"ok":false,"messages":[{"type":"error","code":"E403","text":"Value overflow or underflow"}]})");
+    return FakeHttpResponse::json(Ok);
+}
+
+int typeTwenty(TfrmMoney &form)
+{
+    form.show();
+    form.edtSum->setFocus();
+    QTest::keyClicks(form.edtSum, QStringLiteral("20"));
+    QTest::mouseClick(form.btnSave, Qt::LeftButton);
+    return form.result();
+}
+
+int confirmReversal(TfrmStorno &form)
+{
+    form.cbReason->setCurrentIndex(1);
+    form.edtUNP->setText(QStringLiteral("DT123456-0001-0000007"));
+    form.edtReceiptNum->setText(QStringLiteral("85"));
+    form.edtReceiptDate->setText(QStringLiteral("01.12.2026"));
+    form.accept();
+    return form.result();
+}
+
+QString storedSetting(const TempDataFolder &folder, const QString &key)
+{
+    const QJsonObject root = QJsonDocument::fromJson(folder.read(QStringLiteral("settings.json"))).object();
+    const QJsonValue v = root.value(QLatin1String("fiscal_device")).toObject().value(key);
+    return v.isString() ? v.toString() : QStringLiteral("<absent>");
+}
+
+// The issue commands' output: a PDF file where the test says, no dialog.
+class PdfFile : public ReportOutput {
+public:
+    PdfFile() { setReportOutput(this); }
+    ~PdfFile() override { setReportOutput(nullptr); }
+    void preview(report::Report &, const report::PdfSettings *) override {}
+    bool print(report::Report &, QString *) override { return false; }
+    QString askPdfFileName(const QString &, const QString &) override { return answer; }
+    QString answer;
+};
+
+int postsTo(const FakeHttpServer &server)
+{
+    int posts = 0;
+    for (const FakeHttpRequest &r : server.requests())
+        posts += r.method == "POST";
+    return posts;
 }
 
 Document sale()
@@ -45,7 +133,12 @@ Document sale()
 class TestFiscalWindow : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase() { pinBulgarianLocale(); }
+    void initTestCase()
+    {
+        pinBulgarianLocale();
+        CreateDocReport();
+    }
+    void cleanupTestCase() { FreeDocReport(); }
     void init();
     void cleanup();
 
@@ -55,6 +148,13 @@ private slots:
     void creditNoteAsksForTheReversedSale();
     void cancelledReversalSendsNothing();
     void deadServerKeepsTheButton();
+    void serverBehavioursByOperation_data();
+    void serverBehavioursByOperation();
+    void receiptsAddUpToTheTotal_data();
+    void receiptsAddUpToTheTotal();
+    void reopenedDocumentAsksFirst();
+    void receiptInTheDeviceCurrency_data();
+    void receiptInTheDeviceCurrency();
 
 private:
     TempDataFolder *m_folder = nullptr;
@@ -76,6 +176,7 @@ void TestFiscalWindow::init()
 void TestFiscalWindow::cleanup()
 {
     setStornoDialogDriver({});
+    setMoneyDialogDriver({});
     FreeFiscalPrinter();
     delete m_server;
     delete m_sink;
@@ -176,6 +277,277 @@ void TestFiscalWindow::deadServerKeepsTheButton()
     QTest::mouseClick(control<QPushButton>(&w, "btnFDevice"), Qt::LeftButton);
     QCOMPARE(m_sink->messages, QStringList{ServiceDownMessage(false)});
     QVERIFY(control<QPushButton>(&w, "btnFDevice")->isEnabled());
+}
+
+// What the server does with each operation that changes the device, and what the user
+// then sees: a request goes out once whatever happens to it, and only a request the
+// device certainly did not carry out leaves the sale to be sent again.
+void TestFiscalWindow::serverBehavioursByOperation_data()
+{
+    QTest::addColumn<QString>("behaviour");
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<int>("posts");          // requests that reached the server's device
+    QTest::addColumn<QString>("message");    // what the user was told; empty: nothing
+    QTest::addColumn<bool>("again");         // the fiscal button stays enabled
+    const struct {
+        const char *name;
+        int posts;
+        QString message;
+        bool again;
+    } behaviours[] = {
+        {"answers", 1, QString(), false},
+        {"refuses", 1, QStringLiteral("Липса на хартия (Out of paper)!"), true},
+        {"drops after reading", 1, QStringLiteral("Отговорът на фискалния сървър е прекъснат.") + CheckTheDevice, false},
+        {"cuts the answer", 1, QStringLiteral("Отговорът на фискалния сървър е прекъснат.") + CheckTheDevice, false},
+        {"slow", 1, QStringLiteral("Фискалният сървър не отговори навреме.") + CheckTheDevice, false},
+        {"HTTP 500", 1, QStringLiteral("Фискалният сървър отговори с грешка HTTP 500.") + CheckTheDevice, false},
+        {"no device", 0, NoDeviceMessage(), true},
+    };
+    for (const auto &b : behaviours)
+        for (const char *operation : {"receipt", "reversal", "cash in", "cash out", "X report", "Z report"})
+            QTest::addRow("%s, %s", b.name, operation) << b.name << operation << b.posts << b.message << b.again;
+}
+
+void TestFiscalWindow::serverBehavioursByOperation()
+{
+    QFETCH(QString, behaviour);
+    QFETCH(QString, operation);
+    QFETCH(int, posts);
+    QFETCH(QString, message);
+    QFETCH(bool, again);
+    QVERIFY(m_folder->copyFixture(QStringLiteral("settings/minimal.json"), QStringLiteral("settings.json")));
+    m_server->reset();
+    m_server->on("GET", "/printers/", FakeHttpResponse::json(behaviour == QLatin1String("no device") ? "{}" : Printers));
+    FakeHttpResponse answer = FakeHttpResponse::json(Ok);
+    if (behaviour == QLatin1String("refuses")) {
+        answer = FakeHttpResponse::json(R"({"ok":false,"messages":[{"type":"error","code":"E301","text":"paper"}]})");
+    } else if (behaviour == QLatin1String("drops after reading")) {
+        answer.dropConnection = true;
+    } else if (behaviour == QLatin1String("cuts the answer")) {
+        answer.announcedLength = 100047;
+    } else if (behaviour == QLatin1String("slow")) {
+        answer.delayMs = 2500;
+    } else if (behaviour == QLatin1String("HTTP 500")) {
+        answer.status = 500;
+    }
+    m_server->setDefault(answer);
+    static_cast<TErpNetPrinter *>(FiscalPrinter)->PrintTimeoutMs = 800;
+    setStornoDialogDriver(confirmReversal);
+    setMoneyDialogDriver(typeTwenty);
+
+    TfrmDocument w;
+    FiscalPrinter->SetServerAddress(m_server->baseUrl() + QLatin1Char('/')); // the settings named another
+    Document d = sale();
+    d.kind = operation == QLatin1String("reversal") ? btCredit : btInvoice;
+    w.setDocument(d);
+    QPushButton *button = control<QPushButton>(&w, "btnFDevice");
+    const bool receipt = operation == QLatin1String("receipt") || operation == QLatin1String("reversal");
+    if (receipt) {
+        QTest::mouseClick(button, Qt::LeftButton);
+    } else if (operation == QLatin1String("cash in")) {
+        control<QAction>(&w, "miMoneyIn")->trigger();
+    } else if (operation == QLatin1String("cash out")) {
+        control<QAction>(&w, "miMoneyOut")->trigger();
+    } else if (operation == QLatin1String("X report")) {
+        control<QAction>(&w, "N12")->trigger();
+    } else {
+        m_sink->answers = {mrYes};
+        control<QAction>(&w, "N10")->trigger();
+    }
+
+    QCOMPARE(postsTo(*m_server), posts);
+    QCOMPARE(m_sink->messages, message.isEmpty() ? QStringList() : QStringList{message});
+    QCOMPARE(button->isEnabled(), receipt ? again : true);
+    const QString stored = operation == QLatin1String("cash in") ? storedSetting(*m_folder, QStringLiteral("money_in"))
+        : operation == QLatin1String("cash out")                 ? storedSetting(*m_folder, QStringLiteral("money_out"))
+                                                                 : QString();
+    if (operation.startsWith(QLatin1String("cash")))
+        QCOMPARE(stored, posts ? QStringLiteral("20") : QStringLiteral("<absent>"));
+}
+
+// Unit prices are rounded one by one and the total once: the receipt settles the
+// difference, so the server takes it and the customer pays the document's total.
+void TestFiscalWindow::receiptsAddUpToTheTotal_data()
+{
+    QTest::addColumn<bool>("withVAT");     // the typed prices include VAT
+    QTest::addColumn<QString>("rate");
+    QTest::addColumn<QStringList>("rows"); // quantity;price;discount
+    QTest::addColumn<bool>("credit");
+    QTest::addColumn<QString>("total");    // the document's total, as shown
+    QTest::addColumn<QByteArray>("settle"); // the item that settles the rounding; empty: none
+    QTest::addRow("3 x 0,99 at 20 %") << false << "20" << QStringList{"3;0,99;"} << false << "3,56"
+                                       << QByteArray(R"({"type":"discount-amount","amount":0.01})");
+    QTest::addRow("7 x 1,15 at 9 %") << false << "9" << QStringList{"7;1,15;"} << false << "8,77"
+                                      << QByteArray(R"({"type":"surcharge-amount","amount":0.02})");
+    QTest::addRow("reversal of 3 x 0,99") << false << "20" << QStringList{"3;0,99;"} << true << "3,56"
+                                           << QByteArray(R"({"type":"discount-amount","amount":0.01})");
+    QTest::addRow("prices with VAT add up") << true << "20" << QStringList{"3;1,19;", "2;0,35;"} << false << "4,27"
+                                            << QByteArray();
+    QTest::addRow("discounts, prices with VAT") << true << "9" << QStringList{"3;10;10", "7;0,99;5"} << false << "33,58"
+                                                << QByteArray();
+    QTest::addRow("discount without VAT") << false << "20" << QStringList{"7;0,99;5", "1;2,50;"} << false << "10,90"
+                                          << QByteArray(R"({"type":"discount-amount","amount":0.01})");
+    QTest::addRow("decimal quantities") << false << "20" << QStringList{"1,5;2,99;", "0,5;12,49;", "2,25;0,48;"}
+                                        << false << "14,18" << QByteArray(R"({"type":"discount-amount","amount":0.02})");
+}
+
+void TestFiscalWindow::receiptsAddUpToTheTotal()
+{
+    QFETCH(bool, withVAT);
+    QFETCH(QString, rate);
+    QFETCH(QStringList, rows);
+    QFETCH(bool, credit);
+    QFETCH(QString, total);
+    QFETCH(QByteArray, settle);
+    m_server->reset();
+    m_server->on("GET", "/printers/", FakeHttpResponse::json(Printers));
+    m_server->handler = checkedReceipt;
+    setStornoDialogDriver(confirmReversal);
+
+    Document d = sale();
+    d.kind = credit ? btCredit : btInvoice;
+    d.pricesWithVAT = withVAT;
+    d.vatRate = rate;
+    d.rows.clear();
+    for (const QString &spec : rows) {
+        const QStringList f = spec.split(QLatin1Char(';'));
+        DocumentRow r = row(QStringLiteral("Item %1").arg(d.rows.size() + 1), f.at(0), f.at(1));
+        r.discount = f.at(2);
+        d.rows << r;
+    }
+    TfrmDocument w;
+    w.setDocument(d);
+    QCOMPARE(control<QLabel>(&w, "lblAllValue")->text(), total);
+    QTest::mouseClick(control<QPushButton>(&w, "btnFDevice"), Qt::LeftButton);
+
+    QCOMPARE(m_sink->messages, QStringList());
+    QVERIFY(!control<QPushButton>(&w, "btnFDevice")->isEnabled());
+    const QByteArray body = m_server->lastRequest().body;
+    QVERIFY2(body.endsWith(R"("payments":[{"amount":)" + QString(total).replace(QLatin1Char(','), QLatin1Char('.')).toLatin1()
+                           + R"(,"paymentType":"cash"}]})"),
+             body);
+    if (settle.isEmpty())
+        QVERIFY2(!body.contains("-amount\""), body);
+    else
+        QVERIFY2(body.contains(settle + "]"), body);
+}
+
+// Issue invoice 42 and send its receipt; start again, reopen 42 from the archive and
+// click the fiscal button: the user is asked first, "Не" sends nothing, "Да" sends it.
+void TestFiscalWindow::reopenedDocumentAsksFirst()
+{
+    using namespace typing;
+    QVERIFY(m_folder->copyFixture(QStringLiteral("settings/minimal.json"), QStringLiteral("settings.json")));
+    OptionFlags.SaveToTXTFile = true;
+    PdfFile pdf;
+    pdf.answer = m_folder->filePath(QStringLiteral("invoice.pdf"));
+    const auto start = [this](TfrmDocument &w) {
+        FiscalPrinter->SetServerAddress(m_server->baseUrl() + QLatin1Char('/')); // the settings named another
+        control<QAction>(&w, "miSaveToTXT")->setChecked(true);
+        OptionFlags.SaveToTXTFile = true;
+        w.show();
+        QApplication::setActiveWindow(&w);
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+    };
+    const QString question = QStringLiteral("Документът е отворен от архива и за него може вече да е издаден фискален "
+                                            "бон. Да се издаде ли още един фискален бон?");
+    {
+        TfrmDocument w;
+        start(w);
+        Document d = sale();
+        d.client.eik = QStringLiteral("175074752");
+        d.client.name = U("Бета ООД");
+        d.client.address = U("Варна, ул. Морска 7");
+        w.setDocument(d);
+        QTest::mouseClick(control<QPushButton>(&w, "btnPDF"), Qt::LeftButton);
+        QCOMPARE(m_sink->messages, QStringList());
+        QVERIFY(QFileInfo::exists(pdf.answer));
+        QTest::mouseClick(control<QPushButton>(&w, "btnFDevice"), Qt::LeftButton);
+        QCOMPARE(postsTo(*m_server), 1);
+        QCOMPARE(m_sink->questions, QStringList()); // issued here: this window knows it sent none
+    }
+
+    TfrmDocument w;
+    start(w);
+    LineEdit *number = control<LineEdit>(&w, "edtDocNumber");
+    number->setFocus(Qt::MouseFocusReason);
+    type(number, QStringLiteral("42"));
+    QTest::keyClick(number, Qt::Key_Tab);
+    QCOMPARE(control<QLabel>(&w, "lblAllValue")->text(), QStringLiteral("6,00"));
+    QPushButton *button = control<QPushButton>(&w, "btnFDevice");
+
+    m_sink->answers = {mrNo};
+    QTest::mouseClick(button, Qt::LeftButton);
+    QCOMPARE(m_sink->questions, QStringList{question});
+    QCOMPARE(postsTo(*m_server), 1);
+    QVERIFY(button->isEnabled());
+
+    m_sink->answers = {mrYes};
+    QTest::mouseClick(button, Qt::LeftButton);
+    QCOMPARE(m_sink->questions.size(), 2);
+    QCOMPARE(postsTo(*m_server), 2);
+    QVERIFY(!button->isEnabled());
+    QCOMPARE(m_sink->messages, QStringList());
+
+    // A new document is this window's own again.
+    QTest::mouseClick(control<QPushButton>(&w, "btnNewDocument"), Qt::LeftButton);
+    w.setDocument(sale());
+    QTest::mouseClick(button, Qt::LeftButton);
+    QCOMPARE(m_sink->questions.size(), 2);
+    QCOMPARE(postsTo(*m_server), 3);
+}
+
+// The device keeps the settings' primary currency: a document shown in another one goes
+// out converted at its rate; one without a rate is not sent.
+void TestFiscalWindow::receiptInTheDeviceCurrency_data()
+{
+    QTest::addColumn<int>("primary");
+    QTest::addColumn<int>("shown");
+    QTest::addColumn<QString>("rate");      // the document's rate (lev value of one unit)
+    QTest::addColumn<QString>("primaryRate");
+    QTest::addColumn<QString>("amount");    // unit price and payment sent; empty: refused
+    // One row of 100,00 without VAT at 20 %: 120,00 in the currency shown.
+    for (int i = 0; i < CurrencyCount; ++i) {
+        const QString rate = i == 0 ? QString() : i == 1 ? QStringLiteral("1,95583") : QStringLiteral("0,75");
+        const QString amount = i == 0 ? QStringLiteral("120.00") : i == 1 ? QStringLiteral("234.70") : QStringLiteral("90.00");
+        QTest::addRow("BGN device, shown in %s", qPrintable(CurrencyCodes().at(i))) << 0 << i << rate << QString() << amount;
+    }
+    QTest::addRow("EUR device, shown in EUR") << 1 << 1 << "1,95583" << "1,95583" << "120.00";
+    QTest::addRow("EUR device, shown in BGN") << 1 << 0 << "" << "1,95583" << "61.36";
+    QTest::addRow("EUR device, shown in USD") << 1 << 2 << "1,7" << "1,95583" << "104.30";
+    QTest::addRow("no rate of the document") << 0 << 2 << "" << QString() << "";
+    QTest::addRow("no rate of the device's currency") << 1 << 0 << "" << "" << "";
+}
+
+void TestFiscalWindow::receiptInTheDeviceCurrency()
+{
+    QFETCH(int, primary);
+    QFETCH(int, shown);
+    QFETCH(QString, rate);
+    QFETCH(QString, primaryRate);
+    QFETCH(QString, amount);
+    TfrmDocument w;
+    SystemOptions.Currency = primary;
+    SystemOptions.Fixings[size_t(primary)] = primaryRate;
+    Document d = sale();
+    d.rows = {row(QStringLiteral("Service"), QStringLiteral("1"), QStringLiteral("100"))};
+    d.printCurrency = shown;
+    d.fixing = rate;
+    w.setDocument(d);
+    QCOMPARE(control<QLabel>(&w, "lblAllValue")->text(), QStringLiteral("120,00"));
+    QTest::mouseClick(control<QPushButton>(&w, "btnFDevice"), Qt::LeftButton);
+    if (amount.isEmpty()) {
+        QCOMPARE(m_sink->messages.size(), 1);
+        QVERIFY2(m_sink->messages.first().contains(QStringLiteral("Въведете курса на")), qPrintable(m_sink->messages.first()));
+        QCOMPARE(m_server->requestCount(), 0);
+        QVERIFY(control<QPushButton>(&w, "btnFDevice")->isEnabled());
+        return;
+    }
+    QCOMPARE(m_sink->messages, QStringList());
+    QCOMPARE(m_server->lastRequest().body,
+             QByteArray(R"({"uniqueSaleNumber":"DT123456-0001-0000042","items":[{"text":"Service","quantity":1,"taxGroup":2,)"
+                        R"("unitPrice":)" + amount.toLatin1() + R"(}],"payments":[{"amount":)" + amount.toLatin1()
+                        + R"(,"paymentType":"cash"}]})"));
 }
 
 QTEST_MAIN(TestFiscalWindow)

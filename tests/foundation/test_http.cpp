@@ -11,6 +11,20 @@
 #include <QThread>
 #include <QtTest>
 
+Q_DECLARE_METATYPE(THttpDelivery)
+
+namespace {
+// Both roads of the client must read answers alike.
+void addDeliveryColumn()
+{
+    QTest::addColumn<THttpDelivery>("delivery");
+}
+const char *deliveryName(THttpDelivery delivery)
+{
+    return delivery == THttpDelivery::AtMostOnce ? "at most once" : "may resend";
+}
+} // namespace
+
 class TestHttp : public QObject {
     Q_OBJECT
 private slots:
@@ -27,9 +41,14 @@ private slots:
     void httpGetWithoutServer();
     void httpGetSendsEncodedURLAndModuleHeaders();
 
+    void clientPostsFormAndJson_data();
     void clientPostsFormAndJson();
+    void clientKeepsErrorBodiesAndCookies_data();
     void clientKeepsErrorBodiesAndCookies();
+    void clientTimesOut_data();
     void clientTimesOut();
+    void lostConnectionAfterTheRequest_data();
+    void lostConnectionAfterTheRequest();
     void incompleteOrOversizedAnswersFail_data();
     void incompleteOrOversizedAnswersFail();
     void clientWorksFromAnotherThread();
@@ -147,15 +166,24 @@ void TestHttp::httpGetSendsEncodedURLAndModuleHeaders()
     QCOMPARE(server.lastRequest().header("User-Agent"), QByteArray(MainUserAgent));
 }
 
+void TestHttp::clientPostsFormAndJson_data()
+{
+    addDeliveryColumn();
+    for (THttpDelivery d : {THttpDelivery::MayResend, THttpDelivery::AtMostOnce})
+        QTest::addRow("%s", deliveryName(d)) << d;
+}
+
 void TestHttp::clientPostsFormAndJson()
 {
+    QFETCH(THttpDelivery, delivery);
     FakeHttpServer server;
     server.setDefault(FakeHttpResponse::json("{\"ok\":true}"));
     THttpClient client(QStringLiteral("test"));
 
     THttpResponse r = client.postForm(server.url(QStringLiteral("/submit")),
                                       {{QStringLiteral("name"), QStringLiteral("Фирма ООД")},
-                                       {QStringLiteral("eik"), QStringLiteral("121604974")}});
+                                       {QStringLiteral("eik"), QStringLiteral("121604974")}},
+                                      {}, delivery);
     QVERIFY(r.ok());
     QCOMPARE(r.body, QByteArray("{\"ok\":true}"));
     FakeHttpRequest req = server.lastRequest();
@@ -164,16 +192,26 @@ void TestHttp::clientPostsFormAndJson()
     QCOMPARE(req.formField(QStringLiteral("name")), QStringLiteral("Фирма ООД"));
     QCOMPARE(req.formField(QStringLiteral("eik")), QStringLiteral("121604974"));
 
-    r = client.postJson(server.url(QStringLiteral("/printers/1/receipt")), "{\"a\":1.5}");
+    QCOMPARE(req.header("User-Agent"), QByteArray("test"));
+
+    r = client.postJson(server.url(QStringLiteral("/printers/p%201/receipt?x=1")), "{\"a\":1.5}", {}, delivery);
     QVERIFY(r.ok());
     req = server.lastRequest();
-    QCOMPARE(req.path, QStringLiteral("/printers/1/receipt"));
+    QCOMPARE(req.path, QStringLiteral("/printers/p 1/receipt"));
+    QCOMPARE(req.query, QByteArray("x=1"));
+    QCOMPARE(req.header("Host"), QStringLiteral("127.0.0.1:%1").arg(server.port()).toLatin1());
     QVERIFY(req.header("Content-Type").startsWith("application/json"));
     QCOMPARE(req.body, QByteArray("{\"a\":1.5}"));
 }
 
+void TestHttp::clientKeepsErrorBodiesAndCookies_data()
+{
+    clientPostsFormAndJson_data();
+}
+
 void TestHttp::clientKeepsErrorBodiesAndCookies()
 {
+    QFETCH(THttpDelivery, delivery);
     FakeHttpServer server;
     FakeHttpResponse first = FakeHttpResponse::text("set");
     first.headers << qMakePair(QByteArray("Set-Cookie"), QByteArray("session=abc; Path=/"));
@@ -181,8 +219,8 @@ void TestHttp::clientKeepsErrorBodiesAndCookies()
     server.enqueue(FakeHttpResponse::json("{\"error\":\"busy\"}", 500));
     THttpClient client;
 
-    QVERIFY(client.get(server.url(QStringLiteral("/login"))).ok());
-    const THttpResponse r = client.get(server.url(QStringLiteral("/work")));
+    QVERIFY(client.send("GET", server.url(QStringLiteral("/login")), {}, {}, delivery).ok());
+    const THttpResponse r = client.send("GET", server.url(QStringLiteral("/work")), {}, {}, delivery);
     QVERIFY(!r.ok());
     QVERIFY(r.error.isEmpty()); // an answer came
     QCOMPARE(r.status, 500);
@@ -190,8 +228,14 @@ void TestHttp::clientKeepsErrorBodiesAndCookies()
     QVERIFY(server.lastRequest().header("Cookie").contains("session=abc"));
 }
 
+void TestHttp::clientTimesOut_data()
+{
+    clientPostsFormAndJson_data();
+}
+
 void TestHttp::clientTimesOut()
 {
+    QFETCH(THttpDelivery, delivery);
     FakeHttpServer server;
     FakeHttpResponse slow = FakeHttpResponse::text("late");
     slow.delayMs = 3000;
@@ -200,44 +244,97 @@ void TestHttp::clientTimesOut()
     client.TimeoutMs = 300;
     QElapsedTimer t;
     t.start();
-    const THttpResponse r = client.get(server.url(QStringLiteral("/slow")));
+    const THttpResponse r = client.post(server.url(QStringLiteral("/slow")), "x", "text/plain", {}, delivery);
     QVERIFY(t.elapsed() < 2500);
     QVERIFY(r.timedOut);
     QVERIFY(!r.ok());
     QVERIFY(!r.error.isEmpty());
 }
 
+// The peer reads the whole request and closes the connection without a word (a server
+// restarting after it printed). Qt's network access sends the request again on a new
+// connection; a request that must go at most once reports the lost answer instead.
+void TestHttp::lostConnectionAfterTheRequest_data()
+{
+    QTest::addColumn<QByteArray>("method");
+    QTest::addRow("POST") << QByteArray("POST");
+    QTest::addRow("GET") << QByteArray("GET");
+}
+
+void TestHttp::lostConnectionAfterTheRequest()
+{
+    QFETCH(QByteArray, method);
+    FakeHttpServer server;
+    FakeHttpResponse drop;
+    drop.dropConnection = true;
+    server.setDefault(drop);
+    THttpClient client;
+    client.TimeoutMs = 3000;
+    const THttpResponse r =
+        client.send(method, server.url(QStringLiteral("/printers/dt1/receipt")), "{}", {}, THttpDelivery::AtMostOnce);
+    QCOMPARE(server.requestCount(), 1);
+    QVERIFY(r.cutOff);
+    QVERIFY(!r.timedOut);
+    QCOMPARE(r.status, 0);
+    QVERIFY(!r.error.isEmpty());
+
+    // Refused: nothing went out, so nothing was cut off.
+    server.close();
+    const THttpResponse refused =
+        client.send(method, server.url(QStringLiteral("/printers/dt1/receipt")), "{}", {}, THttpDelivery::AtMostOnce);
+    QVERIFY(!refused.cutOff);
+    QVERIFY(!refused.error.isEmpty());
+    QCOMPARE(server.requestCount(), 1);
+}
+
 void TestHttp::incompleteOrOversizedAnswersFail_data()
 {
+    addDeliveryColumn();
     QTest::addColumn<int>("bodySize");
     QTest::addColumn<qint64>("announced"); // -1 the body's size, -2 none
     QTest::addColumn<QString>("outcome");  // "ok", "cut off", "too large"
-    QTest::addRow("whole") << 1000 << qint64(-1) << "ok";
-    QTest::addRow("ends with the connection") << 1000 << qint64(-2) << "ok";
-    QTest::addRow("closed after 1000 of 100047 bytes") << 1000 << qint64(100047) << "cut off";
-    QTest::addRow("announces 1 GiB") << 1000 << (qint64(1) << 30) << "too large";
-    QTest::addRow("brings more than the limit, unannounced") << int(DefaultMaxReplySize + 4096) << qint64(-2)
-                                                              << "too large";
-    QTest::addRow("exactly the limit") << int(DefaultMaxReplySize) << qint64(-1) << "ok";
+    for (THttpDelivery d : {THttpDelivery::MayResend, THttpDelivery::AtMostOnce}) {
+        const char *name = deliveryName(d);
+        QTest::addRow("whole, %s", name) << d << 1000 << qint64(-1) << "ok";
+        QTest::addRow("ends with the connection, %s", name) << d << 1000 << qint64(-2) << "ok";
+        QTest::addRow("closed after 1000 of 100047 bytes, %s", name) << d << 1000 << qint64(100047) << "cut off";
+        QTest::addRow("announces 1 GiB, %s", name) << d << 1000 << (qint64(1) << 30) << "too large";
+        QTest::addRow("brings more than the limit, unannounced, %s", name)
+            << d << int(DefaultMaxReplySize + 4096) << qint64(-2) << "too large";
+        QTest::addRow("exactly the limit, %s", name) << d << int(DefaultMaxReplySize) << qint64(-1) << "ok";
+        // bodySize -1: a chunked answer of "Wikipedia" in three chunks; -2: the same
+        // without its last chunk.
+        QTest::addRow("chunked, %s", name) << d << -1 << qint64(-2) << "ok";
+    }
+    // Qt's network access takes a chunked answer that ends before its last chunk as whole.
+    QTest::addRow("chunked, closed before the last chunk, at most once")
+        << THttpDelivery::AtMostOnce << -2 << qint64(-2) << "cut off";
 }
 
 void TestHttp::incompleteOrOversizedAnswersFail()
 {
+    QFETCH(THttpDelivery, delivery);
     QFETCH(int, bodySize);
     QFETCH(qint64, announced);
     QFETCH(QString, outcome);
     FakeHttpServer server;
-    FakeHttpResponse answer = FakeHttpResponse::json(QByteArray(bodySize, 'x'));
+    const bool chunked = bodySize < 0;
+    QByteArray body = QByteArray(qMax(bodySize, 0), 'x');
+    if (chunked)
+        body = bodySize == -1 ? QByteArray("4\r\nWiki\r\n5;x=1\r\npedia\r\n0\r\n\r\n") : QByteArray("4\r\nWiki\r\n5\r\npe");
+    FakeHttpResponse answer = FakeHttpResponse::json(body);
     answer.announcedLength = announced;
+    if (chunked)
+        answer.headers << qMakePair(QByteArray("Transfer-Encoding"), QByteArray("chunked"));
     server.enqueue(answer);
     THttpClient client;
-    const THttpResponse r = client.get(server.url(QStringLiteral("/printers")));
+    const THttpResponse r = client.send("GET", server.url(QStringLiteral("/printers")), {}, {}, delivery);
     QCOMPARE(r.ok(), outcome == QLatin1String("ok"));
     QCOMPARE(r.cutOff, outcome == QLatin1String("cut off"));
     QCOMPARE(r.tooLarge, outcome == QLatin1String("too large"));
     QVERIFY(!r.timedOut);
     if (outcome == QLatin1String("ok"))
-        QCOMPARE(r.body.size(), qsizetype(bodySize));
+        QCOMPARE(r.body, chunked ? QByteArray("Wikipedia") : body);
     else
         QVERIFY2(!r.error.isEmpty(), "a failure says what failed");
     if (outcome == QLatin1String("cut off"))
