@@ -110,7 +110,12 @@ TNumbering::Commit TNumbering::commitIssued(int kindIndex, const QString &shown,
         : decision.status == NumberCheck::TakenByAnotherCopy ? Commit::TakenByAnotherCopy
                                                              : Commit::AlreadyIssued;
     result.written = status == SettingsWriteStatus::Written || status == SettingsWriteStatus::Declined;
-    if (result.written)
+    if (result.written) {
         m_lastIssued[slot] = LastNumbers[slot];
+        if (!again)
+            issued.month.clear(); // another document: it has no record of its own yet
+        issued.kind = kindIndex;
+        issued.number = result.number;
+    }
     return result;
 }

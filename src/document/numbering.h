@@ -23,6 +23,20 @@ struct CounterWrite {
 CounterWrite DecideCounterWrite(const QString &shown, const std::optional<QString> &stored, const QString &seen,
                                 bool again);
 
+// The document this window issued, archived or reopened last: the open document is
+// that one while its kind and number are the same. Issuing it again keeps its number,
+// and its earlier record is the one archive record that may move to another month.
+struct IssuedDocument {
+    int kind = -1;
+    QString number;
+    QString month; // the archive month of its record ("YYYY-MM"), empty when none is known
+    bool is(int kindIndex, const QString &shownNumber) const
+    {
+        return kind == kindIndex && !number.isEmpty() && number == shownNumber;
+    }
+    bool operator==(const IssuedDocument &) const = default;
+};
+
 class TNumbering
 {
 public:
@@ -41,6 +55,10 @@ public:
     // while none was read.
     const QString &lastIssued(int slot) const { return m_lastIssued[size_t(slot)]; }
 
+    // What this window issued, archived or reopened last (see IssuedDocument). A new
+    // document forgets it; reading the settings again does not.
+    IssuedDocument issued;
+
     // The slot's number, moved past a number the series has issued since it was offered.
     QString offer(int slot);
     // The number a new document of the slot shows, starting from `shown`: one more when
@@ -56,7 +74,8 @@ public:
     };
     Look look(int kindIndex, const QString &shown);
 
-    // Commits `shown` as issued in the series of kind `kindIndex`.
+    // Commits `shown` as issued in the series of kind `kindIndex`; the memory takes the
+    // issued kind and number (no month yet when it is another document than before).
     struct Commit {
         enum Status {
             NoCounter,          // the kind has no counter or the number is no whole number

@@ -404,13 +404,6 @@ private:
     struct PrintChoice CurrentPrintChoice() const;
     void TakePrintResult(TPrintLanguage language, const struct PrintResult &result);
     void ConnectIssueCommands();
-    // The kind and number this window issued (or reopened) for the open document:
-    // issuing it again keeps the number and never moves the counter back. FIssuedMonth is
-    // the archive month that holds its record ("YYYY-MM"; empty when none is known): only
-    // that record may be removed when the document moves to another month.
-    QString FIssuedNumber;
-    int FIssuedKind = -1;
-    QString FIssuedMonth;
 
     // --- register download, self-update, analysis and web pages
     // (frmdocument_maintenance.cpp) ---

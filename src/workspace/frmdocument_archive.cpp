@@ -47,11 +47,12 @@ void TfrmDocument::ConnectArchive()
 bool TfrmDocument::ArchiveDocument()
 {
     const Document doc = document();
-    const ArchiveResult result = ::ArchiveDocument(doc, DataFiles.DataFolder, IsIssuedAgain() ? FIssuedMonth : QString());
+    const ArchiveResult result =
+        ::ArchiveDocument(doc, DataFiles.DataFolder, IsIssuedAgain() ? Numbering.issued.month : QString());
     if (!result.ok)
         ShowSysMessage(result.error);
     if (result.written && IsIssuedAgain())
-        FIssuedMonth = ArchiveMonthOfDate(doc.date);
+        Numbering.issued.month = ArchiveMonthOfDate(doc.date);
     return result.ok;
 }
 
@@ -96,9 +97,7 @@ void TfrmDocument::edtDocNumberExit()
     doc.fixing = SystemOptions.Fixings[size_t(doc.printCurrency)];
     ui->btnNewDocument->setEnabled(true);
     setDocument(doc);
-    FIssuedKind = ui->cbDocKind->currentIndex();
-    FIssuedNumber = number;
-    FIssuedMonth = lookup.month;
+    Numbering.issued = IssuedDocument{ui->cbDocKind->currentIndex(), number, lookup.month};
 }
 
 void TfrmDocument::miExportDataThisYearMonth1Click(QAction *Sender)

@@ -55,8 +55,7 @@ bool TfrmDocument::ValidateDocument()
 
 bool TfrmDocument::IsIssuedAgain() const
 {
-    return FIssuedKind == ui->cbDocKind->currentIndex() && !FIssuedNumber.isEmpty()
-        && FIssuedNumber == ui->edtDocNumber->text();
+    return Numbering.issued.is(ui->cbDocKind->currentIndex(), ui->edtDocNumber->text());
 }
 
 bool TfrmDocument::DecideDocumentNumber()
@@ -114,10 +113,6 @@ bool TfrmDocument::CommitDocumentNumber()
             }
             if (!commit.written)
                 return false;
-            if (!again)
-                FIssuedMonth.clear(); // another document: it has no record of its own yet
-            FIssuedKind = kindIndex;
-            FIssuedNumber = commit.number;
         }
     }
     QString error;
@@ -237,9 +232,7 @@ void TfrmDocument::btnNewDocumentClick(QObject *Sender)
     ui->btnNewDocument->setEnabled(false);
     THourglass busy;
     const bool counterWasOn = ui->miAutoInc->isChecked();
-    FIssuedKind = -1;
-    FIssuedNumber.clear();
-    FIssuedMonth.clear();
+    Numbering.issued = IssuedDocument();
     ui->miAutoInc->setChecked(true);
     ui->miAnul->setChecked(false);
     Initialize(FDocType);
