@@ -46,9 +46,32 @@ QString TNumbering::offer(int slot)
     return number;
 }
 
+bool TNumbering::readStored(const QString &key, std::optional<QString> &stored)
+{
+    const SettingsWriteStatus status =
+        UpdateSetting(settingSectionName(SettingSection::Settings), key, [&](const std::optional<QString> &now) {
+            stored = now;
+            return std::optional<QString>();
+        });
+    return status == SettingsWriteStatus::Declined;
+}
+
 QString TNumbering::offerForNewDocument(int slot, const QString &shown, bool advance)
 {
     QString number = shown;
+    const QString key = CounterKey(slot);
+    if (advance && !key.isEmpty()) {
+        // The slot holds the number this window offered or tried to issue last, which
+        // need not be the last one issued (after a start, a reopened document, a failed
+        // write): the series continues after what is stored.
+        std::optional<QString> stored;
+        if (readStored(key, stored) && stored && IsWholeNumber(*stored))
+            m_lastIssued[size_t(slot)] = *stored;
+        if (const auto next = NextDocumentNumber(m_lastIssued[size_t(slot)]))
+            number = *next;
+        LastNumbers[size_t(slot)] = number;
+        return number;
+    }
     if (advance) {
         if (const auto next = NextDocumentNumber(number)) {
             number = *next;
@@ -72,12 +95,7 @@ TNumbering::Look TNumbering::look(int kindIndex, const QString &shown)
     if (key.isEmpty() || !IsWholeNumber(shown))
         return result;
     std::optional<QString> stored;
-    const SettingsWriteStatus status =
-        UpdateSetting(settingSectionName(SettingSection::Settings), key, [&](const std::optional<QString> &now) {
-            stored = now;
-            return std::optional<QString>();
-        });
-    if (status != SettingsWriteStatus::Declined)
+    if (!readStored(key, stored))
         return result;
     const size_t slot = size_t(counterSlot(TBrisolType(kindIndex)));
     result.check = CheckDocumentNumber(shown, stored, m_lastIssued[slot]);

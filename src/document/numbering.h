@@ -61,8 +61,12 @@ public:
 
     // The slot's number, moved past a number the series has issued since it was offered.
     QString offer(int slot);
-    // The number a new document of the slot shows, starting from `shown`: one more when
-    // `advance` (the automatic counter was on), never a number the series has issued.
+    // The number a new document of the slot shows, starting from `shown` (the slot's
+    // number). `advance` (the automatic counter was on): the number after the series'
+    // last issued one, as stored now (read under the lock: another copy may have issued
+    // since), so a number only offered or whose commit failed is offered again; a kind
+    // without a stored counter goes one up from `shown`. Without `advance`: `shown`, but
+    // never a number the series has issued.
     QString offerForNewDocument(int slot, const QString &shown, bool advance);
 
     // How `shown` stands against the counter of kind `kindIndex` stored now, looked at
@@ -90,5 +94,8 @@ public:
     Commit commitIssued(int kindIndex, const QString &shown, bool again);
 
 private:
+    // The counter of `key` as stored now, read under the lock; false when it cannot be
+    // read (no settings document, a damaged one).
+    static bool readStored(const QString &key, std::optional<QString> &stored);
     std::array<QString, DocKindCount> m_lastIssued;
 };

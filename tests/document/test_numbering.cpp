@@ -55,8 +55,11 @@ private slots:
         numbering.LastNumbers[0] = QStringLiteral("40"); // an older number shown again
         QCOMPARE(numbering.offer(0), QStringLiteral("42"));
         QCOMPARE(numbering.offerForNewDocument(0, QStringLiteral("39"), false), QStringLiteral("42"));
-        QCOMPARE(numbering.offerForNewDocument(0, QStringLiteral("42"), true), QStringLiteral("43"));
-        QCOMPARE(numbering.LastNumbers[0], QStringLiteral("43"));
+        // With the counter on, the number after the last issued one: 42 was only offered.
+        QCOMPARE(numbering.offerForNewDocument(0, QStringLiteral("44"), true), QStringLiteral("42"));
+        QCOMPARE(numbering.LastNumbers[0], QStringLiteral("42"));
+        // A kind without a stored counter goes one up from what it showed.
+        QCOMPARE(numbering.offerForNewDocument(8, QStringLiteral("5"), true), QStringLiteral("6"));
         QCOMPARE(numbering.LastNumbers[6], QStringLiteral("1"));
         numbering.reset();
         QCOMPARE(numbering.lastIssued(0), QString());
