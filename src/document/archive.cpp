@@ -216,20 +216,28 @@ int ArchiveRecordLineCount(const QStringList &lines, int first)
     return count;
 }
 
+std::optional<QString> ArchiveDateMessage(const Document &doc)
+{
+    if (!IsArchivedKind(doc.kind) || !ArchiveMonthOfDate(doc.date).isEmpty())
+        return std::nullopt;
+    return tr2("Датата на документа \"%1\" не е валидна. Моля, въведете я във вида дд.мм.гггг.",
+               "The document date \"%1\" is not a valid date. Please type it as dd.mm.yyyy.")
+        .arg(doc.date);
+}
+
 ArchiveResult ArchiveDocument(const Document &doc, const QString &folder, const QString &ownMonth)
 {
     ArchiveResult result;
-    if (!IsArchivedKind(doc.kind) || doc.date.size() != 10)
+    if (!IsArchivedKind(doc.kind))
         return result;
-    const QString month = ArchiveMonthOfDate(doc.date);
-    if (month.isEmpty()) {
+    // A date that names no month is refused aloud: skipped silently, the document would
+    // go out unarchived and missing from its month's sales export.
+    if (const auto message = ArchiveDateMessage(doc)) {
         result.ok = false;
-        result.error = tr2("Датата на документа \"%1\" не е валидна; документът не е записан в архива.",
-                           "The document date \"%1\" is not a valid date; the document was not "
-                           "saved to the archive.")
-                           .arg(doc.date);
+        result.error = *message;
         return result;
     }
+    const QString month = ArchiveMonthOfDate(doc.date);
     const QString number = CleanRecordField(doc.number);
     const QString key = ArchiveRecordKey(int(doc.kind), number);
     const QString record = ArchiveRecordLine(doc);

@@ -10,6 +10,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 inline constexpr char DocNumbersFileName[] = "doc_numbers.txt";
 
@@ -41,13 +42,19 @@ struct ArchiveResult {
     QString error;        // a message for the user, in the interface language
 };
 
+// The message that refuses a document of an archived kind whose date the archive cannot
+// file (no real dd.mm.yyyy date: it names the month file); nullopt for a date it can
+// file and for kinds that are not archived. Asked before a number is committed, so a
+// refused document uses none.
+std::optional<QString> ArchiveDateMessage(const Document &doc);
+
 // Appends or replaces the record of `doc` in its month file and points the index at
 // that month. `ownMonth` is the month whose file holds this very document's earlier
 // record (the window reopened it from there or issued it there), or empty: a document
 // whose date moved away from that month leaves it, its record there is removed. A record
 // of the same kind and number in any other month belongs to another document and stays.
-// Kinds other than the three invoice kinds, and dates that are not 10 characters long,
-// are not archived and are not an error. Files keep the encoding they were read in; new
+// Kinds other than the three invoice kinds are not archived and are not an error; a date
+// ArchiveDateMessage refuses is an error. Files keep the encoding they were read in; new
 // files are Windows-1251 without a byte-order mark.
 ArchiveResult ArchiveDocument(const Document &doc, const QString &folder, const QString &ownMonth = QString());
 

@@ -105,7 +105,8 @@ TNumbering::Look TNumbering::look(int kindIndex, const QString &shown)
     return result;
 }
 
-TNumbering::Commit TNumbering::commitIssued(int kindIndex, const QString &shown, bool again)
+TNumbering::Commit TNumbering::commitIssued(int kindIndex, const QString &shown, bool again,
+                                            const std::function<bool(const QString &)> &beforeWrite)
 {
     Commit result;
     result.number = shown;
@@ -120,8 +121,16 @@ TNumbering::Commit TNumbering::commitIssued(int kindIndex, const QString &shown,
     const SettingsWriteStatus status = UpdateSetting(
         settingSectionName(SettingSection::Settings), key, [&](const std::optional<QString> &stored) {
             decision = DecideCounterWrite(shown, stored, m_lastIssued[slot], again);
+            if (beforeWrite && !beforeWrite(decision.number)) {
+                result.refused = true;
+                return std::optional<QString>();
+            }
             return decision.write;
         });
+    if (result.refused) {
+        result.written = false;
+        return result;
+    }
     LastNumbers[slot] = decision.slotNumber;
     result.number = decision.number;
     result.status = decision.number == shown                                 ? Commit::Committed
@@ -130,10 +139,10 @@ TNumbering::Commit TNumbering::commitIssued(int kindIndex, const QString &shown,
     result.written = status == SettingsWriteStatus::Written || status == SettingsWriteStatus::Declined;
     if (result.written) {
         m_lastIssued[slot] = LastNumbers[slot];
-        if (!again)
-            issued.month.clear(); // another document: it has no record of its own yet
-        issued.kind = kindIndex;
-        issued.number = result.number;
+        // Another document than the one remembered has no record of its own yet (the
+        // archive written before the counter already remembered this one with its month).
+        if (!issued.is(kindIndex, result.number))
+            issued = IssuedDocument{kindIndex, result.number, QString()};
     }
     return result;
 }

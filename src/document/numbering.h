@@ -8,6 +8,7 @@
 
 #include <QString>
 #include <array>
+#include <functional>
 #include <optional>
 
 // What a counter write must do for a number about to be issued, decided from the stored
@@ -79,7 +80,8 @@ public:
     Look look(int kindIndex, const QString &shown);
 
     // Commits `shown` as issued in the series of kind `kindIndex`; the memory takes the
-    // issued kind and number (no month yet when it is another document than before).
+    // issued kind and number (no month yet when it is another document than the one it
+    // holds).
     struct Commit {
         enum Status {
             NoCounter,          // the kind has no counter or the number is no whole number
@@ -90,8 +92,13 @@ public:
         Status status = NoCounter;
         QString number;      // the number the document goes out with
         bool written = true; // false: the counter could not be stored, nothing may print
+        bool refused = false; // `beforeWrite` refused: nothing was stored, nothing may print
     };
-    Commit commitIssued(int kindIndex, const QString &shown, bool again);
+    // `beforeWrite`, when given, runs under the lock once the number is settled and before
+    // the counter is stored (the archive record is written there); false from it stores
+    // nothing and leaves the slot and the memory as they were.
+    Commit commitIssued(int kindIndex, const QString &shown, bool again,
+                        const std::function<bool(const QString &number)> &beforeWrite = {});
 
 private:
     // The counter of `key` as stored now, read under the lock; false when it cannot be

@@ -46,13 +46,26 @@ void TfrmDocument::ConnectArchive()
 
 bool TfrmDocument::ArchiveDocument()
 {
-    const Document doc = document();
+    QString error;
+    const bool ok = ArchiveDocumentAs(ui->edtDocNumber->text(), &error);
+    if (!ok)
+        ShowSysMessage(error);
+    return ok;
+}
+
+bool TfrmDocument::ArchiveDocumentAs(const QString &number, QString *error)
+{
+    Document doc = document();
+    doc.number = number;
+    const int kindIndex = ui->cbDocKind->currentIndex();
+    const bool own = Numbering.issued.is(kindIndex, number);
     const ArchiveResult result =
-        ::ArchiveDocument(doc, DataFiles.DataFolder, IsIssuedAgain() ? Numbering.issued.month : QString());
-    if (!result.ok)
-        ShowSysMessage(result.error);
-    if (result.written && IsIssuedAgain())
-        Numbering.issued.month = ArchiveMonthOfDate(doc.date);
+        ::ArchiveDocument(doc, DataFiles.DataFolder, own ? Numbering.issued.month : QString());
+    if (!result.ok && error)
+        *error = result.error;
+    // Whatever the counter did, this is now the window's document and its record's month.
+    if (result.written)
+        Numbering.issued = IssuedDocument{kindIndex, number, ArchiveMonthOfDate(doc.date)};
     return result.ok;
 }
 

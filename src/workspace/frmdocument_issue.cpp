@@ -15,6 +15,7 @@
 #include "workspace/frmarticlerow.h"
 #include "workspace/frmcalculatoreuro.h"
 #include "document/issuing.h"
+#include "document/archive.h"
 
 #include <QApplication>
 #include <QDate>
@@ -93,16 +94,29 @@ bool TfrmDocument::DecideDocumentNumber()
     return true;
 }
 
-bool TfrmDocument::CommitDocumentNumber()
+bool TfrmDocument::CommitDocumentNumber(bool archiving)
 {
-    if (ui->miAnul->isChecked())
-        return true;
-    if (ui->miAutoInc->isChecked()) {
+    const bool cancelled = ui->miAnul->isChecked();
+    bool archiveTried = false;
+    QString archiveError;
+    if (!cancelled && ui->miAutoInc->isChecked()) {
         // A document this window has issued or reopened keeps its number.
         const int kindIndex = ui->cbDocKind->currentIndex();
         const QString shown = ui->edtDocNumber->text();
         const bool again = IsIssuedAgain();
-        const TNumbering::Commit commit = Numbering.commitIssued(kindIndex, shown, again);
+        // The record is written once the number is settled and before the counter moves:
+        // a document the archive refuses leaves the counter as it was.
+        std::function<bool(const QString &)> archiveFirst;
+        if (archiving)
+            archiveFirst = [&](const QString &number) {
+                archiveTried = true;
+                return ArchiveDocumentAs(number, &archiveError);
+            };
+        const TNumbering::Commit commit = Numbering.commitIssued(kindIndex, shown, again, archiveFirst);
+        if (commit.refused) {
+            ShowSysMessage(archiveError);
+            return false;
+        }
         if (commit.status != TNumbering::Commit::NoCounter) {
             if (commit.number != shown) {
                 ui->edtDocNumber->setText(commit.number);
@@ -111,10 +125,18 @@ bool TfrmDocument::CommitDocumentNumber()
                                    : QStringLiteral("Номер %1 вече е издаден. Документът ще бъде издаден с номер %2.")
                                          .arg(shown, commit.number));
             }
-            if (!commit.written)
+            if (!commit.written) {
+                ShowSysMessage(NumberWriteFailedText);
                 return false;
+            }
         }
     }
+    if (archiving && !archiveTried && !ArchiveDocumentAs(ui->edtDocNumber->text(), &archiveError)) {
+        ShowSysMessage(archiveError);
+        return false;
+    }
+    if (cancelled)
+        return true;
     QString error;
     if (!SaveClient(ui->edtClientEIK->text(), ui->edtClientDDS->text(), ui->edtClientName->text(), ui->memClientAddress->text(),
                     ui->edtClientFace->text(), ui->edtReceiver->text(), &error))
@@ -148,6 +170,15 @@ bool TfrmDocument::IssueRoad(bool archive, const std::function<bool()> &askFirst
 {
     if (!ValidateDocument())
         return false;
+    // A date the archive cannot file refuses the document before its number is used.
+    const bool archiving = archive && OptionFlags.SaveToTXTFile;
+    if (archiving) {
+        if (const auto message = ArchiveDateMessage(document())) {
+            ShowSysMessage(*message);
+            ui->edtDate->setFocus(Qt::OtherFocusReason);
+            return false;
+        }
+    }
     if (!DecideDocumentNumber())
         return false;
     // What the user can still cancel comes before anything is committed: a cancel
@@ -155,13 +186,7 @@ bool TfrmDocument::IssueRoad(bool archive, const std::function<bool()> &askFirst
     if (askFirst && !askFirst())
         return false;
     ui->btnNewDocument->setEnabled(true);
-    if (!CommitDocumentNumber()) {
-        ShowSysMessage(NumberWriteFailedText);
-        return false;
-    }
-    if (archive && OptionFlags.SaveToTXTFile && !ArchiveDocument())
-        return false;
-    return true;
+    return CommitDocumentNumber(archiving);
 }
 
 PrintChoice TfrmDocument::CurrentPrintChoice() const

@@ -191,8 +191,6 @@ void TestArchive::notArchived_data()
     QTest::addColumn<QString>("date");
     QTest::addRow("pro-forma invoice") << int(btProinvoice) << "05.03.2024";
     QTest::addRow("order") << int(btOrder) << "05.03.2024";
-    QTest::addRow("empty date") << int(btInvoice) << "";
-    QTest::addRow("short date") << int(btInvoice) << "5.3.2024";
 }
 
 void TestArchive::notArchived()
@@ -217,6 +215,8 @@ void TestArchive::unsafeDateOrIndexNamesNoFile_data()
     QTest::addRow("date with slashes") << "05/03/2024" << QByteArray();
     QTest::addRow("absolute path in the date") << "/tmp/a.txt" << QByteArray();
     QTest::addRow("no calendar date") << "31.02.2024" << QByteArray();
+    QTest::addRow("short date") << "5.3.2024" << QByteArray();
+    QTest::addRow("empty date") << "" << QByteArray();
     QTest::addRow("index line climbing out") << "05.03.2024" << QByteArray("42^../x\r\n");
 }
 

@@ -1108,6 +1108,18 @@ void TestLifecycle::issuingSequences_data()
     QTest::addRow("a failed counter write, then new")
         << "A; damage; print; new; =42; mend; A; print; new" << "43" << "42" << a42 << "42^M" << onlyA << 0
         << U("Грешка при запис на номер");
+    QTest::addRow("a refused date")
+        << "A; date 31.11.2026; print; =42" << "42" << "0000000041" << "" << "" << onlyA << 0 << "31.11.2026";
+    QTest::addRow("a short date is refused, then mended")
+        << "A; date 1.12.2026; print; date prev; print; new" << "43" << "42" << U("P:0^42^Бета ООД^144,00")
+        << "42^P" << onlyA << 0 << "1.12.2026";
+    QTest::addRow("an unwritable month file")
+        << "A; blockmonth; print; new" << "42" << "0000000041" << "" << "" << onlyA << 0 << ".txt";
+    QTest::addRow("re-dated and issued again, counter off")
+        << "counter; number 100; A; date prev; print; date today; print" << "100" << "0000000041"
+        << U("M:0^100^Бета ООД^144,00") << "100^M" << onlyA << 0 << "";
+    QTest::addRow("re-dated and issued again, counter on")
+        << "A; date prev; print; date today; print; new" << "43" << "42" << a42 << "42^M" << onlyA << 0 << "";
 }
 
 void TestLifecycle::issuingSequences()
