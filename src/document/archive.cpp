@@ -225,7 +225,28 @@ std::optional<QString> ArchiveDateMessage(const Document &doc)
         .arg(doc.date);
 }
 
-ArchiveResult ArchiveDocument(const Document &doc, const QString &folder, const QString &ownMonth)
+QStringList ArchivedNumbers(const QString &folder)
+{
+    const QString indexPath = folder + QLatin1String(DocNumbersFileName);
+    if (!QFileInfo::exists(indexPath))
+        return {};
+    DataFileLock lock(indexPath);
+    QString why;
+    TextFile index;
+    if (!lock.acquire(&why) || !readTextFile(indexPath, index, &why))
+        return {};
+    QStringList numbers;
+    numbers.reserve(index.lines.size());
+    for (const QString &line : std::as_const(index.lines)) {
+        const qsizetype at = line.indexOf(QLatin1Char('^'));
+        if (at > 0)
+            numbers << line.left(at);
+    }
+    return numbers;
+}
+
+ArchiveResult ArchiveDocument(const Document &doc, const QString &folder, const QString &ownMonth,
+                              ArchiveOwner owner)
 {
     ArchiveResult result;
     if (!IsArchivedKind(doc.kind))
@@ -262,6 +283,14 @@ ArchiveResult ArchiveDocument(const Document &doc, const QString &folder, const 
     }
     const QString indexKey = number + QLatin1Char('^');
     const int indexAt = findLine(index.lines, indexKey);
+    if (owner == ArchiveOwner::Another && indexAt >= 0) {
+        result.ok = false;
+        result.error = tr2("Номер %1 вече е записан в архива за друг документ; документът не е издаден.",
+                           "Number %1 is already in the archive for another document; the document was "
+                           "not issued.")
+                           .arg(number);
+        return result;
+    }
     // Only this document's own earlier record leaves its month: the same kind and number
     // in another month may be another document (another year's series, a typed number).
     const QString oldMonth = ownMonth;

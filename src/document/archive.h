@@ -48,15 +48,29 @@ struct ArchiveResult {
 // refused document uses none.
 std::optional<QString> ArchiveDateMessage(const Document &doc);
 
+// The numbers the index holds, read under the archive's lock; empty when there is no
+// index (or it cannot be read: archiving meets the same trouble and reports it).
+QStringList ArchivedNumbers(const QString &folder);
+
+// Whose record an archive write may replace.
+enum class ArchiveOwner {
+    Any,     // whatever record has the document's kind and number (the archive as such)
+    Another, // the window never issued, archived or reopened this document: a number the
+             // index holds belongs to someone else
+};
+
 // Appends or replaces the record of `doc` in its month file and points the index at
 // that month. `ownMonth` is the month whose file holds this very document's earlier
 // record (the window reopened it from there or issued it there), or empty: a document
 // whose date moved away from that month leaves it, its record there is removed. A record
 // of the same kind and number in any other month belongs to another document and stays.
-// Kinds other than the three invoice kinds are not archived and are not an error; a date
-// ArchiveDateMessage refuses is an error. Files keep the encoding they were read in; new
-// files are Windows-1251 without a byte-order mark.
-ArchiveResult ArchiveDocument(const Document &doc, const QString &folder, const QString &ownMonth = QString());
+// With `owner` Another, a number the index already holds is refused with a message: the
+// record there is another document's. Kinds other than the three invoice kinds are not
+// archived and are not an error; a date ArchiveDateMessage refuses is an error. Files
+// keep the encoding they were read in; new files are Windows-1251 without a byte-order
+// mark.
+ArchiveResult ArchiveDocument(const Document &doc, const QString &folder, const QString &ownMonth = QString(),
+                              ArchiveOwner owner = ArchiveOwner::Any);
 
 // The lines that make up the record starting at `first`: a record that an older writer
 // spread over several lines (a line break inside a value) goes on while its values are

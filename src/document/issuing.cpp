@@ -111,6 +111,23 @@ NumberCheck CheckDocumentNumber(const QString &shown, const std::optional<QStrin
     return check;
 }
 
+QString NextFreeNumber(const QString &shown, const QString &stored, const QStringList &archived)
+{
+    qint64 base = 0, value = 0;
+    if (ParseWholeNumber(shown, value))
+        base = value;
+    if (ParseWholeNumber(stored, value) && value > base)
+        base = value;
+    QString next = NextDocumentNumber(QString::number(base)).value_or(shown);
+    while (archived.contains(next)) {
+        const auto after = NextDocumentNumber(next);
+        if (!after)
+            break;
+        next = *after;
+    }
+    return next;
+}
+
 QString NumberToOffer(const QString &offered, const QString &lastIssued)
 {
     qint64 mine = 0, issued = 0;

@@ -61,36 +61,60 @@ bool TfrmDocument::IsIssuedAgain() const
 
 bool TfrmDocument::DecideDocumentNumber()
 {
-    if (ui->miAnul->isChecked() || !ui->miAutoInc->isChecked() || IsIssuedAgain())
+    if (IsIssuedAgain())
         return true;
+    const int kindIndex = ui->cbDocKind->currentIndex();
     const QString shown = ui->edtDocNumber->text();
-    const TNumbering::Look look = Numbering.look(ui->cbDocKind->currentIndex(), shown);
-    switch (look.check.status) {
-    case NumberCheck::Free:
+    const bool counting = !ui->miAnul->isChecked() && ui->miAutoInc->isChecked();
+    // With archiving on, a number the index holds is another document's whatever the
+    // counter: issued again, its record would replace that document's.
+    const QStringList archived = OptionFlags.SaveToTXTFile && IsArchivedKind(TBrisolType(kindIndex))
+        ? ArchivedNumbers(DataFiles.DataFolder)
+        : QStringList();
+    const TNumbering::Look look = Numbering.look(kindIndex, shown);
+    const NumberCheck::Status status = counting ? look.check.status : NumberCheck::Free;
+    const bool inArchive = archived.contains(shown);
+    if (status == NumberCheck::Free && !inArchive)
         return true;
-    case NumberCheck::TakenByAnotherCopy:
-        ui->edtDocNumber->setText(look.check.next);
-        ShowSysMessage(takenByAnotherCopyText(shown, look.check.next));
+    const QString next = NextFreeNumber(shown, look.stored, archived);
+    // The counter moved past it since this window looked: another copy issued it (and
+    // archived it), which the user did not choose and need not answer for.
+    if (status == NumberCheck::TakenByAnotherCopy) {
+        ui->edtDocNumber->setText(next);
+        ShowSysMessage(takenByAnotherCopyText(shown, next));
         return true;
-    case NumberCheck::AlreadyIssued:
-        break;
     }
     // A number typed over the offered one that the series has already issued: a second
     // document with it is what the user is asked about, never done silently.
     const bool bg = SystemOptions.SystemLanguage == slBG;
-    const QString question =
-        bg ? QStringLiteral("Номер %1 вече е издаден (последният издаден номер е %2). Да бъде ли документът "
-                            "издаден със следващия свободен номер %3?\n\nЗа да отпечатате отново стар документ "
-                            "с неговия номер, изключете \"Автоматичен брояч\".")
-                 .arg(shown, look.stored, look.check.next)
-           : QStringLiteral("Number %1 has already been issued (the last issued number is %2). Issue the "
-                            "document with the next free number %3?\n\nTo print an old document again with "
-                            "its own number, switch off the automatic counter.")
-                 .arg(shown, look.stored, look.check.next);
+    QString question;
+    if (bg) {
+        question = look.stored.isEmpty()
+            ? QStringLiteral("Номер %1 вече е издаден. Да бъде ли документът издаден със следващия свободен номер %2?")
+                  .arg(shown, next)
+            : QStringLiteral("Номер %1 вече е издаден (последният издаден номер е %2). Да бъде ли документът "
+                             "издаден със следващия свободен номер %3?")
+                  .arg(shown, look.stored, next);
+        question += inArchive ? QStringLiteral("\n\nЗа да отпечатате отново стар документ, въведете номера му и "
+                                               "напуснете полето: документът се отваря от архива.")
+                              : QStringLiteral("\n\nЗа да отпечатате отново стар документ с неговия номер, "
+                                               "изключете \"Автоматичен брояч\".");
+    } else {
+        question = look.stored.isEmpty()
+            ? QStringLiteral("Number %1 has already been issued. Issue the document with the next free number %2?")
+                  .arg(shown, next)
+            : QStringLiteral("Number %1 has already been issued (the last issued number is %2). Issue the "
+                             "document with the next free number %3?")
+                  .arg(shown, look.stored, next);
+        question += inArchive ? QStringLiteral("\n\nTo print an old document again, type its number and leave the "
+                                               "field: the document opens from the archive.")
+                              : QStringLiteral("\n\nTo print an old document again with its own number, switch "
+                                               "off the automatic counter.");
+    }
     if (ConfirmDialog(question, bg ? QStringList{QStringLiteral("Да"), QStringLiteral("Не")} : QStringList(),
                       QString()) != mrYes)
         return false;
-    ui->edtDocNumber->setText(look.check.next);
+    ui->edtDocNumber->setText(next);
     return true;
 }
 

@@ -97,6 +97,7 @@ private slots:
     void fileKeepsItsEncoding();
     void documentMovedToAnotherMonthLeavesTheOldOne();
     void sameNumberOfAnotherDocumentStays();
+    void anotherDocumentsNumberIsRefused();
     void writeFailureSaysSoAndKeepsTheIndex();
     void readBackGivesTheDocument();
     void unitPositionDoesNotDependOnTheInterfaceLanguage();
@@ -312,6 +313,25 @@ void TestArchive::sameNumberOfAnotherDocumentStays()
     QVERIFY(ArchiveDocument(later, DataFiles.DataFolder, QStringLiteral("2024-01")).written);
     QCOMPARE(m_folder->read(QStringLiteral("2024-03.txt")), march);
     QVERIFY(!QFile::exists(path(QStringLiteral("2024-01.txt"))));
+}
+
+void TestArchive::anotherDocumentsNumberIsRefused()
+{
+    QVERIFY(ArchiveDocument(invoice42(), DataFiles.DataFolder).written);
+    QCOMPARE(ArchivedNumbers(DataFiles.DataFolder), QStringList{QStringLiteral("42")});
+
+    // Another document under the same number is refused: the record of 42 stays.
+    Document another = invoice42();
+    another.client.name = QStringLiteral("Друг клиент");
+    const QByteArray march = m_folder->read(QStringLiteral("2024-03.txt"));
+    const ArchiveResult refused = ArchiveDocument(another, DataFiles.DataFolder, QString(), ArchiveOwner::Another);
+    QVERIFY(!refused.ok);
+    QVERIFY(!refused.written);
+    QVERIFY2(refused.error.contains(QStringLiteral("42")), qPrintable(refused.error));
+    QCOMPARE(m_folder->read(QStringLiteral("2024-03.txt")), march);
+    another.number = QStringLiteral("43");
+    QVERIFY(ArchiveDocument(another, DataFiles.DataFolder, QString(), ArchiveOwner::Another).written);
+    QCOMPARE(ArchivedNumbers(DataFiles.DataFolder), (QStringList{QStringLiteral("42"), QStringLiteral("43")}));
 }
 
 void TestArchive::writeFailureSaysSoAndKeepsTheIndex()

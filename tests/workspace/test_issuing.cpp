@@ -73,6 +73,8 @@ private slots:
     void numberAgainstTheCounter();
     void numberToOffer_data();
     void numberToOffer();
+    void nextFreeNumber_data();
+    void nextFreeNumber();
     void failedRuleFocusesItsField();
     void issuedNumberIsStoredAndTheNextOffered();
     void cancelledDocumentCommitsNothing();
@@ -295,6 +297,27 @@ void TestIssuing::numberToOffer()
     QFETCH(QString, offered);
     QFETCH(QString, lastIssued);
     QTEST(NumberToOffer(offered, lastIssued), "offer");
+}
+
+void TestIssuing::nextFreeNumber_data()
+{
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("archived"); // the numbers of the index, blank-separated
+    QTest::addColumn<QString>("next");
+    QTest::addRow("behind the counter") << "40" << "0000000042" << "" << "43";
+    QTest::addRow("held by the index above the counter") << "42" << "41" << "42" << "43";
+    QTest::addRow("the next ones held too") << "42" << "41" << "42 43 44 46" << "45";
+    QTest::addRow("no counter stored") << "7" << "" << "7" << "8";
+    QTest::addRow("no whole number shown") << "" << "41" << "42" << "43";
+}
+
+void TestIssuing::nextFreeNumber()
+{
+    QFETCH(QString, shown);
+    QFETCH(QString, stored);
+    QFETCH(QString, archived);
+    QTEST(NextFreeNumber(shown, stored, archived.split(QLatin1Char(' '), Qt::SkipEmptyParts)), "next");
 }
 
 void TestIssuing::failedRuleFocusesItsField()

@@ -976,28 +976,37 @@ void TestLifecycle::recordOfAnotherDocumentStaysInItsMonth()
     QVERIFY(m_folder->write(QStringLiteral("2024-03.txt"), cp1251(oldRecord) + "\r\n"));
     QVERIFY(m_folder->write(QStringLiteral("doc_numbers.txt"), "42^2024-03\r\n"));
 
-    // This year's invoice 42 leaves that record alone.
+    // The counter offers 42, which the index holds for that invoice: issuing this one as
+    // 42 would take its place in the index and the export, so the user is asked, and it
+    // goes out as 43; the old record stays.
     fillInvoice();
+    m_sink->answers = {mrYes};
     click("btnPrint");
+    QCOMPARE(m_sink->questions.size(), 1);
+    QVERIFY(m_sink->questions.first().contains(QStringLiteral("43")));
     QCOMPARE(m_sink->messages, QStringList());
+    QCOMPARE(named<QLineEdit>(w(), "edtDocNumber")->text(), QStringLiteral("43"));
+    QCOMPARE(setting(QStringLiteral("last_number")), QStringLiteral("43"));
     const QString monthFile = m_month + QStringLiteral(".txt");
-    QVERIFY(m_folder->read(monthFile).startsWith("0^42^"));
+    QVERIFY(m_folder->read(monthFile).startsWith("0^43^"));
     QCOMPARE(m_folder->read(QStringLiteral("2024-03.txt")), cp1251(oldRecord) + "\r\n");
-    QCOMPARE(m_folder->read(QStringLiteral("doc_numbers.txt")), "42^" + m_month.toLatin1() + "\r\n");
+    QCOMPARE(m_folder->read(QStringLiteral("doc_numbers.txt")), "42^2024-03\r\n43^" + m_month.toLatin1() + "\r\n");
 
     // Reopened and moved to another month, this invoice does leave its own month.
     click("btnNewDocument");
-    enterNumber(QStringLiteral("42"));
+    QCOMPARE(named<QLineEdit>(w(), "edtDocNumber")->text(), QStringLiteral("44"));
+    enterNumber(QStringLiteral("43"));
     QCOMPARE(labelText("lblAllValue"), QStringLiteral("62,40"));
     const QString otherDate = QDate::currentDate().addMonths(-1).toString(QStringLiteral("dd.MM.yyyy"));
     const QString otherMonth = otherDate.mid(6, 4) + QLatin1Char('-') + otherDate.mid(3, 2);
     named<QLineEdit>(w(), "edtDate")->setText(otherDate);
     click("btnPrint");
     QCOMPARE(m_sink->messages, QStringList());
+    QCOMPARE(m_sink->questions.size(), 1);
     QCOMPARE(m_folder->read(monthFile), QByteArray());
-    QVERIFY(m_folder->read(otherMonth + QStringLiteral(".txt")).startsWith("0^42^" + otherDate.toLatin1()));
+    QVERIFY(m_folder->read(otherMonth + QStringLiteral(".txt")).startsWith("0^43^" + otherDate.toLatin1()));
     QCOMPARE(m_folder->read(QStringLiteral("2024-03.txt")), cp1251(oldRecord) + "\r\n");
-    QCOMPARE(m_folder->read(QStringLiteral("doc_numbers.txt")), "42^" + otherMonth.toLatin1() + "\r\n");
+    QCOMPARE(m_folder->read(QStringLiteral("doc_numbers.txt")), "42^2024-03\r\n43^" + otherMonth.toLatin1() + "\r\n");
 }
 
 void TestLifecycle::twoCurrencyModesFixTheCurrency_data()
@@ -1108,6 +1117,12 @@ void TestLifecycle::issuingSequences_data()
     QTest::addRow("a failed counter write, then new")
         << "A; damage; print; new; =42; mend; A; print; new" << "43" << "42" << a42 << "42^M" << onlyA << 0
         << U("Грешка при запис на номер");
+    QTest::addRow("counter off, then on")
+        << "counter; A; print; new; =42; B; print; =43; new" << "44" << "43" << a42 + " " + b43 << "42^M 43^M"
+        << both << 1 << "";
+    QTest::addRow("cancelled on and off, the number held is not issued again")
+        << "anul; anul; A; print; new; =42; B; no; print" << "42" << "0000000041" << a42 << "42^M" << onlyA << 1
+        << "";
     QTest::addRow("a refused date")
         << "A; date 31.11.2026; print; =42" << "42" << "0000000041" << "" << "" << onlyA << 0 << "31.11.2026";
     QTest::addRow("a short date is refused, then mended")
@@ -1115,6 +1130,11 @@ void TestLifecycle::issuingSequences_data()
         << "42^P" << onlyA << 0 << "1.12.2026";
     QTest::addRow("an unwritable month file")
         << "A; blockmonth; print; new" << "42" << "0000000041" << "" << "" << onlyA << 0 << ".txt";
+    QTest::addRow("a typed number the index holds, yes")
+        << "A; print; new; B; counter; number 42; yes; print; =43" << "43" << "42" << a42 + " " + b43
+        << "42^M 43^M" << both << 1 << "";
+    QTest::addRow("a typed number the index holds, no")
+        << "A; print; new; B; counter; number 42; no; print" << "42" << "42" << a42 << "42^M" << onlyA << 1 << "";
     QTest::addRow("re-dated and issued again, counter off")
         << "counter; number 100; A; date prev; print; date today; print" << "100" << "0000000041"
         << U("M:0^100^Бета ООД^144,00") << "100^M" << onlyA << 0 << "";
