@@ -293,7 +293,14 @@ ArchiveResult ArchiveDocument(const Document &doc, const QString &folder, const 
     }
     // Only this document's own earlier record leaves its month: the same kind and number
     // in another month may be another document (another year's series, a typed number).
-    const QString oldMonth = ownMonth;
+    // The index names where the number's record is now: another copy may have moved this
+    // document since this window wrote or reopened it.
+    QString oldMonth = ownMonth;
+    if (owner == ArchiveOwner::Own && indexAt >= 0) {
+        const QString indexed = index.lines.at(indexAt).mid(indexKey.size());
+        if (IsArchiveMonth(indexed))
+            oldMonth = indexed;
+    }
 
     const QString monthPath = ArchiveMonthFile(folder, month);
     TextFile monthFile;

@@ -55,20 +55,21 @@ QStringList ArchivedNumbers(const QString &folder);
 // Whose record an archive write may replace.
 enum class ArchiveOwner {
     Any,     // whatever record has the document's kind and number (the archive as such)
-    Another, // the window never issued, archived or reopened this document: a number the
-             // index holds belongs to someone else
+    Own,     // the window issued, archived or reopened this very document
+    Another, // the window never did: a number the index holds belongs to someone else
 };
 
 // Appends or replaces the record of `doc` in its month file and points the index at
-// that month. `ownMonth` is the month whose file holds this very document's earlier
-// record (the window reopened it from there or issued it there), or empty: a document
-// whose date moved away from that month leaves it, its record there is removed. A record
+// that month. `ownMonth` is the month whose file held this very document's record when
+// the window last wrote or reopened it, or empty. With `owner` Own, the document's
+// earlier record is removed from the month the index names now (another copy may have
+// moved it since), else from `ownMonth`, when that is not its month any more. A record
 // of the same kind and number in any other month belongs to another document and stays.
-// With `owner` Another, a number the index already holds is refused with a message: the
-// record there is another document's. Kinds other than the three invoice kinds are not
-// archived and are not an error; a date ArchiveDateMessage refuses is an error. Files
-// keep the encoding they were read in; new files are Windows-1251 without a byte-order
-// mark.
+// With `owner` Another, a number the index already holds is refused with a message:
+// the record there is another document's. Kinds other than the three invoice kinds are
+// not archived and are not an error; a date ArchiveDateMessage refuses is an error.
+// Files keep the encoding they were read in; new files are Windows-1251 without a
+// byte-order mark.
 ArchiveResult ArchiveDocument(const Document &doc, const QString &folder, const QString &ownMonth = QString(),
                               ArchiveOwner owner = ArchiveOwner::Any);
 

@@ -60,7 +60,7 @@ bool TfrmDocument::ArchiveDocumentAs(const QString &number, QString *error)
     const int kindIndex = ui->cbDocKind->currentIndex();
     const bool own = Numbering.issued.is(kindIndex, number);
     const ArchiveResult result = ::ArchiveDocument(doc, DataFiles.DataFolder, own ? Numbering.issued.month : QString(),
-                                                   own ? ArchiveOwner::Any : ArchiveOwner::Another);
+                                                   own ? ArchiveOwner::Own : ArchiveOwner::Another);
     if (!result.ok && error)
         *error = result.error;
     // Whatever the counter did, this is now the window's document and its record's month.

@@ -97,6 +97,7 @@ private slots:
     void fileKeepsItsEncoding();
     void documentMovedToAnotherMonthLeavesTheOldOne();
     void sameNumberOfAnotherDocumentStays();
+    void ownDocumentLeavesWhereTheIndexSaysItIs();
     void anotherDocumentsNumberIsRefused();
     void writeFailureSaysSoAndKeepsTheIndex();
     void readBackGivesTheDocument();
@@ -313,6 +314,23 @@ void TestArchive::sameNumberOfAnotherDocumentStays()
     QVERIFY(ArchiveDocument(later, DataFiles.DataFolder, QStringLiteral("2024-01")).written);
     QCOMPARE(m_folder->read(QStringLiteral("2024-03.txt")), march);
     QVERIFY(!QFile::exists(path(QStringLiteral("2024-01.txt"))));
+}
+
+void TestArchive::ownDocumentLeavesWhereTheIndexSaysItIs()
+{
+    // Invoice 42 of March; another copy reopened it and moved it to February.
+    QVERIFY(ArchiveDocument(invoice42(), DataFiles.DataFolder).written);
+    Document moved = invoice42();
+    moved.date = QStringLiteral("02.02.2024");
+    QVERIFY(ArchiveDocument(moved, DataFiles.DataFolder, QStringLiteral("2024-03"), ArchiveOwner::Own).written);
+    QCOMPARE(fileLines(path(QStringLiteral("2024-03.txt"))), QStringList());
+    QCOMPARE(fileLines(path(QStringLiteral("doc_numbers.txt"))), QStringList{QStringLiteral("42^2024-02")});
+
+    // This window still knows it in March and issues it there again: it leaves February.
+    QVERIFY(ArchiveDocument(invoice42(), DataFiles.DataFolder, QStringLiteral("2024-03"), ArchiveOwner::Own).written);
+    QCOMPARE(fileLines(path(QStringLiteral("2024-02.txt"))), QStringList());
+    QCOMPARE(fileLines(path(QStringLiteral("2024-03.txt"))), QStringList{ArchiveRecordLine(invoice42())});
+    QCOMPARE(fileLines(path(QStringLiteral("doc_numbers.txt"))), QStringList{QStringLiteral("42^2024-03")});
 }
 
 void TestArchive::anotherDocumentsNumberIsRefused()

@@ -1140,6 +1140,12 @@ void TestLifecycle::issuingSequences_data()
         << U("M:0^100^Бета ООД^144,00") << "100^M" << onlyA << 0 << "";
     QTest::addRow("re-dated and issued again, counter on")
         << "A; date prev; print; date today; print; new" << "43" << "42" << a42 << "42^M" << onlyA << 0 << "";
+    QTest::addRow("another copy moves it, this one issues it again")
+        << "A; print; copy{open 42, date prev, print}; print; new" << "43" << "42" << a42 << "42^M" << onlyA << 0
+        << "";
+    QTest::addRow("another copy takes the offered number")
+        << "A; print; new; copy{B, print}; A; print; =44; new" << "45" << "44"
+        << a42 + " " + b43 + U(" M:0^44^Бета ООД^144,00") << "42^M 43^M 44^M" << both << 0 << U("друго копие");
 }
 
 void TestLifecycle::issuingSequences()
