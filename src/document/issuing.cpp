@@ -32,6 +32,11 @@ std::optional<ValidationFailure> ValidateDocumentRules(const Document &doc, TSys
         if (doc.attachedDocDate.isEmpty())
             return fail("Не е въведена дата на документ!", "Please fill Invoice Date!", "edtAttachedDocDate");
     }
+    // The invoice series is numbered without gaps or repeats: an unnumbered invoice, credit
+    // or debit note would go out as № 0000000000 and its record would replace the last
+    // unnumbered one.
+    if (doc.kind <= btDebit && doc.number.isEmpty())
+        return fail("Не е въведен номер на документа!", "Please fill Document No!", "edtDocNumber");
     return std::nullopt;
 }
 

@@ -19,8 +19,9 @@ struct ValidationFailure {
 };
 
 // The checks in their order: client identifier (Bulgarian interface only), client name
-// and address (while client data is required), and for credit and debit notes the
-// corrected invoice's number and date. nullopt when the document may be issued.
+// and address (while client data is required), for credit and debit notes the corrected
+// invoice's number and date, and for the invoice kinds the document's own number.
+// nullopt when the document may be issued.
 std::optional<ValidationFailure> ValidateDocumentRules(const Document &doc, TSystemLanguage language,
                                                        bool checkClient, bool checkClientNumber);
 

@@ -1146,6 +1146,8 @@ void TestLifecycle::issuingSequences_data()
     QTest::addRow("another copy takes the offered number")
         << "A; print; new; copy{B, print}; A; print; =44; new" << "45" << "44"
         << a42 + " " + b43 + U(" M:0^44^Бета ООД^144,00") << "42^M 43^M 44^M" << both << 0 << U("друго копие");
+    QTest::addRow("an empty number")
+        << "A; number -; print" << "" << "0000000041" << "" << "" << onlyA << 0 << U("Не е въведен номер на документа!");
 }
 
 void TestLifecycle::issuingSequences()
