@@ -159,7 +159,8 @@ bool TfrmDocument::CommitDocumentNumber(bool archiving)
         ShowSysMessage(archiveError);
         return false;
     }
-    if (cancelled)
+    // A cancelled document, or one whose number is no whole number, saves no client.
+    if (cancelled || !IsWholeNumber(ui->edtDocNumber->text()))
         return true;
     QString error;
     if (!SaveClient(ui->edtClientEIK->text(), ui->edtClientDDS->text(), ui->edtClientName->text(), ui->memClientAddress->text(),

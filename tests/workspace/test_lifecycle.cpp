@@ -1148,6 +1148,8 @@ void TestLifecycle::issuingSequences_data()
         << a42 + " " + b43 + U(" M:0^44^Бета ООД^144,00") << "42^M 43^M 44^M" << both << 0 << U("друго копие");
     QTest::addRow("an empty number")
         << "A; number -; print" << "" << "0000000041" << "" << "" << onlyA << 0 << U("Не е въведен номер на документа!");
+    QTest::addRow("a proforma without a number")
+        << "kind 3; B; number -; print; new" << "1" << "0000000041" << "" << "" << onlyA << 0 << "";
 }
 
 void TestLifecycle::issuingSequences()
