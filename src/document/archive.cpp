@@ -70,23 +70,28 @@ bool startsRecord(const QString &line)
     return re.match(line).hasMatch();
 }
 
-// The manual VAT correction (in cents) the document was issued with: what its archived
-// VAT shows beyond the VAT of its rows. Taken only when it gives back all three archived
-// amounts exactly, so a record written under another price mode or a damaged one changes
-// nothing; a correction is a few cents, never more than a lev.
-int archivedVatCorrection(Document doc, const QString &net, const QString &vat, const QString &total)
+// The manual VAT correction (in cents) the document was issued with in its price mode:
+// what its archived VAT shows beyond the VAT of its rows. nullopt unless the mode, with
+// that correction, gives back all three archived amounts exactly; a correction is a few
+// cents, never more than a lev.
+std::optional<int> archivedVatCorrection(Document doc, const QString &net, const QString &vat,
+                                         const QString &total)
 {
     doc.vatCorrectionCents = 0;
     const TotalsCaptions plain = doc.totals();
+    if (plain.net == net && plain.vat == vat && plain.total == total)
+        return 0;
     double shown = 0, computed = 0;
     if (!TryParseNumber(vat, shown) || !TryParseNumber(plain.vat, computed))
-        return 0;
+        return std::nullopt;
     const long cents = std::lround((shown - computed) * 100);
     if (cents == 0 || cents > 100 || cents < -100)
-        return 0;
+        return std::nullopt;
     doc.vatCorrectionCents = int(cents);
     const TotalsCaptions corrected = doc.totals();
-    return corrected.net == net && corrected.vat == vat && corrected.total == total ? int(cents) : 0;
+    if (corrected.net == net && corrected.vat == vat && corrected.total == total)
+        return int(cents);
+    return std::nullopt;
 }
 
 bool readIfExists(const QString &path, TextFile &file, QString *error)
@@ -473,6 +478,20 @@ bool DocumentFromArchiveFields(const QStringList &fields, Document &doc, int max
     doc.client.face = field(24);
     doc.client.receiver = field(25);
     doc.rows = rows;
-    doc.vatCorrectionCents = archivedVatCorrection(doc, field(12), field(13), field(14));
+    // The record does not say whether its prices included VAT; the mode that gives back
+    // its amounts does (the option may have been switched since it was issued), so the
+    // document shows, prints and archives again what it was issued with. A record that
+    // neither mode explains keeps the window's mode.
+    doc.vatCorrectionCents = 0;
+    if (const auto cents = archivedVatCorrection(doc, field(12), field(13), field(14))) {
+        doc.vatCorrectionCents = *cents;
+    } else {
+        Document other = doc;
+        other.pricesWithVAT = !doc.pricesWithVAT;
+        if (const auto otherCents = archivedVatCorrection(other, field(12), field(13), field(14))) {
+            doc.pricesWithVAT = other.pricesWithVAT;
+            doc.vatCorrectionCents = *otherCents;
+        }
+    }
     return true;
 }

@@ -93,9 +93,10 @@ struct ArchiveLookup {
 ArchiveLookup FindArchivedDocument(int kind, const QString &number, const QString &folder);
 
 // Fills `doc` from a record's values: header, client, payment, bank, VAT rate, print
-// currency and rows. What the record does not hold (number, kind, price mode, fixing,
-// interface language, the ticks) is left as `doc` had it. A manual VAT correction comes
-// back when the archived amounts show it exactly. A damaged record (a count or
+// currency and rows. What the record does not hold (number, kind, fixing, interface
+// language, the ticks) is left as `doc` had it. The price mode becomes the one whose
+// totals give back the archived amounts when only the other one does, and a manual VAT
+// correction comes back when the archived amounts show it exactly. A damaged record (a count or
 // an index that is no number, more rows than `maxRows`) changes nothing and gives false
 // with a message in `error`.
 bool DocumentFromArchiveFields(const QStringList &fields, Document &doc, int maxRows,

@@ -432,29 +432,37 @@ void TestArchive::vatRateIsFoundByItsText()
 
 void TestArchive::vatCorrectionComesBackWhenTheAmountsShowIt_data()
 {
-    // invoice42: net 168,90, VAT 33,78, total 202,68.
+    // invoice42: net 168,90, VAT 33,78, total 202,68; with VAT in the prices, net 140,75,
+    // VAT 28,15, total 168,90.
     QTest::addColumn<int>("archivedCents");
-    QTest::addColumn<bool>("readWithVat"); // the price mode of the window that reopens it
-    QTest::addColumn<QString>("vat");      // replaces the archived VAT when not empty
-    QTest::addColumn<QString>("total");    // replaces the archived total when not empty
+    QTest::addColumn<bool>("issuedWithVat"); // the price mode it was issued in
+    QTest::addColumn<bool>("readWithVat");   // the price mode of the window that reopens it
+    QTest::addColumn<QString>("vat");        // replaces the archived VAT when not empty
+    QTest::addColumn<QString>("total");      // replaces the archived total when not empty
     QTest::addColumn<int>("reopenedCents");
-    QTest::addRow("none") << 0 << false << "" << "" << 0;
-    QTest::addRow("two cents up") << 2 << false << "" << "" << 2;
-    QTest::addRow("one cent down") << -1 << false << "" << "" << -1;
-    QTest::addRow("reopened under the other price mode") << 2 << true << "" << "" << 0;
-    QTest::addRow("VAT that does not add up to the total") << 0 << false << "33,80" << "" << 0;
-    QTest::addRow("more than a lev") << 0 << false << "35,78" << "204,68" << 0;
-    QTest::addRow("VAT that is no number") << 0 << false << "x" << "" << 0;
+    QTest::addColumn<bool>("reopenedWithVat");
+    QTest::addRow("none") << 0 << false << false << "" << "" << 0 << false;
+    QTest::addRow("two cents up") << 2 << false << false << "" << "" << 2 << false;
+    QTest::addRow("one cent down") << -1 << false << false << "" << "" << -1 << false;
+    QTest::addRow("reopened under the other price mode") << 2 << false << true << "" << "" << 2 << false;
+    QTest::addRow("issued with VAT, reopened without") << 0 << true << false << "" << "" << 0 << true;
+    QTest::addRow("issued with VAT and a correction") << -1 << true << false << "" << "" << -1 << true;
+    QTest::addRow("VAT that does not add up to the total") << 0 << false << false << "33,80" << "" << 0 << false;
+    QTest::addRow("neither mode, the window's kept") << 0 << false << true << "33,80" << "" << 0 << true;
+    QTest::addRow("more than a lev") << 0 << false << false << "35,78" << "204,68" << 0 << false;
+    QTest::addRow("VAT that is no number") << 0 << false << false << "x" << "" << 0 << false;
 }
 
 void TestArchive::vatCorrectionComesBackWhenTheAmountsShowIt()
 {
     QFETCH(int, archivedCents);
+    QFETCH(bool, issuedWithVat);
     QFETCH(bool, readWithVat);
     QFETCH(QString, vat);
     QFETCH(QString, total);
     QFETCH(int, reopenedCents);
     Document doc = invoice42();
+    doc.pricesWithVAT = issuedWithVat;
     doc.vatCorrectionCents = archivedCents;
     QStringList fields = ArchiveRecordLine(doc).split(QLatin1Char('^'));
     if (!vat.isEmpty())
@@ -465,6 +473,11 @@ void TestArchive::vatCorrectionComesBackWhenTheAmountsShowIt()
     back.pricesWithVAT = readWithVat;
     QVERIFY(DocumentFromArchiveFields(fields, back, 100, nullptr));
     QCOMPARE(back.vatCorrectionCents, reopenedCents);
+    QTEST(back.pricesWithVAT, "reopenedWithVat");
+    if (vat.isEmpty() && total.isEmpty()) {
+        back.number = doc.number; // the number field keeps what was typed
+        QCOMPARE(ArchiveRecordLine(back), ArchiveRecordLine(doc)); // issued again, the same record
+    }
 }
 
 void TestArchive::lookupOnlyFindsTheSelectedKind()

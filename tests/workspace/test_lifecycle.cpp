@@ -1148,8 +1148,13 @@ void TestLifecycle::issuingSequences_data()
         << a42 + " " + b43 + U(" M:0^44^Бета ООД^144,00") << "42^M 43^M 44^M" << both << 0 << U("друго копие");
     QTest::addRow("an empty number")
         << "A; number -; print" << "" << "0000000041" << "" << "" << onlyA << 0 << U("Не е въведен номер на документа!");
+    // The number field takes digits only: a proforma without a number is what is left of
+    // a number that is no whole number. It is issued, but stores no counter and no client.
     QTest::addRow("a proforma without a number")
         << "kind 3; B; number -; print; new" << "1" << "0000000041" << "" << "" << onlyA << 0 << "";
+    QTest::addRow("the price option switched before reopening")
+        << "prices; A; total=120,00; print; new; prices; open 42; total=120,00; print; new" << "43" << "42"
+        << U("M:0^42^Бета ООД^120,00") << "42^M" << onlyA << 0 << "";
 }
 
 void TestLifecycle::issuingSequences()
