@@ -146,3 +146,14 @@ TNumbering::Commit TNumbering::commitIssued(int kindIndex, const QString &shown,
     }
     return result;
 }
+
+ArchiveResult TNumbering::archive(const Document &doc, const QString &folder)
+{
+    const int kindIndex = int(doc.kind);
+    const bool own = issued.is(kindIndex, doc.number);
+    const ArchiveResult result = ArchiveDocument(doc, folder, own ? issued.month : QString(),
+                                                 own ? ArchiveOwner::Own : ArchiveOwner::Another);
+    if (result.written)
+        issued = IssuedDocument{kindIndex, doc.number, ArchiveMonthOfDate(doc.date)};
+    return result;
+}

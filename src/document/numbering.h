@@ -3,6 +3,7 @@
 // issued number as this copy of the program knows it, and the commit of an issued
 // number under the settings lock. What happened comes back as a value; the window
 // only shows it.
+#include "document/archive.h"
 #include "document/dockinds.h"
 #include "document/issuing.h"
 
@@ -99,6 +100,12 @@ public:
     // nothing and leaves the slot and the memory as they were.
     Commit commitIssued(int kindIndex, const QString &shown, bool again,
                         const std::function<bool(const QString &number)> &beforeWrite = {});
+
+    // Archives `doc` (its kind and number as it goes out) in `folder`. The document the
+    // memory holds leaves its earlier record wherever the index says it is now; any other
+    // document may not take a number the index holds. Once the record is written the
+    // memory holds this document and its month, whatever the counter did.
+    ArchiveResult archive(const Document &doc, const QString &folder);
 
 private:
     // The counter of `key` as stored now, read under the lock; false when it cannot be

@@ -57,15 +57,9 @@ bool TfrmDocument::ArchiveDocumentAs(const QString &number, QString *error)
 {
     Document doc = document();
     doc.number = number;
-    const int kindIndex = ui->cbDocKind->currentIndex();
-    const bool own = Numbering.issued.is(kindIndex, number);
-    const ArchiveResult result = ::ArchiveDocument(doc, DataFiles.DataFolder, own ? Numbering.issued.month : QString(),
-                                                   own ? ArchiveOwner::Own : ArchiveOwner::Another);
+    const ArchiveResult result = Numbering.archive(doc, DataFiles.DataFolder);
     if (!result.ok && error)
         *error = result.error;
-    // Whatever the counter did, this is now the window's document and its record's month.
-    if (result.written)
-        Numbering.issued = IssuedDocument{kindIndex, number, ArchiveMonthOfDate(doc.date)};
     return result.ok;
 }
 
