@@ -229,8 +229,10 @@ private slots:
             QVERIFY(readTextFile(m_folder->filePath(QStringLiteral("doc_numbers.txt")), index));
         QTEST(index.lines.join(QLatin1Char(' ')), "index");
         QStringList records;
-        for (const QString &file : QDir(m_folder->path()).entryList({QStringLiteral("????-??.txt")}, QDir::Files,
-                                                                    QDir::Name)) {
+        const QStringList months = QDir(m_folder->path())
+                                       .entryList({QStringLiteral("[0-9][0-9][0-9][0-9]-[0-9][0-9].txt")},
+                                                  QDir::Files, QDir::Name);
+        for (const QString &file : months) {
             TextFile month;
             QVERIFY(readTextFile(m_folder->filePath(file), month));
             for (const QString &line : std::as_const(month.lines))

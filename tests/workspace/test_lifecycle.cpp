@@ -169,7 +169,8 @@ private:
         m_window = std::make_unique<TfrmDocument>();
         m_window->show();
         QApplication::setActiveWindow(m_window.get());
-        QTest::qWaitForWindowActive(m_window.get());
+        if (!QTest::qWaitForWindowActive(m_window.get()))
+            qWarning("the window did not become active");
     }
     QString step(const QString &step);
     QString click(const char *name);
@@ -1172,7 +1173,7 @@ void TestLifecycle::issuingSequences()
     };
     QStringList records;
     const QStringList months =
-        QDir(m_folder->path()).entryList({QStringLiteral("????-??.txt")}, QDir::Files, QDir::Name);
+        QDir(m_folder->path()).entryList({QStringLiteral("[0-9][0-9][0-9][0-9]-[0-9][0-9].txt")}, QDir::Files, QDir::Name);
     for (const QString &file : months) {
         TextFile text;
         QVERIFY(readTextFile(m_folder->filePath(file), text));
