@@ -70,23 +70,28 @@ bool startsRecord(const QString &line)
     return re.match(line).hasMatch();
 }
 
-// The manual VAT correction (in cents) the document was issued with: what its archived
-// VAT shows beyond the VAT of its rows. Taken only when it gives back all three archived
-// amounts exactly, so a record written under another price mode or a damaged one changes
-// nothing; a correction is a few cents, never more than a lev.
-int archivedVatCorrection(Document doc, const QString &net, const QString &vat, const QString &total)
+// The manual VAT correction (in cents) the document was issued with in its price mode:
+// what its archived VAT shows beyond the VAT of its rows. nullopt unless the mode, with
+// that correction, gives back all three archived amounts exactly; a correction is a few
+// cents, never more than a lev.
+std::optional<int> archivedVatCorrection(Document doc, const QString &net, const QString &vat,
+                                         const QString &total)
 {
     doc.vatCorrectionCents = 0;
     const TotalsCaptions plain = doc.totals();
+    if (plain.net == net && plain.vat == vat && plain.total == total)
+        return 0;
     double shown = 0, computed = 0;
     if (!TryParseNumber(vat, shown) || !TryParseNumber(plain.vat, computed))
-        return 0;
+        return std::nullopt;
     const long cents = std::lround((shown - computed) * 100);
     if (cents == 0 || cents > 100 || cents < -100)
-        return 0;
+        return std::nullopt;
     doc.vatCorrectionCents = int(cents);
     const TotalsCaptions corrected = doc.totals();
-    return corrected.net == net && corrected.vat == vat && corrected.total == total ? int(cents) : 0;
+    if (corrected.net == net && corrected.vat == vat && corrected.total == total)
+        return int(cents);
+    return std::nullopt;
 }
 
 bool readIfExists(const QString &path, TextFile &file, QString *error)
@@ -216,20 +221,49 @@ int ArchiveRecordLineCount(const QStringList &lines, int first)
     return count;
 }
 
-ArchiveResult ArchiveDocument(const Document &doc, const QString &folder, const QString &ownMonth)
+std::optional<QString> ArchiveDateMessage(const Document &doc)
+{
+    if (!IsArchivedKind(doc.kind) || !ArchiveMonthOfDate(doc.date).isEmpty())
+        return std::nullopt;
+    return tr2("Датата на документа \"%1\" не е валидна. Моля, въведете я във вида дд.мм.гггг.",
+               "The document date \"%1\" is not a valid date. Please type it as dd.mm.yyyy.")
+        .arg(doc.date);
+}
+
+QStringList ArchivedNumbers(const QString &folder)
+{
+    const QString indexPath = folder + QLatin1String(DocNumbersFileName);
+    if (!QFileInfo::exists(indexPath))
+        return {};
+    DataFileLock lock(indexPath);
+    QString why;
+    TextFile index;
+    if (!lock.acquire(&why) || !readTextFile(indexPath, index, &why))
+        return {};
+    QStringList numbers;
+    numbers.reserve(index.lines.size());
+    for (const QString &line : std::as_const(index.lines)) {
+        const qsizetype at = line.indexOf(QLatin1Char('^'));
+        if (at > 0)
+            numbers << line.left(at);
+    }
+    return numbers;
+}
+
+ArchiveResult ArchiveDocument(const Document &doc, const QString &folder, const QString &ownMonth,
+                              ArchiveOwner owner)
 {
     ArchiveResult result;
-    if (!IsArchivedKind(doc.kind) || doc.date.size() != 10)
+    if (!IsArchivedKind(doc.kind))
         return result;
-    const QString month = ArchiveMonthOfDate(doc.date);
-    if (month.isEmpty()) {
+    // A date that names no month is refused aloud: skipped silently, the document would
+    // go out unarchived and missing from its month's sales export.
+    if (const auto message = ArchiveDateMessage(doc)) {
         result.ok = false;
-        result.error = tr2("Датата на документа \"%1\" не е валидна; документът не е записан в архива.",
-                           "The document date \"%1\" is not a valid date; the document was not "
-                           "saved to the archive.")
-                           .arg(doc.date);
+        result.error = *message;
         return result;
     }
+    const QString month = ArchiveMonthOfDate(doc.date);
     const QString number = CleanRecordField(doc.number);
     const QString key = ArchiveRecordKey(int(doc.kind), number);
     const QString record = ArchiveRecordLine(doc);
@@ -254,9 +288,24 @@ ArchiveResult ArchiveDocument(const Document &doc, const QString &folder, const 
     }
     const QString indexKey = number + QLatin1Char('^');
     const int indexAt = findLine(index.lines, indexKey);
+    if (owner == ArchiveOwner::Another && indexAt >= 0) {
+        result.ok = false;
+        result.error = tr2("Номер %1 вече е записан в архива за друг документ; документът не е издаден.",
+                           "Number %1 is already in the archive for another document; the document was "
+                           "not issued.")
+                           .arg(number);
+        return result;
+    }
     // Only this document's own earlier record leaves its month: the same kind and number
     // in another month may be another document (another year's series, a typed number).
-    const QString oldMonth = ownMonth;
+    // The index names where the number's record is now: another copy may have moved this
+    // document since this window wrote or reopened it.
+    QString oldMonth = ownMonth;
+    if (owner == ArchiveOwner::Own && indexAt >= 0) {
+        const QString indexed = index.lines.at(indexAt).mid(indexKey.size());
+        if (IsArchiveMonth(indexed))
+            oldMonth = indexed;
+    }
 
     const QString monthPath = ArchiveMonthFile(folder, month);
     TextFile monthFile;
@@ -429,6 +478,20 @@ bool DocumentFromArchiveFields(const QStringList &fields, Document &doc, int max
     doc.client.face = field(24);
     doc.client.receiver = field(25);
     doc.rows = rows;
-    doc.vatCorrectionCents = archivedVatCorrection(doc, field(12), field(13), field(14));
+    // The record does not say whether its prices included VAT; the mode that gives back
+    // its amounts does (the option may have been switched since it was issued), so the
+    // document shows, prints and archives again what it was issued with. A record that
+    // neither mode explains keeps the window's mode.
+    doc.vatCorrectionCents = 0;
+    if (const auto cents = archivedVatCorrection(doc, field(12), field(13), field(14))) {
+        doc.vatCorrectionCents = *cents;
+    } else {
+        Document other = doc;
+        other.pricesWithVAT = !doc.pricesWithVAT;
+        if (const auto otherCents = archivedVatCorrection(other, field(12), field(13), field(14))) {
+            doc.pricesWithVAT = other.pricesWithVAT;
+            doc.vatCorrectionCents = *otherCents;
+        }
+    }
     return true;
 }

@@ -10,6 +10,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 inline constexpr char DocNumbersFileName[] = "doc_numbers.txt";
 
@@ -41,15 +42,36 @@ struct ArchiveResult {
     QString error;        // a message for the user, in the interface language
 };
 
+// The message that refuses a document of an archived kind whose date the archive cannot
+// file (no real dd.mm.yyyy date: it names the month file); nullopt for a date it can
+// file and for kinds that are not archived. Asked before a number is committed, so a
+// refused document uses none.
+std::optional<QString> ArchiveDateMessage(const Document &doc);
+
+// The numbers the index holds, read under the archive's lock; empty when there is no
+// index (or it cannot be read: archiving meets the same trouble and reports it).
+QStringList ArchivedNumbers(const QString &folder);
+
+// Whose record an archive write may replace.
+enum class ArchiveOwner {
+    Any,     // whatever record has the document's kind and number (the archive as such)
+    Own,     // the window issued, archived or reopened this very document
+    Another, // the window never did: a number the index holds belongs to someone else
+};
+
 // Appends or replaces the record of `doc` in its month file and points the index at
-// that month. `ownMonth` is the month whose file holds this very document's earlier
-// record (the window reopened it from there or issued it there), or empty: a document
-// whose date moved away from that month leaves it, its record there is removed. A record
+// that month. `ownMonth` is the month whose file held this very document's record when
+// the window last wrote or reopened it, or empty. With `owner` Own, the document's
+// earlier record is removed from the month the index names now (another copy may have
+// moved it since), else from `ownMonth`, when that is not its month any more. A record
 // of the same kind and number in any other month belongs to another document and stays.
-// Kinds other than the three invoice kinds, and dates that are not 10 characters long,
-// are not archived and are not an error. Files keep the encoding they were read in; new
-// files are Windows-1251 without a byte-order mark.
-ArchiveResult ArchiveDocument(const Document &doc, const QString &folder, const QString &ownMonth = QString());
+// With `owner` Another, a number the index already holds is refused with a message:
+// the record there is another document's. Kinds other than the three invoice kinds are
+// not archived and are not an error; a date ArchiveDateMessage refuses is an error.
+// Files keep the encoding they were read in; new files are Windows-1251 without a
+// byte-order mark.
+ArchiveResult ArchiveDocument(const Document &doc, const QString &folder, const QString &ownMonth = QString(),
+                              ArchiveOwner owner = ArchiveOwner::Any);
 
 // The lines that make up the record starting at `first`: a record that an older writer
 // spread over several lines (a line break inside a value) goes on while its values are
@@ -71,9 +93,10 @@ struct ArchiveLookup {
 ArchiveLookup FindArchivedDocument(int kind, const QString &number, const QString &folder);
 
 // Fills `doc` from a record's values: header, client, payment, bank, VAT rate, print
-// currency and rows. What the record does not hold (number, kind, price mode, fixing,
-// interface language, the ticks) is left as `doc` had it. A manual VAT correction comes
-// back when the archived amounts show it exactly. A damaged record (a count or
+// currency and rows. What the record does not hold (number, kind, fixing, interface
+// language, the ticks) is left as `doc` had it. The price mode becomes the one whose
+// totals give back the archived amounts when only the other one does, and a manual VAT
+// correction comes back when the archived amounts show it exactly. A damaged record (a count or
 // an index that is no number, more rows than `maxRows`) changes nothing and gives false
 // with a message in `error`.
 bool DocumentFromArchiveFields(const QStringList &fields, Document &doc, int maxRows,

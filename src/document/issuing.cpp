@@ -32,6 +32,11 @@ std::optional<ValidationFailure> ValidateDocumentRules(const Document &doc, TSys
         if (doc.attachedDocDate.isEmpty())
             return fail("Не е въведена дата на документ!", "Please fill Invoice Date!", "edtAttachedDocDate");
     }
+    // The invoice series is numbered without gaps or repeats: an unnumbered invoice, credit
+    // or debit note would go out as № 0000000000 and its record would replace the last
+    // unnumbered one.
+    if (doc.kind <= btDebit && doc.number.isEmpty())
+        return fail("Не е въведен номер на документа!", "Please fill Document No!", "edtDocNumber");
     return std::nullopt;
 }
 
@@ -109,6 +114,23 @@ NumberCheck CheckDocumentNumber(const QString &shown, const std::optional<QStrin
     check.status = moved && (!ParseWholeNumber(seen, known) || mine > known) ? NumberCheck::TakenByAnotherCopy
                                                                              : NumberCheck::AlreadyIssued;
     return check;
+}
+
+QString NextFreeNumber(const QString &shown, const QString &stored, const QStringList &archived)
+{
+    qint64 base = 0, value = 0;
+    if (ParseWholeNumber(shown, value))
+        base = value;
+    if (ParseWholeNumber(stored, value) && value > base)
+        base = value;
+    QString next = NextDocumentNumber(QString::number(base)).value_or(shown);
+    while (archived.contains(next)) {
+        const auto after = NextDocumentNumber(next);
+        if (!after)
+            break;
+        next = *after;
+    }
+    return next;
 }
 
 QString NumberToOffer(const QString &offered, const QString &lastIssued)

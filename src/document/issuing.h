@@ -7,6 +7,7 @@
 #include "document/dockinds.h"
 
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 // The first failed check of a document about to be issued: the message to show and the
@@ -18,8 +19,9 @@ struct ValidationFailure {
 };
 
 // The checks in their order: client identifier (Bulgarian interface only), client name
-// and address (while client data is required), and for credit and debit notes the
-// corrected invoice's number and date. nullopt when the document may be issued.
+// and address (while client data is required), for credit and debit notes the corrected
+// invoice's number and date, and for the invoice kinds the document's own number.
+// nullopt when the document may be issued.
 std::optional<ValidationFailure> ValidateDocumentRules(const Document &doc, TSystemLanguage language,
                                                        bool checkClient, bool checkClientNumber);
 
@@ -56,6 +58,11 @@ struct NumberCheck {
 // `stored` is the counter in the settings now, `seen` the counter as this copy last read
 // or wrote it (empty when it read none).
 NumberCheck CheckDocumentNumber(const QString &shown, const std::optional<QString> &stored, const QString &seen);
+
+// The next free number for a document whose number `shown` is already issued: one above
+// both `shown` and the stored counter `stored` (whichever are whole numbers), skipping
+// the numbers the archive index holds (`archived`).
+QString NextFreeNumber(const QString &shown, const QString &stored, const QStringList &archived);
 
 // The number a kind's series offers: `offered` (the slot), unless it is no longer above
 // the last issued number, then the one after that. A change of kind thus never offers

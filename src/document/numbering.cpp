@@ -46,9 +46,32 @@ QString TNumbering::offer(int slot)
     return number;
 }
 
+bool TNumbering::readStored(const QString &key, std::optional<QString> &stored)
+{
+    const SettingsWriteStatus status =
+        UpdateSetting(settingSectionName(SettingSection::Settings), key, [&](const std::optional<QString> &now) {
+            stored = now;
+            return std::optional<QString>();
+        });
+    return status == SettingsWriteStatus::Declined;
+}
+
 QString TNumbering::offerForNewDocument(int slot, const QString &shown, bool advance)
 {
     QString number = shown;
+    const QString key = CounterKey(slot);
+    if (advance && !key.isEmpty()) {
+        // The slot holds the number this window offered or tried to issue last, which
+        // need not be the last one issued (after a start, a reopened document, a failed
+        // write): the series continues after what is stored.
+        std::optional<QString> stored;
+        if (readStored(key, stored) && stored && IsWholeNumber(*stored))
+            m_lastIssued[size_t(slot)] = *stored;
+        if (const auto next = NextDocumentNumber(m_lastIssued[size_t(slot)]))
+            number = *next;
+        LastNumbers[size_t(slot)] = number;
+        return number;
+    }
     if (advance) {
         if (const auto next = NextDocumentNumber(number)) {
             number = *next;
@@ -72,12 +95,7 @@ TNumbering::Look TNumbering::look(int kindIndex, const QString &shown)
     if (key.isEmpty() || !IsWholeNumber(shown))
         return result;
     std::optional<QString> stored;
-    const SettingsWriteStatus status =
-        UpdateSetting(settingSectionName(SettingSection::Settings), key, [&](const std::optional<QString> &now) {
-            stored = now;
-            return std::optional<QString>();
-        });
-    if (status != SettingsWriteStatus::Declined)
+    if (!readStored(key, stored))
         return result;
     const size_t slot = size_t(counterSlot(TBrisolType(kindIndex)));
     result.check = CheckDocumentNumber(shown, stored, m_lastIssued[slot]);
@@ -87,7 +105,8 @@ TNumbering::Look TNumbering::look(int kindIndex, const QString &shown)
     return result;
 }
 
-TNumbering::Commit TNumbering::commitIssued(int kindIndex, const QString &shown, bool again)
+TNumbering::Commit TNumbering::commitIssued(int kindIndex, const QString &shown, bool again,
+                                            const std::function<bool(const QString &)> &beforeWrite)
 {
     Commit result;
     result.number = shown;
@@ -102,15 +121,39 @@ TNumbering::Commit TNumbering::commitIssued(int kindIndex, const QString &shown,
     const SettingsWriteStatus status = UpdateSetting(
         settingSectionName(SettingSection::Settings), key, [&](const std::optional<QString> &stored) {
             decision = DecideCounterWrite(shown, stored, m_lastIssued[slot], again);
+            if (beforeWrite && !beforeWrite(decision.number)) {
+                result.refused = true;
+                return std::optional<QString>();
+            }
             return decision.write;
         });
+    if (result.refused) {
+        result.written = false;
+        return result;
+    }
     LastNumbers[slot] = decision.slotNumber;
     result.number = decision.number;
     result.status = decision.number == shown                                 ? Commit::Committed
         : decision.status == NumberCheck::TakenByAnotherCopy ? Commit::TakenByAnotherCopy
                                                              : Commit::AlreadyIssued;
     result.written = status == SettingsWriteStatus::Written || status == SettingsWriteStatus::Declined;
-    if (result.written)
+    if (result.written) {
         m_lastIssued[slot] = LastNumbers[slot];
+        // Another document than the one remembered has no record of its own yet (the
+        // archive written before the counter already remembered this one with its month).
+        if (!issued.is(kindIndex, result.number))
+            issued = IssuedDocument{kindIndex, result.number, QString()};
+    }
+    return result;
+}
+
+ArchiveResult TNumbering::archive(const Document &doc, const QString &folder)
+{
+    const int kindIndex = int(doc.kind);
+    const bool own = issued.is(kindIndex, doc.number);
+    const ArchiveResult result = ArchiveDocument(doc, folder, own ? issued.month : QString(),
+                                                 own ? ArchiveOwner::Own : ArchiveOwner::Another);
+    if (result.written)
+        issued = IssuedDocument{kindIndex, doc.number, ArchiveMonthOfDate(doc.date), own && issued.reopened};
     return result;
 }

@@ -3,11 +3,13 @@
 // issued number as this copy of the program knows it, and the commit of an issued
 // number under the settings lock. What happened comes back as a value; the window
 // only shows it.
+#include "document/archive.h"
 #include "document/dockinds.h"
 #include "document/issuing.h"
 
 #include <QString>
 #include <array>
+#include <functional>
 #include <optional>
 
 // What a counter write must do for a number about to be issued, decided from the stored
@@ -22,6 +24,23 @@ struct CounterWrite {
 };
 CounterWrite DecideCounterWrite(const QString &shown, const std::optional<QString> &stored, const QString &seen,
                                 bool again);
+
+// The document this window issued, archived or reopened last: the open document is
+// that one while its kind and number are the same. Issuing it again keeps its number,
+// and its earlier record is the one archive record that may move to another month.
+struct IssuedDocument {
+    int kind = -1;
+    QString number;
+    QString month; // the archive month of its record ("YYYY-MM"), empty when none is known
+    // Reopened from the archive rather than issued in this window: a fiscal receipt may
+    // have been printed for it in an earlier run, so a second one is asked about.
+    bool reopened = false;
+    bool is(int kindIndex, const QString &shownNumber) const
+    {
+        return kind == kindIndex && !number.isEmpty() && number == shownNumber;
+    }
+    bool operator==(const IssuedDocument &) const = default;
+};
 
 class TNumbering
 {
@@ -41,10 +60,18 @@ public:
     // while none was read.
     const QString &lastIssued(int slot) const { return m_lastIssued[size_t(slot)]; }
 
+    // What this window issued, archived or reopened last (see IssuedDocument). A new
+    // document forgets it; reading the settings again does not.
+    IssuedDocument issued;
+
     // The slot's number, moved past a number the series has issued since it was offered.
     QString offer(int slot);
-    // The number a new document of the slot shows, starting from `shown`: one more when
-    // `advance` (the automatic counter was on), never a number the series has issued.
+    // The number a new document of the slot shows, starting from `shown` (the slot's
+    // number). `advance` (the automatic counter was on): the number after the series'
+    // last issued one, as stored now (read under the lock: another copy may have issued
+    // since), so a number only offered or whose commit failed is offered again; a kind
+    // without a stored counter goes one up from `shown`. Without `advance`: `shown`, but
+    // never a number the series has issued.
     QString offerForNewDocument(int slot, const QString &shown, bool advance);
 
     // How `shown` stands against the counter of kind `kindIndex` stored now, looked at
@@ -56,7 +83,9 @@ public:
     };
     Look look(int kindIndex, const QString &shown);
 
-    // Commits `shown` as issued in the series of kind `kindIndex`.
+    // Commits `shown` as issued in the series of kind `kindIndex`; the memory takes the
+    // issued kind and number (no month yet when it is another document than the one it
+    // holds).
     struct Commit {
         enum Status {
             NoCounter,          // the kind has no counter or the number is no whole number
@@ -67,9 +96,23 @@ public:
         Status status = NoCounter;
         QString number;      // the number the document goes out with
         bool written = true; // false: the counter could not be stored, nothing may print
+        bool refused = false; // `beforeWrite` refused: nothing was stored, nothing may print
     };
-    Commit commitIssued(int kindIndex, const QString &shown, bool again);
+    // `beforeWrite`, when given, runs under the lock once the number is settled and before
+    // the counter is stored (the archive record is written there); false from it stores
+    // nothing and leaves the slot and the memory as they were.
+    Commit commitIssued(int kindIndex, const QString &shown, bool again,
+                        const std::function<bool(const QString &number)> &beforeWrite = {});
+
+    // Archives `doc` (its kind and number as it goes out) in `folder`. The document the
+    // memory holds leaves its earlier record wherever the index says it is now; any other
+    // document may not take a number the index holds. Once the record is written the
+    // memory holds this document and its month, whatever the counter did.
+    ArchiveResult archive(const Document &doc, const QString &folder);
 
 private:
+    // The counter of `key` as stored now, read under the lock; false when it cannot be
+    // read (no settings document, a damaged one).
+    static bool readStored(const QString &key, std::optional<QString> &stored);
     std::array<QString, DocKindCount> m_lastIssued;
 };

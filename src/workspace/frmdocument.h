@@ -395,9 +395,11 @@ private:
     // (the next free one is used, with a message) or typed by the user (who is asked
     // whether to issue with the next free number). False: the user chose to stop.
     bool DecideDocumentNumber();
-    // Stores the number in its kind's counter and saves the client; false only when the
-    // counter could not be written.
-    bool CommitDocumentNumber();
+    // Stores the number in its kind's counter, archives the document when `archiving`
+    // (under the counter's lock, so that a document that cannot be archived uses no
+    // number) and saves the client; false when the counter or the archive could not be
+    // written (the user has been told) and nothing may print.
+    bool CommitDocumentNumber(bool archiving);
     // The open document is the one this window issued or reopened: same kind and number.
     bool IsIssuedAgain() const;
     // The kind that prints: the trade document while its item is ticked.
@@ -414,16 +416,10 @@ private:
     struct PrintChoice CurrentPrintChoice() const;
     void TakePrintResult(TPrintLanguage language, const struct PrintResult &result);
     void ConnectIssueCommands();
-    // The kind and number this window issued (or reopened) for the open document:
-    // issuing it again keeps the number and never moves the counter back. FIssuedMonth is
-    // the archive month that holds its record ("YYYY-MM"; empty when none is known): only
-    // that record may be removed when the document moves to another month.
-    QString FIssuedNumber;
-    int FIssuedKind = -1;
-    QString FIssuedMonth;
-    // The issued document above was reopened from the archive, not issued in this window:
-    // a fiscal receipt may have been printed for it before, so the fiscal button asks.
-    bool FReopened = false;
+    // Archives the open document under `number` (the one it goes out with); remembers
+    // it as this window's document when the record was written. False: not written, and
+    // `error` says why (shown by the caller: this may run under the counter's lock).
+    bool ArchiveDocumentAs(const QString &number, QString *error);
 
     // --- register download, self-update, analysis and web pages
     // (frmdocument_maintenance.cpp) ---

@@ -46,12 +46,20 @@ void TfrmDocument::ConnectArchive()
 
 bool TfrmDocument::ArchiveDocument()
 {
-    const Document doc = document();
-    const ArchiveResult result = ::ArchiveDocument(doc, DataFiles.DataFolder, IsIssuedAgain() ? FIssuedMonth : QString());
-    if (!result.ok)
-        ShowSysMessage(result.error);
-    if (result.written && IsIssuedAgain())
-        FIssuedMonth = ArchiveMonthOfDate(doc.date);
+    QString error;
+    const bool ok = ArchiveDocumentAs(ui->edtDocNumber->text(), &error);
+    if (!ok)
+        ShowSysMessage(error);
+    return ok;
+}
+
+bool TfrmDocument::ArchiveDocumentAs(const QString &number, QString *error)
+{
+    Document doc = document();
+    doc.number = number;
+    const ArchiveResult result = Numbering.archive(doc, DataFiles.DataFolder);
+    if (!result.ok && error)
+        *error = result.error;
     return result.ok;
 }
 
@@ -96,10 +104,7 @@ void TfrmDocument::edtDocNumberExit()
     doc.fixing = SystemOptions.Fixings[size_t(doc.printCurrency)];
     ui->btnNewDocument->setEnabled(true);
     setDocument(doc);
-    FIssuedKind = ui->cbDocKind->currentIndex();
-    FIssuedNumber = number;
-    FIssuedMonth = lookup.month;
-    FReopened = true;
+    Numbering.issued = IssuedDocument{ui->cbDocKind->currentIndex(), number, lookup.month, true};
 }
 
 void TfrmDocument::miExportDataThisYearMonth1Click(QAction *Sender)

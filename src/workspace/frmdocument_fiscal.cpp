@@ -117,7 +117,7 @@ void TfrmDocument::btnFDeviceClick()
         ShowSysMessage(currencyMessage);
         return;
     }
-    if (FReopened && IsIssuedAgain()) {
+    if (Numbering.issued.reopened && IsIssuedAgain()) {
         const bool bg = SystemOptions.SystemLanguage == slBG;
         const QString question = bg
             ? QStringLiteral("Документът е отворен от архива и за него може вече да е издаден фискален бон. "

@@ -15,6 +15,7 @@
 #include "workspace/frmarticlerow.h"
 #include "workspace/frmcalculatoreuro.h"
 #include "document/issuing.h"
+#include "document/archive.h"
 
 #include <QApplication>
 #include <QDate>
@@ -55,55 +56,91 @@ bool TfrmDocument::ValidateDocument()
 
 bool TfrmDocument::IsIssuedAgain() const
 {
-    return FIssuedKind == ui->cbDocKind->currentIndex() && !FIssuedNumber.isEmpty()
-        && FIssuedNumber == ui->edtDocNumber->text();
+    return Numbering.issued.is(ui->cbDocKind->currentIndex(), ui->edtDocNumber->text());
 }
 
 bool TfrmDocument::DecideDocumentNumber()
 {
-    if (ui->miAnul->isChecked() || !ui->miAutoInc->isChecked() || IsIssuedAgain())
+    if (IsIssuedAgain())
         return true;
+    const int kindIndex = ui->cbDocKind->currentIndex();
     const QString shown = ui->edtDocNumber->text();
-    const TNumbering::Look look = Numbering.look(ui->cbDocKind->currentIndex(), shown);
-    switch (look.check.status) {
-    case NumberCheck::Free:
+    const bool counting = !ui->miAnul->isChecked() && ui->miAutoInc->isChecked();
+    // With archiving on, a number the index holds is another document's whatever the
+    // counter: issued again, its record would replace that document's.
+    const QStringList archived = OptionFlags.SaveToTXTFile && IsArchivedKind(TBrisolType(kindIndex))
+        ? ArchivedNumbers(DataFiles.DataFolder)
+        : QStringList();
+    const TNumbering::Look look = Numbering.look(kindIndex, shown);
+    const NumberCheck::Status status = counting ? look.check.status : NumberCheck::Free;
+    const bool inArchive = archived.contains(shown);
+    if (status == NumberCheck::Free && !inArchive)
         return true;
-    case NumberCheck::TakenByAnotherCopy:
-        ui->edtDocNumber->setText(look.check.next);
-        ShowSysMessage(takenByAnotherCopyText(shown, look.check.next));
+    const QString next = NextFreeNumber(shown, look.stored, archived);
+    // The counter moved past it since this window looked: another copy issued it (and
+    // archived it), which the user did not choose and need not answer for.
+    if (status == NumberCheck::TakenByAnotherCopy) {
+        ui->edtDocNumber->setText(next);
+        ShowSysMessage(takenByAnotherCopyText(shown, next));
         return true;
-    case NumberCheck::AlreadyIssued:
-        break;
     }
     // A number typed over the offered one that the series has already issued: a second
     // document with it is what the user is asked about, never done silently.
     const bool bg = SystemOptions.SystemLanguage == slBG;
-    const QString question =
-        bg ? QStringLiteral("Номер %1 вече е издаден (последният издаден номер е %2). Да бъде ли документът "
-                            "издаден със следващия свободен номер %3?\n\nЗа да отпечатате отново стар документ "
-                            "с неговия номер, изключете \"Автоматичен брояч\".")
-                 .arg(shown, look.stored, look.check.next)
-           : QStringLiteral("Number %1 has already been issued (the last issued number is %2). Issue the "
-                            "document with the next free number %3?\n\nTo print an old document again with "
-                            "its own number, switch off the automatic counter.")
-                 .arg(shown, look.stored, look.check.next);
+    QString question;
+    if (bg) {
+        question = look.stored.isEmpty()
+            ? QStringLiteral("Номер %1 вече е издаден. Да бъде ли документът издаден със следващия свободен номер %2?")
+                  .arg(shown, next)
+            : QStringLiteral("Номер %1 вече е издаден (последният издаден номер е %2). Да бъде ли документът "
+                             "издаден със следващия свободен номер %3?")
+                  .arg(shown, look.stored, next);
+        question += inArchive ? QStringLiteral("\n\nЗа да отпечатате отново стар документ, въведете номера му и "
+                                               "напуснете полето: документът се отваря от архива.")
+                              : QStringLiteral("\n\nЗа да отпечатате отново стар документ с неговия номер, "
+                                               "изключете \"Автоматичен брояч\".");
+    } else {
+        question = look.stored.isEmpty()
+            ? QStringLiteral("Number %1 has already been issued. Issue the document with the next free number %2?")
+                  .arg(shown, next)
+            : QStringLiteral("Number %1 has already been issued (the last issued number is %2). Issue the "
+                             "document with the next free number %3?")
+                  .arg(shown, look.stored, next);
+        question += inArchive ? QStringLiteral("\n\nTo print an old document again, type its number and leave the "
+                                               "field: the document opens from the archive.")
+                              : QStringLiteral("\n\nTo print an old document again with its own number, switch "
+                                               "off the automatic counter.");
+    }
     if (ConfirmDialog(question, bg ? QStringList{QStringLiteral("Да"), QStringLiteral("Не")} : QStringList(),
                       QString()) != mrYes)
         return false;
-    ui->edtDocNumber->setText(look.check.next);
+    ui->edtDocNumber->setText(next);
     return true;
 }
 
-bool TfrmDocument::CommitDocumentNumber()
+bool TfrmDocument::CommitDocumentNumber(bool archiving)
 {
-    if (ui->miAnul->isChecked())
-        return true;
-    if (ui->miAutoInc->isChecked()) {
+    const bool cancelled = ui->miAnul->isChecked();
+    bool archiveTried = false;
+    QString archiveError;
+    if (!cancelled && ui->miAutoInc->isChecked()) {
         // A document this window has issued or reopened keeps its number.
         const int kindIndex = ui->cbDocKind->currentIndex();
         const QString shown = ui->edtDocNumber->text();
         const bool again = IsIssuedAgain();
-        const TNumbering::Commit commit = Numbering.commitIssued(kindIndex, shown, again);
+        // The record is written once the number is settled and before the counter moves:
+        // a document the archive refuses leaves the counter as it was.
+        std::function<bool(const QString &)> archiveFirst;
+        if (archiving)
+            archiveFirst = [&](const QString &number) {
+                archiveTried = true;
+                return ArchiveDocumentAs(number, &archiveError);
+            };
+        const TNumbering::Commit commit = Numbering.commitIssued(kindIndex, shown, again, archiveFirst);
+        if (commit.refused) {
+            ShowSysMessage(archiveError);
+            return false;
+        }
         if (commit.status != TNumbering::Commit::NoCounter) {
             if (commit.number != shown) {
                 ui->edtDocNumber->setText(commit.number);
@@ -112,14 +149,19 @@ bool TfrmDocument::CommitDocumentNumber()
                                    : QStringLiteral("Номер %1 вече е издаден. Документът ще бъде издаден с номер %2.")
                                          .arg(shown, commit.number));
             }
-            if (!commit.written)
+            if (!commit.written) {
+                ShowSysMessage(NumberWriteFailedText);
                 return false;
-            if (!again)
-                FIssuedMonth.clear(); // another document: it has no record of its own yet
-            FIssuedKind = kindIndex;
-            FIssuedNumber = commit.number;
+            }
         }
     }
+    if (archiving && !archiveTried && !ArchiveDocumentAs(ui->edtDocNumber->text(), &archiveError)) {
+        ShowSysMessage(archiveError);
+        return false;
+    }
+    // A cancelled document, or one whose number is no whole number, saves no client.
+    if (cancelled || !IsWholeNumber(ui->edtDocNumber->text()))
+        return true;
     QString error;
     if (!SaveClient(ui->edtClientEIK->text(), ui->edtClientDDS->text(), ui->edtClientName->text(), ui->memClientAddress->text(),
                     ui->edtClientFace->text(), ui->edtReceiver->text(), &error))
@@ -153,6 +195,15 @@ bool TfrmDocument::IssueRoad(bool archive, const std::function<bool()> &askFirst
 {
     if (!ValidateDocument())
         return false;
+    // A date the archive cannot file refuses the document before its number is used.
+    const bool archiving = archive && OptionFlags.SaveToTXTFile;
+    if (archiving) {
+        if (const auto message = ArchiveDateMessage(document())) {
+            ShowSysMessage(*message);
+            ui->edtDate->setFocus(Qt::OtherFocusReason);
+            return false;
+        }
+    }
     if (!DecideDocumentNumber())
         return false;
     // What the user can still cancel comes before anything is committed: a cancel
@@ -160,13 +211,7 @@ bool TfrmDocument::IssueRoad(bool archive, const std::function<bool()> &askFirst
     if (askFirst && !askFirst())
         return false;
     ui->btnNewDocument->setEnabled(true);
-    if (!CommitDocumentNumber()) {
-        ShowSysMessage(NumberWriteFailedText);
-        return false;
-    }
-    if (archive && OptionFlags.SaveToTXTFile && !ArchiveDocument())
-        return false;
-    return true;
+    return CommitDocumentNumber(archiving);
 }
 
 PrintChoice TfrmDocument::CurrentPrintChoice() const
@@ -237,10 +282,7 @@ void TfrmDocument::btnNewDocumentClick(QObject *Sender)
     ui->btnNewDocument->setEnabled(false);
     THourglass busy;
     const bool counterWasOn = ui->miAutoInc->isChecked();
-    FIssuedKind = -1;
-    FIssuedNumber.clear();
-    FIssuedMonth.clear();
-    FReopened = false;
+    Numbering.issued = IssuedDocument();
     ui->miAutoInc->setChecked(true);
     ui->miAnul->setChecked(false);
     Initialize(FDocType);

@@ -97,6 +97,8 @@ private slots:
     void fileKeepsItsEncoding();
     void documentMovedToAnotherMonthLeavesTheOldOne();
     void sameNumberOfAnotherDocumentStays();
+    void ownDocumentLeavesWhereTheIndexSaysItIs();
+    void anotherDocumentsNumberIsRefused();
     void writeFailureSaysSoAndKeepsTheIndex();
     void readBackGivesTheDocument();
     void unitPositionDoesNotDependOnTheInterfaceLanguage();
@@ -191,8 +193,6 @@ void TestArchive::notArchived_data()
     QTest::addColumn<QString>("date");
     QTest::addRow("pro-forma invoice") << int(btProinvoice) << "05.03.2024";
     QTest::addRow("order") << int(btOrder) << "05.03.2024";
-    QTest::addRow("empty date") << int(btInvoice) << "";
-    QTest::addRow("short date") << int(btInvoice) << "5.3.2024";
 }
 
 void TestArchive::notArchived()
@@ -217,6 +217,8 @@ void TestArchive::unsafeDateOrIndexNamesNoFile_data()
     QTest::addRow("date with slashes") << "05/03/2024" << QByteArray();
     QTest::addRow("absolute path in the date") << "/tmp/a.txt" << QByteArray();
     QTest::addRow("no calendar date") << "31.02.2024" << QByteArray();
+    QTest::addRow("short date") << "5.3.2024" << QByteArray();
+    QTest::addRow("empty date") << "" << QByteArray();
     QTest::addRow("index line climbing out") << "05.03.2024" << QByteArray("42^../x\r\n");
 }
 
@@ -314,6 +316,42 @@ void TestArchive::sameNumberOfAnotherDocumentStays()
     QVERIFY(!QFile::exists(path(QStringLiteral("2024-01.txt"))));
 }
 
+void TestArchive::ownDocumentLeavesWhereTheIndexSaysItIs()
+{
+    // Invoice 42 of March; another copy reopened it and moved it to February.
+    QVERIFY(ArchiveDocument(invoice42(), DataFiles.DataFolder).written);
+    Document moved = invoice42();
+    moved.date = QStringLiteral("02.02.2024");
+    QVERIFY(ArchiveDocument(moved, DataFiles.DataFolder, QStringLiteral("2024-03"), ArchiveOwner::Own).written);
+    QCOMPARE(fileLines(path(QStringLiteral("2024-03.txt"))), QStringList());
+    QCOMPARE(fileLines(path(QStringLiteral("doc_numbers.txt"))), QStringList{QStringLiteral("42^2024-02")});
+
+    // This window still knows it in March and issues it there again: it leaves February.
+    QVERIFY(ArchiveDocument(invoice42(), DataFiles.DataFolder, QStringLiteral("2024-03"), ArchiveOwner::Own).written);
+    QCOMPARE(fileLines(path(QStringLiteral("2024-02.txt"))), QStringList());
+    QCOMPARE(fileLines(path(QStringLiteral("2024-03.txt"))), QStringList{ArchiveRecordLine(invoice42())});
+    QCOMPARE(fileLines(path(QStringLiteral("doc_numbers.txt"))), QStringList{QStringLiteral("42^2024-03")});
+}
+
+void TestArchive::anotherDocumentsNumberIsRefused()
+{
+    QVERIFY(ArchiveDocument(invoice42(), DataFiles.DataFolder).written);
+    QCOMPARE(ArchivedNumbers(DataFiles.DataFolder), QStringList{QStringLiteral("42")});
+
+    // Another document under the same number is refused: the record of 42 stays.
+    Document another = invoice42();
+    another.client.name = QStringLiteral("Друг клиент");
+    const QByteArray march = m_folder->read(QStringLiteral("2024-03.txt"));
+    const ArchiveResult refused = ArchiveDocument(another, DataFiles.DataFolder, QString(), ArchiveOwner::Another);
+    QVERIFY(!refused.ok);
+    QVERIFY(!refused.written);
+    QVERIFY2(refused.error.contains(QStringLiteral("42")), qPrintable(refused.error));
+    QCOMPARE(m_folder->read(QStringLiteral("2024-03.txt")), march);
+    another.number = QStringLiteral("43");
+    QVERIFY(ArchiveDocument(another, DataFiles.DataFolder, QString(), ArchiveOwner::Another).written);
+    QCOMPARE(ArchivedNumbers(DataFiles.DataFolder), (QStringList{QStringLiteral("42"), QStringLiteral("43")}));
+}
+
 void TestArchive::writeFailureSaysSoAndKeepsTheIndex()
 {
     // A folder where the month file should be: the month file cannot be written.
@@ -394,29 +432,37 @@ void TestArchive::vatRateIsFoundByItsText()
 
 void TestArchive::vatCorrectionComesBackWhenTheAmountsShowIt_data()
 {
-    // invoice42: net 168,90, VAT 33,78, total 202,68.
+    // invoice42: net 168,90, VAT 33,78, total 202,68; with VAT in the prices, net 140,75,
+    // VAT 28,15, total 168,90.
     QTest::addColumn<int>("archivedCents");
-    QTest::addColumn<bool>("readWithVat"); // the price mode of the window that reopens it
-    QTest::addColumn<QString>("vat");      // replaces the archived VAT when not empty
-    QTest::addColumn<QString>("total");    // replaces the archived total when not empty
+    QTest::addColumn<bool>("issuedWithVat"); // the price mode it was issued in
+    QTest::addColumn<bool>("readWithVat");   // the price mode of the window that reopens it
+    QTest::addColumn<QString>("vat");        // replaces the archived VAT when not empty
+    QTest::addColumn<QString>("total");      // replaces the archived total when not empty
     QTest::addColumn<int>("reopenedCents");
-    QTest::addRow("none") << 0 << false << "" << "" << 0;
-    QTest::addRow("two cents up") << 2 << false << "" << "" << 2;
-    QTest::addRow("one cent down") << -1 << false << "" << "" << -1;
-    QTest::addRow("reopened under the other price mode") << 2 << true << "" << "" << 0;
-    QTest::addRow("VAT that does not add up to the total") << 0 << false << "33,80" << "" << 0;
-    QTest::addRow("more than a lev") << 0 << false << "35,78" << "204,68" << 0;
-    QTest::addRow("VAT that is no number") << 0 << false << "x" << "" << 0;
+    QTest::addColumn<bool>("reopenedWithVat");
+    QTest::addRow("none") << 0 << false << false << "" << "" << 0 << false;
+    QTest::addRow("two cents up") << 2 << false << false << "" << "" << 2 << false;
+    QTest::addRow("one cent down") << -1 << false << false << "" << "" << -1 << false;
+    QTest::addRow("reopened under the other price mode") << 2 << false << true << "" << "" << 2 << false;
+    QTest::addRow("issued with VAT, reopened without") << 0 << true << false << "" << "" << 0 << true;
+    QTest::addRow("issued with VAT and a correction") << -1 << true << false << "" << "" << -1 << true;
+    QTest::addRow("VAT that does not add up to the total") << 0 << false << false << "33,80" << "" << 0 << false;
+    QTest::addRow("neither mode, the window's kept") << 0 << false << true << "33,80" << "" << 0 << true;
+    QTest::addRow("more than a lev") << 0 << false << false << "35,78" << "204,68" << 0 << false;
+    QTest::addRow("VAT that is no number") << 0 << false << false << "x" << "" << 0 << false;
 }
 
 void TestArchive::vatCorrectionComesBackWhenTheAmountsShowIt()
 {
     QFETCH(int, archivedCents);
+    QFETCH(bool, issuedWithVat);
     QFETCH(bool, readWithVat);
     QFETCH(QString, vat);
     QFETCH(QString, total);
     QFETCH(int, reopenedCents);
     Document doc = invoice42();
+    doc.pricesWithVAT = issuedWithVat;
     doc.vatCorrectionCents = archivedCents;
     QStringList fields = ArchiveRecordLine(doc).split(QLatin1Char('^'));
     if (!vat.isEmpty())
@@ -427,6 +473,11 @@ void TestArchive::vatCorrectionComesBackWhenTheAmountsShowIt()
     back.pricesWithVAT = readWithVat;
     QVERIFY(DocumentFromArchiveFields(fields, back, 100, nullptr));
     QCOMPARE(back.vatCorrectionCents, reopenedCents);
+    QTEST(back.pricesWithVAT, "reopenedWithVat");
+    if (vat.isEmpty() && total.isEmpty()) {
+        back.number = doc.number; // the number field keeps what was typed
+        QCOMPARE(ArchiveRecordLine(back), ArchiveRecordLine(doc)); // issued again, the same record
+    }
 }
 
 void TestArchive::lookupOnlyFindsTheSelectedKind()

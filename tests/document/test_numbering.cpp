@@ -1,13 +1,107 @@
 // The counters' decisions: what a commit stores and which number the document goes out
-// with, and the numbers a series offers after the settings were read.
+// with, and the numbers a series offers after the settings were read; and whole issuing
+// sequences on a data folder (counter, archive, the road's memory) without a window.
+#include "support/tempdatafolder.h"
 #include "support/testlocale.h"
 #include "document/numbering.h"
+#include "foundation/formatting.h"
+#include "foundation/settingswriter.h"
+#include "foundation/tables.h"
+#include "foundation/textfile.h"
 #include <QtTest>
+
+#include <optional>
+
+namespace {
+
+QString storedCounter()
+{
+    std::optional<QString> stored;
+    UpdateSetting(QStringLiteral("settings"), QStringLiteral("last_number"), [&](const std::optional<QString> &now) {
+        stored = now;
+        return std::optional<QString>();
+    });
+    return stored.value_or(QStringLiteral("-"));
+}
+
+Document invoice(const QString &number, const QString &date)
+{
+    Document d;
+    d.kind = btInvoice;
+    d.number = number;
+    d.date = date;
+    d.vatRate = QStringLiteral("20");
+    d.client.name = QStringLiteral("Клиент");
+    DocumentRow row;
+    row.name = QStringLiteral("Услуга");
+    row.quantity = QStringLiteral("1");
+    row.price = QStringLiteral("10");
+    row.lineTotal = QStringLiteral("10,00");
+    d.rows << row;
+    return d;
+}
+
+// One copy of the program's issuing road on the data folder, as the window walks it
+// with archiving on.
+struct Road {
+    TNumbering numbering;
+    QString date = QStringLiteral("05.03.2024");
+    QString shown; // the number field
+
+    void start()
+    {
+        numbering = TNumbering();
+        const QString stored = storedCounter();
+        if (IsWholeNumber(stored))
+            numbering.readCounter(0, *NextDocumentNumber(stored), stored);
+        shown = numbering.offer(0);
+    }
+    // Issues what is shown; the number it went out with, or "x" when nothing was issued.
+    QString issue(bool counter)
+    {
+        const Document doc = invoice(shown, date);
+        if (!counter) {
+            const ArchiveResult archived = numbering.archive(doc, DataFiles.DataFolder);
+            return archived.ok ? shown : QStringLiteral("x");
+        }
+        const auto commit = numbering.commitIssued(0, shown, numbering.issued.is(0, shown), [&](const QString &n) {
+            Document numbered = doc;
+            numbered.number = n;
+            return numbering.archive(numbered, DataFiles.DataFolder).ok;
+        });
+        if (commit.refused || !commit.written)
+            return QStringLiteral("x");
+        shown = commit.number;
+        return shown;
+    }
+    void newDocument(bool counterWasOn)
+    {
+        numbering.issued = IssuedDocument();
+        shown = numbering.offerForNewDocument(0, numbering.LastNumbers[0], counterWasOn);
+    }
+    void reopen(const QString &number)
+    {
+        const ArchiveLookup found = FindArchivedDocument(btInvoice, number, DataFiles.DataFolder);
+        shown = number;
+        if (found.status == ArchiveLookup::Found)
+            numbering.issued = IssuedDocument{btInvoice, number, found.month};
+    }
+};
+
+} // namespace
 
 class TestNumbering : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase() { pinBulgarianLocale(); }
+    void init()
+    {
+        m_folder.emplace();
+        BuildZeroTexts();
+        LoadVATRates();
+        QVERIFY(m_folder->write(QStringLiteral("zentavor.cnf"), "[settings]\r\nlast_number=41\r\n"));
+    }
+    void cleanup() { m_folder.reset(); }
 
     void counterWrite_data()
     {
@@ -55,13 +149,100 @@ private slots:
         numbering.LastNumbers[0] = QStringLiteral("40"); // an older number shown again
         QCOMPARE(numbering.offer(0), QStringLiteral("42"));
         QCOMPARE(numbering.offerForNewDocument(0, QStringLiteral("39"), false), QStringLiteral("42"));
-        QCOMPARE(numbering.offerForNewDocument(0, QStringLiteral("42"), true), QStringLiteral("43"));
-        QCOMPARE(numbering.LastNumbers[0], QStringLiteral("43"));
+        // With the counter on, the number after the last issued one: 42 was only offered.
+        QCOMPARE(numbering.offerForNewDocument(0, QStringLiteral("44"), true), QStringLiteral("42"));
+        QCOMPARE(numbering.LastNumbers[0], QStringLiteral("42"));
+        // A kind without a stored counter goes one up from what it showed.
+        QCOMPARE(numbering.offerForNewDocument(8, QStringLiteral("5"), true), QStringLiteral("6"));
         QCOMPARE(numbering.LastNumbers[6], QStringLiteral("1"));
         numbering.reset();
         QCOMPARE(numbering.lastIssued(0), QString());
         QCOMPARE(numbering.LastNumbers[0], QStringLiteral("1"));
     }
+
+    // Whole sequences of one copy (and a second one, its steps marked "B:") on a folder
+    // whose counter holds 41: the numbers the documents went out with ("x": nothing
+    // issued), the number offered at the end, the counter and the archive.
+    //   issue / off   issue with the automatic counter on / off
+    //   new / newoff  a new document after the counter was on / off
+    //   open N, date D, restart, blockmonth (this March's file cannot be written)
+    void sequences_data()
+    {
+        QTest::addColumn<QString>("steps");
+        QTest::addColumn<QString>("went");
+        QTest::addColumn<QString>("offered");
+        QTest::addColumn<QString>("counter");
+        QTest::addColumn<QString>("index");
+        QTest::addColumn<QString>("records"); // month:number, in file order
+
+        QTest::addRow("issue, new, issue") << "issue; new; issue; new" << "42 43" << "44" << "43"
+                                           << "42^2024-03 43^2024-03" << "2024-03:42 2024-03:43";
+        QTest::addRow("reopen, then new") << "issue; new; open 42; new" << "42" << "43" << "42" << "42^2024-03"
+                                          << "2024-03:42";
+        QTest::addRow("restart, reopen, then new") << "issue; restart; open 42; new" << "42" << "43" << "42"
+                                                   << "42^2024-03" << "2024-03:42";
+        QTest::addRow("a month that cannot be written") << "blockmonth; issue; new" << "x" << "42" << "41" << ""
+                                                        << "";
+        QTest::addRow("counter off, then on") << "off; newoff; issue" << "42 x" << "42" << "41" << "42^2024-03"
+                                              << "2024-03:42";
+        QTest::addRow("re-dated, counter off") << "off; date 02.04.2024; off" << "42 42" << "42" << "41"
+                                               << "42^2024-04" << "2024-04:42";
+        QTest::addRow("re-dated, counter on") << "issue; date 02.04.2024; issue; new" << "42 42" << "43" << "42"
+                                              << "42^2024-04" << "2024-04:42";
+        QTest::addRow("another copy moves it back") << "issue; B:restart; B:open 42; B:date 02.02.2024; B:issue; issue"
+                                                    << "42 42 42" << "42" << "42" << "42^2024-03" << "2024-03:42";
+        QTest::addRow("another copy takes the offered number") << "issue; new; B:restart; B:issue; issue; new"
+                                                               << "42 43 44" << "45" << "44"
+                                                               << "42^2024-03 43^2024-03 44^2024-03"
+                                                               << "2024-03:42 2024-03:43 2024-03:44";
+    }
+    void sequences()
+    {
+        QFETCH(QString, steps);
+        Road a, b;
+        a.start();
+        QStringList went;
+        for (const QString &step : steps.split(QStringLiteral("; "))) {
+            Road &road = step.startsWith(QLatin1String("B:")) ? b : a;
+            const QString s = step.startsWith(QLatin1String("B:")) ? step.mid(2) : step;
+            const QString arg = s.section(QLatin1Char(' '), 1);
+            if (s == QLatin1String("issue") || s == QLatin1String("off"))
+                went << road.issue(s == QLatin1String("issue"));
+            else if (s == QLatin1String("new") || s == QLatin1String("newoff"))
+                road.newDocument(s == QLatin1String("new"));
+            else if (s.startsWith(QLatin1String("open ")))
+                road.reopen(arg);
+            else if (s.startsWith(QLatin1String("date ")))
+                road.date = arg;
+            else if (s == QLatin1String("restart"))
+                road.start();
+            else if (s == QLatin1String("blockmonth"))
+                QVERIFY(QDir(m_folder->path()).mkdir(QStringLiteral("2024-03.txt")));
+            else
+                QFAIL(qPrintable(step));
+        }
+        QTEST(went.join(QLatin1Char(' ')), "went");
+        QTEST(a.shown, "offered");
+        QTEST(storedCounter(), "counter");
+        TextFile index;
+        if (QFile::exists(m_folder->filePath(QStringLiteral("doc_numbers.txt"))))
+            QVERIFY(readTextFile(m_folder->filePath(QStringLiteral("doc_numbers.txt")), index));
+        QTEST(index.lines.join(QLatin1Char(' ')), "index");
+        QStringList records;
+        const QStringList months = QDir(m_folder->path())
+                                       .entryList({QStringLiteral("[0-9][0-9][0-9][0-9]-[0-9][0-9].txt")},
+                                                  QDir::Files, QDir::Name);
+        for (const QString &file : months) {
+            TextFile month;
+            QVERIFY(readTextFile(m_folder->filePath(file), month));
+            for (const QString &line : std::as_const(month.lines))
+                records << file.chopped(4) + QLatin1Char(':') + line.section(QLatin1Char('^'), 1, 1);
+        }
+        QTEST(records.join(QLatin1Char(' ')), "records");
+    }
+
+private:
+    std::optional<TempDataFolder> m_folder;
 };
 
 QTEST_GUILESS_MAIN(TestNumbering)

@@ -375,9 +375,9 @@ void TestFiscalWindow::receiptsAddUpToTheTotal_data()
     QTest::addColumn<bool>("credit");
     QTest::addColumn<QString>("total");    // the document's total, as shown
     QTest::addColumn<QByteArray>("settle"); // the item that settles the rounding; empty: none
-    QTest::addRow("3 x 0,99 at 20 %") << false << "20" << QStringList{"3;0,99;"} << false << "3,56"
+    QTest::addRow("3 x 0,99 at 20 %%") << false << "20" << QStringList{"3;0,99;"} << false << "3,56"
                                        << QByteArray(R"({"type":"discount-amount","amount":0.01})");
-    QTest::addRow("7 x 1,15 at 9 %") << false << "9" << QStringList{"7;1,15;"} << false << "8,77"
+    QTest::addRow("7 x 1,15 at 9 %%") << false << "9" << QStringList{"7;1,15;"} << false << "8,77"
                                       << QByteArray(R"({"type":"surcharge-amount","amount":0.02})");
     QTest::addRow("reversal of 3 x 0,99") << false << "20" << QStringList{"3;0,99;"} << true << "3,56"
                                            << QByteArray(R"({"type":"discount-amount","amount":0.01})");

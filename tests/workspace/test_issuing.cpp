@@ -73,6 +73,8 @@ private slots:
     void numberAgainstTheCounter();
     void numberToOffer_data();
     void numberToOffer();
+    void nextFreeNumber_data();
+    void nextFreeNumber();
     void failedRuleFocusesItsField();
     void issuedNumberIsStoredAndTheNextOffered();
     void cancelledDocumentCommitsNothing();
@@ -146,31 +148,43 @@ void TestIssuing::validationRules_data()
     QTest::addColumn<QString>("attachedDate");
     QTest::addColumn<QString>("message"); // empty: issued
     QTest::addColumn<QString>("focus");
+    QTest::addColumn<QString>("number");
 
     const QString eik = QStringLiteral("121212129");
     QTest::addRow("all filled") << int(slBG) << true << true << 0 << "175074752" << "Бета" << "София" << "" << ""
-                                << "" << "";
+                                << "" << "" << "42";
     QTest::addRow("no identifier") << int(slBG) << true << false << 0 << "" << "Бета" << "София" << "" << ""
-                                   << "Не е въведен ЕИК на клиент!" << "edtClientEIK";
+                                   << "Не е въведен ЕИК на клиент!" << "edtClientEIK" << "42";
     QTest::addRow("English skips the identifier") << int(slEN) << true << true << 0 << "12" << "Beta" << "Sofia"
-                                                  << "" << "" << "" << "";
+                                                  << "" << "" << "" << "" << "42";
     QTest::addRow("no name") << int(slBG) << true << false << 0 << "1" << "" << "София" << "" << ""
-                             << "Не е въведено име на клиент!" << "edtClientName";
+                             << "Не е въведено име на клиент!" << "edtClientName" << "42";
     QTest::addRow("no name, English") << int(slEN) << true << false << 0 << "" << "" << "Sofia" << "" << ""
-                                      << "Please fill Client Name!" << "edtClientName";
+                                      << "Please fill Client Name!" << "edtClientName" << "42";
     QTest::addRow("blank name is a name") << int(slBG) << true << false << 0 << "1" << " " << "София" << "" << ""
-                                          << "" << "";
+                                          << "" << "" << "42";
     QTest::addRow("no address") << int(slBG) << true << false << 0 << "1" << "Бета" << "" << "" << ""
-                                << "Не е въведен данъчен адрес!" << "memClientAddress";
-    QTest::addRow("checks off") << int(slBG) << false << false << 0 << "" << "" << "" << "" << "" << "" << "";
+                                << "Не е въведен данъчен адрес!" << "memClientAddress" << "42";
+    QTest::addRow("checks off") << int(slBG) << false << false << 0 << "" << "" << "" << "" << "" << "" << "" << "42";
     QTest::addRow("credit note without invoice") << int(slBG) << false << false << 1 << "" << "" << "" << ""
-                                                 << "" << "Не е въведен номер на документ!" << "edtAttachedDoc";
+                                                 << "" << "Не е въведен номер на документ!" << "edtAttachedDoc" << "42";
     QTest::addRow("debit note without date") << int(slEN) << false << false << 2 << "" << "" << "" << "42" << ""
-                                             << "Please fill Invoice Date!" << "edtAttachedDocDate";
+                                             << "Please fill Invoice Date!" << "edtAttachedDocDate" << "42";
     QTest::addRow("credit note complete") << int(slBG) << false << false << 1 << "" << "" << "" << "42"
-                                          << "01.03.2025" << "" << "";
+                                          << "01.03.2025" << "" << "" << "42";
     QTest::addRow("proforma needs no invoice") << int(slBG) << false << false << 3 << "" << "" << "" << "" << ""
-                                               << "" << "";
+                                               << "" << "" << "42";
+    QTest::addRow("invoice without a number") << int(slBG) << false << false << 0 << "" << "" << "" << "" << ""
+                                              << "Не е въведен номер на документа!" << "edtDocNumber" << "";
+    QTest::addRow("debit note without a number") << int(slEN) << false << false << 2 << "" << "" << "" << "42"
+                                                 << "01.03.2025" << "Please fill Document No!" << "edtDocNumber" << "";
+    QTest::addRow("client first, then the number") << int(slBG) << true << false << 0 << "1" << "" << "София"
+                                                   << "" << "" << "Не е въведено име на клиент!" << "edtClientName"
+                                                   << "";
+    QTest::addRow("a blank is a number") << int(slBG) << false << false << 0 << "" << "" << "" << "" << "" << ""
+                                         << "" << " ";
+    QTest::addRow("proforma without a number") << int(slBG) << false << false << 3 << "" << "" << "" << "" << ""
+                                               << "" << "" << "";
     Q_UNUSED(eik);
 }
 
@@ -187,8 +201,10 @@ void TestIssuing::validationRules()
     QFETCH(QString, attachedDate);
     QFETCH(QString, message);
     QFETCH(QString, focus);
+    QFETCH(QString, number);
     Document doc;
     doc.kind = TBrisolType(kind);
+    doc.number = number;
     doc.client.eik = eik;
     doc.client.name = name;
     doc.client.address = address;
@@ -295,6 +311,27 @@ void TestIssuing::numberToOffer()
     QFETCH(QString, offered);
     QFETCH(QString, lastIssued);
     QTEST(NumberToOffer(offered, lastIssued), "offer");
+}
+
+void TestIssuing::nextFreeNumber_data()
+{
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("archived"); // the numbers of the index, blank-separated
+    QTest::addColumn<QString>("next");
+    QTest::addRow("behind the counter") << "40" << "0000000042" << "" << "43";
+    QTest::addRow("held by the index above the counter") << "42" << "41" << "42" << "43";
+    QTest::addRow("the next ones held too") << "42" << "41" << "42 43 44 46" << "45";
+    QTest::addRow("no counter stored") << "7" << "" << "7" << "8";
+    QTest::addRow("no whole number shown") << "" << "41" << "42" << "43";
+}
+
+void TestIssuing::nextFreeNumber()
+{
+    QFETCH(QString, shown);
+    QFETCH(QString, stored);
+    QFETCH(QString, archived);
+    QTEST(NextFreeNumber(shown, stored, archived.split(QLatin1Char(' '), Qt::SkipEmptyParts)), "next");
 }
 
 void TestIssuing::failedRuleFocusesItsField()

@@ -22,6 +22,7 @@
 #include <QDate>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 #include <QStringDecoder>
 #include <QtTest>
 
@@ -133,6 +134,203 @@ QString printed(const QString &name)
     return texts.join(QLatin1Char('|'));
 }
 
+// Two copies of the program on one folder: the second copy is this test program started
+// again with these variables, running its steps on a window of its own.
+constexpr char CopyStepsVariable[] = "ZENTAVOR_TEST_COPY_STEPS";
+constexpr char CopyFolderVariable[] = "ZENTAVOR_TEST_COPY_FOLDER";
+
+// A user's issuing session on one data folder, driven by a line of steps separated by
+// "; " (the steps of a second copy inside "copy{...}" separated by ", "):
+//   A, B            fill the document for client A (from the client list) or B (typed)
+//   print, new      click "Печат" or "Нов документ"
+//   open N          type N into the number field and leave it
+//   number N        put N into the number field without leaving it ("-": empty)
+//   date D          the document date: dd.mm.yyyy, "today" or "prev" (the 15th of last month)
+//   kind K          choose the kind of index K
+//   counter, anul, prices   click "Автоматичен брояч", "Анулиране", "Работа с цени с ДДС"
+//   yes, no         the answer to the next question
+//   restart         close the window and start the program again on the same folder
+//   damage, mend    make settings.json unreadable, and put it back
+//   blockmonth      make this month's archive file unwritable
+//   =N, total=T     check the number field, the amount payable
+class IssuingSession {
+public:
+    IssuingSession(const QString &folder, RecordingMessageSink &sink) : m_folder(folder), m_sink(sink) { open(); }
+
+    // Empty when every step could be taken and every check held, else what failed.
+    QString run(const QString &steps, const QString &separator = QStringLiteral("; "));
+    TfrmDocument *window() const { return m_window.get(); }
+    QString numberShown() const { return control<QLineEdit>(m_window.get(), "edtDocNumber")->text(); }
+
+private:
+    void open()
+    {
+        m_window.reset();
+        m_window = std::make_unique<TfrmDocument>();
+        m_window->show();
+        QApplication::setActiveWindow(m_window.get());
+        if (!QTest::qWaitForWindowActive(m_window.get()))
+            qWarning("the window did not become active");
+    }
+    QString step(const QString &step);
+    QString click(const char *name);
+    QString trigger(const char *name);
+    void typeInto(const char *name, const QString &text);
+    void typeRow(const QString &name, const QString &quantity, const QString &price);
+
+    QString m_folder;
+    RecordingMessageSink &m_sink;
+    std::unique_ptr<TfrmDocument> m_window;
+    QByteArray m_settings; // settings.json before "damage"
+};
+
+QString IssuingSession::run(const QString &steps, const QString &separator)
+{
+    for (const QString &s : steps.split(separator, Qt::SkipEmptyParts)) {
+        const QString failed = step(s.trimmed());
+        if (!failed.isEmpty())
+            return s + QStringLiteral(": ") + failed;
+    }
+    return QString();
+}
+
+QString IssuingSession::click(const char *name)
+{
+    auto *button = control<QPushButton>(m_window.get(), name);
+    if (!button || !button->isVisible() || !button->isEnabled())
+        return QStringLiteral("%1 cannot be clicked").arg(QLatin1String(name));
+    QTest::mouseClick(button, Qt::LeftButton);
+    return QString();
+}
+
+QString IssuingSession::trigger(const char *name)
+{
+    auto *action = control<QAction>(m_window.get(), QLatin1String(name));
+    if (!action)
+        return QStringLiteral("no %1").arg(QLatin1String(name));
+    action->trigger();
+    return QString();
+}
+
+void IssuingSession::typeInto(const char *name, const QString &text)
+{
+    QWidget *field = control<QWidget>(m_window.get(), name);
+    field->setFocus(Qt::MouseFocusReason);
+    if (auto *edit = qobject_cast<QLineEdit *>(field))
+        type(edit, text);
+    else if (auto *memo = qobject_cast<QPlainTextEdit *>(field))
+        type(memo, text);
+}
+
+void IssuingSession::typeRow(const QString &name, const QString &quantity, const QString &price)
+{
+    TfrmArticleRowBrisol *row = rowFrames(m_window.get()).at(0);
+    row->memName->setFocus(Qt::MouseFocusReason);
+    type(row->memName, name);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape); // no catalogue list
+    for (auto [edit, text] : {std::pair{row->edtQuantity, quantity}, std::pair{row->edtPrice, price}}) {
+        edit->setFocus(Qt::MouseFocusReason);
+        type(edit, text);
+    }
+}
+
+QString IssuingSession::step(const QString &s)
+{
+    const QString arg = s.section(QLatin1Char(' '), 1);
+    if (s == QLatin1String("A")) {
+        typeInto("edtClientEIK", QStringLiteral("175074752"));
+        typeRow(U("Услуга"), QStringLiteral("1"), QStringLiteral("120"));
+    } else if (s == QLatin1String("B")) {
+        typeInto("edtClientEIK", QStringLiteral("200000002"));
+        typeInto("edtClientName", U("Гама ЕООД"));
+        typeInto("memClientAddress", U("Русе"));
+        typeRow(U("Стока"), QStringLiteral("2"), QStringLiteral("25"));
+    } else if (s == QLatin1String("print")) {
+        return click("btnPrint");
+    } else if (s == QLatin1String("new")) {
+        return click("btnNewDocument");
+    } else if (s.startsWith(QLatin1String("open "))) {
+        auto *edit = control<QLineEdit>(m_window.get(), "edtDocNumber");
+        edit->setFocus(Qt::MouseFocusReason);
+        type(edit, arg);
+        QTest::keyClick(edit, Qt::Key_Tab);
+    } else if (s.startsWith(QLatin1String("number "))) {
+        control<QLineEdit>(m_window.get(), "edtDocNumber")->setText(arg == QLatin1String("-") ? QString() : arg);
+    } else if (s.startsWith(QLatin1String("date "))) {
+        const QString date = arg == QLatin1String("prev")
+            ? QDate::currentDate().addMonths(-1).toString(QStringLiteral("15.MM.yyyy"))
+            : arg == QLatin1String("today") ? QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy"))
+                                            : arg;
+        control<QLineEdit>(m_window.get(), "edtDate")->setText(date);
+    } else if (s.startsWith(QLatin1String("kind "))) {
+        choose(control<QComboBox>(m_window.get(), "cbDocKind"), arg.toInt());
+    } else if (s == QLatin1String("counter")) {
+        return trigger("miAutoInc");
+    } else if (s == QLatin1String("anul")) {
+        return trigger("miAnul");
+    } else if (s == QLatin1String("prices")) {
+        return trigger("miPricesWithVAT");
+    } else if (s == QLatin1String("yes") || s == QLatin1String("no")) {
+        m_sink.answers << (s == QLatin1String("yes") ? mrYes : mrNo);
+    } else if (s == QLatin1String("restart")) {
+        open();
+    } else if (s == QLatin1String("damage") || s == QLatin1String("mend")) {
+        QFile file(QDir(m_folder).filePath(QStringLiteral("settings.json")));
+        if (s == QLatin1String("damage") && file.open(QIODevice::ReadOnly))
+            m_settings = file.readAll();
+        file.close();
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return QStringLiteral("settings.json cannot be written");
+        file.write(s == QLatin1String("damage") ? QByteArray("{ damaged") : m_settings);
+    } else if (s == QLatin1String("blockmonth")) {
+        if (!QDir(m_folder).mkdir(QDate::currentDate().toString(QStringLiteral("yyyy-MM")) + QStringLiteral(".txt")))
+            return QStringLiteral("the month file is there already");
+    } else if (s.startsWith(QLatin1Char('='))) {
+        if (numberShown() != s.mid(1))
+            return QStringLiteral("the number field shows \"%1\"").arg(numberShown());
+    } else if (s.startsWith(QLatin1String("total="))) {
+        const QString total = control<QLabel>(m_window.get(), "lblAllValue")->text();
+        if (total != s.mid(6))
+            return QStringLiteral("the total is %1").arg(total);
+    } else if (s.startsWith(QLatin1String("copy{")) && s.endsWith(QLatin1Char('}'))) {
+        QProcess copy;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QLatin1String(CopyStepsVariable), s.mid(5).chopped(1));
+        env.insert(QLatin1String(CopyFolderVariable), m_folder);
+        copy.setProcessEnvironment(env);
+        copy.setProcessChannelMode(QProcess::ForwardedChannels);
+        copy.start(QCoreApplication::applicationFilePath(), {});
+        if (!copy.waitForFinished(60000) || copy.exitStatus() != QProcess::NormalExit || copy.exitCode() != 0)
+            return QStringLiteral("the second copy failed");
+    } else {
+        return QStringLiteral("no such step");
+    }
+    return QString();
+}
+
+// The second copy: the steps of its variable on a window of its own. Exit code 0 when
+// every step could be taken and every check held.
+int runCopy()
+{
+    pinBulgarianLocale();
+    CreateDocReport();
+    ResetGlobals();
+    SetDataFolder(qEnvironmentVariable(CopyFolderVariable));
+    int code = 0;
+    {
+        RecordingMessageSink sink;
+        PdfOutput output;
+        IssuingSession session(DataFiles.DataFolder, sink);
+        const QString failed = session.run(qEnvironmentVariable(CopyStepsVariable), QStringLiteral(", "));
+        if (!failed.isEmpty()) {
+            qWarning("second copy: %s", qPrintable(failed));
+            code = 1;
+        }
+    }
+    FreeDocReport();
+    return code;
+}
+
 } // namespace
 
 class TestLifecycle : public QObject {
@@ -160,6 +358,8 @@ private slots:
     void twoCurrencyModesFixTheCurrency_data();
     void twoCurrencyModesFixTheCurrency();
     void priceWithoutAnEuroRateStaysAsTyped();
+    void issuingSequences_data();
+    void issuingSequences();
 
 private:
     QWidget *w() const { return m_window.get(); }
@@ -777,28 +977,37 @@ void TestLifecycle::recordOfAnotherDocumentStaysInItsMonth()
     QVERIFY(m_folder->write(QStringLiteral("2024-03.txt"), cp1251(oldRecord) + "\r\n"));
     QVERIFY(m_folder->write(QStringLiteral("doc_numbers.txt"), "42^2024-03\r\n"));
 
-    // This year's invoice 42 leaves that record alone.
+    // The counter offers 42, which the index holds for that invoice: issuing this one as
+    // 42 would take its place in the index and the export, so the user is asked, and it
+    // goes out as 43; the old record stays.
     fillInvoice();
+    m_sink->answers = {mrYes};
     click("btnPrint");
+    QCOMPARE(m_sink->questions.size(), 1);
+    QVERIFY(m_sink->questions.first().contains(QStringLiteral("43")));
     QCOMPARE(m_sink->messages, QStringList());
+    QCOMPARE(named<QLineEdit>(w(), "edtDocNumber")->text(), QStringLiteral("43"));
+    QCOMPARE(setting(QStringLiteral("last_number")), QStringLiteral("43"));
     const QString monthFile = m_month + QStringLiteral(".txt");
-    QVERIFY(m_folder->read(monthFile).startsWith("0^42^"));
+    QVERIFY(m_folder->read(monthFile).startsWith("0^43^"));
     QCOMPARE(m_folder->read(QStringLiteral("2024-03.txt")), cp1251(oldRecord) + "\r\n");
-    QCOMPARE(m_folder->read(QStringLiteral("doc_numbers.txt")), "42^" + m_month.toLatin1() + "\r\n");
+    QCOMPARE(m_folder->read(QStringLiteral("doc_numbers.txt")), "42^2024-03\r\n43^" + m_month.toLatin1() + "\r\n");
 
     // Reopened and moved to another month, this invoice does leave its own month.
     click("btnNewDocument");
-    enterNumber(QStringLiteral("42"));
+    QCOMPARE(named<QLineEdit>(w(), "edtDocNumber")->text(), QStringLiteral("44"));
+    enterNumber(QStringLiteral("43"));
     QCOMPARE(labelText("lblAllValue"), QStringLiteral("62,40"));
     const QString otherDate = QDate::currentDate().addMonths(-1).toString(QStringLiteral("dd.MM.yyyy"));
     const QString otherMonth = otherDate.mid(6, 4) + QLatin1Char('-') + otherDate.mid(3, 2);
     named<QLineEdit>(w(), "edtDate")->setText(otherDate);
     click("btnPrint");
     QCOMPARE(m_sink->messages, QStringList());
+    QCOMPARE(m_sink->questions.size(), 1);
     QCOMPARE(m_folder->read(monthFile), QByteArray());
-    QVERIFY(m_folder->read(otherMonth + QStringLiteral(".txt")).startsWith("0^42^" + otherDate.toLatin1()));
+    QVERIFY(m_folder->read(otherMonth + QStringLiteral(".txt")).startsWith("0^43^" + otherDate.toLatin1()));
     QCOMPARE(m_folder->read(QStringLiteral("2024-03.txt")), cp1251(oldRecord) + "\r\n");
-    QCOMPARE(m_folder->read(QStringLiteral("doc_numbers.txt")), "42^" + otherMonth.toLatin1() + "\r\n");
+    QCOMPARE(m_folder->read(QStringLiteral("doc_numbers.txt")), "42^2024-03\r\n43^" + otherMonth.toLatin1() + "\r\n");
 }
 
 void TestLifecycle::twoCurrencyModesFixTheCurrency_data()
@@ -881,5 +1090,131 @@ void TestLifecycle::priceWithoutAnEuroRateStaysAsTyped()
     QCOMPARE(rowControl<QLineEdit>(0, "edtPrice")->text(), QStringLiteral("100"));
 }
 
-QTEST_MAIN(TestLifecycle)
+void TestLifecycle::issuingSequences_data()
+{
+    // The steps of IssuingSession; then the number offered, the counter stored, the month
+    // records "month:kind^number^client^total" (M this month, P the last one), the index
+    // lines, the client list's names, the questions asked and a text the last message
+    // holds ("" for no message). The settings hold last_number 0000000041; A's invoice
+    // is 144,00 (120 without VAT), B's 60,00.
+    QTest::addColumn<QString>("steps");
+    QTest::addColumn<QString>("offered");
+    QTest::addColumn<QString>("counter");
+    QTest::addColumn<QString>("records");
+    QTest::addColumn<QString>("index");
+    QTest::addColumn<QString>("clients");
+    QTest::addColumn<int>("questions");
+    QTest::addColumn<QString>("message");
+
+    const QString a42 = U("M:0^42^Бета ООД^144,00"), b43 = U("M:0^43^Гама ЕООД^60,00");
+    const QString onlyA = U("Бета ООД"), both = U("Бета ООД,Гама ЕООД");
+    QTest::addRow("reopen, then new")
+        << "A; print; =42; new; =43; open 42; total=144,00; new" << "43" << "42" << a42 << "42^M" << onlyA << 0 << "";
+    QTest::addRow("restart, reopen, then new")
+        << "A; print; restart; =43; open 42; total=144,00; new" << "43" << "42" << a42 << "42^M" << onlyA << 0 << "";
+    QTest::addRow("an older document reopened, then new")
+        << "A; print; new; B; print; new; =44; open 42; new" << "44" << "43" << a42 + " " + b43 << "42^M 43^M"
+        << both << 0 << "";
+    QTest::addRow("a failed counter write, then new")
+        << "A; damage; print; new; =42; mend; A; print; new" << "43" << "42" << a42 << "42^M" << onlyA << 0
+        << U("Грешка при запис на номер");
+    QTest::addRow("counter off, then on")
+        << "counter; A; print; new; =42; B; print; =43; new" << "44" << "43" << a42 + " " + b43 << "42^M 43^M"
+        << both << 1 << "";
+    QTest::addRow("cancelled on and off, the number held is not issued again")
+        << "anul; anul; A; print; new; =42; B; no; print" << "42" << "0000000041" << a42 << "42^M" << onlyA << 1
+        << "";
+    QTest::addRow("a refused date")
+        << "A; date 31.11.2026; print; =42" << "42" << "0000000041" << "" << "" << onlyA << 0 << "31.11.2026";
+    QTest::addRow("a short date is refused, then mended")
+        << "A; date 1.12.2026; print; date prev; print; new" << "43" << "42" << U("P:0^42^Бета ООД^144,00")
+        << "42^P" << onlyA << 0 << "1.12.2026";
+    QTest::addRow("an unwritable month file")
+        << "A; blockmonth; print; new" << "42" << "0000000041" << "" << "" << onlyA << 0 << ".txt";
+    QTest::addRow("a typed number the index holds, yes")
+        << "A; print; new; B; counter; number 42; yes; print; =43" << "43" << "42" << a42 + " " + b43
+        << "42^M 43^M" << both << 1 << "";
+    QTest::addRow("a typed number the index holds, no")
+        << "A; print; new; B; counter; number 42; no; print" << "42" << "42" << a42 << "42^M" << onlyA << 1 << "";
+    QTest::addRow("re-dated and issued again, counter off")
+        << "counter; number 100; A; date prev; print; date today; print" << "100" << "0000000041"
+        << U("M:0^100^Бета ООД^144,00") << "100^M" << onlyA << 0 << "";
+    QTest::addRow("re-dated and issued again, counter on")
+        << "A; date prev; print; date today; print; new" << "43" << "42" << a42 << "42^M" << onlyA << 0 << "";
+    QTest::addRow("another copy moves it, this one issues it again")
+        << "A; print; copy{open 42, date prev, print}; print; new" << "43" << "42" << a42 << "42^M" << onlyA << 0
+        << "";
+    QTest::addRow("another copy takes the offered number")
+        << "A; print; new; copy{B, print}; A; print; =44; new" << "45" << "44"
+        << a42 + " " + b43 + U(" M:0^44^Бета ООД^144,00") << "42^M 43^M 44^M" << both << 0 << U("друго копие");
+    QTest::addRow("an empty number")
+        << "A; number -; print" << "" << "0000000041" << "" << "" << onlyA << 0 << U("Не е въведен номер на документа!");
+    // The number field takes digits only: a proforma without a number is what is left of
+    // a number that is no whole number. It is issued, but stores no counter and no client.
+    QTest::addRow("a proforma without a number")
+        << "kind 3; B; number -; print; new" << "1" << "0000000041" << "" << "" << onlyA << 0 << "";
+    QTest::addRow("the price option switched before reopening")
+        << "prices; A; total=120,00; print; new; prices; open 42; total=120,00; print; new" << "43" << "42"
+        << U("M:0^42^Бета ООД^120,00") << "42^M" << onlyA << 0 << "";
+}
+
+void TestLifecycle::issuingSequences()
+{
+    QFETCH(QString, steps);
+    m_window.reset(); // the session starts the program itself
+    IssuingSession session(m_folder->path(), *m_sink);
+    const QString failed = session.run(steps);
+    QVERIFY2(failed.isEmpty(), qPrintable(failed + QStringLiteral("\n") + m_sink->messages.join(u'\n')));
+
+    const QString thisMonth = QDate::currentDate().toString(QStringLiteral("yyyy-MM"));
+    const QString lastMonth = QDate::currentDate().addMonths(-1).toString(QStringLiteral("yyyy-MM"));
+    const auto monthToken = [&](const QString &month) {
+        return month == thisMonth ? QStringLiteral("M") : month == lastMonth ? QStringLiteral("P") : month;
+    };
+    QStringList records;
+    const QStringList months =
+        QDir(m_folder->path()).entryList({QStringLiteral("[0-9][0-9][0-9][0-9]-[0-9][0-9].txt")}, QDir::Files, QDir::Name);
+    for (const QString &file : months) {
+        TextFile text;
+        QVERIFY(readTextFile(m_folder->filePath(file), text));
+        for (const QString &line : std::as_const(text.lines)) {
+            const QStringList f = line.split(QLatin1Char('^'));
+            records << monthToken(file.chopped(4)) + QLatin1Char(':') + QStringList{f.value(0), f.value(1), f.value(22), f.value(14)}.join(QLatin1Char('^'));
+        }
+    }
+    QStringList index;
+    TextFile indexFile;
+    if (QFile::exists(m_folder->filePath(QStringLiteral("doc_numbers.txt"))))
+        QVERIFY(readTextFile(m_folder->filePath(QStringLiteral("doc_numbers.txt")), indexFile));
+    for (const QString &line : std::as_const(indexFile.lines))
+        index << line.section(QLatin1Char('^'), 0, 0) + QLatin1Char('^') + monthToken(line.section(QLatin1Char('^'), 1));
+    QStringList clients;
+    for (const QString &line : fromCp1251(m_folder->read(QStringLiteral("my_clients.txt"))).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
+        clients << line.section(QLatin1Char('^'), 2, 2);
+    clients.sort();
+
+    QTEST(session.numberShown(), "offered");
+    QTEST(setting(QStringLiteral("last_number")), "counter");
+    QTEST(records.join(QLatin1Char(' ')), "records");
+    QTEST(index.join(QLatin1Char(' ')), "index");
+    QTEST(clients.join(QLatin1Char(',')), "clients");
+    QTEST(int(m_sink->questions.size()), "questions");
+    QFETCH(QString, message);
+    if (message.isEmpty())
+        QCOMPARE(m_sink->messages.join(u'\n'), QString());
+    else
+        QVERIFY2(!m_sink->messages.isEmpty() && m_sink->messages.last().contains(message),
+                 qPrintable(m_sink->messages.join(u'\n')));
+}
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    if (qEnvironmentVariableIsSet(CopyStepsVariable))
+        return runCopy();
+    TestLifecycle test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
 #include "test_lifecycle.moc"

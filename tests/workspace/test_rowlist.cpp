@@ -211,12 +211,20 @@ void TestRowList::clearedRowsStartOver()
     SystemOptions.Row1Text = QStringLiteral("Първи");
     m_window->AddRows(99);
     fillRow(50, "1", "10");
+    control<QAction>(m_window.get(), "miCorrectPriceUp")->trigger();
+    QCOMPARE(totals(), (QStringList{"10,00", "2,01", "12,01"}));
+    QCOMPARE(m_window->document().vatCorrectionCents, 1);
     // A new document: the hundred rows go, the document's initial rows come.
     SystemOptions.RowsInDocument = 2;
     control<LineEdit>(m_window.get(), "edtClientName")->setText(QStringLiteral("Клиент"));
     m_window->btnNewDocumentClick(control<QPushButton>(m_window.get(), "btnNewDocument"));
     QCOMPARE(control<QScrollArea>(m_window.get(), "sbArticles")->widget()->findChildren<TfrmArticleRowBrisol *>().size(), 2);
     QCOMPARE(control<QLabel>(m_window.get(), "lblAllValue")->text(), QStringLiteral("0,00"));
+    // Clearing the rows computed the totals afresh: the manual correction went with them,
+    // so the new document's first row shows its own VAT.
+    QCOMPARE(m_window->document().vatCorrectionCents, 0);
+    fillRow(0, "1", "5");
+    QCOMPARE(totals(), (QStringList{"5,00", "1,00", "6,00"}));
     QVERIFY(!control<ImageButton>(m_window.get(), "imgDocRowAdd")->isHidden());
     QCOMPARE(rowFrames(m_window.get()).size(), 2);
     QCOMPARE(row(0)->memName->toPlainText(), QStringLiteral("Първи"));
