@@ -22,6 +22,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class TfrmArticleRowBrisol;
@@ -154,6 +155,15 @@ private:
     // --- window state (frmdocument.cpp) ---
     TNumbering Numbering;
     int FOldCurrencyIndex = 0;
+    // The price mode and price digits in effect before a document given to the window
+    // (a reopened one) brought its own mode: the next new document goes back to them, so
+    // an old document's mode never decides how the user's next prices are read.
+    struct PriceMode {
+        bool withVAT;
+        int priceDigits;
+        int printDigits;
+    };
+    std::optional<PriceMode> m_priceModeBeforeDocument;
     TBrisolType FDocType = btInvoice;
     QList<TfrmArticleRowBrisol *> FRows; // the row frames in display order (not owned)
     TfrmArticleRowBrisol *FLastRow = nullptr;

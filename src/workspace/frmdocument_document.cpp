@@ -91,6 +91,9 @@ void TfrmDocument::setDocument(const Document &d)
     // 2. Price mode and VAT rate before the rows, so the rows are made with them and
     // need no re-formatting.
     if (d.pricesWithVAT != pricesIncludeVAT()) {
+        if (!m_priceModeBeforeDocument)
+            m_priceModeBeforeDocument = PriceMode{OptionFlags.PricesWithVAT, AppFormatSettings.CurrencyDecimals,
+                                                  SystemOptions.PriceDecimalsForPrint};
         OptionFlags.PricesWithVAT = d.pricesWithVAT;
         ui->miPricesWithVAT->setChecked(d.pricesWithVAT);
         if (d.pricesWithVAT) {

@@ -285,6 +285,13 @@ void TfrmDocument::btnNewDocumentClick(QObject *Sender)
     Numbering.issued = IssuedDocument();
     ui->miAutoInc->setChecked(true);
     ui->miAnul->setChecked(false);
+    if (m_priceModeBeforeDocument) {
+        OptionFlags.PricesWithVAT = m_priceModeBeforeDocument->withVAT;
+        ui->miPricesWithVAT->setChecked(m_priceModeBeforeDocument->withVAT);
+        AppFormatSettings.CurrencyDecimals = m_priceModeBeforeDocument->priceDigits;
+        SystemOptions.PriceDecimalsForPrint = m_priceModeBeforeDocument->printDigits;
+        m_priceModeBeforeDocument.reset();
+    }
     Initialize(FDocType);
     UpdatePaymentControls();
     // Also while hidden by a payment without a receipt: choosing cash for the new sale

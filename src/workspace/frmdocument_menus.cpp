@@ -132,6 +132,8 @@ void TfrmDocument::settingsSwitchClick(QAction *Sender)
         return;
     }
 
+    if (pricesWithVAT)
+        m_priceModeBeforeDocument.reset(); // the user's own choice stands from now on
     if (Sender == ui->miOriginalCopyBothPDF) {
         // The PDF buttons of the open kind: only the invoice kinds print original and
         // copy, so a proforma keeps its one "PDF файл" button either way.

@@ -153,6 +153,7 @@ constexpr char CopyFolderVariable[] = "ZENTAVOR_TEST_COPY_FOLDER";
 //   damage, mend    make settings.json unreadable, and put it back
 //   blockmonth      make this month's archive file unwritable
 //   =N, total=T     check the number field, the amount payable
+//   withvat=0|1     check the tick of "Работа с цени с ДДС"
 class IssuingSession {
 public:
     IssuingSession(const QString &folder, RecordingMessageSink &sink) : m_folder(folder), m_sink(sink) { open(); }
@@ -288,6 +289,10 @@ QString IssuingSession::step(const QString &s)
     } else if (s.startsWith(QLatin1Char('='))) {
         if (numberShown() != s.mid(1))
             return QStringLiteral("the number field shows \"%1\"").arg(numberShown());
+    } else if (s.startsWith(QLatin1String("withvat="))) {
+        const bool ticked = control<QAction>(m_window.get(), QLatin1String("miPricesWithVAT"))->isChecked();
+        if (ticked != (s.mid(8) == QLatin1String("1")))
+            return QStringLiteral("prices with VAT are %1").arg(ticked ? u"on" : u"off");
     } else if (s.startsWith(QLatin1String("total="))) {
         const QString total = control<QLabel>(m_window.get(), "lblAllValue")->text();
         if (total != s.mid(6))
@@ -1154,7 +1159,8 @@ void TestLifecycle::issuingSequences_data()
     QTest::addRow("a proforma without a number")
         << "kind 3; B; number -; print; new" << "1" << "0000000041" << "" << "" << onlyA << 0 << "";
     QTest::addRow("the price option switched before reopening")
-        << "prices; A; total=120,00; print; new; prices; open 42; total=120,00; print; new" << "43" << "42"
+        << "prices; A; total=120,00; print; new; prices; open 42; total=120,00; withvat=1; print; new; withvat=0"
+        << "43" << "42"
         << U("M:0^42^Бета ООД^120,00") << "42^M" << onlyA << 0 << "";
 }
 
