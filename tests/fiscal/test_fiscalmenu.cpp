@@ -65,6 +65,20 @@ int typeAmount(TfrmMoney &form, const QString &amount)
     return form.result();
 }
 
+// Invoice 42: one tea at 10, VAT 20 %.
+Document teaSale()
+{
+    Document d;
+    d.number = QStringLiteral("42");
+    d.vatRate = QStringLiteral("20");
+    DocumentRow r;
+    r.name = QStringLiteral("Tea");
+    r.quantity = QStringLiteral("1");
+    r.price = QStringLiteral("10");
+    d.rows << r;
+    return d;
+}
+
 } // namespace
 
 class TestFiscalMenu : public QObject {
@@ -217,15 +231,7 @@ void TestFiscalMenu::receiptAsACommandFile()
     Fixture f;
     FiscalConnection.FiscalLibraryID = QStringLiteral("2");
     FiscalConnection.FiscalSerialNumber.clear();
-    Document d;
-    d.number = QStringLiteral("42");
-    d.vatRate = QStringLiteral("20");
-    DocumentRow r;
-    r.name = QStringLiteral("Tea");
-    r.quantity = QStringLiteral("1");
-    r.price = QStringLiteral("10");
-    d.rows << r;
-    f.window->setDocument(d);
+    f.window->setDocument(teaSale());
     QTest::mouseClick(control<QPushButton>(f.window.get(), "btnFDevice"), Qt::LeftButton);
     QCOMPARE(f.sink.messages, QStringList{QStringLiteral("Моля въведете серийния номер на фискалното устройство в настройките!")});
     FiscalConnection.FiscalSerialNumber = QStringLiteral("DT123456");
@@ -339,15 +345,7 @@ void TestFiscalMenu::cancelKeepsTheDeviceInEffect()
     QCOMPARE(stored(f.folder, "server"), QStringLiteral("<absent>"));
     QCOMPARE(stored(f.folder, "serial_number"), QStringLiteral("<absent>"));
 
-    Document d;
-    d.number = QStringLiteral("42");
-    d.vatRate = QStringLiteral("20");
-    DocumentRow r;
-    r.name = QStringLiteral("Tea");
-    r.quantity = QStringLiteral("1");
-    r.price = QStringLiteral("10");
-    d.rows << r;
-    f.window->setDocument(d);
+    f.window->setDocument(teaSale());
     QTest::mouseClick(control<QPushButton>(f.window.get(), "btnFDevice"), Qt::LeftButton);
     QCOMPARE(f.server.lastRequest().path, QStringLiteral("/printers/dt123456/receipt"));
     QCOMPARE(other.requestCount(), 1);
