@@ -9,14 +9,20 @@
 #include <QNetworkProxy>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QScopeGuard>
+#include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QSslSocket>
-#include <QTcpSocket>
 #include <QStringDecoder>
 #include <QTimer>
 #include <QUrl>
 
+#include <curl/curl.h>
+
+#include <atomic>
 #include <cstring>
+#include <mutex>
+#include <thread>
 
 namespace {
 
@@ -252,190 +258,122 @@ bool hasLineBreak(const QByteArray &text)
     return text.contains('\r') || text.contains('\n');
 }
 
-// An HTTP/1.1 answer read as its bytes come: the status line and headers, then the body
-// by its Content-Length, in chunks, or up to the end of the connection.
-class AnswerReader {
-public:
-    AnswerReader(bool bodyless, qint64 limit) : m_bodyless(bodyless), m_limit(limit) {}
+void initCurl()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
 
-    enum State { Head, Body, Done, Broken, TooLarge };
-    State state() const { return m_state; }
-    int status() const { return m_status; }
-    const THttpHeaders &headers() const { return m_headers; }
-    const QByteArray &body() const { return m_body; }
-    bool headRead() const { return m_status != 0; }
+// The certificates Qt's own connections trust, as PEM. Qt on Linux leaves the default
+// configuration's list empty and reads the system store when it verifies; a list set or
+// added to explicitly (a test's CA) replaces the system store.
+QByteArray trustedCertificatesPem()
+{
+    QList<QSslCertificate> certificates = QSslConfiguration::defaultConfiguration().caCertificates();
+    if (certificates.isEmpty())
+        certificates = QSslConfiguration::systemCaCertificates();
+    QByteArray pem;
+    for (const QSslCertificate &certificate : std::as_const(certificates))
+        pem += certificate.toPem();
+    return pem;
+}
 
-    void add(const QByteArray &bytes)
+// What the transfer thread gathers; the calling thread reads it after the thread ended.
+struct Transfer {
+    qint64 limit = 0;
+    bool bodyless = false;
+    int status = 0;
+    THttpHeaders headers;
+    QByteArray body;
+    bool tooLarge = false;
+
+    static size_t onHeader(char *data, size_t size, size_t count, void *self)
     {
-        m_pending += bytes;
-        advance();
+        return static_cast<Transfer *>(self)->header(QByteArray(data, qsizetype(size * count)));
     }
-    // The peer closed the connection: an answer without a length ends here.
-    void closed()
+    static size_t onBody(char *data, size_t size, size_t count, void *self)
     {
-        advance();
-        if (m_state == Body && m_untilClose)
-            m_state = Done;
+        auto *t = static_cast<Transfer *>(self);
+        const size_t bytes = size * count;
+        if (t->body.size() + qint64(bytes) > t->limit) {
+            t->tooLarge = true;
+            return 0; // stops the transfer
+        }
+        t->body.append(data, qsizetype(bytes));
+        return bytes;
     }
 
-private:
-    void advance()
+    size_t header(const QByteArray &raw)
     {
-        while (m_state == Head || m_state == Body) {
-            if (m_state == Head) {
-                const qsizetype end = m_pending.indexOf("\r\n\r\n");
-                if (end < 0) {
-                    if (m_pending.size() > 65536)
-                        m_state = Broken;
-                    return;
-                }
-                const QByteArray head = m_pending.left(end);
-                m_pending.remove(0, end + 4);
-                if (!readHead(head))
-                    return;
-            } else if (!readBody()) {
-                return;
+        const QByteArray line = raw.trimmed();
+        if (raw.startsWith("HTTP/")) {
+            // A status line; an interim answer ("100 Continue") is followed by the real one.
+            status = line.split(' ').value(1).toInt();
+            headers.clear();
+        } else if (line.isEmpty()) {
+            // The head ends: an announced body larger than the limit is not read.
+            bool ok = false;
+            const qint64 announced = value("Content-Length").toLongLong(&ok);
+            if (status >= 200 && !bodyless && status != 204 && status != 304 && ok && announced > limit) {
+                tooLarge = true;
+                return 0;
             }
+        } else if ((raw.startsWith(' ') || raw.startsWith('\t')) && !headers.isEmpty()) {
+            headers.last().second += ' ' + line; // a folded line continues its header
+        } else if (const qsizetype colon = line.indexOf(':'); colon > 0) {
+            headers << qMakePair(line.left(colon).trimmed(), line.mid(colon + 1).trimmed());
         }
+        return size_t(raw.size());
     }
 
-    bool readHead(const QByteArray &head)
+    QByteArray value(const QByteArray &name) const
     {
-        const QList<QByteArray> lines = head.split('\n');
-        const QList<QByteArray> statusLine = lines.value(0).trimmed().split(' ');
-        bool ok = false;
-        const int status = statusLine.value(1).toInt(&ok);
-        if (!statusLine.value(0).startsWith("HTTP/1.") || !ok || status < 100 || status > 999) {
-            m_state = Broken;
-            return false;
-        }
-        if (status < 200) // an interim answer ("100 Continue"): the real one follows
-            return true;
-        m_status = status;
-        for (qsizetype i = 1; i < lines.size(); ++i) {
-            const QByteArray line = lines.at(i).trimmed();
-            const qsizetype colon = line.indexOf(':');
-            if (colon > 0)
-                m_headers << qMakePair(line.left(colon).trimmed(), line.mid(colon + 1).trimmed());
-        }
-        const QByteArray length = header("Content-Length");
-        if (m_bodyless || status == 204 || status == 304) {
-            m_state = Done;
-        } else if (header("Transfer-Encoding").toLower().contains("chunked")) {
-            m_chunked = true;
-            m_state = Body;
-        } else if (!length.isEmpty()) {
-            m_remaining = length.toLongLong(&ok);
-            if (!ok || m_remaining < 0) {
-                m_state = Broken;
-                return false;
-            }
-            if (m_remaining > m_limit) {
-                m_state = TooLarge;
-                return false;
-            }
-            m_state = Body;
-        } else {
-            m_untilClose = true;
-            m_state = Body;
-        }
-        return true;
-    }
-
-    QByteArray header(const QByteArray &name) const
-    {
-        for (const auto &h : m_headers)
+        for (const auto &h : headers)
             if (h.first.compare(name, Qt::CaseInsensitive) == 0)
                 return h.second;
         return QByteArray();
     }
-
-    bool take(qsizetype count)
-    {
-        m_body += m_pending.left(count);
-        m_pending.remove(0, count);
-        if (m_body.size() > m_limit) {
-            m_state = TooLarge;
-            return false;
-        }
-        return true;
-    }
-
-    // False when more bytes are needed (or reading ended).
-    bool readBody()
-    {
-        if (m_untilClose) {
-            take(m_pending.size());
-            return false;
-        }
-        if (!m_chunked) {
-            const qsizetype count = qMin<qint64>(m_remaining, m_pending.size());
-            if (!take(count))
-                return false;
-            m_remaining -= count;
-            if (m_remaining == 0)
-                m_state = Done;
-            return false;
-        }
-        for (;;) {
-            if (m_remaining > 0) {
-                const qsizetype count = qMin<qint64>(m_remaining, m_pending.size());
-                if (!take(count))
-                    return false;
-                m_remaining -= count;
-                if (m_remaining > 0)
-                    return false;
-                m_afterChunk = true;
-            }
-            if (m_afterChunk) {
-                if (m_pending.size() < 2)
-                    return false;
-                m_pending.remove(0, 2); // the chunk's CR LF
-                m_afterChunk = false;
-            }
-            const qsizetype eol = m_pending.indexOf("\r\n");
-            if (eol < 0) {
-                if (m_pending.size() > 4096) // no chunk-size line is that long
-                    m_state = Broken;
-                return false;
-            }
-            QByteArray size = m_pending.left(eol);
-            if (const qsizetype ext = size.indexOf(';'); ext >= 0)
-                size.truncate(ext);
-            bool ok = false;
-            const qint64 chunk = size.trimmed().toLongLong(&ok, 16);
-            if (!ok || chunk < 0) {
-                m_state = Broken;
-                return false;
-            }
-            if (chunk == 0) {
-                // The last chunk; the trailer ends with an empty line.
-                const QByteArray trailer = m_pending.mid(eol + 2);
-                if (!trailer.startsWith("\r\n") && !trailer.contains("\r\n\r\n")) {
-                    if (trailer.size() > 65536)
-                        m_state = Broken;
-                    return false;
-                }
-                m_state = Done;
-                return false;
-            }
-            m_pending.remove(0, eol + 2);
-            m_remaining = chunk;
-        }
-    }
-
-    const bool m_bodyless;
-    const qint64 m_limit;
-    State m_state = Head;
-    int m_status = 0;
-    THttpHeaders m_headers;
-    QByteArray m_pending;
-    QByteArray m_body;
-    qint64 m_remaining = 0;
-    bool m_chunked = false;
-    bool m_afterChunk = false;
-    bool m_untilClose = false;
 };
+
+// Results that end a transfer before any byte of the request was written: the name did
+// not resolve, the connection was refused or failed, the TLS handshake or the peer's
+// certificate failed (the request follows the handshake), or the transfer was never set
+// up. Any other failure may come after the request, or part of it, reached the peer: a
+// closed connection with no answer (GOT_NOTHING), a failed read or write (RECV_ERROR,
+// SEND_ERROR), a body shorter than announced or a chunked body without its last chunk
+// (PARTIAL_FILE), an answer that is no HTTP (WEIRD_SERVER_REPLY, and UNSUPPORTED_PROTOCOL,
+// which curl gives for an HTTP/0.9 answer once the scheme is known to be http or https).
+// Curl never sends the request again on a connection of its own opened for it, so "may
+// have reached the peer" means at most once.
+bool endsBeforeTheRequest(CURLcode code)
+{
+    switch (code) {
+    case CURLE_FAILED_INIT:
+    case CURLE_URL_MALFORMAT:
+    case CURLE_NOT_BUILT_IN:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_CONNECT:
+    case CURLE_INTERFACE_FAILED:
+    case CURLE_BAD_FUNCTION_ARGUMENT:
+    case CURLE_UNKNOWN_OPTION:
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_SSL_ENGINE_NOTFOUND:
+    case CURLE_SSL_ENGINE_SETFAILED:
+    case CURLE_SSL_ENGINE_INITFAILED:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CIPHER:
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_CRL_BADFILE:
+    case CURLE_SSL_ISSUER_ERROR:
+    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+    case CURLE_SSL_INVALIDCERTSTATUS:
+        return true;
+    default:
+        return false;
+    }
+}
 
 } // namespace
 
@@ -449,8 +387,12 @@ THttpResponse THttpClient::sendOnce(const QByteArray &method, const QUrl &target
         result.error = QStringLiteral("unsupported scheme: ") + scheme;
         return result;
     }
+    if (method.isEmpty() || hasLineBreak(method) || method.contains(' ')) {
+        result.error = QStringLiteral("invalid request");
+        return result;
+    }
 
-    // The request as it goes out. Later headers of one name replace earlier ones, as
+    // The headers as they go out. Later headers of one name replace earlier ones, as
     // QNetworkRequest does; a line break in a header would start a header of its own.
     THttpHeaders fields;
     const auto set = [&fields](const QByteArray &name, const QByteArray &value) {
@@ -461,15 +403,9 @@ THttpResponse THttpClient::sendOnce(const QByteArray &method, const QUrl &target
             }
         fields << qMakePair(name, value);
     };
-    QByteArray authority = target.toEncoded(QUrl::RemoveScheme | QUrl::RemoveUserInfo | QUrl::RemovePath
-                                            | QUrl::RemoveQuery | QUrl::RemoveFragment);
-    while (authority.startsWith('/'))
-        authority.remove(0, 1);
-    set("Host", authority);
     if (!UserAgent.isEmpty())
         set("User-Agent", UserAgent.toUtf8());
-    if (!Accept.isEmpty())
-        set("Accept", Accept);
+    set("Accept", Accept); // empty: none, rather than curl's own
     for (const auto &h : DefaultHeaders)
         set(h.first, h.second);
     for (const auto &h : headers)
@@ -484,135 +420,149 @@ THttpResponse THttpClient::sendOnce(const QByteArray &method, const QUrl &target
     }
     if (!cookieLine.isEmpty())
         set("Cookie", cookieLine);
-    if (!body.isEmpty() || method == "POST" || method == "PUT")
-        set("Content-Length", QByteArray::number(body.size()));
+    const bool withBody = !body.isEmpty() || method == "POST" || method == "PUT";
+    // Curl's defaults that the caller did not ask for: a form type for a body, and
+    // "Expect: 100-continue", which holds a large body back for an interim answer.
+    bool typed = false;
+    for (const auto &f : fields)
+        typed = typed || f.first.compare("Content-Type", Qt::CaseInsensitive) == 0;
+    if (withBody && !typed)
+        set("Content-Type", QByteArray());
+    set("Expect", QByteArray());
     set("Connection", "close");
 
-    QByteArray path = target.toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority | QUrl::RemoveFragment);
-    if (path.isEmpty() || path.startsWith('?'))
-        path.prepend('/');
-    if (hasLineBreak(method) || method.contains(' ') || hasLineBreak(path) || path.contains(' ')) {
-        result.error = QStringLiteral("invalid request");
-        return result;
-    }
-    QByteArray request = method + ' ' + path + " HTTP/1.1\r\n";
-    for (const auto &f : fields) {
-        if (f.first.isEmpty() || hasLineBreak(f.first) || f.first.contains(':') || hasLineBreak(f.second)) {
+    curl_slist *list = nullptr;
+    const auto freeList = qScopeGuard([&list] { curl_slist_free_all(list); });
+    for (const auto &f : std::as_const(fields)) {
+        if (f.first.isEmpty() || hasLineBreak(f.first) || f.first.contains(':') || hasLineBreak(f.second)
+            || f.first.contains('\0') || f.second.contains('\0')) {
             result.error = QStringLiteral("invalid header: ") + QString::fromLatin1(f.first);
             return result;
         }
-        request += f.first + ": " + f.second + "\r\n";
-    }
-    request += "\r\n";
-    request += body;
-
-    std::unique_ptr<QTcpSocket> socket;
-    QSslSocket *ssl = nullptr;
-    if (tls) {
-        if (!QSslSocket::supportsSsl()) {
-            result.error = QStringLiteral("TLS is not available");
+        // "Name:" tells curl to leave a header out, "Name;" sends it empty.
+        const bool drop = f.second.isEmpty()
+            && (f.first.compare("Accept", Qt::CaseInsensitive) == 0
+                || f.first.compare("Content-Type", Qt::CaseInsensitive) == 0
+                || f.first.compare("Expect", Qt::CaseInsensitive) == 0);
+        const QByteArray line = f.second.isEmpty() ? f.first + (drop ? ":" : ";") : f.first + ": " + f.second;
+        curl_slist *longer = curl_slist_append(list, line.constData());
+        if (!longer) {
+            result.error = QStringLiteral("out of memory");
             return result;
         }
-        ssl = new QSslSocket;
-        socket.reset(ssl);
-        QSslConfiguration config = QSslConfiguration::defaultConfiguration();
-        config.setProtocol(QSsl::TlsV1_2OrLater);
-        config.setPeerVerifyMode(QSslSocket::VerifyPeer);
-        ssl->setSslConfiguration(config);
+        list = longer;
+    }
+
+    initCurl();
+    CURL *curl = curl_easy_init();
+    if (!curl) {
+        result.error = QStringLiteral("the HTTP transfer could not be set up");
+        return result;
+    }
+    const auto cleanup = qScopeGuard([curl] { curl_easy_cleanup(curl); });
+
+    const QByteArray url = target.toEncoded(QUrl::RemoveUserInfo | QUrl::RemoveFragment);
+    Transfer transfer;
+    transfer.limit = MaxReplySize;
+    transfer.bodyless = method == "HEAD";
+    char curlError[CURL_ERROR_SIZE] = {};
+    const QByteArray caPem = tls ? trustedCertificatesPem() : QByteArray();
+    curl_blob caBlob{const_cast<char *>(caPem.constData()), size_t(caPem.size()), CURL_BLOB_COPY};
+
+    curl_easy_setopt(curl, CURLOPT_URL, url.constData());
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1));
+    curl_easy_setopt(curl, CURLOPT_PATH_AS_IS, 1L);
+    // A connection of its own, closed after the answer: curl sends a request again only
+    // on a reused connection that turned out dead.
+    curl_easy_setopt(curl, CURLOPT_FRESH_CONNECT, 1L);
+    curl_easy_setopt(curl, CURLOPT_FORBID_REUSE, 1L);
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(curl, CURLOPT_PROXY, "");
+    curl_easy_setopt(curl, CURLOPT_NOPROXY, "*");
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, long(qMax(TimeoutMs, 1)));
+    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, curlError);
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, list);
+    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &Transfer::onHeader);
+    curl_easy_setopt(curl, CURLOPT_HEADERDATA, &transfer);
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &Transfer::onBody);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
+    if (tls) {
+        curl_easy_setopt(curl, CURLOPT_SSLVERSION, long(CURL_SSLVERSION_TLSv1_2));
+        curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+        curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+        // Exactly the certificates Qt's connections trust, not curl's own bundle.
+        curl_easy_setopt(curl, CURLOPT_CAINFO, static_cast<const char *>(nullptr));
+        curl_easy_setopt(curl, CURLOPT_CAPATH, static_cast<const char *>(nullptr));
+        curl_easy_setopt(curl, CURLOPT_CAINFO_BLOB, &caBlob);
+    }
+    if (method == "HEAD") {
+        curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
     } else {
-        socket = std::make_unique<QTcpSocket>();
+        if (method != "GET" && method != "POST")
+            curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, method.constData());
+        else if (method == "GET" && withBody)
+            curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, "GET");
+        if (withBody) {
+            curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(body.size()));
+            curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body.constData());
+        }
     }
-    socket->setProxy(QNetworkProxy::NoProxy);
 
-    AnswerReader reader(method == "HEAD", MaxReplySize);
-    bool written = false; // the request went (at least in part) to the peer
-    bool ended = false; // the loop's quit may come before the loop runs
-    QEventLoop loop;
-    const auto end = [&] {
-        ended = true;
-        loop.quit();
-    };
-    QTimer deadline;
-    deadline.setSingleShot(true);
-    const auto sendRequest = [&] {
-        written = true;
-        socket->write(request);
-    };
-    const auto readSome = [&] {
-        reader.add(socket->readAll());
-        if (reader.state() != AnswerReader::Head && reader.state() != AnswerReader::Body)
-            end();
-    };
-    QObject::connect(&deadline, &QTimer::timeout, &loop, [&] {
-        result.timedOut = true;
-        end();
+    // Curl blocks its thread for the whole transfer, and the peer may be served by this
+    // thread's event loop: the transfer runs on a thread of its own while this one keeps
+    // handling events (not user input) until it ends.
+    std::atomic<bool> finished = false;
+    CURLcode code = CURLE_OK;
+    QObject wake;
+    std::thread worker([&] {
+        code = curl_easy_perform(curl);
+        finished = true;
+        QMetaObject::invokeMethod(&wake, [] {}, Qt::QueuedConnection);
     });
-    if (ssl)
-        QObject::connect(ssl, &QSslSocket::encrypted, &loop, sendRequest);
-    else
-        QObject::connect(socket.get(), &QAbstractSocket::connected, &loop, sendRequest);
-    QObject::connect(socket.get(), &QIODevice::readyRead, &loop, readSome);
-    QObject::connect(socket.get(), &QAbstractSocket::disconnected, &loop, end);
-    QObject::connect(socket.get(), &QAbstractSocket::errorOccurred, &loop, [&](QAbstractSocket::SocketError) { end(); });
+    QEventLoop loop;
+    while (!finished)
+        loop.processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents);
+    worker.join();
 
-    const quint16 port = quint16(target.port(tls ? 443 : 80));
-    if (ssl)
-        ssl->connectToHostEncrypted(target.host(), port);
-    else
-        socket->connectToHost(target.host(), port);
-    deadline.start(TimeoutMs);
-    if (!ended)
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
-    deadline.stop();
-    if (!result.timedOut) {
-        reader.add(socket->readAll());
-        if (socket->state() != QAbstractSocket::ConnectedState)
-            reader.closed();
-    }
-    const QString socketError = socket->errorString();
-    socket->abort();
-
-    switch (reader.state()) {
-    case AnswerReader::TooLarge:
+    const QString curlText = curlError[0] ? QString::fromUtf8(curlError) : QString::fromUtf8(curl_easy_strerror(code));
+    if (transfer.tooLarge) {
         result.tooLarge = true;
-        result.timedOut = false;
         result.error = QStringLiteral("the answer is larger than %1 bytes").arg(MaxReplySize);
         return result;
-    case AnswerReader::Broken:
-        result.timedOut = false;
-        result.cutOff = true;
-        result.error = QStringLiteral("the answer is no HTTP answer");
-        return result;
-    default:
-        break;
     }
-    if (reader.headRead()) {
-        result.status = reader.status();
-        result.headers = reader.headers();
-        result.body = reader.body();
-        for (const auto &h : result.headers)
+    if (code == CURLE_OPERATION_TIMEDOUT) {
+        result.timedOut = true;
+        result.error = QStringLiteral("timeout");
+        return result;
+    }
+    if (code == CURLE_WEIRD_SERVER_REPLY || code == CURLE_UNSUPPORTED_PROTOCOL) {
+        result.cutOff = true;
+        result.error = QStringLiteral("the answer is no HTTP answer: ") + curlText;
+        return result;
+    }
+    if (transfer.status >= 200) {
+        result.status = transfer.status;
+        result.headers = transfer.headers;
+        result.body = transfer.body;
+        for (const auto &h : std::as_const(result.headers))
             if (h.first.compare("Set-Cookie", Qt::CaseInsensitive) == 0)
                 jar.setCookiesFromUrl(QNetworkCookie::parseCookies(h.second), target);
         m_cookies = jar.allCookies();
     }
-    if (reader.state() == AnswerReader::Done) {
-        result.timedOut = false;
+    if (code == CURLE_OK && transfer.status >= 200)
+        return result;
+
+    if (endsBeforeTheRequest(code)) {
+        result.error = curlText;
         return result;
     }
-    if (result.timedOut) {
-        result.status = 0;
-        result.error = QStringLiteral("timeout");
-        return result;
-    }
-    // The connection ended before a whole answer. Only a request that never went out is
-    // certainly not carried out.
-    result.cutOff = written;
-    if (reader.headRead())
+    result.cutOff = true;
+    if (result.status != 0)
         result.error = QStringLiteral("the answer was cut off after %1 bytes").arg(result.body.size());
-    else if (written)
-        result.error = QStringLiteral("the connection closed before an answer: ") + socketError;
     else
-        result.error = socketError.isEmpty() ? QStringLiteral("no connection") : socketError;
+        result.error = QStringLiteral("the connection closed before an answer: ") + curlText;
     return result;
 }
 

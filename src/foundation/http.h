@@ -5,7 +5,8 @@
 // main thread it runs a local event loop that ignores user input, so the window keeps
 // painting but takes no clicks meanwhile. HTTPS is verified against the system's
 // certificate store with TLS 1.2 or later. One client serves one request at a time
-// (a second thread waits), and each call runs in the calling thread.
+// (a second thread waits); a call runs in the calling thread, but for the libcurl
+// transfer of a request sent at most once, which runs on a thread of its own.
 #include <QByteArray>
 #include <QList>
 #include <QMutex>
@@ -25,7 +26,8 @@ using THttpHeaders = QList<QPair<QByteArray, QByteArray>>;
 // put into a till) could then be carried out twice.
 enum class THttpDelivery {
     MayResend,  // through Qt's network access
-    AtMostOnce  // on a connection of its own, closed after the answer, never sent again
+    AtMostOnce  // through libcurl on a connection of its own, closed after the answer,
+                // never sent again
 };
 
 // The largest answer a client reads unless told otherwise: room for any JSON or SOAP

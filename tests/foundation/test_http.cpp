@@ -54,6 +54,10 @@ private slots:
     void clientWorksFromAnotherThread();
     void clientCalledAgainWhileWaitingDoesNotHang();
     void untrustedCertificateIsRefused();
+    void certificatesTrustedAsQtTrustsThem_data();
+    void certificatesTrustedAsQtTrustsThem();
+    void requestHeadersAsSent_data();
+    void requestHeadersAsSent();
     void endpointsCanBeOverridden();
 };
 
@@ -416,6 +420,115 @@ void TestHttp::untrustedCertificateIsRefused()
 
     TdmImages images;
     QCOMPARE(HTTPGet(images.IdHTTPSSL, url), QString());
+}
+
+// Both roads trust the certificates Qt's default configuration trusts: a CA added to it
+// (here the server's own self-signed certificate) is trusted, an unknown one refused
+// before the request goes out.
+void TestHttp::certificatesTrustedAsQtTrustsThem_data()
+{
+    addDeliveryColumn();
+    QTest::addColumn<bool>("trusted");
+    for (THttpDelivery d : {THttpDelivery::MayResend, THttpDelivery::AtMostOnce}) {
+        QTest::addRow("trusted, %s", deliveryName(d)) << d << true;
+        QTest::addRow("unknown, %s", deliveryName(d)) << d << false;
+    }
+}
+
+void TestHttp::certificatesTrustedAsQtTrustsThem()
+{
+    QFETCH(THttpDelivery, delivery);
+    QFETCH(bool, trusted);
+    if (!QSslSocket::supportsSsl())
+        QSKIP("no TLS backend");
+    QFile certFile(QStringLiteral(ZENTAVOR_TEST_DATA "/tls/selfsigned.crt"));
+    QFile keyFile(QStringLiteral(ZENTAVOR_TEST_DATA "/tls/selfsigned.key"));
+    QVERIFY(certFile.open(QIODevice::ReadOnly) && keyFile.open(QIODevice::ReadOnly));
+    const QSslCertificate certificate(certFile.readAll());
+    const QSslConfiguration original = QSslConfiguration::defaultConfiguration();
+    const auto restore = qScopeGuard([&] { QSslConfiguration::setDefaultConfiguration(original); });
+    if (trusted) {
+        QSslConfiguration withTestCA = original;
+        withTestCA.addCaCertificate(certificate);
+        QSslConfiguration::setDefaultConfiguration(withTestCA);
+    }
+    QSslConfiguration conf = original;
+    conf.setLocalCertificate(certificate);
+    conf.setPrivateKey(QSslKey(keyFile.readAll(), QSsl::Rsa));
+    QSslServer server;
+    server.setSslConfiguration(conf);
+    QVERIFY(server.listen(QHostAddress::LocalHost, 0));
+    int requests = 0;
+    connect(&server, &QSslServer::pendingConnectionAvailable, this, [&] {
+        while (auto *socket = qobject_cast<QSslSocket *>(server.nextPendingConnection())) {
+            connect(socket, &QSslSocket::readyRead, socket, [socket, &requests] {
+                if (!socket->readAll().contains("\r\n\r\n"))
+                    return;
+                ++requests;
+                socket->write("HTTP/1.1 200 OK\r\nContent-Length: 6\r\nConnection: close\r\n\r\nsecret");
+                socket->disconnectFromHost();
+            });
+        }
+    });
+
+    THttpClient client;
+    client.TimeoutMs = 5000;
+    const THttpResponse r = client.send("POST", QStringLiteral("https://127.0.0.1:%1/receipt").arg(server.serverPort()),
+                                        "{}", {{"Content-Type", "application/json"}}, delivery);
+    QVERIFY(!r.timedOut);
+    QVERIFY(!r.cutOff);
+    if (trusted) {
+        QVERIFY2(r.ok(), qPrintable(r.error));
+        QCOMPARE(r.body, QByteArray("secret"));
+        QCOMPARE(requests, 1);
+    } else {
+        QCOMPARE(r.status, 0);
+        QVERIFY(!r.error.isEmpty());
+        QCOMPARE(requests, 0);
+    }
+}
+
+// A request that must go at most once carries the client's headers, a caller's header
+// replacing one of the same name, and asks the peer to close the connection; a header
+// that would smuggle a line of its own is refused before anything is sent.
+void TestHttp::requestHeadersAsSent_data()
+{
+    QTest::addColumn<QByteArray>("value");
+    QTest::addColumn<bool>("sent");
+    QTest::addRow("plain") << QByteArray("from caller") << true;
+    QTest::addRow("CR LF") << QByteArray("x\r\nX-Injected: 1") << false;
+    QTest::addRow("LF") << QByteArray("x\nX-Injected: 1") << false;
+}
+
+void TestHttp::requestHeadersAsSent()
+{
+    QFETCH(QByteArray, value);
+    QFETCH(bool, sent);
+    FakeHttpServer server;
+    server.setDefault(FakeHttpResponse::json("{}"));
+    THttpClient client(QStringLiteral("agent"));
+    client.Accept = "application/json";
+    client.DefaultHeaders = {{"X-Device", "default"}, {"X-Keep", "kept"}};
+    const THttpResponse r = client.postJson(server.url(QStringLiteral("/receipt")), "{}",
+                                            {{"x-device", value}}, THttpDelivery::AtMostOnce);
+    QCOMPARE(r.ok(), sent);
+    QVERIFY(!r.cutOff);
+    QCOMPARE(server.requestCount(), sent ? 1 : 0);
+    if (!sent) {
+        QVERIFY(!r.error.isEmpty());
+        return;
+    }
+    const FakeHttpRequest req = server.lastRequest();
+    QCOMPARE(req.header("User-Agent"), QByteArray("agent"));
+    QCOMPARE(req.header("Accept"), QByteArray("application/json"));
+    QCOMPARE(req.header("X-Device"), QByteArray("from caller"));
+    QCOMPARE(req.header("X-Keep"), QByteArray("kept"));
+    QCOMPARE(req.header("Connection"), QByteArray("close"));
+    QCOMPARE(req.header("Expect"), QByteArray());
+    int devices = 0;
+    for (const auto &h : req.headers)
+        devices += h.first.compare("X-Device", Qt::CaseInsensitive) == 0 ? 1 : 0;
+    QCOMPARE(devices, 1);
 }
 
 void TestHttp::endpointsCanBeOverridden()
