@@ -409,8 +409,8 @@ void TestFiscalWindow::receiptsAddUpToTheTotal()
     d.pricesWithVAT = withVAT;
     d.vatRate = rate;
     d.rows.clear();
-    for (const QString &spec : rows) {
-        const QStringList f = spec.split(QLatin1Char(';'));
+    for (const QString &typed : rows) {
+        const QStringList f = typed.split(QLatin1Char(';'));
         DocumentRow r = row(QStringLiteral("Item %1").arg(d.rows.size() + 1), f.at(0), f.at(1));
         r.discount = f.at(2);
         d.rows << r;

@@ -69,21 +69,21 @@ QByteArray settingsOf(const QString &variant)
     return {};
 }
 
-struct RowSpec {
+struct TypedRow {
     QString name;
     QString quantity;
     int unit; // 70 pieces, 290 kg (both tables); 162 words, 507 portion, 572 stack (Bulgarian only)
     QString price;
 };
 
-struct DocSpec {
+struct TypedDocument {
     int kind;
     int method; // -1: the kind's own
-    QList<RowSpec> rows;
+    QList<TypedRow> rows;
     QString note;
 };
 
-DocSpec docOf(const QString &name)
+TypedDocument docOf(const QString &name)
 {
     if (name == "invoice by bank transfer")
         return {0, 1,
@@ -105,7 +105,7 @@ const QStringList Documents{"invoice by bank transfer", "credit note in cash", "
 // Types a document as a user does: kind and payment method from their boxes, then the
 // rows. A unit the interface's list offers is picked from it; one it lacks is given as
 // a catalogue article gives it.
-void type(TfrmDocument &w, const DocSpec &d, const std::map<QString, QString> &prices)
+void type(TfrmDocument &w, const TypedDocument &d, const std::map<QString, QString> &prices)
 {
     auto *kind = control<QComboBox>(&w, "cbDocKind");
     kind->setCurrentIndex(d.kind);
@@ -121,7 +121,7 @@ void type(TfrmDocument &w, const DocSpec &d, const std::map<QString, QString> &p
     const QList<TfrmArticleRowBrisol *> rows = rowFrames(&w);
     QCOMPARE(rows.size(), d.rows.size());
     for (int i = 0; i < d.rows.size(); ++i) {
-        const RowSpec &r = d.rows[i];
+        const TypedRow &r = d.rows[i];
         TfrmArticleRowBrisol *row = rows[i];
         row->memName->setPlainText(r.name);
         row->edtQuantity->setText(r.quantity);
@@ -351,7 +351,7 @@ private slots:
         QFETCH(QString, change);
         QFETCH(QString, conversion);
         QFETCH(QString, document);
-        const DocSpec doc = docOf(document);
+        const TypedDocument doc = docOf(document);
         const Change c = changeOf(change);
         TempDataFolder folder;
         RecordingMessageSink sink;
