@@ -70,12 +70,35 @@ QHash<QString, QString> g_endpoints;
 
 } // namespace
 
-QByteArray THttpResponse::header(const QByteArray &name) const
+namespace {
+
+// The header `name` (case-insensitive); nullptr when absent.
+const QPair<QByteArray, QByteArray> *findHeader(const THttpHeaders &headers, const QByteArray &name)
 {
     for (const auto &h : headers)
         if (h.first.compare(name, Qt::CaseInsensitive) == 0)
-            return h.second;
-    return QByteArray();
+            return &h;
+    return nullptr;
+}
+
+// Sets the header `name`, replacing one of that name (case-insensitive) where it stands,
+// as QNetworkRequest::setRawHeader does.
+void setHeader(THttpHeaders &headers, const QByteArray &name, const QByteArray &value)
+{
+    for (auto &h : headers)
+        if (h.first.compare(name, Qt::CaseInsensitive) == 0) {
+            h.second = value;
+            return;
+        }
+    headers << qMakePair(name, value);
+}
+
+} // namespace
+
+QByteArray THttpResponse::header(const QByteArray &name) const
+{
+    const auto *h = findHeader(headers, name);
+    return h ? h->second : QByteArray();
 }
 
 QString THttpResponse::text() const
@@ -95,6 +118,20 @@ QString THttpResponse::text() const
 }
 
 THttpClient::THttpClient(const QString &userAgent) : UserAgent(userAgent) {}
+
+THttpHeaders THttpClient::requestHeaders(const THttpHeaders &headers) const
+{
+    THttpHeaders all;
+    if (!UserAgent.isEmpty())
+        setHeader(all, "User-Agent", UserAgent.toUtf8());
+    if (!Accept.isEmpty())
+        setHeader(all, "Accept", Accept);
+    for (const auto &h : DefaultHeaders)
+        setHeader(all, h.first, h.second);
+    for (const auto &h : headers)
+        setHeader(all, h.first, h.second);
+    return all;
+}
 
 THttpResponse THttpClient::get(const QString &url, const THttpHeaders &headers)
 {
@@ -152,13 +189,7 @@ THttpResponse THttpClient::send(const QByteArray &method, const QString &url,
         ssl.setPeerVerifyMode(QSslSocket::VerifyPeer);
         req.setSslConfiguration(ssl);
     }
-    if (!UserAgent.isEmpty())
-        req.setHeader(QNetworkRequest::UserAgentHeader, UserAgent);
-    if (!Accept.isEmpty())
-        req.setRawHeader("Accept", Accept);
-    for (const auto &h : DefaultHeaders)
-        req.setRawHeader(h.first, h.second);
-    for (const auto &h : headers)
+    for (const auto &h : requestHeaders(headers))
         req.setRawHeader(h.first, h.second);
     req.setTransferTimeout(TimeoutMs);
 
@@ -313,7 +344,8 @@ struct Transfer {
         } else if (line.isEmpty()) {
             // The head ends: an announced body larger than the limit is not read.
             bool ok = false;
-            const qint64 announced = value("Content-Length").toLongLong(&ok);
+            const auto *length = findHeader(headers, "Content-Length");
+            const qint64 announced = length ? length->second.toLongLong(&ok) : 0;
             if (status >= 200 && !bodyless && status != 204 && status != 304 && ok && announced > limit) {
                 tooLarge = true;
                 return 0;
@@ -326,13 +358,6 @@ struct Transfer {
         return size_t(raw.size());
     }
 
-    QByteArray value(const QByteArray &name) const
-    {
-        for (const auto &h : headers)
-            if (h.first.compare(name, Qt::CaseInsensitive) == 0)
-                return h.second;
-        return QByteArray();
-    }
 };
 
 // Results that end a transfer before any byte of the request was written: the name did
@@ -392,24 +417,11 @@ THttpResponse THttpClient::sendOnce(const QByteArray &method, const QUrl &target
         return result;
     }
 
-    // The headers as they go out. Later headers of one name replace earlier ones, as
-    // QNetworkRequest does; a line break in a header would start a header of its own.
-    THttpHeaders fields;
-    const auto set = [&fields](const QByteArray &name, const QByteArray &value) {
-        for (auto &f : fields)
-            if (f.first.compare(name, Qt::CaseInsensitive) == 0) {
-                f.second = value;
-                return;
-            }
-        fields << qMakePair(name, value);
-    };
-    if (!UserAgent.isEmpty())
-        set("User-Agent", UserAgent.toUtf8());
-    set("Accept", Accept); // empty: none, rather than curl's own
-    for (const auto &h : DefaultHeaders)
-        set(h.first, h.second);
-    for (const auto &h : headers)
-        set(h.first, h.second);
+    // The headers as they go out; a line break in a header would start a header of its own.
+    THttpHeaders fields = requestHeaders(headers);
+    const auto set = [&fields](const QByteArray &name, const QByteArray &value) { setHeader(fields, name, value); };
+    if (!findHeader(fields, "Accept"))
+        set("Accept", QByteArray()); // none, rather than curl's own
     CookieJar jar;
     jar.setAllCookies(m_cookies);
     QByteArray cookieLine;
@@ -423,10 +435,7 @@ THttpResponse THttpClient::sendOnce(const QByteArray &method, const QUrl &target
     const bool withBody = !body.isEmpty() || method == "POST" || method == "PUT";
     // Curl's defaults that the caller did not ask for: a form type for a body, and
     // "Expect: 100-continue", which holds a large body back for an interim answer.
-    bool typed = false;
-    for (const auto &f : fields)
-        typed = typed || f.first.compare("Content-Type", Qt::CaseInsensitive) == 0;
-    if (withBody && !typed)
+    if (withBody && !findHeader(fields, "Content-Type"))
         set("Content-Type", QByteArray());
     set("Expect", QByteArray());
     set("Connection", "close");

@@ -86,6 +86,9 @@ public:
     void clearCookies();
 
 private:
+    // The headers of a request: the user agent and Accept (when set), the default headers,
+    // then `headers`; a later header replaces an earlier one of the same name.
+    THttpHeaders requestHeaders(const THttpHeaders &headers) const;
     THttpResponse sendOnce(const QByteArray &method, const QUrl &target, const QByteArray &body,
                            const THttpHeaders &headers);
 

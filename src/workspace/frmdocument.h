@@ -369,6 +369,8 @@ private:
     void ShowCurrencySuffix(int index);
     // The status bar and the settings warning in the interface language.
     void ShowStatusTexts();
+    // The warning panel's text: the settings file is missing, or damaged.
+    void ShowSettingsWarning();
     // The settings warning shown is about a damaged file (else a missing one).
     bool m_settingsDamaged = false;
     void miLanguageClick();

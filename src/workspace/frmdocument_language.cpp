@@ -146,11 +146,16 @@ void TfrmDocument::SetLanguage()
 
 void TfrmDocument::ShowStatusTexts()
 {
-    const TSystemLanguage language = SystemOptions.SystemLanguage == slBG ? slBG : slEN;
+    const TSystemLanguage language = SystemOptions.SystemLanguage;
     statusPanel(0)->setText(ProductWebAddress());
     statusPanel(1)->setText(ProductCaption(language == slBG));
     statusPanel(2)->setText(todayText(language, QDate::currentDate()));
-    ui->Label1->setText(settingsWarningText(language, m_settingsDamaged));
+    ShowSettingsWarning();
+}
+
+void TfrmDocument::ShowSettingsWarning()
+{
+    ui->Label1->setText(settingsWarningText(SystemOptions.SystemLanguage, m_settingsDamaged));
 }
 
 void TfrmDocument::miLanguageClick()

@@ -100,7 +100,7 @@ void TfrmDocument::LoadConfiguration()
         // A legacy file that cannot be read takes no writes, as a damaged settings.json.
         SettingsStore.LegacyConfigDamaged = !ok;
     } else {
-        ui->Label1->setText(settingsWarningText(SystemOptions.SystemLanguage == slBG ? slBG : slEN, false));
+        ShowSettingsWarning();
         ui->pnlWarning->show();
         // Nothing issued yet: the kind's first number is offered, as a change of kind
         // would offer it, so the first invoice does not go out without a number.
@@ -113,7 +113,7 @@ void TfrmDocument::LoadConfiguration()
     }
     if (!ok) {
         m_settingsDamaged = true;
-        ui->Label1->setText(settingsWarningText(SystemOptions.SystemLanguage == slBG ? slBG : slEN, true));
+        ShowSettingsWarning();
         ui->pnlWarning->show();
         return;
     }

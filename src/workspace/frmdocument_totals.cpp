@@ -178,7 +178,7 @@ void TfrmDocument::cbPrintCurrencyChange()
 
 void TfrmDocument::ShowCurrencySuffix(int index)
 {
-    const QString suffix = currencySuffix(SystemOptions.SystemLanguage == slBG ? slBG : slEN, index);
+    const QString suffix = currencySuffix(SystemOptions.SystemLanguage, index);
     // New rows take the suffix from here.
     SystemOptions.CurrencySufix = suffix;
     for (QLabel *label : {ui->lblSumValueCurrency, ui->lblDDSValueCurrency, ui->lblAllValueCurrency})
