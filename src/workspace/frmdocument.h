@@ -198,14 +198,13 @@ private:
     // settings item, the language menu, reading the settings again), so the window then
     // shows what a start in the new state shows for the same document.
     enum RefreshPart : unsigned {
-        RefreshLanguage = 1,    // texts, lists and units in the interface language
-        RefreshKind = 2,        // the open document takes the primary kind (and its number)
-        RefreshNumber = 4,      // the next number of the open kind
-        RefreshCurrency = 8,    // the document currency of the options, prices converted
-        RefreshDigits = 16,     // every row re-formatted with the digits in effect
-        RefreshTotalsMode = 32, // the totals in the price mode in effect
-        RefreshKindButtons = 64, // the print and PDF buttons of the open kind
-        RefreshBank = 128,      // the company's bank details and place, the account button
+        RefreshLanguage = 1,     // texts, lists and units in the interface language
+        RefreshKind = 2,         // the open document takes the primary kind, with its number
+        RefreshCurrency = 4,     // the document currency of the options, prices converted
+        RefreshDigits = 8,       // every row re-formatted with the digits in effect
+        RefreshTotalsMode = 16,  // the totals in the price mode in effect
+        RefreshKindButtons = 32, // the print and PDF buttons of the open kind
+        RefreshBank = 64,        // the company's bank details and place, the account button
     };
     void RefreshWindow(unsigned parts);
     // The options RefreshWindow follows, as they stand: taken before a change, compared
@@ -219,7 +218,6 @@ private:
         int priceDigits;
         int rowTotalDigits;
         bool onePdf;
-        bool operator==(const ShownOptions &) const = default;
     };
     ShownOptions shownOptions() const;
     static unsigned changedParts(const ShownOptions &before, const ShownOptions &after);

@@ -7,7 +7,6 @@
 #include "foundation/product.h"
 #include "foundation/qttranslations.h"
 #include "foundation/tables.h"
-#include "workspace/frmarticlerow.h"
 #include "document/language.h"
 #include "document/settingskeys.h"
 

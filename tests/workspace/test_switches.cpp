@@ -419,6 +419,7 @@ private slots:
             {"lev, English", "original and copy in one PDF file", "none"},
             {"dollar", "primary currency: lev", "dollar to lev"},
             {"lev", "primary currency: euro", "lev to euro"},
+            {"lev, print mode leva/euro", "primary currency: euro", "none"},
             // The settings read again, after a start without them (the warning panel's
             // usual use) and over other settings.
             {"none", "reload: lev, cash", "none"},
