@@ -24,6 +24,8 @@ TfrmCalculatorEURO::TfrmCalculatorEURO(QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint)
 {
     setObjectName(QStringLiteral("frmCalculatorEURO"));
+    // A helper of the main window: it never keeps the program running on its own.
+    setAttribute(Qt::WA_QuitOnClose, false);
     setWindowTitle(QStringLiteral("РЕСТО КАЛКУЛАТОР"));
     setFixedSize(330, 190);
 

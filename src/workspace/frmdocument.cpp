@@ -17,6 +17,7 @@
 
 #include <QActionGroup>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QContextMenuEvent>
 #include <QDate>
 #include <QFile>
@@ -740,6 +741,15 @@ void TfrmDocument::showEvent(QShowEvent *event)
     }
 }
 
+void TfrmDocument::closeEvent(QCloseEvent *event)
+{
+    QMainWindow::closeEvent(event);
+    // The calculator is a window of its own: left open or hidden it would keep the
+    // program running without its main window.
+    if (event->isAccepted())
+        frmCalculatorEURO.reset();
+}
+
 void TfrmDocument::mousePressEvent(QMouseEvent *event)
 {
     // FormClick: a click on the background closes the pop-up calendar.
@@ -821,6 +831,7 @@ void TfrmDocument::FormCreate()
     runStep("defaults", [&] {
         SystemOptions.setStartValues();
         FDocType = btInvoice;
+        m_primaryKind = btInvoice;
     });
     // 5.
     runStep("autocomplete", [&] {
@@ -892,7 +903,7 @@ void TfrmDocument::FormCreate()
         connectHeaderAndMenus();
         ConnectArchive();
         ConnectIssueCommands();
-        SetLanguage();
+        RefreshWindow(RefreshLanguage);
         // The English texts leave the rate field as designed: empty.
         ShowStoredFixing();
     });
@@ -929,7 +940,7 @@ void TfrmDocument::FormCreate()
     });
     // 21.
     runStep("bank details", [&] {
-        ShowBankDetails();
+        RefreshWindow(RefreshBank);
     });
     // 22.
     runStep("payment", [&] {
@@ -948,6 +959,7 @@ void TfrmDocument::FormCreate()
         if (QFile::exists(DataFiles.DataFolder + QStringLiteral("catalog.cnf")))
             LoadCatalogue(DataFiles.DataFolder + QStringLiteral("catalog.cnf"));
     });
+    m_created = true;
 }
 
 int TfrmDocument::ConfirmDialog(const QString &Msg, const QStringList &ButtonCaptions, const QString &Caption)
@@ -960,7 +972,14 @@ int TfrmDocument::ConfirmDialog(const QString &Msg, const QStringList &ButtonCap
 
 void TfrmDocument::Label1Click()
 {
-    LoadConfiguration();
+    // Reading the settings again is a change of every option at once: the window is
+    // refreshed as by the settings items, from the options it showed before.
+    const ShownOptions before = shownOptions();
+    if (LoadConfiguration()) {
+        // The price mode read is the one in effect, also for the next new document.
+        m_priceModeBeforeDocument.reset();
+        RefreshWindow(changedParts(before, shownOptions()) | RefreshBank);
+    }
     if (!ui->pnlWarning->isHidden()) {
         OpenURL(ConfigurationPageURL());
     }

@@ -165,6 +165,9 @@ private:
     };
     std::optional<PriceMode> m_priceModeBeforeDocument;
     TBrisolType FDocType = btInvoice;
+    // The kind the settings (or the primary-document menu) chose: a change of it takes
+    // the open document along, the open kind alone is the user's choice.
+    TBrisolType m_primaryKind = btInvoice;
     QList<TfrmArticleRowBrisol *> FRows; // the row frames in display order (not owned)
     TfrmArticleRowBrisol *FLastRow = nullptr;
     TIDList FAllArticles; // TArticleObject
@@ -187,7 +190,37 @@ private:
     // The creation sequence, run by the constructor.
     void FormCreate();
     // The configuration: settings.json, else zentavor.cnf, else the warning panel.
-    void LoadConfiguration();
+    // True when a file was read, in whole or up to a damaged key: its values are in effect.
+    bool LoadConfiguration();
+
+    // What a change of the options asks the window to bring up to date. RefreshWindow
+    // does the parts asked for in one order, whichever way the options changed (a
+    // settings item, the language menu, reading the settings again), so the window then
+    // shows what a start in the new state shows for the same document.
+    enum RefreshPart : unsigned {
+        RefreshLanguage = 1,     // texts, lists and units in the interface language
+        RefreshKind = 2,         // the open document takes the primary kind, with its number
+        RefreshCurrency = 4,     // the document currency of the options, prices converted
+        RefreshDigits = 8,       // every row re-formatted with the digits in effect
+        RefreshTotalsMode = 16,  // the totals in the price mode in effect
+        RefreshKindButtons = 32, // the print and PDF buttons of the open kind
+        RefreshBank = 64,        // the company's bank details and place, the account button
+    };
+    void RefreshWindow(unsigned parts);
+    // The options RefreshWindow follows, as they stand: taken before a change, compared
+    // after it, they say which parts to refresh.
+    struct ShownOptions {
+        int language; // TSystemLanguage
+        TBrisolType primaryKind;
+        int documentCurrency;
+        bool pricesWithVAT;
+        int quantityDigits;
+        int priceDigits;
+        int rowTotalDigits;
+        bool onePdf;
+    };
+    ShownOptions shownOptions() const;
+    static unsigned changedParts(const ShownOptions &before, const ShownOptions &after);
     // Reads a settings document into the options and this window; false when it failed.
     bool ReadSettingsJson(const QString &FileName);
     // Reads the legacy INI configuration DataFiles.ConfigFileName.
@@ -442,6 +475,8 @@ private:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    // Closing the window ends the program: the change calculator goes with it.
+    void closeEvent(QCloseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
@@ -480,6 +515,8 @@ private:
     std::vector<Anchored> m_anchored;
     std::array<QLabel *, 3> m_statusPanels{};
     bool m_shownOnce = false;
+    // The creation has run: a configuration read from now on is a reload.
+    bool m_created = false;
 };
 
 

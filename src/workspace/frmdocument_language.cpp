@@ -7,7 +7,6 @@
 #include "foundation/product.h"
 #include "foundation/qttranslations.h"
 #include "foundation/tables.h"
-#include "workspace/frmarticlerow.h"
 #include "document/language.h"
 #include "document/settingskeys.h"
 
@@ -174,9 +173,5 @@ void TfrmDocument::miLanguageENClick(QAction *Sender)
         return;
     }
     SystemOptions.SystemLanguage = tag == 1 ? slBG : slEN;
-    SetLanguage();
-    // Every row keeps its unit: it is found by its ID in the new list, and a unit the
-    // new list lacks is shown by its name in the other language.
-    for (TfrmArticleRowBrisol *row : FRows)
-        row->setMeasures(&FMeasures, row->ArticleObject.MeasureID);
+    RefreshWindow(RefreshLanguage);
 }

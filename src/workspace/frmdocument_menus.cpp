@@ -137,9 +137,9 @@ void TfrmDocument::settingsSwitchClick(QAction *Sender)
     if (Sender == ui->miOriginalCopyBothPDF) {
         // The PDF buttons of the open kind: only the invoice kinds print original and
         // copy, so a proforma keeps its one "PDF файл" button either way.
-        ShowKindButtons();
+        RefreshWindow(RefreshKindButtons);
     } else if (pricesWithVAT) {
-        RecalculateTotals();
+        RefreshWindow(RefreshTotalsMode);
     }
 }
 
@@ -149,11 +149,6 @@ void TfrmDocument::settingsValueClick(int groupIndex, QAction *Sender)
     const TMenuValueGroup &g = menuValueGroup(group);
     const int value = Sender->data().toInt();
     const int previous = currentValue(this, group);
-
-    if (group == MenuGroup::PrintMode && (value == 1 || value == 2)) {
-        // Two-currency print modes start from the lev or the euro respectively.
-        selectPrintCurrency(this, value == 1 ? 0 : 1);
-    }
 
     setValue(this, group, value);
     const QString stored = group == MenuGroup::CompanyRegister ? switchValue(OptionFlags.CompanyRegisterGlobal)
@@ -166,29 +161,31 @@ void TfrmDocument::settingsValueClick(int groupIndex, QAction *Sender)
 
     switch (group) {
     case MenuGroup::DocKind:
-        ui->cbDocKind->setCurrentIndex(value);
-        cbDocKindChange();
+        // The open document switches to the kind chosen, also when it was the primary one.
+        m_primaryKind = TBrisolType(value);
+        RefreshWindow(RefreshKind);
         break;
     case MenuGroup::Currency:
-        for (int i = 0; i < ui->cbPrintCurrency->count(); ++i)
-            if (ui->cbPrintCurrency->itemData(i).toInt() == value)
-                selectPrintCurrency(this, i);
+        // The document's currency: the one chosen, or in a two-currency print mode the
+        // first currency of the mode, as a start in this state shows it.
+        RefreshWindow(RefreshCurrency);
         break;
     case MenuGroup::ActiveInput:
         FocusInputField();
         break;
     case MenuGroup::FormatPrices:
-        BuildZeroTexts();
-        [[fallthrough]];
     case MenuGroup::FormatQuantities:
     case MenuGroup::FormatTotals:
-        RefreshRows();
+        RefreshWindow(RefreshDigits);
         break;
     case MenuGroup::BarcodeType:
         Sender->setChecked(true);
         break;
     case MenuGroup::PrintMode:
-        ShowBankDetails();
+        // Two-currency print modes start from the lev or the euro respectively; the
+        // other modes leave the print currency alone. The English mode shows the
+        // English bank details.
+        RefreshWindow((value == 1 || value == 2 ? unsigned(RefreshCurrency) : 0u) | RefreshBank);
         break;
     case MenuGroup::PrintCopies:
     case MenuGroup::CompanyRegister:

@@ -10,6 +10,8 @@
 #include "workspace/frmdocument_controls.h"
 #include "document/settingsloader.h"
 #include "document/language.h"
+#include "document/dockinds.h"
+#include "workspace/frmarticlerow.h"
 
 #include <QFile>
 #include <QGuiApplication>
@@ -18,9 +20,16 @@
 
 void TfrmDocument::applyToWindow(TfrmDocument &w, TWindowSettings &state)
 {
-    w.FDocType = state.docType;
-    if (state.docNumberSet)
-        w.ui->edtDocNumber->setText(state.docNumber);
+    w.m_primaryKind = state.docType;
+    // The start opens a document of the kind read; later the open document follows a
+    // change of it through the window's refresh.
+    if (!w.m_created)
+        w.FDocType = state.docType;
+    if (state.docNumberSet) {
+        // The next number of the open document's series.
+        const int slot = counterSlot(w.FDocType);
+        w.ui->edtDocNumber->setText(slot < DocKindCount ? w.Numbering.LastNumbers[slot] : state.docNumber);
+    }
     for (auto it = state.ticks.cbegin(); it != state.ticks.cend(); ++it)
         if (QAction *item = w.menuItem(it.key()))
             item->setChecked(it.value());
@@ -31,7 +40,7 @@ void TfrmDocument::applyToWindow(TfrmDocument &w, TWindowSettings &state)
 TWindowSettings TfrmDocument::currentWindowSettings(const TfrmDocument &w)
 {
     TWindowSettings state;
-    state.docType = w.FDocType;
+    state.docType = w.m_primaryKind;
     state.printCopies = w.ui->miPrintCopies->menuAction()->data().toInt();
     return state;
 }
@@ -80,7 +89,7 @@ bool TfrmDocument::ReadLegacyConfig()
         DataFiles.ConfigFileName, "legacy configuration");
 }
 
-void TfrmDocument::LoadConfiguration()
+bool TfrmDocument::LoadConfiguration()
 {
     // A repeated load starts the account list afresh instead of adding the accounts again,
     // and the account menu is built anew from it the next time it opens: its items point
@@ -109,20 +118,18 @@ void TfrmDocument::LoadConfiguration()
         // the options in effect now go into it with that setting, so the next start
         // shows them again instead of the file's defaults.
         SettingsStore.LegacyConfigStartValues = LegacySettingsInEffect(windowSettingsInEffect(*this), Numbering);
-        return;
+        return false;
     }
     if (!ok) {
         m_settingsDamaged = true;
         ShowSettingsWarning();
         ui->pnlWarning->show();
-        return;
+        return true;
     }
     ui->pnlWarning->hide();
-    // The primary currency, converting no price (an index the box does not have selects
-    // the lev); the next change converts from it. At start-up the box is still empty
-    // and the language texts fill and select it.
-    if (ui->cbPrintCurrency->count())
-        showPrintCurrency(DocumentCurrency());
+    // At start-up the print-currency box is still empty: the language texts fill it and
+    // select the document currency. Read again, a changed currency is selected by the
+    // window's refresh, converting the prices as any change of it does.
     ShowStoredFixing();
     QString caption = ProductCaption(SystemOptions.SystemLanguage == slBG);
     if (!SystemOptions.CompanyName.isEmpty()) {
@@ -131,4 +138,70 @@ void TfrmDocument::LoadConfiguration()
         QGuiApplication::setApplicationDisplayName(caption);
     }
     setWindowTitle(caption);
+    return true;
+}
+
+TfrmDocument::ShownOptions TfrmDocument::shownOptions() const
+{
+    return {int(SystemOptions.SystemLanguage),     m_primaryKind,
+            DocumentCurrency(),                     OptionFlags.PricesWithVAT,
+            SystemOptions.QuantityDecimals,         AppFormatSettings.CurrencyDecimals,
+            SystemOptions.CurrencyRowTotalDecimals, OptionFlags.PrintOriginalCopyPDF};
+}
+
+unsigned TfrmDocument::changedParts(const ShownOptions &before, const ShownOptions &after)
+{
+    unsigned parts = 0;
+    if (after.language != before.language)
+        parts |= RefreshLanguage;
+    if (after.primaryKind != before.primaryKind)
+        parts |= RefreshKind;
+    if (after.documentCurrency != before.documentCurrency)
+        parts |= RefreshCurrency;
+    if (after.quantityDigits != before.quantityDigits || after.priceDigits != before.priceDigits
+        || after.rowTotalDigits != before.rowTotalDigits)
+        parts |= RefreshDigits;
+    if (after.pricesWithVAT != before.pricesWithVAT)
+        parts |= RefreshTotalsMode;
+    if (after.onePdf != before.onePdf)
+        parts |= RefreshKindButtons;
+    return parts;
+}
+
+void TfrmDocument::RefreshWindow(unsigned parts)
+{
+    // The language first: it refills the lists the later parts select in.
+    if (parts & RefreshLanguage) {
+        SetLanguage();
+        // Every row keeps its unit: it is found by its ID in the new list, and a unit the
+        // new list lacks is shown by its name in the other language.
+        for (TfrmArticleRowBrisol *row : std::as_const(FRows))
+            row->setMeasures(&FMeasures, row->ArticleObject.MeasureID);
+        miLanguageClick();
+    }
+    // The kind with its captions, buttons, number and payment, as the kind box switches it.
+    if (parts & RefreshKind) {
+        ui->cbDocKind->setCurrentIndex(m_primaryKind < ui->cbDocKind->count() ? int(m_primaryKind) : -1);
+        cbDocKindChange();
+    }
+    // The prices are converted from the currency they are in, as a change in the box does.
+    if (parts & RefreshCurrency) {
+        const int currency = DocumentCurrency();
+        if (currency >= 0 && currency < ui->cbPrintCurrency->count())
+            selectPrintCurrency(this, currency);
+    }
+    // The rows re-formatted (and their totals taken afresh), else the totals alone.
+    if (parts & RefreshDigits) {
+        BuildZeroTexts();
+        RefreshRows();
+    } else if (parts & RefreshTotalsMode) {
+        RecalculateTotals();
+    }
+    if (parts & RefreshKindButtons)
+        ShowKindButtons();
+    // The account button offers a choice only when there is one.
+    if (parts & RefreshBank) {
+        ShowBankDetails();
+        UpdatePaymentControls();
+    }
 }

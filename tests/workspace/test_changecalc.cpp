@@ -11,7 +11,9 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QApplication>
 #include <QPushButton>
+#include <QTimer>
 #include <QtTest>
 
 #include <optional>
@@ -30,6 +32,8 @@ private slots:
     void euroButtonOpensAndClosesTheCalculator();
     void newTotalsReachTheOpenCalculator();
     void typedPaidSumShowsTheChange();
+    void closingTheMainWindowEndsTheProgram_data();
+    void closingTheMainWindowEndsTheProgram();
 };
 
 void TestChangeCalc::changeText_data()
@@ -179,6 +183,37 @@ void TestChangeCalc::typedPaidSumShowsTheChange()
     QTest::mouseClick(calculator()->btnClear, Qt::LeftButton);
     QCOMPARE(calculator()->edtPaidSum->text(), QString());
     QCOMPARE(calculator()->lblRestoEUR->text(), QStringLiteral("ОЩЕ: 19,56 лв."));
+}
+
+void TestChangeCalc::closingTheMainWindowEndsTheProgram_data()
+{
+    QTest::addColumn<bool>("hidden");
+    QTest::addRow("calculator open") << false;
+    QTest::addRow("calculator hidden by its close button") << true;
+}
+
+// The main window's X ends the event loop, whatever the calculator shows, and the
+// calculator goes with the window.
+void TestChangeCalc::closingTheMainWindowEndsTheProgram()
+{
+    QFETCH(bool, hidden);
+    WindowFixture f;
+    QVERIFY(QApplication::quitOnLastWindowClosed());
+    QTest::mouseClick(control<QPushButton>(&f.window, "spSkinButton1"), Qt::LeftButton);
+    QVERIFY(calculator() && calculator()->isVisible());
+    if (hidden) {
+        QTest::mouseClick(calculator()->btnClose, Qt::LeftButton);
+        QVERIFY(calculator() && !calculator()->isVisible());
+    }
+    QTimer::singleShot(0, &f.window, [&f] { f.window.close(); });
+    // A loop that does not end on its own is ended here, with another code.
+    QTimer guard;
+    guard.setSingleShot(true);
+    connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(7); });
+    guard.start(5000);
+    QCOMPARE(QApplication::exec(), 0);
+    QVERIFY(!f.window.isVisible());
+    QVERIFY(!calculator());
 }
 
 QTEST_MAIN(TestChangeCalc)

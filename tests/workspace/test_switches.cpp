@@ -10,6 +10,7 @@
 #include "printing/printcommands.h"
 #include "support/controls.h"
 #include "support/externaltool.h"
+#include "support/recordinglauncher.h"
 #include "support/recordingsink.h"
 #include "support/tempdatafolder.h"
 #include "support/testlocale.h"
@@ -44,29 +45,57 @@ QByteArray settingsWith(const QList<std::pair<const char *, const char *>> &repl
     return doc;
 }
 
+// The settings of a variant: the currency ("lev", "euro", "dollar"), then what differs
+// from the fixture, each after a comma.
 QByteArray settingsOf(const QString &variant)
 {
-    const auto noEnglishBank = std::pair{"\"iban_english\": \"BG80BNBG96611020345678\"", "\"iban_english\": \"\""};
-    const auto noEnglishBankName = std::pair{"\"bank_english\": \"BNB\"", "\"bank_english\": \"\""};
-    const auto noEnglishBIC = std::pair{"\"bic_english\": \"BNBGBGSD\"", "\"bic_english\": \"\""};
-    const auto noEnglishPlace = std::pair{"\"place_english\": \"Sofia\"", "\"place_english\": \"\""};
-    const auto english = std::pair{"\"system_language\": \"1\"", "\"system_language\": \"0\""};
-    if (variant == "lev")
-        return settingsWith({});
-    if (variant == "lev, no English bank")
-        return settingsWith({noEnglishBank, noEnglishBankName, noEnglishBIC, noEnglishPlace});
-    if (variant == "lev, English")
-        return settingsWith({english});
-    if (variant == "lev, English, no English bank")
-        return settingsWith({english, noEnglishBank, noEnglishBankName, noEnglishBIC, noEnglishPlace});
-    if (variant == "euro")
-        return settingsWith({{"\"currency\": \"0\"", "\"currency\": \"1\""}});
-    if (variant == "euro, English")
-        return settingsWith({english, {"\"currency\": \"0\"", "\"currency\": \"1\""}});
-    if (variant == "dollar")
-        return settingsWith({{"\"currency\": \"0\"", "\"currency\": \"2\""}});
-    qFatal("no settings variant %s", qPrintable(variant));
-    return {};
+    const QStringList parts = variant.split(u", "_s);
+    QList<std::pair<const char *, const char *>> replace;
+    QByteArray extra;
+    const QString currency = parts.first();
+    if (currency == "euro")
+        replace.append(std::pair{"\"currency\": \"0\"", "\"currency\": \"1\""});
+    else if (currency == "dollar")
+        replace.append(std::pair{"\"currency\": \"0\"", "\"currency\": \"2\""});
+    else if (currency != "lev")
+        qFatal("no settings currency %s", qPrintable(currency));
+    for (const QString &part : parts.mid(1)) {
+        if (part == "English") {
+            replace.append(std::pair{"\"system_language\": \"1\"", "\"system_language\": \"0\""});
+        } else if (part == "no English bank") {
+            replace.append(std::pair{"\"iban_english\": \"BG80BNBG96611020345678\"", "\"iban_english\": \"\""});
+            replace.append(std::pair{"\"bank_english\": \"BNB\"", "\"bank_english\": \"\""});
+            replace.append(std::pair{"\"bic_english\": \"BNBGBGSD\"", "\"bic_english\": \"\""});
+            replace.append(std::pair{"\"place_english\": \"Sofia\"", "\"place_english\": \"\""});
+        } else if (part == "cash") {
+            replace.append(std::pair{"\"payment_method\": \"1\"", "\"payment_method\": \"0\""});
+        } else if (part == "proforma") {
+            replace.append(std::pair{"\"doc_type\": \"0\"", "\"doc_type\": \"3\""});
+        } else if (part == "quantity digits 0") {
+            replace.append(std::pair{"\"quantity_digits\": \"2\"", "\"quantity_digits\": \"0\""});
+        } else if (part == "price digits 3") {
+            replace.append(std::pair{"\"price_digits\": 2", "\"price_digits\": 3"});
+        } else if (part == "row total digits 3") {
+            extra += "\n    \"row_total_digits\": \"3\",";
+        } else if (part == "prices with VAT") {
+            extra += "\n    \"prices_with_vat\": \"1\",";
+        } else if (part == "print mode leva/euro") {
+            extra += "\n    \"print_mode\": \"1\",";
+        } else if (part == "print mode euro/leva") {
+            extra += "\n    \"print_mode\": \"2\",";
+        } else if (part == "print mode English") {
+            extra += "\n    \"print_mode\": \"3\",";
+        } else if (part == "one PDF") {
+            extra += "\n    \"print_original_copy_pdf\": \"1\",";
+        } else if (part == "archive") {
+            // Issued documents go to the monthly archive; the client is not checked.
+            extra += "\n    \"save_to_txt_file\": \"1\",\n    \"check_client\": \"0\",\n"
+                     "    \"check_client_number\": \"0\",";
+        } else {
+            qFatal("no settings variant %s", qPrintable(variant));
+        }
+    }
+    return settingsWith(replace, extra.constData());
 }
 
 struct TypedRow {
@@ -130,6 +159,9 @@ void type(TfrmDocument &w, const TypedDocument &d, const std::map<QString, QStri
             row->cbMeasures->setCurrentIndex(offered);
         else
             row->selectMeasure(r.unit);
+        const auto quantity = prices.find(r.quantity);
+        if (quantity != prices.end())
+            row->edtQuantity->setText(quantity->second);
         const auto price = prices.find(r.price);
         row->edtPrice->setText(price == prices.end() ? r.price : price->second);
     }
@@ -150,8 +182,9 @@ Shown shown(const TfrmDocument &w)
     for (const char *name : {"lblProInvoice", "lblDate", "lblBankAccount", "lblSumValue", "lblDDSValue", "lblAllValue",
                              "lblSumValueCurrency", "lblDDSValueCurrency", "lblAllValueCurrency", "lblFixing",
                              "Label1", "StatusBar1Panel0", "StatusBar1Panel1", "StatusBar1Panel2"}) {
+        // A hidden caption is never seen nor printed: only that it is hidden counts.
         const auto *l = control<QLabel>(&w, name);
-        s[QLatin1String(name)] = l->text() + visibility(l);
+        s[QLatin1String(name)] = l->isVisibleTo(&w) ? l->text() : visibility(l);
     }
     for (const char *name : {"edtDocNumber", "edtPlace", "edtIBAN", "edtBank", "edtBIC", "edtFixing"}) {
         const auto *e = control<LineEdit>(&w, name);
@@ -205,32 +238,47 @@ void pick(TfrmDocument &w, const char *name)
     item->trigger();
 }
 
-// A change: a menu item, or a print currency chosen in the box (not stored: a fresh start
-// chooses it too before the document is typed).
+// A change: a menu item, a print currency chosen in the box (not stored: a fresh start
+// chooses it too before the document is typed), or the settings file replaced by another
+// variant and read again from the warning panel. A reload that changes the primary kind
+// takes the open document to that kind (with the kind's own payment method).
 struct Change {
     const char *item = nullptr;
     int box = -1;
+    QString reload;
+    int kind = -1;
 };
 
 Change changeOf(const QString &name)
 {
-    static const std::map<QString, Change> changes{
-        {"language: English", {"miLanguageEN"}},
-        {"language: Bulgarian", {"miLanguageBG"}},
-        {"print mode: single currency", {"miPrintMode0"}},
-        {"print mode: leva/euro", {"miPrintMode1"}},
-        {"print mode: euro/leva", {"miPrintMode2"}},
-        {"print mode: English", {"miPrintMode3"}},
-        {"primary currency: lev", {"BGN1"}},
-        {"primary currency: euro", {"EUR1"}},
-        {"original and copy in one PDF file", {"miOriginalCopyBothPDF"}},
+    if (name.startsWith(u"reload: "_s)) {
+        Change c;
+        c.reload = name.mid(8);
+        if (c.reload.split(u", "_s).contains(u"proforma"_s))
+            c.kind = 3;
+        return c;
+    }
+    // Menu items and print currencies chosen in the box.
+    static const std::map<QString, std::pair<const char *, int>> changes{
+        {"language: English", {"miLanguageEN", -1}},
+        {"language: Bulgarian", {"miLanguageBG", -1}},
+        {"print mode: single currency", {"miPrintMode0", -1}},
+        {"print mode: leva/euro", {"miPrintMode1", -1}},
+        {"print mode: euro/leva", {"miPrintMode2", -1}},
+        {"print mode: English", {"miPrintMode3", -1}},
+        {"primary currency: lev", {"BGN1", -1}},
+        {"primary currency: euro", {"EUR1", -1}},
+        {"original and copy in one PDF file", {"miOriginalCopyBothPDF", -1}},
         {"box: lev", {nullptr, 0}},
         {"box: euro", {nullptr, 1}},
     };
     const auto it = changes.find(name);
     if (it == changes.end())
         qFatal("no change %s", qPrintable(name));
-    return it->second;
+    Change c;
+    c.item = it->second.first;
+    c.box = it->second.second;
+    return c;
 }
 
 // The prices the rows hold after each conversion, as a person reads them.
@@ -242,10 +290,23 @@ const std::map<QString, QString> LevToEuro{{"10,00", "5,11"}, {"2,50", "1,28"}, 
 const std::map<QString, QString> DollarToLev{{"10,00", "17,50"}, {"2,50", "4,38"}, {"4,00", "7,00"},
                                              {"12,00", "21,00"}, {"100,00", "175,00"}, {"5,00", "8,75"}};
 
+// Rows re-formatted with other digits, as a person reads them.
+const std::map<QString, QString> QuantityDigits0{{"1,5", "2"}};
+const std::map<QString, QString> PriceDigits3{{"10,00", "10,000"}, {"2,50", "2,500"}, {"4,00", "4,000"},
+                                              {"12,00", "12,000"}, {"100,00", "100,000"}, {"5,00", "5,000"},
+                                              {"1", "1,00"}, {"2", "2,00"}, {"3", "3,00"}, {"1,5", "1,50"}};
+const std::map<QString, QString> RowTotalDigits3{{"1", "1,00"}, {"2", "2,00"}, {"3", "3,00"}, {"1,5", "1,50"}};
+
 const std::map<QString, QString> &conversionOf(const QString &name)
 {
     if (name == "none")
         return Unchanged;
+    if (name == "quantity digits 0")
+        return QuantityDigits0;
+    if (name == "price digits 3")
+        return PriceDigits3;
+    if (name == "row total digits 3")
+        return RowTotalDigits3;
     if (name == "euro to lev")
         return EuroToLev;
     if (name == "lev to euro")
@@ -262,6 +323,26 @@ std::unique_ptr<TfrmDocument> restart(const TempDataFolder &folder)
     ResetGlobals();
     SetDataFolder(folder.path());
     return std::make_unique<TfrmDocument>();
+}
+
+// Makes a change in the window as a user does.
+void apply(TfrmDocument &w, const Change &c, const TempDataFolder &folder)
+{
+    if (c.item) {
+        pick(w, c.item);
+    } else if (!c.reload.isEmpty()) {
+        QVERIFY(folder.write("settings.json", settingsOf(c.reload)));
+        // The warning panel is there to click after a start without settings; the same
+        // reading runs when the file was there already.
+        auto *label = control<ClickableLabel>(&w, "Label1");
+        if (label->isVisibleTo(&w))
+            QTest::mouseClick(label, Qt::LeftButton);
+        else
+            w.Label1Click();
+        QVERIFY(!control<QFrame>(&w, "pnlWarning")->isVisibleTo(&w));
+    } else {
+        control<QComboBox>(&w, "cbPrintCurrency")->setCurrentIndex(c.box);
+    }
 }
 
 // Records what the PDF command would ask: the file goes where the test says.
@@ -338,6 +419,26 @@ private slots:
             {"lev, English", "original and copy in one PDF file", "none"},
             {"dollar", "primary currency: lev", "dollar to lev"},
             {"lev", "primary currency: euro", "lev to euro"},
+            {"lev, print mode leva/euro", "primary currency: euro", "none"},
+            // The settings read again, after a start without them (the warning panel's
+            // usual use) and over other settings.
+            {"none", "reload: lev, cash", "none"},
+            {"none", "reload: euro, cash", "lev to euro"},
+            {"none", "reload: lev, cash, proforma", "none"},
+            {"none", "reload: lev, cash, English", "none"},
+            {"lev", "reload: lev, proforma", "none"},
+            {"lev", "reload: euro", "lev to euro"},
+            {"dollar", "reload: lev", "dollar to lev"},
+            {"lev", "reload: lev, prices with VAT", "none"},
+            {"lev", "reload: lev, quantity digits 0", "quantity digits 0"},
+            {"lev", "reload: lev, price digits 3", "price digits 3"},
+            {"lev", "reload: lev, row total digits 3", "row total digits 3"},
+            {"lev", "reload: lev, English", "none"},
+            {"lev, English", "reload: lev", "none"},
+            {"lev", "reload: lev, print mode euro/leva", "lev to euro"},
+            {"euro", "reload: euro, print mode leva/euro", "euro to lev"},
+            {"lev", "reload: lev, print mode English", "none"},
+            {"lev", "reload: lev, one PDF", "none"},
         };
         for (const auto &c : cases)
             for (const QString &d : Documents)
@@ -355,17 +456,16 @@ private slots:
         const Change c = changeOf(change);
         TempDataFolder folder;
         RecordingMessageSink sink;
-        QVERIFY(folder.write("settings.json", settingsOf(settings)));
+        RecordingLauncher launcher;
+        if (settings != "none")
+            QVERIFY(folder.write("settings.json", settingsOf(settings)));
 
         // The document typed, then the change.
         Shown after;
         {
             TfrmDocument w;
             type(w, doc, Unchanged);
-            if (c.item)
-                pick(w, c.item);
-            else
-                control<QComboBox>(&w, "cbPrintCurrency")->setCurrentIndex(c.box);
+            apply(w, c, folder);
             after = shown(w);
         }
         // A fresh start in the state the change left, the same document typed with the
@@ -373,11 +473,17 @@ private slots:
         Shown fresh;
         {
             std::unique_ptr<TfrmDocument> w = restart(folder);
-            if (!c.item)
+            if (!c.item && c.reload.isEmpty())
                 control<QComboBox>(w.get(), "cbPrintCurrency")->setCurrentIndex(c.box);
-            type(*w, doc, conversionOf(conversion));
+            TypedDocument typed = doc;
+            if (c.kind >= 0) {
+                typed.kind = c.kind;
+                typed.method = -1;
+            }
+            type(*w, typed, conversionOf(conversion));
             fresh = shown(*w);
         }
+        QVERIFY(launcher.urls.isEmpty());
         QVERIFY2(after == fresh, qPrintable(differences(after, fresh)));
         QVERIFY2(sink.messages.isEmpty(), qPrintable(sink.messages.join(u'\n')));
 
@@ -543,13 +649,8 @@ private slots:
         OptionFlags.CheckClientNumber = false;
         control<LineEdit>(&w, "edtClientName")->setText(U("Бета Консулт ООД"));
         type(w, {0, 1, {{U("Превод"), "1", 162, "10,00"}}, QString()}, Unchanged);
-        for (const QString &name : changes) {
-            const Change c = changeOf(name);
-            if (c.item)
-                pick(w, c.item);
-            else
-                control<QComboBox>(&w, "cbPrintCurrency")->setCurrentIndex(c.box);
-        }
+        for (const QString &name : changes)
+            apply(w, changeOf(name), folder);
         const QString path = folder.filePath("out.pdf");
         PdfTo output(path);
         QTest::mouseClick(control<QPushButton>(&w, "btnPDF"), Qt::LeftButton);
@@ -561,6 +662,99 @@ private slots:
         compact.remove(QRegularExpression(u"\\s"_s));
         for (const QString &t : printed)
             QVERIFY2(compact.contains(t), qPrintable(u"\"%1\" not in\n%2"_s.arg(t, text.out)));
+    }
+
+    // Issued after the settings were read again: the window, the PDF, the archive record
+    // and the counters tell of one document. The row is 1,5 kg at 10,00 лв. at 20 %.
+    void reloadThroughToPdfAndArchive_data()
+    {
+        QTest::addColumn<QString>("settings");
+        QTest::addColumn<QString>("reload");
+        QTest::addColumn<QStringList>("shown");   // control=text in the window before issuing
+        QTest::addColumn<QStringList>("printed"); // texts in the PDF, blanks left out
+        QTest::addColumn<QStringList>("record");  // field=value of the archive record (none: no record)
+
+        QTest::addRow("an invoice typed without settings becomes a proforma of its own series")
+            << "none" << "lev, proforma, archive"
+            << QStringList{U("cbDocKind=ПРОФОРМА"), "edtDocNumber=1", "edtIBAN=BG80BNBG96611020345678",
+                           U("edtPlace=София")}
+            << QStringList{U("ПРОФОРМА"), "BG80BNBG96611020345678", U("БНБ"), U("София")}
+            << QStringList(); // a proforma is not archived
+        QTest::addRow("lev prices converted to the euro read")
+            << "lev" << "euro, archive" << QStringList{"cbPrintCurrency=EUR", "lblAllValue=9,20"}
+            << QStringList{"5,11", "EUR", "9,20"} << QStringList{"0=0", "1=42", "30=5,11"};
+        QTest::addRow("totals in the price mode read")
+            << "lev" << "lev, prices with VAT, archive" << QStringList{"lblSumValue=12,50", "lblAllValue=15,00"}
+            << QStringList{"12,50", "2,50", "15,00"} << QStringList{"12=12,50", "13=2,50", "14=15,00", "28=1.5"};
+        QTest::addRow("quantities in the digits read")
+            << "lev" << "lev, quantity digits 0, archive" << QStringList{"lblSumValue=20,00", "lblAllValue=24,00"}
+            << QStringList{"20,00", "24,00"} << QStringList{"28=2", "32=20,00"};
+    }
+    void reloadThroughToPdfAndArchive()
+    {
+        QFETCH(QString, settings);
+        QFETCH(QString, reload);
+        QFETCH(QStringList, shown);
+        QFETCH(QStringList, printed);
+        QFETCH(QStringList, record);
+        if (!externaltool::have("pdftotext"))
+            QSKIP("pdftotext is not installed");
+        TempDataFolder folder;
+        RecordingMessageSink sink;
+        RecordingLauncher launcher;
+        if (settings != "none")
+            QVERIFY(folder.write("settings.json", settingsOf(settings)));
+        TfrmDocument w;
+        control<LineEdit>(&w, "edtClientName")->setText(U("Бета Консулт ООД"));
+        type(w, {0, 1, {{U("Брашно"), "1,5", 290, "10,00"}}, QString()}, Unchanged);
+        apply(w, changeOf(u"reload: "_s + reload), folder);
+
+        const ::Shown before = ::shown(w);
+        for (const QString &expected : shown) {
+            const QString name = expected.section(u'=', 0, 0);
+            QCOMPARE(before.at(name).section(u" ("_s, 0, 0), expected.section(u'=', 1));
+        }
+        const QString path = folder.filePath("out.pdf");
+        {
+            PdfTo output(path);
+            QTest::mouseClick(control<QPushButton>(&w, "btnPDF"), Qt::LeftButton);
+        }
+        QVERIFY2(sink.messages.isEmpty(), qPrintable(sink.messages.join(u'\n')));
+
+        const externaltool::Run text = externaltool::run(u"pdftotext"_s, {u"-enc"_s, u"UTF-8"_s, path, u"-"_s});
+        QCOMPARE(text.exitCode, 0);
+        QString compact = text.out;
+        compact.remove(QRegularExpression(u"\\s"_s));
+        for (const QString &t : printed + QStringList{before.at(u"lblAllValue"_s)})
+            QVERIFY2(compact.contains(t), qPrintable(u"\"%1\" not in\n%2"_s.arg(t, text.out)));
+
+        // One record, whose amounts and row are the window's.
+        const QString month = QDate::currentDate().toString(u"yyyy-MM"_s);
+        QStringDecoder cp1251("windows-1251");
+        const QStringList lines = QString(cp1251(folder.read(month + u".txt"_s))).split(u"\r\n"_s, Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), record.isEmpty() ? 0 : 1);
+        const bool proforma = record.isEmpty();
+        if (proforma) {
+            QVERIFY(!QFile::exists(folder.filePath("doc_numbers.txt")));
+        } else {
+            const QStringList fields = lines.first().split(u'^');
+            QCOMPARE(fields.value(12), before.at(u"lblSumValue"_s));
+            QCOMPARE(fields.value(13), before.at(u"lblDDSValue"_s));
+            QCOMPARE(fields.value(14), before.at(u"lblAllValue"_s));
+            // The quantity is kept as a plain number.
+            const QStringList row = before.at(u"row 1"_s).split(u" | "_s);
+            QCOMPARE(fields.value(28), QString(row.value(1)).replace(u',', u'.'));
+            QCOMPARE(fields.value(30), row.value(4));
+            QCOMPARE(fields.value(32), row.value(6));
+            for (const QString &expected : record)
+                QCOMPARE(fields.value(expected.section(u'=', 0, 0).toInt()), expected.section(u'=', 1));
+        }
+
+        // Only the series of the document issued moved on.
+        const QByteArray stored = folder.read("settings.json");
+        QVERIFY(stored.contains(proforma ? "\"last_number_proinvoice\":\"1\"" : "\"last_number\":\"42\""));
+        if (proforma)
+            QVERIFY(stored.contains("\"last_number\": \"0000000041\"") || stored.contains("\"last_number\":\"0000000041\""));
     }
 };
 
