@@ -407,11 +407,13 @@ private:
     // (the next free one is used, with a message) or typed by the user (who is asked
     // whether to issue with the next free number). False: the user chose to stop.
     bool DecideDocumentNumber();
-    // Stores the number in its kind's counter, archives the document when `archiving`
-    // (under the counter's lock, so that a document that cannot be archived uses no
-    // number) and saves the client; false when the counter or the archive could not be
-    // written (the user has been told) and nothing may print.
-    bool CommitDocumentNumber(bool archiving);
+    // The issue itself (TNumbering::issue): `deliver` prints or writes the document with
+    // its settled number, then the record and the counter are stored and the client saved.
+    // False when the document did not go out, or its counter could not be stored (the
+    // user has been told); a document renumbered meanwhile shows its new number.
+    using Delivery = std::function<bool(const struct Document &numbered, QString *error)>;
+    bool CommitDocumentNumber(bool archiving, const Delivery &deliver = {},
+                              const std::function<void()> &withdraw = {});
     // The open document is the one this window issued or reopened: same kind and number.
     bool IsIssuedAgain() const;
     // The kind that prints: the trade document while its item is ticked.
@@ -422,9 +424,12 @@ private:
     // ends the command.
     // `askFirst` asks what the user can still cancel (the PDF path, the printer dialog)
     // once the number is settled; false from it ends the command with nothing committed.
-    bool IssueRoad(bool archive, const std::function<bool()> &askFirst = {});
+    // `deliver` and `withdraw` as for CommitDocumentNumber.
+    bool IssueRoad(bool archive, const std::function<bool()> &askFirst = {}, const Delivery &deliver = {},
+                   const std::function<void()> &withdraw = {});
     void IssuePrint(int mode, bool archive);
-    void IssuePDF(int mode, bool archive);
+    // The PDF file of `kind` in `mode` and `language`, through the issuing road.
+    void IssuePDF(TBrisolType kind, int mode, bool archive, TPrintLanguage language);
     struct PrintChoice CurrentPrintChoice() const;
     void TakePrintResult(TPrintLanguage language, const struct PrintResult &result);
     void ConnectIssueCommands();
