@@ -155,15 +155,21 @@ private:
     // --- window state (frmdocument.cpp) ---
     TNumbering Numbering;
     int FOldCurrencyIndex = 0;
-    // The price mode and price digits in effect before a document given to the window
-    // (a reopened one) brought its own mode: the next new document goes back to them, so
-    // an old document's mode never decides how the user's next prices are read.
+    // The price mode and the digits in effect before a document given to the window (a
+    // reopened one) brought its own mode or needed more digits to show its rows as they
+    // were issued: the next new document goes back to them, so an old document never
+    // decides how the user's next prices are read. A choice the user makes from the
+    // menus meanwhile replaces what it chose here.
     struct PriceMode {
         bool withVAT;
         int priceDigits;
         int printDigits;
+        int quantityDigits;
+        int rowTotalDigits;
     };
     std::optional<PriceMode> m_priceModeBeforeDocument;
+    // Remembers the mode and digits in effect now, unless a given document already did.
+    void KeepPriceModeBeforeDocument();
     TBrisolType FDocType = btInvoice;
     QList<TfrmArticleRowBrisol *> FRows; // the row frames in display order (not owned)
     TfrmArticleRowBrisol *FLastRow = nullptr;

@@ -306,7 +306,10 @@ void TfrmDocument::btnNewDocumentClick(QObject *Sender)
         ui->miPricesWithVAT->setChecked(m_priceModeBeforeDocument->withVAT);
         AppFormatSettings.CurrencyDecimals = m_priceModeBeforeDocument->priceDigits;
         SystemOptions.PriceDecimalsForPrint = m_priceModeBeforeDocument->printDigits;
+        SystemOptions.QuantityDecimals = m_priceModeBeforeDocument->quantityDigits;
+        SystemOptions.CurrencyRowTotalDecimals = m_priceModeBeforeDocument->rowTotalDigits;
         m_priceModeBeforeDocument.reset();
+        BuildZeroTexts();
     }
     Initialize(FDocType);
     UpdatePaymentControls();

@@ -1248,6 +1248,20 @@ void TestLifecycle::issuingSequences_data()
         << "A; pdf copy{A, print}; =43; files=43-original; printed=43; new" << "44" << "43"
         << a42 + U(" M:0^43^Бета ООД^144,00") << "42^M 43^M" << onlyA << 0 << U("друго копие")
         << s42 + U(" 43:144,00/24,00");
+    // Reopened, an invoice shows its rows in the digits it was issued with, and issued
+    // again unchanged it keeps its amounts; a new document goes back to the digits before.
+    QTest::addRow("three digits, lowered, restart, reopen, issue again")
+        << "digits q 3; digits p 3; A 12,345 2,345; total=34,74; print; new; digits q 2; digits p 2; restart; "
+           "open 42; row=12,345 2,345 28,95; total=34,74; print; new; digits=2,2"
+        << "43" << "42" << U("M:0^42^Бета ООД^34,74") << "42^M" << onlyA << 0 << "" << U("42:34,74/5,79");
+    QTest::addRow("six price digits of prices with VAT, restart, reopen, issue again")
+        << "prices; A 1 2,345678; total=2,35; print; new; restart; open 42; row=1 2,345678 2,35; total=2,35; print; "
+           "new; digits=2,2"
+        << "43" << "42" << U("M:0^42^Бета ООД^2,35") << "42^M" << onlyA << 0 << "" << U("42:2,35/0,39");
+    // A digits choice made after reopening stands; only the reopened mode is undone.
+    QTest::addRow("digits chosen after reopening stand")
+        << "prices; A; print; new; prices; restart; open 42; withvat=1; digits p 3; new; digits=2,3; withvat=0"
+        << "43" << "42" << U("M:0^42^Бета ООД^120,00") << "42^M" << onlyA << 0 << "" << U("42:120,00/20,00");
 }
 
 void TestLifecycle::issuingSequences()
