@@ -441,7 +441,7 @@ private:
     void ConnectIssueCommands();
     // Archives the open document under `number` (the one it goes out with); remembers
     // it as this window's document when the record was written. False: not written, and
-    // `error` says why (shown by the caller: this may run under the counter's lock).
+    // `error` says why (shown by the caller).
     bool ArchiveDocumentAs(const QString &number, QString *error);
 
     // --- register download, self-update, analysis and web pages

@@ -253,7 +253,7 @@ void TfrmDocument::IssuePrint(int mode, bool archive)
 
 void TfrmDocument::IssuePDF(TBrisolType kind, int mode, bool archive, TPrintLanguage language)
 {
-    const QString shown = ui->edtDocNumber->text();
+    QString shown; // the number the save dialog proposed the file for
     QString path;
     PrintResult written;
     // The file is written before the number and the record are stored: a file that
@@ -270,6 +270,7 @@ void TfrmDocument::IssuePDF(TBrisolType kind, int mode, bool archive, TPrintLang
     };
     if (!IssueRoad(archive,
                    [&] {
+                       shown = ui->edtDocNumber->text();
                        path = AskPdfPath(document(), kind, mode);
                        return !path.isEmpty();
                    },

@@ -1248,6 +1248,10 @@ void TestLifecycle::issuingSequences_data()
         << "A; pdf copy{A, print}; =43; files=43-original; printed=43; new" << "44" << "43"
         << a42 + U(" M:0^43^Бета ООД^144,00") << "42^M 43^M" << onlyA << 0 << U("друго копие")
         << s42 + U(" 43:144,00/24,00");
+    QTest::addRow("a typed number moved on, then taken while the save dialog is open")
+        << "A; print; new; B; number 42; yes; pdf copy{A, print}; =44; files=44-original; printed=44; new" << "45"
+        << "44" << a42 + U(" M:0^43^Бета ООД^144,00 M:0^44^Гама ЕООД^60,00") << "42^M 43^M 44^M" << both << 1
+        << U("друго копие") << s42 + U(" 43:144,00/24,00 44:60,00/10,00");
     // Reopened, an invoice shows its rows in the digits it was issued with, and issued
     // again unchanged it keeps its amounts; a new document goes back to the digits before.
     QTest::addRow("three digits, lowered, restart, reopen, issue again")
