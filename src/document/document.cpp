@@ -1,5 +1,7 @@
 #include "document/document.h"
 
+#include <algorithm>
+
 #include "foundation/formatting.h"
 
 namespace {
@@ -38,4 +40,27 @@ TotalsCaptions Document::totals() const
 QString DocumentNumber10(const QString &Number)
 {
     return Number.size() >= 10 ? Number : QString(10 - Number.size(), u'0') + Number;
+}
+
+int DecimalsOfNumber(const QString &text)
+{
+    const QString t = text.trimmed();
+    const qsizetype at = std::max(t.lastIndexOf(QLatin1Char(',')), t.lastIndexOf(QLatin1Char('.')));
+    if (at < 0)
+        return 0;
+    for (qsizetype i = at + 1; i < t.size(); ++i)
+        if (!t.at(i).isDigit())
+            return 0;
+    return int(t.size() - at - 1);
+}
+
+DocumentDigits DigitsOfRows(const QList<DocumentRow> &rows)
+{
+    DocumentDigits digits;
+    for (const DocumentRow &row : rows) {
+        digits.quantity = std::max(digits.quantity, DecimalsOfNumber(row.quantity));
+        digits.price = std::max({digits.price, DecimalsOfNumber(row.price), DecimalsOfNumber(row.discount)});
+        digits.lineTotal = std::max(digits.lineTotal, DecimalsOfNumber(row.lineTotal));
+    }
+    return digits;
 }

@@ -107,3 +107,14 @@ struct Document {
 // The document number as printed and as the fiscal receipts name it: "0" put in front up
 // to ten characters, never cut.
 QString DocumentNumber10(const QString &Number);
+
+// The decimals a number text holds: the digits after its decimal separator ("," or ".").
+int DecimalsOfNumber(const QString &text);
+// The most decimals the rows' texts hold: quantities, prices with their discounts (which
+// the window reads in the price digits), line totals.
+struct DocumentDigits {
+    int quantity = 0;
+    int price = 0;
+    int lineTotal = 0;
+};
+DocumentDigits DigitsOfRows(const QList<DocumentRow> &rows);

@@ -157,3 +157,58 @@ ArchiveResult TNumbering::archive(const Document &doc, const QString &folder)
         issued = IssuedDocument{kindIndex, doc.number, ArchiveMonthOfDate(doc.date), own && issued.reopened};
     return result;
 }
+
+TNumbering::Issue TNumbering::issue(const IssueRequest &request)
+{
+    Issue result;
+    const Document &doc = request.doc;
+    result.number = doc.number;
+    const bool archiving = request.archive && !doc.cancelled;
+    const auto deliverAndArchive = [&](const QString &number) {
+        Document numbered = doc;
+        numbered.number = number;
+        result.number = number;
+        if (request.deliver && !request.deliver(numbered, &result.error)) {
+            result.status = Issue::NotDelivered;
+            return false;
+        }
+        result.delivered = true;
+        if (archiving) {
+            const ArchiveResult archived = archive(numbered, request.folder);
+            if (!archived.ok) {
+                if (request.withdraw && request.deliver)
+                    request.withdraw();
+                result.delivered = false;
+                result.status = Issue::ArchiveRefused;
+                result.error = archived.error;
+                return false;
+            }
+        }
+        return true;
+    };
+    const int kindIndex = int(doc.kind);
+    if (doc.cancelled || !request.counter) {
+        deliverAndArchive(doc.number);
+        return result;
+    }
+    bool tried = false;
+    const Commit commit = commitIssued(kindIndex, doc.number, issued.is(kindIndex, doc.number),
+                                       [&](const QString &number) {
+                                           tried = true;
+                                           return deliverAndArchive(number);
+                                       });
+    if (commit.refused)
+        return result;
+    result.commit = commit.status;
+    if (commit.status == Commit::NoCounter) {
+        // No counter to settle the number: it goes out as shown.
+        deliverAndArchive(doc.number);
+        return result;
+    }
+    result.number = commit.number;
+    if (!commit.written) {
+        result.status = Issue::CounterNotWritten;
+        result.delivered = tried && result.delivered;
+    }
+    return result;
+}

@@ -110,6 +110,44 @@ public:
     // memory holds this document and its month, whatever the counter did.
     ArchiveResult archive(const Document &doc, const QString &folder);
 
+    // One issue of a document, from its number to its record: what goes out is printed or
+    // written first, with its settled number, and only then are the archive record and the
+    // counter stored, so a document that did not go out uses no number.
+    struct IssueRequest {
+        Document doc;        // as the window shows it: `doc.number` is the number shown
+        bool counter = true; // the automatic counter is on
+        bool archive = false; // the command archives and archiving is on
+        QString folder;      // the data folder of the archive
+        // Prints or writes `numbered` (the document with the number it goes out with). It
+        // runs once the number is settled, under the counter's lock while the counter
+        // counts: it must not wait for the user. False: nothing is stored; `error`, when
+        // set, says why. None: nothing goes out here (the caller shows it afterwards).
+        std::function<bool(const Document &numbered, QString *error)> deliver;
+        // Takes back what `deliver` made when the archive then refuses the document.
+        std::function<void()> withdraw;
+    };
+    struct Issue {
+        enum Status {
+            Issued,
+            NotDelivered,      // the print or the file failed: nothing stored
+            ArchiveRefused,    // the record could not be written: nothing stored, delivery withdrawn
+            CounterNotWritten, // the counter could not be stored (see `delivered`)
+        };
+        Status status = Issued;
+        Commit::Status commit = Commit::NoCounter;
+        QString number;         // the number the document went out with (or would have)
+        bool delivered = false; // `deliver` ran and succeeded (and was not withdrawn)
+        QString error;          // why it was not issued, when known
+        bool issued() const { return status == Issued; }
+    };
+    // A cancelled document ("Анулиран") goes out and stores nothing: no counter, no
+    // record, and an earlier record of its number stays as it was, so the number is the
+    // next document's. Otherwise, with the counter on and a kind that has one, the number
+    // is settled under the counter's lock (see commitIssued), the document delivered and
+    // archived there, then the counter stored; without it, delivered and archived as shown.
+    // The memory holds the document once its record or counter is written.
+    Issue issue(const IssueRequest &request);
+
 private:
     // The counter of `key` as stored now, read under the lock; false when it cannot be
     // read (no settings document, a damaged one).

@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QFileDialog>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -90,7 +91,7 @@ QString SafePdfFileName(const QString &name)
 }
 
 PrintResult PrintDocument(const Document &doc, TBrisolType ADocType, int AMode, TPrintLanguage ALanguage,
-                          bool AWithPrices, const PrintChoice &choice)
+                          bool AWithPrices, const PrintChoice &choice, QString *failure)
 {
     PrintResult result;
     const int n = copyCount(choice);
@@ -139,7 +140,9 @@ PrintResult PrintDocument(const Document &doc, TBrisolType ADocType, int AMode, 
     if (choice.direct) {
         QString error;
         result.done = reportOutput().print(rep, &error);
-        if (!result.done)
+        if (!result.done && failure)
+            *failure = error.isEmpty() ? QString() : QStringLiteral("Документът не беше отпечатан: ") + error;
+        else if (!result.done)
             reportPrintFailure(error);
     } else {
         reportOutput().preview(rep, print.FPDFExport);
@@ -169,13 +172,27 @@ QString askPdfPathFor(const QString &fileName, const QString &caption)
 const QString PdfDialogCaption = QStringLiteral("Запис в PDF");
 } // namespace
 
+QString PdfPathForNumber(const QString &path, const QString &from, const QString &to)
+{
+    if (from == to)
+        return path;
+    const QFileInfo file(path);
+    QString name = file.fileName();
+    const QString old = QLatin1Char('-') + DocumentNumber10(from) + QLatin1Char('-');
+    const qsizetype at = name.indexOf(old);
+    if (at < 0)
+        return path;
+    name.replace(at, old.size(), QLatin1Char('-') + DocumentNumber10(to) + QLatin1Char('-'));
+    return file.dir().filePath(name);
+}
+
 QString AskPdfPath(const Document &doc, TBrisolType ADocType, int AMode)
 {
     return askPdfPathFor(ProposedPdfFileName(doc, ADocType, AMode), PdfDialogCaption);
 }
 
 PrintResult ExportDocumentPDF(const Document &doc, TBrisolType ADocType, int AMode, TPrintLanguage ALanguage,
-                              const QString &chosenPath)
+                              const QString &chosenPath, QString *failure)
 {
     PrintResult result;
     TDocPrint print;
@@ -216,8 +233,12 @@ PrintResult ExportDocumentPDF(const Document &doc, TBrisolType ADocType, int AMo
         return result;
     QString error;
     if (!report::writePdf(rep.prepared, pdf, path, &error)) {
-        ShowSysMessage(QStringLiteral("Файлът не беше записан: ") + QDir::toNativeSeparators(path)
-                       + QStringLiteral("\n") + error);
+        const QString message = QStringLiteral("Файлът не беше записан: ") + QDir::toNativeSeparators(path)
+            + QStringLiteral("\n") + error;
+        if (failure)
+            *failure = message;
+        else
+            ShowSysMessage(message);
         return result;
     }
     result.done = true;

@@ -51,17 +51,23 @@ struct PrintResult {
     QString pdfPath;            // the file written by a PDF command
 };
 
-// AMode: 1 the original, 2 copies, 3 the original followed by copies.
+// AMode: 1 the original, 2 copies, 3 the original followed by copies. A print that
+// fails is said in a message, or in *error when given (nothing is shown then).
 PrintResult PrintDocument(const Document &doc, TBrisolType ADocType, int AMode, TPrintLanguage ALanguage,
-                          bool AWithPrices, const PrintChoice &choice);
+                          bool AWithPrices, const PrintChoice &choice, QString *error = nullptr);
 // AMode: 1 the original, 2 a copy, 3 the original and one copy in one file. `path` is
-// the file chosen beforehand (AskPdfPath); empty: the save dialog asks for it here.
+// the file chosen beforehand (AskPdfPath); empty: the save dialog asks for it here. A file
+// that cannot be written is said in a message, or in *error when given.
 PrintResult ExportDocumentPDF(const Document &doc, TBrisolType ADocType, int AMode, TPrintLanguage ALanguage,
-                              const QString &path = QString());
+                              const QString &path = QString(), QString *error = nullptr);
 
 // The file name proposed for the PDF of a document: kind, number of ten digits, date and
 // client identifier, and for an invoice "-original" or "-copy" unless both go in one file.
 QString ProposedPdfFileName(const Document &doc, TBrisolType ADocType, int AMode);
+// `path` chosen for the PDF of document number `from`, now named for number `to`: the
+// ten-digit number in the file's name (as the proposed name carries it) is replaced.
+// A name without that number is kept.
+QString PdfPathForNumber(const QString &path, const QString &from, const QString &to);
 // The save dialog for that file, opening in the desktop folder: the chosen path (with
 // ".pdf" added when missing), or empty when the user cancels.
 QString AskPdfPath(const Document &doc, TBrisolType ADocType, int AMode);

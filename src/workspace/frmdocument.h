@@ -155,15 +155,21 @@ private:
     // --- window state (frmdocument.cpp) ---
     TNumbering Numbering;
     int FOldCurrencyIndex = 0;
-    // The price mode and price digits in effect before a document given to the window
-    // (a reopened one) brought its own mode: the next new document goes back to them, so
-    // an old document's mode never decides how the user's next prices are read.
+    // The price mode and the digits in effect before a document given to the window (a
+    // reopened one) brought its own mode or needed more digits to show its rows as they
+    // were issued: the next new document goes back to them, so an old document never
+    // decides how the user's next prices are read. A choice the user makes from the
+    // menus meanwhile replaces what it chose here.
     struct PriceMode {
         bool withVAT;
         int priceDigits;
         int printDigits;
+        int quantityDigits;
+        int rowTotalDigits;
     };
     std::optional<PriceMode> m_priceModeBeforeDocument;
+    // Remembers the mode and digits in effect now, unless a given document already did.
+    void KeepPriceModeBeforeDocument();
     TBrisolType FDocType = btInvoice;
     // The kind the settings (or the primary-document menu) chose: a change of it takes
     // the open document along, the open kind alone is the user's choice.
@@ -440,11 +446,13 @@ private:
     // (the next free one is used, with a message) or typed by the user (who is asked
     // whether to issue with the next free number). False: the user chose to stop.
     bool DecideDocumentNumber();
-    // Stores the number in its kind's counter, archives the document when `archiving`
-    // (under the counter's lock, so that a document that cannot be archived uses no
-    // number) and saves the client; false when the counter or the archive could not be
-    // written (the user has been told) and nothing may print.
-    bool CommitDocumentNumber(bool archiving);
+    // The issue itself (TNumbering::issue): `deliver` prints or writes the document with
+    // its settled number, then the record and the counter are stored and the client saved.
+    // False when the document did not go out, or its counter could not be stored (the
+    // user has been told); a document renumbered meanwhile shows its new number.
+    using Delivery = std::function<bool(const struct Document &numbered, QString *error)>;
+    bool CommitDocumentNumber(bool archiving, const Delivery &deliver = {},
+                              const std::function<void()> &withdraw = {});
     // The open document is the one this window issued or reopened: same kind and number.
     bool IsIssuedAgain() const;
     // The kind that prints: the trade document while its item is ticked.
@@ -455,15 +463,18 @@ private:
     // ends the command.
     // `askFirst` asks what the user can still cancel (the PDF path, the printer dialog)
     // once the number is settled; false from it ends the command with nothing committed.
-    bool IssueRoad(bool archive, const std::function<bool()> &askFirst = {});
+    // `deliver` and `withdraw` as for CommitDocumentNumber.
+    bool IssueRoad(bool archive, const std::function<bool()> &askFirst = {}, const Delivery &deliver = {},
+                   const std::function<void()> &withdraw = {});
     void IssuePrint(int mode, bool archive);
-    void IssuePDF(int mode, bool archive);
+    // The PDF file of `kind` in `mode` and `language`, through the issuing road.
+    void IssuePDF(TBrisolType kind, int mode, bool archive, TPrintLanguage language);
     struct PrintChoice CurrentPrintChoice() const;
     void TakePrintResult(TPrintLanguage language, const struct PrintResult &result);
     void ConnectIssueCommands();
     // Archives the open document under `number` (the one it goes out with); remembers
     // it as this window's document when the record was written. False: not written, and
-    // `error` says why (shown by the caller: this may run under the counter's lock).
+    // `error` says why (shown by the caller).
     bool ArchiveDocumentAs(const QString &number, QString *error);
 
     // --- register download, self-update, analysis and web pages

@@ -13,6 +13,7 @@
 
 #include <QSignalBlocker>
 #include <QtGlobal>
+#include <algorithm>
 #include <cmath>
 
 Document TfrmDocument::document() const
@@ -91,9 +92,7 @@ void TfrmDocument::setDocument(const Document &d)
     // 2. Price mode and VAT rate before the rows, so the rows are made with them and
     // need no re-formatting.
     if (d.pricesWithVAT != pricesIncludeVAT()) {
-        if (!m_priceModeBeforeDocument)
-            m_priceModeBeforeDocument = PriceMode{OptionFlags.PricesWithVAT, AppFormatSettings.CurrencyDecimals,
-                                                  SystemOptions.PriceDecimalsForPrint};
+        KeepPriceModeBeforeDocument();
         OptionFlags.PricesWithVAT = d.pricesWithVAT;
         ui->miPricesWithVAT->setChecked(d.pricesWithVAT);
         if (d.pricesWithVAT) {
@@ -101,6 +100,20 @@ void TfrmDocument::setDocument(const Document &d)
             AppFormatSettings.CurrencyDecimals = 6;
             SystemOptions.PriceDecimalsForPrint = 6;
         }
+    }
+    // The digits the rows were issued with, where the window now shows fewer: a row read
+    // in fewer digits would lose its decimals and change its amounts.
+    const DocumentDigits needed = DigitsOfRows(d.rows);
+    const bool morePriceDigits = needed.price > AppFormatSettings.CurrencyDecimals
+        || needed.price > SystemOptions.PriceDecimalsForPrint;
+    if (morePriceDigits || needed.quantity > SystemOptions.QuantityDecimals
+        || needed.lineTotal > SystemOptions.CurrencyRowTotalDecimals) {
+        KeepPriceModeBeforeDocument();
+        AppFormatSettings.CurrencyDecimals = std::max(AppFormatSettings.CurrencyDecimals, needed.price);
+        SystemOptions.PriceDecimalsForPrint = std::max(SystemOptions.PriceDecimalsForPrint, needed.price);
+        SystemOptions.QuantityDecimals = std::max(SystemOptions.QuantityDecimals, needed.quantity);
+        SystemOptions.CurrencyRowTotalDecimals = std::max(SystemOptions.CurrencyRowTotalDecimals, needed.lineTotal);
+        BuildZeroTexts();
     }
     const int rateIndex = int(VATRates.indexOf(d.vatRate));
     if (rateIndex >= 0 && rateIndex < ui->cbDDSPercent->count())
@@ -182,6 +195,14 @@ void TfrmDocument::setDocument(const Document &d)
     ui->memClientAddress->setPlainText(d.client.address);
     ui->edtClientFace->setText(d.client.face);
     ui->edtReceiver->setText(d.client.receiver);
+}
+
+void TfrmDocument::KeepPriceModeBeforeDocument()
+{
+    if (!m_priceModeBeforeDocument)
+        m_priceModeBeforeDocument = PriceMode{OptionFlags.PricesWithVAT, AppFormatSettings.CurrencyDecimals,
+                                              SystemOptions.PriceDecimalsForPrint, SystemOptions.QuantityDecimals,
+                                              SystemOptions.CurrencyRowTotalDecimals};
 }
 
 void TfrmDocument::showPrintCurrency(int index)

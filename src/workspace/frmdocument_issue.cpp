@@ -18,8 +18,11 @@
 #include "document/archive.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QDate>
 #include <QGuiApplication>
+
+#include <optional>
 
 namespace {
 
@@ -118,49 +121,40 @@ bool TfrmDocument::DecideDocumentNumber()
     return true;
 }
 
-bool TfrmDocument::CommitDocumentNumber(bool archiving)
+bool TfrmDocument::CommitDocumentNumber(bool archiving, const Delivery &deliver,
+                                        const std::function<void()> &withdraw)
 {
-    const bool cancelled = ui->miAnul->isChecked();
-    bool archiveTried = false;
-    QString archiveError;
-    if (!cancelled && ui->miAutoInc->isChecked()) {
-        // A document this window has issued or reopened keeps its number.
-        const int kindIndex = ui->cbDocKind->currentIndex();
-        const QString shown = ui->edtDocNumber->text();
-        const bool again = IsIssuedAgain();
-        // The record is written once the number is settled and before the counter moves:
-        // a document the archive refuses leaves the counter as it was.
-        std::function<bool(const QString &)> archiveFirst;
-        if (archiving)
-            archiveFirst = [&](const QString &number) {
-                archiveTried = true;
-                return ArchiveDocumentAs(number, &archiveError);
-            };
-        const TNumbering::Commit commit = Numbering.commitIssued(kindIndex, shown, again, archiveFirst);
-        if (commit.refused) {
-            ShowSysMessage(archiveError);
-            return false;
-        }
-        if (commit.status != TNumbering::Commit::NoCounter) {
-            if (commit.number != shown) {
-                ui->edtDocNumber->setText(commit.number);
-                ShowSysMessage(commit.status == TNumbering::Commit::TakenByAnotherCopy
-                                   ? takenByAnotherCopyText(shown, commit.number)
-                                   : QStringLiteral("Номер %1 вече е издаден. Документът ще бъде издаден с номер %2.")
-                                         .arg(shown, commit.number));
-            }
-            if (!commit.written) {
-                ShowSysMessage(NumberWriteFailedText);
-                return false;
-            }
-        }
+    TNumbering::IssueRequest request;
+    request.doc = document();
+    request.counter = ui->miAutoInc->isChecked();
+    request.archive = archiving;
+    request.folder = DataFiles.DataFolder;
+    request.deliver = deliver;
+    request.withdraw = withdraw;
+    const QString shown = request.doc.number;
+    const TNumbering::Issue issue = Numbering.issue(request);
+    // Renumbered under the lock: another copy issued the number since this window looked.
+    if (issue.number != shown && (issue.issued() || issue.delivered)) {
+        ui->edtDocNumber->setText(issue.number);
+        ShowSysMessage(issue.commit == TNumbering::Commit::TakenByAnotherCopy
+                           ? takenByAnotherCopyText(shown, issue.number)
+                           : QStringLiteral("Номер %1 вече е издаден. Документът ще бъде издаден с номер %2.")
+                                 .arg(shown, issue.number));
     }
-    if (archiving && !archiveTried && !ArchiveDocumentAs(ui->edtDocNumber->text(), &archiveError)) {
-        ShowSysMessage(archiveError);
+    switch (issue.status) {
+    case TNumbering::Issue::Issued:
+        break;
+    case TNumbering::Issue::NotDelivered:
+    case TNumbering::Issue::ArchiveRefused:
+        if (!issue.error.isEmpty())
+            ShowSysMessage(issue.error);
+        return false;
+    case TNumbering::Issue::CounterNotWritten:
+        ShowSysMessage(NumberWriteFailedText);
         return false;
     }
     // A cancelled document, or one whose number is no whole number, saves no client.
-    if (cancelled || !IsWholeNumber(ui->edtDocNumber->text()))
+    if (request.doc.cancelled || !IsWholeNumber(issue.number))
         return true;
     QString error;
     if (!SaveClient(ui->edtClientEIK->text(), ui->edtClientDDS->text(), ui->edtClientName->text(), ui->memClientAddress->text(),
@@ -191,12 +185,14 @@ TBrisolType TfrmDocument::IssueKind() const
     return ui->miTradeDocument->isChecked() ? btTradeDocument : FDocType;
 }
 
-bool TfrmDocument::IssueRoad(bool archive, const std::function<bool()> &askFirst)
+bool TfrmDocument::IssueRoad(bool archive, const std::function<bool()> &askFirst, const Delivery &deliver,
+                             const std::function<void()> &withdraw)
 {
     if (!ValidateDocument())
         return false;
-    // A date the archive cannot file refuses the document before its number is used.
-    const bool archiving = archive && OptionFlags.SaveToTXTFile;
+    // A date the archive cannot file refuses the document before its number is used. A
+    // cancelled document is not archived.
+    const bool archiving = archive && OptionFlags.SaveToTXTFile && !ui->miAnul->isChecked();
     if (archiving) {
         if (const auto message = ArchiveDateMessage(document())) {
             ShowSysMessage(*message);
@@ -211,7 +207,7 @@ bool TfrmDocument::IssueRoad(bool archive, const std::function<bool()> &askFirst
     if (askFirst && !askFirst())
         return false;
     ui->btnNewDocument->setEnabled(true);
-    return CommitDocumentNumber(archiving);
+    return CommitDocumentNumber(archiving, deliver, withdraw);
 }
 
 PrintChoice TfrmDocument::CurrentPrintChoice() const
@@ -235,44 +231,65 @@ void TfrmDocument::IssuePrint(int mode, bool archive)
     PrintChoice choice = CurrentPrintChoice();
     // Straight to the printer with the printer dialog: the dialog comes first.
     const bool askPrinter = choice.direct && choice.dialogBeforePrint;
-    if (!IssueRoad(archive, [&] { return !askPrinter || reportOutput().choosePrinter(); }))
-        return;
     choice.printerChosen = askPrinter;
     const TPrintLanguage language = printLanguage();
-    TakePrintResult(language, PrintDocument(document(), IssueKind(), mode, language, true, choice));
+    const TBrisolType kind = IssueKind();
+    // Straight to the printer, the pages go out before the number and the record are
+    // stored, so a print that fails uses no number. The preview waits for the user and
+    // comes once the document is issued.
+    std::optional<PrintResult> printed;
+    Delivery toPrinter;
+    if (choice.direct)
+        toPrinter = [&](const Document &numbered, QString *error) {
+            printed = PrintDocument(numbered, kind, mode, language, true, choice, error);
+            return printed->done;
+        };
+    if (!IssueRoad(archive, [&] { return !askPrinter || reportOutput().choosePrinter(); }, toPrinter))
+        return;
+    if (!printed)
+        printed = PrintDocument(document(), kind, mode, language, true, choice);
+    TakePrintResult(language, *printed);
 }
 
-void TfrmDocument::IssuePDF(int mode, bool archive)
+void TfrmDocument::IssuePDF(TBrisolType kind, int mode, bool archive, TPrintLanguage language)
 {
-    const TPrintLanguage language = printLanguage();
+    QString shown; // the number the save dialog proposed the file for
     QString path;
-    // The file name carries the number, which is settled before the save dialog asks.
-    if (!IssueRoad(archive, [&] {
-            path = AskPdfPath(document(), IssueKind(), mode);
-            return !path.isEmpty();
-        }))
+    PrintResult written;
+    // The file is written before the number and the record are stored: a file that
+    // cannot be written uses no number. Its name carries the number it goes out with,
+    // also when another copy took the one the save dialog proposed.
+    const Delivery toFile = [&](const Document &numbered, QString *error) {
+        written = ExportDocumentPDF(numbered, kind, mode, language, PdfPathForNumber(path, shown, numbered.number),
+                                    error);
+        return written.done;
+    };
+    const auto withdraw = [&] {
+        if (!written.pdfPath.isEmpty())
+            QFile::remove(written.pdfPath);
+    };
+    if (!IssueRoad(archive,
+                   [&] {
+                       shown = ui->edtDocNumber->text();
+                       path = AskPdfPath(document(), kind, mode);
+                       return !path.isEmpty();
+                   },
+                   toFile, withdraw))
         return;
-    TakePrintResult(language, ExportDocumentPDF(document(), IssueKind(), mode, language, path));
+    TakePrintResult(language, written);
 }
 
 void TfrmDocument::btnPrintClick() { IssuePrint(1, true); }
 void TfrmDocument::btnPrintCopyClick() { IssuePrint(2, false); }
 void TfrmDocument::btnPrintBothClick() { IssuePrint(3, true); }
-void TfrmDocument::btnPDFClick() { IssuePDF(OptionFlags.PrintOriginalCopyPDF ? 3 : 1, true); }
-void TfrmDocument::btnPDFCopyClick() { IssuePDF(2, false); }
+void TfrmDocument::btnPDFClick() { IssuePDF(IssueKind(), OptionFlags.PrintOriginalCopyPDF ? 3 : 1, true, printLanguage()); }
+void TfrmDocument::btnPDFCopyClick() { IssuePDF(IssueKind(), 2, false, printLanguage()); }
 
 void TfrmDocument::miPrintBothPDFClick()
 {
     // Like the other commands, a number that cannot be committed stops it: otherwise the
     // next document would be offered the same number.
-    QString path;
-    if (!IssueRoad(false, [&] {
-            path = AskPdfPath(document(), FDocType, 3);
-            return !path.isEmpty();
-        }))
-        return;
-    const TPrintLanguage language = ui->cbPrintCurrency->currentIndex() != 0 ? plEN : plPrimary;
-    TakePrintResult(language, ExportDocumentPDF(document(), FDocType, 3, language, path));
+    IssuePDF(FDocType, 3, false, ui->cbPrintCurrency->currentIndex() != 0 ? plEN : plPrimary);
 }
 
 void TfrmDocument::btnNewDocumentClick(QObject *Sender)
@@ -290,7 +307,10 @@ void TfrmDocument::btnNewDocumentClick(QObject *Sender)
         ui->miPricesWithVAT->setChecked(m_priceModeBeforeDocument->withVAT);
         AppFormatSettings.CurrencyDecimals = m_priceModeBeforeDocument->priceDigits;
         SystemOptions.PriceDecimalsForPrint = m_priceModeBeforeDocument->printDigits;
+        SystemOptions.QuantityDecimals = m_priceModeBeforeDocument->quantityDigits;
+        SystemOptions.CurrencyRowTotalDecimals = m_priceModeBeforeDocument->rowTotalDigits;
         m_priceModeBeforeDocument.reset();
+        BuildZeroTexts();
     }
     Initialize(FDocType);
     UpdatePaymentControls();

@@ -132,8 +132,15 @@ void TfrmDocument::settingsSwitchClick(QAction *Sender)
         return;
     }
 
-    if (pricesWithVAT)
-        m_priceModeBeforeDocument.reset(); // the user's own choice stands from now on
+    if (pricesWithVAT && m_priceModeBeforeDocument) {
+        // The user's own choice stands after the reopened document: the mode, and the
+        // price digits it brings with it.
+        m_priceModeBeforeDocument->withVAT = on;
+        if (on) {
+            m_priceModeBeforeDocument->priceDigits = AppFormatSettings.CurrencyDecimals;
+            m_priceModeBeforeDocument->printDigits = SystemOptions.PriceDecimalsForPrint;
+        }
+    }
     if (Sender == ui->miOriginalCopyBothPDF) {
         // The PDF buttons of the open kind: only the invoice kinds print original and
         // copy, so a proforma keeps its one "PDF файл" button either way.
@@ -159,6 +166,16 @@ void TfrmDocument::settingsValueClick(int groupIndex, QAction *Sender)
         return;
     }
 
+    // The digits chosen now are the user's: a new document keeps them, whatever a
+    // reopened document brought.
+    if (m_priceModeBeforeDocument) {
+        if (group == MenuGroup::FormatPrices)
+            m_priceModeBeforeDocument->priceDigits = m_priceModeBeforeDocument->printDigits = value;
+        else if (group == MenuGroup::FormatQuantities)
+            m_priceModeBeforeDocument->quantityDigits = value;
+        else if (group == MenuGroup::FormatTotals)
+            m_priceModeBeforeDocument->rowTotalDigits = value;
+    }
     switch (group) {
     case MenuGroup::DocKind:
         // The open document switches to the kind chosen, also when it was the primary one.

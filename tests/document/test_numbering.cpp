@@ -11,6 +11,7 @@
 #include <QtTest>
 
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -41,16 +42,20 @@ Document invoice(const QString &number, const QString &date)
     return d;
 }
 
-// One copy of the program's issuing road on the data folder, as the window walks it
-// with archiving on.
+// One copy of the program on the data folder, as the window walks the issuing road with
+// archiving on: the issue itself is the window's, TNumbering::issue.
 struct Road {
     TNumbering numbering;
     QString date = QStringLiteral("05.03.2024");
     QString shown; // the number field
+    bool cancelled = false; // "Анулиране" ticked
+    bool failNext = false;  // the next delivery (the PDF file, the print) fails
+    QStringList *delivered = nullptr; // the numbers that went out, in order
 
     void start()
     {
         numbering = TNumbering();
+        cancelled = false;
         const QString stored = storedCounter();
         if (IsWholeNumber(stored))
             numbering.readCounter(0, *NextDocumentNumber(stored), stored);
@@ -59,23 +64,30 @@ struct Road {
     // Issues what is shown; the number it went out with, or "x" when nothing was issued.
     QString issue(bool counter)
     {
-        const Document doc = invoice(shown, date);
-        if (!counter) {
-            const ArchiveResult archived = numbering.archive(doc, DataFiles.DataFolder);
-            return archived.ok ? shown : QStringLiteral("x");
-        }
-        const auto commit = numbering.commitIssued(0, shown, numbering.issued.is(0, shown), [&](const QString &n) {
-            Document numbered = doc;
-            numbered.number = n;
-            return numbering.archive(numbered, DataFiles.DataFolder).ok;
-        });
-        if (commit.refused || !commit.written)
+        TNumbering::IssueRequest request;
+        request.doc = invoice(shown, date);
+        request.doc.cancelled = cancelled;
+        request.counter = counter && !cancelled;
+        request.archive = true;
+        request.folder = DataFiles.DataFolder;
+        request.deliver = [this](const Document &numbered, QString *error) {
+            if (std::exchange(failNext, false)) {
+                *error = QStringLiteral("not written");
+                return false;
+            }
+            *delivered << numbered.number;
+            return true;
+        };
+        request.withdraw = [this] { delivered->removeLast(); };
+        const TNumbering::Issue issued = numbering.issue(request);
+        if (!issued.issued())
             return QStringLiteral("x");
-        shown = commit.number;
-        return shown;
+        shown = issued.number;
+        return shown + (cancelled ? QStringLiteral("c") : QString());
     }
     void newDocument(bool counterWasOn)
     {
+        cancelled = false;
         numbering.issued = IssuedDocument();
         shown = numbering.offerForNewDocument(0, numbering.LastNumbers[0], counterWasOn);
     }
@@ -166,6 +178,9 @@ private slots:
     //   issue / off   issue with the automatic counter on / off
     //   new / newoff  a new document after the counter was on / off
     //   open N, date D, restart, blockmonth (this March's file cannot be written)
+    //   anul          tick "Анулиране" (the counter goes off): the next issue is cancelled
+    //   fail          the next delivery (the print, the PDF file) fails
+    // A cancelled document went out as "42c". What went out was delivered exactly once.
     void sequences_data()
     {
         QTest::addColumn<QString>("steps");
@@ -191,6 +206,22 @@ private slots:
                                               << "42^2024-04" << "2024-04:42";
         QTest::addRow("another copy moves it back") << "issue; B:restart; B:open 42; B:date 02.02.2024; B:issue; issue"
                                                     << "42 42 42" << "42" << "42" << "42^2024-03" << "2024-03:42";
+        QTest::addRow("cancelled, then new") << "anul; issue; newoff; issue; new" << "42c 42" << "43" << "42"
+                                             << "42^2024-03" << "2024-03:42";
+        QTest::addRow("cancelled, restart, then issued") << "anul; issue; restart; issue" << "42c 42" << "42" << "42"
+                                                         << "42^2024-03" << "2024-03:42";
+        QTest::addRow("cancelled, counter off") << "anul; off; newoff; off" << "42c 42" << "42" << "41"
+                                                << "42^2024-03" << "2024-03:42";
+        QTest::addRow("a reopened document reprinted cancelled")
+            << "issue; new; open 42; anul; date 02.04.2024; issue; new" << "42 42c" << "43" << "42" << "42^2024-03"
+            << "2024-03:42";
+        QTest::addRow("a delivery that fails, then one that goes out") << "fail; issue; issue; new" << "x 42" << "43"
+                                                                       << "42" << "42^2024-03" << "2024-03:42";
+        QTest::addRow("a delivery that fails, counter off") << "fail; off; off" << "x 42" << "42" << "41"
+                                                            << "42^2024-03" << "2024-03:42";
+        QTest::addRow("a delivery that fails after another copy took the number")
+            << "issue; new; B:restart; B:issue; fail; issue; issue; new" << "42 43 x 44" << "45" << "44"
+            << "42^2024-03 43^2024-03 44^2024-03" << "2024-03:42 2024-03:43 2024-03:44";
         QTest::addRow("another copy takes the offered number") << "issue; new; B:restart; B:issue; issue; new"
                                                                << "42 43 44" << "45" << "44"
                                                                << "42^2024-03 43^2024-03 44^2024-03"
@@ -199,7 +230,9 @@ private slots:
     void sequences()
     {
         QFETCH(QString, steps);
+        QStringList delivered;
         Road a, b;
+        a.delivered = b.delivered = &delivered;
         a.start();
         QStringList went;
         for (const QString &step : steps.split(QStringLiteral("; "))) {
@@ -216,12 +249,18 @@ private slots:
                 road.date = arg;
             else if (s == QLatin1String("restart"))
                 road.start();
+            else if (s == QLatin1String("anul"))
+                road.cancelled = true;
+            else if (s == QLatin1String("fail"))
+                road.failNext = true;
             else if (s == QLatin1String("blockmonth"))
                 QVERIFY(QDir(m_folder->path()).mkdir(QStringLiteral("2024-03.txt")));
             else
                 QFAIL(qPrintable(step));
         }
         QTEST(went.join(QLatin1Char(' ')), "went");
+        QCOMPARE(delivered.join(QLatin1Char(' ')),
+                 went.filter(QRegularExpression(QStringLiteral("^\\d+c?$"))).join(QLatin1Char(' ')).remove(QLatin1Char('c')));
         QTEST(a.shown, "offered");
         QTEST(storedCounter(), "counter");
         TextFile index;

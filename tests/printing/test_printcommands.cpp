@@ -78,6 +78,8 @@ private slots:
     void pdfOfOriginalAndCopy();
     void pdfNameCannotLeaveItsFolder_data();
     void pdfNameCannotLeaveItsFolder();
+    void pdfNameFollowsTheNumber_data();
+    void pdfNameFollowsTheNumber();
     void pdfCancelWritesNothing();
     void pdfWriteFailureIsReported();
 
@@ -199,6 +201,32 @@ void TestPrintCommands::pdfNameCannotLeaveItsFolder()
     QCOMPARE(SafePdfFileName(name), safe);
 }
 
+void TestPrintCommands::pdfNameFollowsTheNumber_data()
+{
+    // The path chosen for one number, the number the document went out with, the file.
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("to");
+    QTest::addColumn<QString>("file");
+    const QString proposed = QStringLiteral("/f/invoice-0000000042-15.03.2025-123456789-original.pdf");
+    QTest::addRow("renumbered") << proposed << "42" << "43"
+                                << "/f/invoice-0000000043-15.03.2025-123456789-original.pdf";
+    QTest::addRow("the same number") << proposed << "42" << "42" << proposed;
+    QTest::addRow("a name of the user's own") << "/f/my invoice.pdf" << "42" << "43" << "/f/my invoice.pdf";
+    QTest::addRow("the folder stays") << "/f/x-0000000042-y/invoice-0000000042-15.03.2025--copy.pdf" << "42" << "43"
+                                      << "/f/x-0000000042-y/invoice-0000000043-15.03.2025--copy.pdf";
+    QTest::addRow("eleven digits") << "/f/invoice-9999999999-15.03.2025-1.pdf" << "9999999999" << "10000000000"
+                                   << "/f/invoice-10000000000-15.03.2025-1.pdf";
+}
+
+void TestPrintCommands::pdfNameFollowsTheNumber()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, from);
+    QFETCH(QString, to);
+    QTEST(PdfPathForNumber(path, from, to), "file");
+}
+
 void TestPrintCommands::pdfCancelWritesNothing()
 {
     Document doc = docfixture::invoice();
@@ -220,6 +248,12 @@ void TestPrintCommands::pdfWriteFailureIsReported()
     QVERIFY(!r.done);
     QCOMPARE(m_sink->messages.size(), 1);
     QVERIFY(m_sink->messages.first().startsWith(QStringLiteral("Файлът не беше записан")));
+
+    // Asked for, the failure comes back instead of a message.
+    QString error;
+    QVERIFY(!ExportDocumentPDF(docfixture::invoice(), btInvoice, 2, plPrimary, path, &error).done);
+    QCOMPARE(m_sink->messages.size(), 1);
+    QVERIFY(error.startsWith(QStringLiteral("Файлът не беше записан")));
 }
 
 QTEST_MAIN(TestPrintCommands)

@@ -26,8 +26,12 @@ public:
     RecordingOutput() { setReportOutput(this); }
     ~RecordingOutput() override { setReportOutput(nullptr); }
     void preview(report::Report &rep, const report::PdfSettings *) override { previews << rep.prepared.pages.size(); }
-    bool print(report::Report &rep, QString *) override
+    bool print(report::Report &rep, QString *error) override
     {
+        if (!printError.isEmpty()) {
+            *error = printError;
+            return false;
+        }
         prints << rep.prepared.pages.size();
         return true;
     }
@@ -46,6 +50,7 @@ public:
     QString answer; // empty: the user cancels
     int printerDialogs = 0;
     bool printerChosen = true;
+    QString printError; // set: the printer fails with this error
 };
 
 QString settingValue(const TempDataFolder &folder, const QString &key)
@@ -83,6 +88,8 @@ private slots:
     void numberTakenByAnotherCopyMovesOn();
     void cancelledDialogCommitsNothing_data();
     void cancelledDialogCommitsNothing();
+    void failedOutputCommitsNothing_data();
+    void failedOutputCommitsNothing();
     void typedIssuedNumberIsAskedAbout_data();
     void typedIssuedNumberIsAskedAbout();
     void kindChangeNeverOffersAnIssuedNumber();
@@ -469,6 +476,52 @@ void TestIssuing::cancelledDialogCommitsNothing()
         QVERIFY(m_folder->read(QStringLiteral("invoice.pdf")).startsWith("%PDF"));
     QTest::mouseClick(control<QPushButton>(m_window.get(), "btnNewDocument"), Qt::LeftButton);
     QCOMPARE(control<LineEdit>(m_window.get(), "edtDocNumber")->text(), QStringLiteral("43"));
+}
+
+void TestIssuing::failedOutputCommitsNothing_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<bool>("direct"); // straight to the printer
+    QTest::addColumn<QString>("message");
+    QTest::addRow("PDF into a missing folder") << "btnPDF" << false << "Файлът не беше записан";
+    QTest::addRow("printer failure") << "btnPrint" << true << "Документът не беше отпечатан: no paper";
+}
+
+void TestIssuing::failedOutputCommitsNothing()
+{
+    QFETCH(QString, button);
+    QFETCH(bool, direct);
+    OptionFlags.SaveToTXTFile = true;
+    control<QAction>(m_window.get(), "miDirectPrint")->setChecked(direct);
+    m_output->printError = QStringLiteral("no paper");
+    m_output->answer = m_folder->filePath(QStringLiteral("missing/invoice.pdf"));
+    fillClient();
+    control<LineEdit>(m_window.get(), "edtDate")->setText(QStringLiteral("15.03.2025"));
+    auto *b = m_window->findChild<QPushButton *>(button);
+    QVERIFY(b);
+
+    // The document did not go out: the counter, the client list and the archive stay as
+    // they were, and the next try, or the next document, has the same number.
+    QTest::mouseClick(b, Qt::LeftButton);
+    QCOMPARE(m_sink->messages.size(), 1);
+    QFETCH(QString, message);
+    QVERIFY2(m_sink->messages.first().startsWith(message), qPrintable(m_sink->messages.first()));
+    QCOMPARE(settingValue(*m_folder, QStringLiteral("last_number")), QStringLiteral("0000000041"));
+    QVERIFY(m_folder->read(QStringLiteral("my_clients.txt")).isEmpty());
+    QVERIFY(!QFile::exists(m_folder->filePath(QStringLiteral("doc_numbers.txt"))));
+    QVERIFY(!QFile::exists(m_folder->filePath(QStringLiteral("2025-03.txt"))));
+
+    m_sink->messages.clear();
+    m_output->printError.clear();
+    m_output->answer = m_folder->filePath(QStringLiteral("invoice.pdf"));
+    QTest::mouseClick(b, Qt::LeftButton);
+    QCOMPARE(m_sink->messages, QStringList());
+    QCOMPARE(settingValue(*m_folder, QStringLiteral("last_number")), QStringLiteral("42"));
+    QCOMPARE(m_folder->read(QStringLiteral("doc_numbers.txt")), QByteArray("42^2025-03\r\n"));
+    if (direct)
+        QCOMPARE(m_output->prints.size(), 1);
+    else
+        QVERIFY(m_folder->read(QStringLiteral("invoice.pdf")).startsWith("%PDF"));
 }
 
 void TestIssuing::typedIssuedNumberIsAskedAbout_data()

@@ -7,6 +7,7 @@
 
 #include "foundation/options.h"
 #include "foundation/textfile.h"
+#include "document/salesexport.h"
 #include "printing/docprint.h"
 #include "printing/printcommands.h"
 #include "printing/report/report.h"
@@ -23,9 +24,11 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStringDecoder>
 #include <QtTest>
 
+#include <functional>
 #include <optional>
 
 using namespace typing;
@@ -42,11 +45,13 @@ public:
     QString askPdfFileName(const QString &proposed, const QString &) override
     {
         asked << QFileInfo(proposed).fileName();
-        return answer;
+        return answerFor ? answerFor(QFileInfo(proposed).fileName()) : answer;
     }
     int previews = 0;
     QStringList asked;
     QString answer;
+    // When set, the answer to the proposed file name (while the dialog is open).
+    std::function<QString(const QString &proposed)> answerFor;
 };
 
 // The small settings fixture with archiving, both client checks and the euro rate.
@@ -152,8 +157,17 @@ constexpr char CopyFolderVariable[] = "ZENTAVOR_TEST_COPY_FOLDER";
 //   restart         close the window and start the program again on the same folder
 //   damage, mend    make settings.json unreadable, and put it back
 //   blockmonth      make this month's archive file unwritable
+//   A Q P           client A with a row of quantity Q and price P
+//   pdf [nowhere|copy{...}]  click "Оригинал"; the save dialog answers the proposed name
+//                   in the folder "pdf" (or in a folder that does not exist; or after the
+//                   second copy ran its steps while the dialog was open)
+//   digits q|p N    choose N quantity or price digits from "Форматиране на числа"
 //   =N, total=T     check the number field, the amount payable
 //   withvat=0|1     check the tick of "Работа с цени с ДДС"
+//   row=Q P T       check the first row's quantity, price and line total
+//   digits=Q,P      check the quantity and price digits in effect
+//   files=F ...     check the PDF files in "pdf" ("43-original": invoice 43's original)
+//   printed=N       check the number printed in the last pages prepared
 class IssuingSession {
 public:
     IssuingSession(const QString &folder, RecordingMessageSink &sink) : m_folder(folder), m_sink(sink) { open(); }
@@ -241,6 +255,53 @@ QString IssuingSession::step(const QString &s)
     if (s == QLatin1String("A")) {
         typeInto("edtClientEIK", QStringLiteral("175074752"));
         typeRow(U("Услуга"), QStringLiteral("1"), QStringLiteral("120"));
+    } else if (s.startsWith(QLatin1String("A "))) {
+        typeInto("edtClientEIK", QStringLiteral("175074752"));
+        typeRow(U("Услуга"), arg.section(QLatin1Char(' '), 0, 0), arg.section(QLatin1Char(' '), 1, 1));
+    } else if (s == QLatin1String("pdf") || s.startsWith(QLatin1String("pdf "))) {
+        auto *output = dynamic_cast<PdfOutput *>(&reportOutput());
+        if (!output)
+            return QStringLiteral("no PDF output");
+        const QDir pdfs(QDir(m_folder).filePath(QStringLiteral("pdf")));
+        if (!pdfs.exists() && !QDir().mkpath(pdfs.path()))
+            return QStringLiteral("no pdf folder");
+        QString failed;
+        output->answerFor = [&](const QString &proposed) {
+            if (arg == QLatin1String("nowhere"))
+                return QDir(m_folder).filePath(QStringLiteral("missing/") + proposed);
+            if (!arg.isEmpty())
+                failed = step(arg);
+            return pdfs.filePath(proposed);
+        };
+        const QString clicked = click("btnPDF");
+        output->answerFor = nullptr;
+        return clicked.isEmpty() ? failed : clicked;
+    } else if (s.startsWith(QLatin1String("digits ")) && arg.size() >= 3) {
+        return trigger(qPrintable((arg.at(0) == QLatin1Char('q') ? QStringLiteral("miFormatQuantities")
+                                                                  : QStringLiteral("miFormatPrices"))
+                                  + arg.mid(2)));
+    } else if (s.startsWith(QLatin1String("digits="))) {
+        const QString digits = QStringLiteral("%1,%2").arg(SystemOptions.QuantityDecimals).arg(AppFormatSettings.CurrencyDecimals);
+        if (digits != s.mid(7))
+            return QStringLiteral("the digits are %1").arg(digits);
+    } else if (s.startsWith(QLatin1String("row="))) {
+        TfrmArticleRowBrisol *row = rowFrames(m_window.get()).at(0);
+        const QString shown = QStringList{row->edtQuantity->text(), row->edtPrice->text(), row->lblSum->text()}.join(u' ');
+        if (shown != s.mid(4))
+            return QStringLiteral("the row shows %1").arg(shown);
+    } else if (s.startsWith(QLatin1String("files="))) {
+        static const QRegularExpression name(QStringLiteral("^[a-z]+-0*(\\d+)-.*?(-original|-copy)?\\.pdf$"));
+        QStringList files;
+        for (const QString &file : QDir(QDir(m_folder).filePath(QStringLiteral("pdf"))).entryList(QDir::Files, QDir::Name)) {
+            const QRegularExpressionMatch m = name.match(file);
+            files << (m.hasMatch() ? m.captured(1) + m.captured(2) : file);
+        }
+        if (files.join(u' ') != s.mid(6))
+            return QStringLiteral("the PDF files are %1").arg(files.join(u' '));
+    } else if (s.startsWith(QLatin1String("printed="))) {
+        const QString number = printed(QStringLiteral("memInvoiceNumber"));
+        if (!number.contains(DocumentNumber10(s.mid(8))))
+            return QStringLiteral("the number printed is %1").arg(number);
     } else if (s == QLatin1String("B")) {
         typeInto("edtClientEIK", QStringLiteral("200000002"));
         typeInto("edtClientName", U("Гама ЕООД"));
@@ -1100,8 +1161,9 @@ void TestLifecycle::issuingSequences_data()
     // The steps of IssuingSession; then the number offered, the counter stored, the month
     // records "month:kind^number^client^total" (M this month, P the last one), the index
     // lines, the client list's names, the questions asked and a text the last message
-    // holds ("" for no message). The settings hold last_number 0000000041; A's invoice
-    // is 144,00 (120 without VAT), B's 60,00.
+    // holds ("" for no message), and the sales lines of every month's export,
+    // "number:total/VAT". The settings hold last_number 0000000041; A's invoice is 144,00
+    // (120 without VAT), B's 60,00.
     QTest::addColumn<QString>("steps");
     QTest::addColumn<QString>("offered");
     QTest::addColumn<QString>("counter");
@@ -1110,58 +1172,100 @@ void TestLifecycle::issuingSequences_data()
     QTest::addColumn<QString>("clients");
     QTest::addColumn<int>("questions");
     QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("sales");
 
     const QString a42 = U("M:0^42^Бета ООД^144,00"), b43 = U("M:0^43^Гама ЕООД^60,00");
     const QString onlyA = U("Бета ООД"), both = U("Бета ООД,Гама ЕООД");
+    const QString s42 = U("42:144,00/24,00"), s43 = U("43:60,00/10,00");
     QTest::addRow("reopen, then new")
-        << "A; print; =42; new; =43; open 42; total=144,00; new" << "43" << "42" << a42 << "42^M" << onlyA << 0 << "";
+        << "A; print; =42; new; =43; open 42; total=144,00; new" << "43" << "42" << a42 << "42^M" << onlyA << 0 << "" << s42;
     QTest::addRow("restart, reopen, then new")
-        << "A; print; restart; =43; open 42; total=144,00; new" << "43" << "42" << a42 << "42^M" << onlyA << 0 << "";
+        << "A; print; restart; =43; open 42; total=144,00; new" << "43" << "42" << a42 << "42^M" << onlyA << 0 << "" << s42;
     QTest::addRow("an older document reopened, then new")
         << "A; print; new; B; print; new; =44; open 42; new" << "44" << "43" << a42 + " " + b43 << "42^M 43^M"
-        << both << 0 << "";
+        << both << 0 << "" << s42 + " " + s43;
     QTest::addRow("a failed counter write, then new")
         << "A; damage; print; new; =42; mend; A; print; new" << "43" << "42" << a42 << "42^M" << onlyA << 0
-        << U("Грешка при запис на номер");
+        << U("Грешка при запис на номер") << s42;
     QTest::addRow("counter off, then on")
         << "counter; A; print; new; =42; B; print; =43; new" << "44" << "43" << a42 + " " + b43 << "42^M 43^M"
-        << both << 1 << "";
+        << both << 1 << "" << s42 + " " + s43;
     QTest::addRow("cancelled on and off, the number held is not issued again")
         << "anul; anul; A; print; new; =42; B; no; print" << "42" << "0000000041" << a42 << "42^M" << onlyA << 1
-        << "";
+        << "" << s42;
     QTest::addRow("a refused date")
-        << "A; date 31.11.2026; print; =42" << "42" << "0000000041" << "" << "" << onlyA << 0 << "31.11.2026";
+        << "A; date 31.11.2026; print; =42" << "42" << "0000000041" << "" << "" << onlyA << 0 << "31.11.2026" << "";
     QTest::addRow("a short date is refused, then mended")
         << "A; date 1.12.2026; print; date prev; print; new" << "43" << "42" << U("P:0^42^Бета ООД^144,00")
-        << "42^P" << onlyA << 0 << "1.12.2026";
+        << "42^P" << onlyA << 0 << "1.12.2026" << s42;
     QTest::addRow("an unwritable month file")
-        << "A; blockmonth; print; new" << "42" << "0000000041" << "" << "" << onlyA << 0 << ".txt";
+        << "A; blockmonth; print; new" << "42" << "0000000041" << "" << "" << onlyA << 0 << ".txt" << "";
     QTest::addRow("a typed number the index holds, yes")
         << "A; print; new; B; counter; number 42; yes; print; =43" << "43" << "42" << a42 + " " + b43
-        << "42^M 43^M" << both << 1 << "";
+        << "42^M 43^M" << both << 1 << "" << s42 + " " + s43;
     QTest::addRow("a typed number the index holds, no")
-        << "A; print; new; B; counter; number 42; no; print" << "42" << "42" << a42 << "42^M" << onlyA << 1 << "";
+        << "A; print; new; B; counter; number 42; no; print" << "42" << "42" << a42 << "42^M" << onlyA << 1 << "" << s42;
     QTest::addRow("re-dated and issued again, counter off")
         << "counter; number 100; A; date prev; print; date today; print" << "100" << "0000000041"
-        << U("M:0^100^Бета ООД^144,00") << "100^M" << onlyA << 0 << "";
+        << U("M:0^100^Бета ООД^144,00") << "100^M" << onlyA << 0 << "" << U("100:144,00/24,00");
     QTest::addRow("re-dated and issued again, counter on")
-        << "A; date prev; print; date today; print; new" << "43" << "42" << a42 << "42^M" << onlyA << 0 << "";
+        << "A; date prev; print; date today; print; new" << "43" << "42" << a42 << "42^M" << onlyA << 0 << "" << s42;
     QTest::addRow("another copy moves it, this one issues it again")
         << "A; print; copy{open 42, date prev, print}; print; new" << "43" << "42" << a42 << "42^M" << onlyA << 0
-        << "";
+        << "" << s42;
     QTest::addRow("another copy takes the offered number")
         << "A; print; new; copy{B, print}; A; print; =44; new" << "45" << "44"
-        << a42 + " " + b43 + U(" M:0^44^Бета ООД^144,00") << "42^M 43^M 44^M" << both << 0 << U("друго копие");
+        << a42 + " " + b43 + U(" M:0^44^Бета ООД^144,00") << "42^M 43^M 44^M" << both << 0 << U("друго копие") << s42 + " " + s43 + U(" 44:144,00/24,00");
     QTest::addRow("an empty number")
-        << "A; number -; print" << "" << "0000000041" << "" << "" << onlyA << 0 << U("Не е въведен номер на документа!");
+        << "A; number -; print" << "" << "0000000041" << "" << "" << onlyA << 0 << U("Не е въведен номер на документа!") << "";
     // The number field takes digits only: a proforma without a number is what is left of
     // a number that is no whole number. It is issued, but stores no counter and no client.
     QTest::addRow("a proforma without a number")
-        << "kind 3; B; number -; print; new" << "1" << "0000000041" << "" << "" << onlyA << 0 << "";
+        << "kind 3; B; number -; print; new" << "1" << "0000000041" << "" << "" << onlyA << 0 << "" << "";
     QTest::addRow("the price option switched before reopening")
         << "prices; A; total=120,00; print; new; prices; open 42; total=120,00; withvat=1; print; new; withvat=0"
         << "43" << "42"
-        << U("M:0^42^Бета ООД^120,00") << "42^M" << onlyA << 0 << "";
+        << U("M:0^42^Бета ООД^120,00") << "42^M" << onlyA << 0 << "" << U("42:120,00/20,00");
+    // A cancelled invoice goes out and stores nothing: the next document of the series
+    // takes its number without a question, in the same run and after a restart.
+    QTest::addRow("cancelled, then new")
+        << "anul; A; print; new; =42; A; print; new" << "43" << "42" << a42 << "42^M" << onlyA << 0 << "" << s42;
+    QTest::addRow("cancelled, restart, then issued")
+        << "anul; A; print; restart; =42; A; print; new" << "43" << "42" << a42 << "42^M" << onlyA << 0 << "" << s42;
+    QTest::addRow("cancelled, then issued with the counter off")
+        << "anul; A; print; new; =42; counter; A; print" << "42" << "0000000041" << a42 << "42^M" << onlyA << 0 << ""
+        << s42;
+    QTest::addRow("a reopened invoice reprinted cancelled")
+        << "A; print; new; open 42; anul; date prev; print; new" << "43" << "42" << a42 << "42^M" << onlyA << 0 << ""
+        << s42;
+    // A file that was not written uses no number; the next one carries it.
+    QTest::addRow("a PDF into a missing folder, then a good one")
+        << "A; pdf nowhere; files=; new; =42; A; pdf; files=42-original; printed=42; new" << "43" << "42" << a42 << "42^M"
+        << onlyA << 0 << U("Файлът не беше записан") << s42;
+    // Another copy issues the number while the save dialog is open: the file is named
+    // for the number printed in it.
+    QTest::addRow("another copy issues the number while the save dialog is open")
+        << "A; pdf copy{A, print}; =43; files=43-original; printed=43; new" << "44" << "43"
+        << a42 + U(" M:0^43^Бета ООД^144,00") << "42^M 43^M" << onlyA << 0 << U("друго копие")
+        << s42 + U(" 43:144,00/24,00");
+    QTest::addRow("a typed number moved on, then taken while the save dialog is open")
+        << "A; print; new; B; number 42; yes; pdf copy{A, print}; =44; files=44-original; printed=44; new" << "45"
+        << "44" << a42 + U(" M:0^43^Бета ООД^144,00 M:0^44^Гама ЕООД^60,00") << "42^M 43^M 44^M" << both << 1
+        << U("друго копие") << s42 + U(" 43:144,00/24,00 44:60,00/10,00");
+    // Reopened, an invoice shows its rows in the digits it was issued with, and issued
+    // again unchanged it keeps its amounts; a new document goes back to the digits before.
+    QTest::addRow("three digits, lowered, restart, reopen, issue again")
+        << "digits q 3; digits p 3; A 12,345 2,345; total=34,74; print; new; digits q 2; digits p 2; restart; "
+           "open 42; row=12,345 2,345 28,95; total=34,74; print; new; digits=2,2"
+        << "43" << "42" << U("M:0^42^Бета ООД^34,74") << "42^M" << onlyA << 0 << "" << U("42:34,74/5,79");
+    QTest::addRow("six price digits of prices with VAT, restart, reopen, issue again")
+        << "prices; A 1 2,345678; total=2,35; print; new; restart; open 42; row=1 2,345678 2,35; total=2,35; print; "
+           "new; digits=2,2"
+        << "43" << "42" << U("M:0^42^Бета ООД^2,35") << "42^M" << onlyA << 0 << "" << U("42:2,35/0,39");
+    // A digits choice made after reopening stands; only the reopened mode is undone.
+    QTest::addRow("digits chosen after reopening stand")
+        << "prices; A; print; new; prices; restart; open 42; withvat=1; digits p 3; new; digits=2,3; withvat=0"
+        << "43" << "42" << U("M:0^42^Бета ООД^120,00") << "42^M" << onlyA << 0 << "" << U("42:120,00/20,00");
 }
 
 void TestLifecycle::issuingSequences()
@@ -1198,6 +1302,16 @@ void TestLifecycle::issuingSequences()
     for (const QString &line : fromCp1251(m_folder->read(QStringLiteral("my_clients.txt"))).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
         clients << line.section(QLatin1Char('^'), 2, 2);
     clients.sort();
+    QStringList sales;
+    for (const QString &file : months) {
+        TextFile text;
+        QVERIFY(readTextFile(m_folder->filePath(file), text));
+        for (const QString &line : SalesExportLines(SalesExportRecords(text.lines))) {
+            const QStringList f = line.split(QLatin1Char('|'));
+            if (f.value(0) == QLatin1String("2")) // a sale; "10" is its payment
+                sales << f.value(2) + QLatin1Char(':') + f.value(4) + QLatin1Char('/') + f.value(15);
+        }
+    }
 
     QTEST(session.numberShown(), "offered");
     QTEST(setting(QStringLiteral("last_number")), "counter");
@@ -1205,6 +1319,7 @@ void TestLifecycle::issuingSequences()
     QTEST(index.join(QLatin1Char(' ')), "index");
     QTEST(clients.join(QLatin1Char(',')), "clients");
     QTEST(int(m_sink->questions.size()), "questions");
+    QTEST(sales.join(QLatin1Char(' ')), "sales");
     QFETCH(QString, message);
     if (message.isEmpty())
         QCOMPARE(m_sink->messages.join(u'\n'), QString());
