@@ -121,7 +121,10 @@ TNumbering::Commit TNumbering::commitIssued(int kindIndex, const QString &shown,
     const SettingsWriteStatus status = UpdateSetting(
         settingSectionName(SettingSection::Settings), key, [&](const std::optional<QString> &stored) {
             decision = DecideCounterWrite(shown, stored, m_lastIssued[slot], again);
-            if (beforeWrite && !beforeWrite(decision.number)) {
+            m_counterInCommit = stored.value_or(QString());
+            const bool refused = beforeWrite && !beforeWrite(decision.number);
+            m_counterInCommit.reset();
+            if (refused) {
                 result.refused = true;
                 return std::optional<QString>();
             }
@@ -151,9 +154,19 @@ ArchiveResult TNumbering::archive(const Document &doc, const QString &folder)
 {
     const int kindIndex = int(doc.kind);
     const bool own = issued.is(kindIndex, doc.number);
+    // Inside a commit the settings lock is held already; outside one the counter is read
+    // before the archive's lock is taken, in the order a commit takes the two.
+    std::optional<QString> counter = m_counterInCommit;
+    if (!counter && IsArchivedKind(doc.kind)) {
+        std::optional<QString> stored;
+        if (readStored(CounterKey(kindIndex), stored))
+            counter = stored.value_or(QString());
+    }
     const ArchiveResult result = ArchiveDocument(doc, folder, own ? issued.month : QString(),
-                                                 own ? ArchiveOwner::Own : ArchiveOwner::Another);
-    if (result.written)
-        issued = IssuedDocument{kindIndex, doc.number, ArchiveMonthOfDate(doc.date), own && issued.reopened};
+                                                 own ? ArchiveOwner::Own : ArchiveOwner::Another, counter);
+    if (result.written) {
+        const QString month = own && !result.ok ? issued.month : ArchiveMonthOfDate(doc.date);
+        issued = IssuedDocument{kindIndex, doc.number, month, own && issued.reopened};
+    }
     return result;
 }
