@@ -172,6 +172,27 @@ int removeRecords(QStringList &lines, const QString &number, const std::function
     return removed;
 }
 
+// Reads the month file at `path` when it may hold a record numbered `number`: the bytes
+// are searched before they are decoded, so that looking through every month on an issue
+// costs little more than reading the files. `file` stays empty when it cannot hold one.
+// False when the file cannot be read.
+bool readIfMayHold(const QString &path, const QString &number, TextFile &file, QString *error)
+{
+    file = TextFile{};
+    QFile f(path);
+    if (!openRegularFile(f, error))
+        return false;
+    const QByteArray bytes = f.readAll();
+    const bool wide = bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF");
+    bool ascii = true;
+    for (const QChar c : number)
+        ascii = ascii && c.unicode() < 0x80;
+    if (!wide && ascii && !bytes.contains(QByteArray("^") + number.toLatin1() + '^'))
+        return true;
+    file.lines = splitTextLines(decodeText(bytes, &file.encoding));
+    return true;
+}
+
 // The month keys of the month files in `folder`, oldest first.
 QStringList archiveMonths(const QString &folder)
 {
@@ -443,7 +464,7 @@ ArchiveResult ArchiveDocument(const Document &doc, const QString &folder, const 
                 continue;
             const QString path = ArchiveMonthFile(folder, m);
             TextFile file;
-            if (!readTextFile(path, file, &why))
+            if (!readIfMayHold(path, number, file, &why))
                 continue; // a file that cannot be read holds nothing this write could change
             if (removeRecords(file.lines, number, [](int) { return true; }) == 0)
                 continue;
@@ -497,8 +518,9 @@ ArchiveResult ArchiveDocument(const Document &doc, const QString &folder, const 
         if (!QFileInfo::exists(oldPath))
             continue;
         TextFile old;
-        if (!readTextFile(oldPath, old, &why)) {
-            if (strayMonths.contains(m))
+        const bool stray = strayMonths.contains(m);
+        if (!(stray ? readIfMayHold(oldPath, number, old, &why) : readTextFile(oldPath, old, &why))) {
+            if (stray)
                 continue;
             return failed(readError(oldPath, why));
         }
