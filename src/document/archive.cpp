@@ -16,6 +16,7 @@
 #include <QRegularExpression>
 
 #include <cmath>
+#include <cstdlib>
 #include <map>
 
 namespace {
@@ -505,14 +506,23 @@ ArchiveResult ArchiveDocument(const Document &doc, const QString &folder, const 
             return failed(writeError(indexPath, why));
     }
 
-    // The document the index names is this one: a copy of its record in any other month
-    // is one an earlier move left behind (an older writer's, or one that stopped before
-    // this step), which no reader counts; it goes too.
+    // The document the index names is this one: a copy of its record in another month
+    // within a year of it is one an earlier move left behind (an older writer's, or one
+    // that stopped before this step), which no reader counts; it goes too. Further away
+    // the same kind and number is rather another series' document, and stays.
     QStringList strayMonths;
-    if (owner == ArchiveOwner::Own)
+    if (owner == ArchiveOwner::Own) {
+        const QString indexed = indexAt >= 0 ? index.lines.at(indexAt).mid(indexKey.size()) : QString();
+        const auto near = [](const QString &a, const QString &b) {
+            if (!IsArchiveMonth(a) || !IsArchiveMonth(b))
+                return false;
+            const int ma = a.left(4).toInt() * 12 + a.mid(5).toInt(), mb = b.left(4).toInt() * 12 + b.mid(5).toInt();
+            return std::abs(ma - mb) <= 12;
+        };
         for (const QString &m : archiveMonths(folder))
-            if (m != month && !oldMonths.contains(m))
+            if (m != month && !oldMonths.contains(m) && (near(m, month) || near(m, indexed)))
                 strayMonths << m;
+    }
     for (const QString &m : oldMonths + strayMonths) {
         const QString oldPath = ArchiveMonthFile(folder, m);
         if (!QFileInfo::exists(oldPath))
@@ -526,7 +536,9 @@ ArchiveResult ArchiveDocument(const Document &doc, const QString &folder, const 
         }
         if (removeRecords(old.lines, number, [kind](int k) { return k == kind; }) == 0)
             continue;
-        if (!writeTextFile(oldPath, old.lines, old.encoding, &why))
+        // A copy no reader counts may stay where it cannot be removed; a failure to remove
+        // the document's own earlier record is reported, and issuing it again removes it.
+        if (!writeTextFile(oldPath, old.lines, old.encoding, &why) && !stray)
             return failed(writeError(oldPath, why));
     }
     return result;

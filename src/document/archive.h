@@ -64,10 +64,10 @@ enum class ArchiveOwner {
 // that month. `ownMonth` is the month whose file held this very document's record when
 // the window last wrote or reopened it, or empty. With `owner` Own, the document's
 // earlier record is removed from the month the index names now (another copy may have
-// moved it since), from `ownMonth`, when that is not its month any more, and from any
-// other month (a copy an earlier move left behind, which no reader counts); with the
-// other owners from `ownMonth` only: a record of the same kind and number in any other
-// month may belong to another document and stays.
+// moved it since), from `ownMonth`, when that is not its month any more, and from other
+// months within a year (a copy an earlier move left behind, which no reader counts);
+// with the other owners from `ownMonth` only. A record of the same kind and number in
+// any other month may belong to another document and stays.
 // With `owner` Another, a number the index already holds is refused with a message:
 // the record there is another document's. Kinds other than the three invoice kinds are
 // not archived and are not an error; a date ArchiveDateMessage refuses is an error.

@@ -441,6 +441,14 @@ void TestArchive::sameNumberOfAnotherDocumentStays()
     QVERIFY(ArchiveDocument(later, DataFiles.DataFolder, QStringLiteral("2024-01")).written);
     QCOMPARE(m_folder->read(QStringLiteral("2024-03.txt")), march);
     QVERIFY(!QFile::exists(path(QStringLiteral("2024-01.txt"))));
+
+    // Reopened and issued again, the later one leaves no copy within the year (one an
+    // earlier move left behind) and the earlier series' document stays.
+    QVERIFY(writeTextFile(path(QStringLiteral("2025-02.txt")), {ArchiveRecordLine(later)}));
+    QVERIFY(ArchiveDocument(later, DataFiles.DataFolder, QStringLiteral("2025-06"), ArchiveOwner::Own).written);
+    QCOMPARE(fileLines(path(QStringLiteral("2025-02.txt"))), QStringList());
+    QCOMPARE(m_folder->read(QStringLiteral("2024-03.txt")), march);
+    QCOMPARE(fileLines(path(QStringLiteral("doc_numbers.txt"))), QStringList{QStringLiteral("42^2025-06")});
 }
 
 void TestArchive::ownDocumentLeavesWhereTheIndexSaysItIs()
