@@ -261,16 +261,13 @@ QString monthOfIndexedNumber(MonthFiles &files, const QString &number, const QSt
 }
 
 // An issue of `number` that never reached the counter: the number is a whole number
-// above the series' last issued one (`lastIssued`; empty: none issued yet). nullopt,
-// or a counter that is no number, tells nothing.
+// above the series' last issued one (`lastIssued`). No counter (none known, none
+// stored, one that is no number) tells nothing: records without an index line may then
+// be documents whose index was lost.
 bool aboveCounter(const QString &number, const std::optional<QString> &lastIssued)
 {
     qint64 n = 0, last = 0;
-    if (!lastIssued || !ParseWholeNumber(number, n))
-        return false;
-    if (lastIssued->isEmpty())
-        return true;
-    return ParseWholeNumber(*lastIssued, last) && n > last;
+    return lastIssued && ParseWholeNumber(number, n) && ParseWholeNumber(*lastIssued, last) && n > last;
 }
 
 } // namespace

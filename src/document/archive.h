@@ -71,10 +71,10 @@ enum class ArchiveOwner {
 // With `owner` Another, a number the index already holds is refused with a message:
 // the record there is another document's. Kinds other than the three invoice kinds are
 // not archived and are not an error; a date ArchiveDateMessage refuses is an error.
-// `lastIssued` is the series' counter as stored now ("" when none is stored; nullopt
-// when unknown): records of a number no index line names and above that counter are an
-// issue of it that stopped before its index line, and this document replaces them in
-// whichever month they are.
+// `lastIssued` is the series' counter as stored now (nullopt when none is known):
+// records of a number no index line names and above that counter are an issue of it
+// that stopped before its index line, and this document replaces them in whichever
+// month they are.
 // The writes come in an order that leaves the archive readable wherever they stop (a
 // power cut, a full disk): the document's new month, the index, then the old month.
 // Files keep the encoding they were read in; new files are Windows-1251 without a

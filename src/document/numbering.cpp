@@ -121,9 +121,10 @@ TNumbering::Commit TNumbering::commitIssued(int kindIndex, const QString &shown,
     const SettingsWriteStatus status = UpdateSetting(
         settingSectionName(SettingSection::Settings), key, [&](const std::optional<QString> &stored) {
             decision = DecideCounterWrite(shown, stored, m_lastIssued[slot], again);
-            m_counterInCommit = stored.value_or(QString());
+            m_inCommit = true;
+            m_counterInCommit = stored;
             const bool refused = beforeWrite && !beforeWrite(decision.number);
-            m_counterInCommit.reset();
+            m_inCommit = false;
             if (refused) {
                 result.refused = true;
                 return std::optional<QString>();
@@ -156,12 +157,11 @@ ArchiveResult TNumbering::archive(const Document &doc, const QString &folder)
     const bool own = issued.is(kindIndex, doc.number);
     // Inside a commit the settings lock is held already; outside one the counter is read
     // before the archive's lock is taken, in the order a commit takes the two.
-    std::optional<QString> counter = m_counterInCommit;
-    if (!counter && IsArchivedKind(doc.kind)) {
-        std::optional<QString> stored;
-        if (readStored(CounterKey(kindIndex), stored))
-            counter = stored.value_or(QString());
-    }
+    std::optional<QString> counter;
+    if (m_inCommit)
+        counter = m_counterInCommit;
+    else if (!IsArchivedKind(doc.kind) || !readStored(CounterKey(kindIndex), counter))
+        counter.reset();
     const ArchiveResult result = ArchiveDocument(doc, folder, own ? issued.month : QString(),
                                                  own ? ArchiveOwner::Own : ArchiveOwner::Another, counter);
     if (result.written) {

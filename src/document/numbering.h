@@ -118,7 +118,8 @@ private:
     // read (no settings document, a damaged one).
     static bool readStored(const QString &key, std::optional<QString> &stored);
     std::array<QString, DocKindCount> m_lastIssued;
-    // While a commit runs `beforeWrite`: the counter it read under the lock ("" when none
-    // is stored).
+    // While a commit runs `beforeWrite`: whether one runs, and the counter it read under
+    // the lock (nullopt when none is stored).
+    bool m_inCommit = false;
     std::optional<QString> m_counterInCommit;
 };

@@ -237,6 +237,7 @@ private slots:
     void issueStoppedAfterEachWrite();
     void stateAnOlderWriterLeftReadsOnce_data();
     void stateAnOlderWriterLeftReadsOnce();
+    void unfinishedIssueIsReplacedOnlyAboveTheCounter_data();
     void unfinishedIssueIsReplacedOnlyAboveTheCounter();
 
 private:
@@ -927,30 +928,39 @@ void TestArchive::stateAnOlderWriterLeftReadsOnce()
 }
 
 // A record no index line names is the issue of a number that stopped before its index
-// line: replaced by the next issue of that number only while the counter has not reached
-// it; at or below the counter (an index lost, a number typed with the counter off) it is a
-// document of its own and stays.
+// line: replaced by the next issue of that number, in another month, only while the stored
+// counter has not reached it. At or below the counter, or with no counter known (an index
+// lost, a number typed with the counter off), it may be a document of its own and stays,
+// but the index files the number under the new month, so the export counts it once.
+void TestArchive::unfinishedIssueIsReplacedOnlyAboveTheCounter_data()
+{
+    QTest::addColumn<QString>("counter"); // "-": not known
+    QTest::addColumn<bool>("replaced");
+    QTest::addRow("counter below") << "41" << true;
+    QTest::addRow("counter at the number") << "42" << false;
+    QTest::addRow("no counter stored") << "" << false;
+    QTest::addRow("counter not known") << "-" << false;
+    QTest::addRow("counter no number") << "x" << false;
+}
+
 void TestArchive::unfinishedIssueIsReplacedOnlyAboveTheCounter()
 {
+    QFETCH(QString, counter);
+    QFETCH(bool, replaced);
     QVERIFY(writeTextFile(path(QStringLiteral("2024-12.txt")),
-                          {ArchiveRecordLine(sale(QStringLiteral("42"), QStringLiteral("10.12.2024"), QStringLiteral("стар")))}));
+                          {ArchiveRecordLine(sale(QStringLiteral("41"), QStringLiteral("09.12.2024"), QStringLiteral("първи"))),
+                           ArchiveRecordLine(sale(QStringLiteral("42"), QStringLiteral("10.12.2024"), QStringLiteral("стар")))}));
+    QVERIFY(writeTextFile(path(QStringLiteral("doc_numbers.txt")), {QStringLiteral("41^2024-12")}));
     const Document next = sale(QStringLiteral("42"), QStringLiteral("05.01.2025"), QStringLiteral("нов"));
-    QVERIFY(ArchiveDocument(next, DataFiles.DataFolder, QString(), ArchiveOwner::Another, QStringLiteral("42")).written);
-    QCOMPARE(recordsInFiles(), (QStringList{QStringLiteral("2024-12:42"), QStringLiteral("2025-01:42")}));
-    QCOMPARE(counted(), QStringList{QStringLiteral("2025-01:42")});
-    QVERIFY(QFile::remove(path(QStringLiteral("2025-01.txt"))));
-    QVERIFY(QFile::remove(path(QStringLiteral("doc_numbers.txt"))));
-
-    for (const std::optional<QString> &counter : {std::optional<QString>(QStringLiteral("41")), std::optional<QString>(QString())}) {
-        QVERIFY(ArchiveDocument(next, DataFiles.DataFolder, QString(), ArchiveOwner::Another, counter).written);
-        QCOMPARE(recordsInFiles(), QStringList{QStringLiteral("2025-01:42")});
-        QCOMPARE(counted(), QStringList{QStringLiteral("2025-01:42")});
-        QCOMPARE(fileLines(path(QStringLiteral("doc_numbers.txt"))), QStringList{QStringLiteral("42^2025-01")});
-        QVERIFY(QFile::remove(path(QStringLiteral("doc_numbers.txt"))));
-        QVERIFY(QFile::remove(path(QStringLiteral("2025-01.txt"))));
-        QVERIFY(writeTextFile(path(QStringLiteral("2024-12.txt")),
-                              {ArchiveRecordLine(sale(QStringLiteral("42"), QStringLiteral("10.12.2024"), QStringLiteral("стар")))}));
-    }
+    QVERIFY(ArchiveDocument(next, DataFiles.DataFolder, QString(), ArchiveOwner::Another,
+                            counter == QLatin1String("-") ? std::nullopt : std::optional<QString>(counter))
+                .written);
+    QCOMPARE(recordsInFiles(), replaced ? (QStringList{QStringLiteral("2024-12:41"), QStringLiteral("2025-01:42")})
+                                        : (QStringList{QStringLiteral("2024-12:41"), QStringLiteral("2024-12:42"),
+                                                       QStringLiteral("2025-01:42")}));
+    QCOMPARE(counted(), (QStringList{QStringLiteral("2024-12:41"), QStringLiteral("2025-01:42")}));
+    QCOMPARE(fileLines(path(QStringLiteral("doc_numbers.txt"))),
+             (QStringList{QStringLiteral("41^2024-12"), QStringLiteral("42^2025-01")}));
 }
 
 QTEST_GUILESS_MAIN(TestArchive)
