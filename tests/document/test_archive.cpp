@@ -235,6 +235,8 @@ private slots:
     void longContinuationReadsAsFastAsPlainLines();
     void issueStoppedAfterEachWrite_data();
     void issueStoppedAfterEachWrite();
+    void failedWriteThenIssuedAgainInTheSameWindow_data();
+    void failedWriteThenIssuedAgainInTheSameWindow();
     void stateAnOlderWriterLeftReadsOnce_data();
     void stateAnOlderWriterLeftReadsOnce();
     void unfinishedIssueIsReplacedOnlyAboveTheCounter_data();
@@ -883,6 +885,41 @@ void TestArchive::issueStoppedAfterEachWrite()
     for (const QString &record : after)
         highest = std::max(highest, record.section(QLatin1Char(':'), 1).toInt());
     QCOMPARE(storedCounter(), QString::number(highest));
+}
+
+// A re-dated invoice whose issue meets a full disk after some of its writes, then is issued
+// again from the same window once there is room: one record, in its new month, even when
+// the move spans more than a year (no copy is looked for that far away).
+void TestArchive::failedWriteThenIssuedAgainInTheSameWindow_data()
+{
+    QTest::addColumn<int>("stop");
+    QTest::addColumn<QString>("date");
+    QTest::addRow("index refused") << 1 << "30.11.2024";
+    QTest::addRow("old month refused") << 2 << "30.11.2024";
+    QTest::addRow("old month refused, a year and more back") << 2 << "30.11.2023";
+}
+
+void TestArchive::failedWriteThenIssuedAgainInTheSameWindow()
+{
+    QFETCH(int, stop);
+    QFETCH(QString, date);
+    QVERIFY(m_folder->write(QStringLiteral("zentavor.cnf"), "[settings]\r\nlast_number=42\r\n"));
+    QVERIFY(ArchiveDocument(sale(QStringLiteral("42"), QStringLiteral("10.12.2024"), QStringLiteral("стар")),
+                            DataFiles.DataFolder)
+                .written);
+    Start window;
+    auto doc = window.reopen(QStringLiteral("42"));
+    QVERIFY(doc);
+    doc->date = date;
+    {
+        WriteStop full(stop);
+        QCOMPARE(window.issue(*doc), QString());
+    }
+    QCOMPARE(window.issue(*doc), QStringLiteral("42"));
+    const QString month = ArchiveMonthOfDate(date);
+    QCOMPARE(recordsInFiles(), QStringList{month + QStringLiteral(":42")});
+    QCOMPARE(fileLines(path(QStringLiteral("doc_numbers.txt"))), QStringList{QStringLiteral("42^") + month});
+    QCOMPARE(storedCounter(), QStringLiteral("42"));
 }
 
 // Archives an older writer left behind when it stopped between its writes (or that it
