@@ -6,6 +6,7 @@
 #include "foundation/tables.h"
 #include "foundation/textfile.h"
 #include "foundation/texthelpers.h"
+#include "document/issuing.h"
 #include "document/language.h"
 #include "document/measures.h"
 
@@ -15,6 +16,8 @@
 #include <QRegularExpression>
 
 #include <cmath>
+#include <cstdlib>
+#include <map>
 
 namespace {
 
@@ -125,6 +128,146 @@ QString readError(const QString &path, const QString &why)
     return tr2("Архивът не може да бъде прочетен (%1: %2).",
                "The archive could not be read (%1: %2).")
         .arg(QDir::toNativeSeparators(path), why);
+}
+
+
+// A line that begins a record of one of the archived kinds numbered `number`; its kind
+// in *kind.
+bool isRecordOf(const QString &line, const QString &number, int *kind = nullptr)
+{
+    const qsizetype n = number.size();
+    if (line.size() < n + 4 || line.at(1) != QLatin1Char('^') || line.at(n + 2) != QLatin1Char('^'))
+        return false;
+    const QChar k = line.at(0);
+    if (k < QLatin1Char('0') || k > QLatin1Char('2') || QStringView(line).mid(2, n) != number)
+        return false;
+    if (kind)
+        *kind = k.unicode() - '0';
+    return true;
+}
+
+// The file holds a record of any archived kind numbered `number`.
+bool holdsNumber(const QStringList &lines, const QString &number)
+{
+    for (int i = 0; i < lines.size(); i += ArchiveRecordLineCount(lines, i))
+        if (isRecordOf(lines.at(i), number))
+            return true;
+    return false;
+}
+
+// Removes the records numbered `number` whose kind `kindMatches` accepts, each with the
+// lines an older writer spread it over. How many were removed.
+int removeRecords(QStringList &lines, const QString &number, const std::function<bool(int)> &kindMatches)
+{
+    int removed = 0;
+    for (int i = 0; i < lines.size();) {
+        const int count = ArchiveRecordLineCount(lines, i);
+        int kind = 0;
+        if (isRecordOf(lines.at(i), number, &kind) && kindMatches(kind)) {
+            lines.remove(i, count);
+            ++removed;
+        } else {
+            i += count;
+        }
+    }
+    return removed;
+}
+
+// Reads the month file at `path` when it may hold a record numbered `number`: the bytes
+// are searched before they are decoded, so that looking through every month on an issue
+// costs little more than reading the files. `file` stays empty when it cannot hold one.
+// False when the file cannot be read.
+bool readIfMayHold(const QString &path, const QString &number, TextFile &file, QString *error)
+{
+    file = TextFile{};
+    QFile f(path);
+    if (!openRegularFile(f, error))
+        return false;
+    const QByteArray bytes = f.readAll();
+    const bool wide = bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF");
+    bool ascii = true;
+    for (const QChar c : number)
+        ascii = ascii && c.unicode() < 0x80;
+    if (!wide && ascii && !bytes.contains(QByteArray("^") + number.toLatin1() + '^'))
+        return true;
+    file.lines = splitTextLines(decodeText(bytes, &file.encoding));
+    return true;
+}
+
+// The month keys of the month files in `folder`, oldest first.
+QStringList archiveMonths(const QString &folder)
+{
+    QStringList months;
+    const QStringList names =
+        QDir(folder).entryList({QStringLiteral("[0-9][0-9][0-9][0-9]-[0-9][0-9].txt")}, QDir::Files, QDir::Name);
+    for (const QString &name : names)
+        if (IsArchiveMonth(name.chopped(4)))
+            months << name.chopped(4);
+    return months;
+}
+
+// The month files of one folder, each read once.
+class MonthFiles {
+public:
+    explicit MonthFiles(const QString &folder) : m_folder(folder) {}
+    // The file of `month`, or nullptr when there is none or it cannot be read (*error
+    // then says why, and stays empty for a file that is not there).
+    const TextFile *get(const QString &month, QString *error = nullptr)
+    {
+        auto it = m_files.find(month);
+        if (it == m_files.end()) {
+            const QString path = ArchiveMonthFile(m_folder, month);
+            std::optional<TextFile> file;
+            QString why;
+            if (QFileInfo::exists(path)) {
+                file.emplace();
+                if (!readTextFile(path, *file, &why)) {
+                    file.reset();
+                    m_errors[month] = readError(path, why);
+                }
+            }
+            it = m_files.emplace(month, std::move(file)).first;
+        }
+        if (error)
+            *error = m_errors.value(month);
+        return it->second ? &*it->second : nullptr;
+    }
+    // The latest month whose file holds a record numbered `number`; empty when none
+    // does. Files that cannot be read are passed over.
+    QString latestHolding(const QString &number)
+    {
+        const QStringList months = archiveMonths(m_folder);
+        for (auto m = months.crbegin(); m != months.crend(); ++m)
+            if (const TextFile *file = get(*m); file && holdsNumber(file->lines, number))
+                return *m;
+        return QString();
+    }
+
+private:
+    QString m_folder;
+    std::map<QString, std::optional<TextFile>> m_files;
+    QHash<QString, QString> m_errors;
+};
+
+// The month that holds the record of an indexed number, as every reader follows the
+// index: the month its index line names (`indexed`) while that month's file holds a
+// record of the number; else, when an older writer cut short left the index pointing
+// at a month without it, the latest month that holds one. Empty when none does.
+QString monthOfIndexedNumber(MonthFiles &files, const QString &number, const QString &indexed)
+{
+    if (const TextFile *file = files.get(indexed); file && holdsNumber(file->lines, number))
+        return indexed;
+    return files.latestHolding(number);
+}
+
+// An issue of `number` that never reached the counter: the number is a whole number
+// above the series' last issued one (`lastIssued`). No counter (none known, none
+// stored, one that is no number) tells nothing: records without an index line may then
+// be documents whose index was lost.
+bool aboveCounter(const QString &number, const std::optional<QString> &lastIssued)
+{
+    qint64 n = 0, last = 0;
+    return lastIssued && ParseWholeNumber(number, n) && ParseWholeNumber(*lastIssued, last) && n > last;
 }
 
 } // namespace
@@ -251,7 +394,7 @@ QStringList ArchivedNumbers(const QString &folder)
 }
 
 ArchiveResult ArchiveDocument(const Document &doc, const QString &folder, const QString &ownMonth,
-                              ArchiveOwner owner)
+                              ArchiveOwner owner, const std::optional<QString> &lastIssued)
 {
     ArchiveResult result;
     if (!IsArchivedKind(doc.kind))
@@ -265,55 +408,79 @@ ArchiveResult ArchiveDocument(const Document &doc, const QString &folder, const 
     }
     const QString month = ArchiveMonthOfDate(doc.date);
     const QString number = CleanRecordField(doc.number);
-    const QString key = ArchiveRecordKey(int(doc.kind), number);
+    const int kind = int(doc.kind);
+    const QString key = ArchiveRecordKey(kind, number);
     const QString record = ArchiveRecordLine(doc);
     QString why;
+    const auto failed = [&](const QString &error) {
+        result.ok = false;
+        result.error = error;
+        return result;
+    };
 
     // Month files and index change together under the index's lock: another copy of the
     // program archiving at the same moment waits, then reads what this one wrote.
-    DataFileLock lock(folder + QLatin1String(DocNumbersFileName));
-    if (!lock.acquire(&why)) {
-        result.ok = false;
-        result.error = writeError(folder + QLatin1String(DocNumbersFileName), why);
-        return result;
-    }
+    const QString indexPath = folder + QLatin1String(DocNumbersFileName);
+    DataFileLock lock(indexPath);
+    if (!lock.acquire(&why))
+        return failed(writeError(indexPath, why));
 
     // The index first read, so that a document moving to another month can leave the old one.
-    const QString indexPath = folder + QLatin1String(DocNumbersFileName);
     TextFile index;
-    if (!readIfExists(indexPath, index, &why)) {
-        result.ok = false;
-        result.error = readError(indexPath, why);
-        return result;
-    }
+    if (!readIfExists(indexPath, index, &why))
+        return failed(readError(indexPath, why));
     const QString indexKey = number + QLatin1Char('^');
     const int indexAt = findLine(index.lines, indexKey);
-    if (owner == ArchiveOwner::Another && indexAt >= 0) {
-        result.ok = false;
-        result.error = tr2("Номер %1 вече е записан в архива за друг документ; документът не е издаден.",
-                           "Number %1 is already in the archive for another document; the document was "
-                           "not issued.")
-                           .arg(number);
-        return result;
-    }
+    if (owner == ArchiveOwner::Another && indexAt >= 0)
+        return failed(tr2("Номер %1 вече е записан в архива за друг документ; документът не е издаден.",
+                          "Number %1 is already in the archive for another document; the document was "
+                          "not issued.")
+                          .arg(number));
     // Only this document's own earlier record leaves its month: the same kind and number
     // in another month may be another document (another year's series, a typed number).
-    // The index names where the number's record is now: another copy may have moved this
-    // document since this window wrote or reopened it.
-    QString oldMonth = ownMonth;
-    if (owner == ArchiveOwner::Own && indexAt >= 0) {
-        const QString indexed = index.lines.at(indexAt).mid(indexKey.size());
-        if (IsArchiveMonth(indexed))
-            oldMonth = indexed;
+    // The index names where the number's record is now (another copy may have moved this
+    // document since this window wrote or reopened it); the month this window knew it in
+    // still holds it when an earlier write here stopped before removing it.
+    QStringList oldMonths;
+    const auto leaves = [&](const QString &m) {
+        if (IsArchiveMonth(m) && m != month && !oldMonths.contains(m))
+            oldMonths << m;
+    };
+    if (owner == ArchiveOwner::Own && indexAt >= 0)
+        leaves(index.lines.at(indexAt).mid(indexKey.size()));
+    leaves(ownMonth);
+
+    // Records of a number that no index line names and the counter has not reached are
+    // an issue of it that stopped before the index (a power cut, a full disk): nobody
+    // numbered or printed that document, and this one replaces it, in whichever month.
+    // Removed first, a stop after any of these writes leaves no record of the number
+    // that the next issue would not replace.
+    const bool replacesUnfinished = indexAt < 0 && aboveCounter(number, lastIssued);
+    if (replacesUnfinished) {
+        for (const QString &m : archiveMonths(folder)) {
+            if (m == month)
+                continue;
+            const QString path = ArchiveMonthFile(folder, m);
+            TextFile file;
+            if (!readIfMayHold(path, number, file, &why))
+                continue; // a file that cannot be read holds nothing this write could change
+            if (removeRecords(file.lines, number, [](int) { return true; }) == 0)
+                continue;
+            if (!writeTextFile(path, file.lines, file.encoding, &why))
+                return failed(writeError(path, why));
+        }
     }
 
+    // The order of the writes keeps every stop between them readable: the new month's
+    // record, then the index naming it, then the old month without the record. Until
+    // the index is written it names the old month, whose record stays the document's;
+    // afterwards the record left in the old month is one the index disowns.
     const QString monthPath = ArchiveMonthFile(folder, month);
     TextFile monthFile;
-    if (!readIfExists(monthPath, monthFile, &why)) {
-        result.ok = false;
-        result.error = readError(monthPath, why);
-        return result;
-    }
+    if (!readIfExists(monthPath, monthFile, &why))
+        return failed(readError(monthPath, why));
+    if (replacesUnfinished)
+        removeRecords(monthFile.lines, number, [kind](int k) { return k != kind; });
     const int at = findLine(monthFile.lines, key);
     if (at >= 0) {
         const int count = ArchiveRecordLineCount(monthFile.lines, at);
@@ -322,42 +489,54 @@ ArchiveResult ArchiveDocument(const Document &doc, const QString &folder, const 
     } else {
         monthFile.lines.append(record);
     }
-    if (!writeTextFile(monthPath, monthFile.lines, monthFile.encoding, &why)) {
-        result.ok = false;
-        result.error = writeError(monthPath, why);
-        return result;
-    }
+    if (!writeTextFile(monthPath, monthFile.lines, monthFile.encoding, &why))
+        return failed(writeError(monthPath, why));
     result.written = true;
 
-    if (oldMonth != month && IsArchiveMonth(oldMonth)) {
-        const QString oldPath = ArchiveMonthFile(folder, oldMonth);
-        TextFile old;
-        if (QFileInfo::exists(oldPath)) {
-            if (!readTextFile(oldPath, old, &why)) {
-                result.ok = false;
-                result.error = readError(oldPath, why);
-                return result;
-            }
-            const int oldAt = findLine(old.lines, key);
-            if (oldAt >= 0) {
-                old.lines.remove(oldAt, ArchiveRecordLineCount(old.lines, oldAt));
-                if (!writeTextFile(oldPath, old.lines, old.encoding, &why)) {
-                    result.ok = false;
-                    result.error = writeError(oldPath, why);
-                    return result;
-                }
-            }
-        }
+    const QString indexLine = indexKey + month;
+    if (indexAt < 0 || index.lines.at(indexAt) != indexLine) {
+        if (indexAt >= 0)
+            index.lines[indexAt] = indexLine;
+        else
+            index.lines.append(indexLine);
+        if (!writeTextFile(indexPath, index.lines, index.encoding, &why))
+            return failed(writeError(indexPath, why));
     }
 
-    const QString indexLine = indexKey + month;
-    if (indexAt >= 0)
-        index.lines[indexAt] = indexLine;
-    else
-        index.lines.append(indexLine);
-    if (!writeTextFile(indexPath, index.lines, index.encoding, &why)) {
-        result.ok = false;
-        result.error = writeError(indexPath, why);
+    // The document the index names is this one: a copy of its record in another month
+    // within a year of it is one an earlier move left behind (an older writer's, or one
+    // that stopped before this step), which no reader counts; it goes too. Further away
+    // the same kind and number is rather another series' document, and stays.
+    QStringList strayMonths;
+    if (owner == ArchiveOwner::Own) {
+        const QString indexed = indexAt >= 0 ? index.lines.at(indexAt).mid(indexKey.size()) : QString();
+        const auto near = [](const QString &a, const QString &b) {
+            if (!IsArchiveMonth(a) || !IsArchiveMonth(b))
+                return false;
+            const int ma = a.left(4).toInt() * 12 + a.mid(5).toInt(), mb = b.left(4).toInt() * 12 + b.mid(5).toInt();
+            return std::abs(ma - mb) <= 12;
+        };
+        for (const QString &m : archiveMonths(folder))
+            if (m != month && !oldMonths.contains(m) && (near(m, month) || near(m, indexed)))
+                strayMonths << m;
+    }
+    for (const QString &m : oldMonths + strayMonths) {
+        const QString oldPath = ArchiveMonthFile(folder, m);
+        if (!QFileInfo::exists(oldPath))
+            continue;
+        TextFile old;
+        const bool stray = strayMonths.contains(m);
+        if (!(stray ? readIfMayHold(oldPath, number, old, &why) : readTextFile(oldPath, old, &why))) {
+            if (stray)
+                continue;
+            return failed(readError(oldPath, why));
+        }
+        if (removeRecords(old.lines, number, [kind](int k) { return k == kind; }) == 0)
+            continue;
+        // A copy no reader counts may stay where it cannot be removed; a failure to remove
+        // the document's own earlier record is reported, and issuing it again removes it.
+        if (!writeTextFile(oldPath, old.lines, old.encoding, &why) && !stray)
+            return failed(writeError(oldPath, why));
     }
     return result;
 }
@@ -379,30 +558,90 @@ ArchiveLookup FindArchivedDocument(int kind, const QString &number, const QStrin
     const int indexAt = findLine(index.lines, indexKey);
     if (indexAt < 0)
         return lookup;
-    QString month = index.lines.at(indexAt);
-    month.remove(indexKey);
-    if (!IsArchiveMonth(month))
+    QString indexed = index.lines.at(indexAt);
+    indexed.remove(indexKey);
+    if (!IsArchiveMonth(indexed))
         return lookup; // an index line that names no month names no file either
-    const QString monthPath = ArchiveMonthFile(folder, month);
-    if (!QFileInfo::exists(monthPath))
-        return lookup;
-    TextFile monthFile;
-    if (!readTextFile(monthPath, monthFile, &why)) {
+    MonthFiles files(folder);
+    QString error;
+    if (!files.get(indexed, &error) && !error.isEmpty()) {
         lookup.status = ArchiveLookup::Damaged;
-        lookup.error = readError(monthPath, why);
+        lookup.error = error;
         return lookup;
     }
-    const int at = findLine(monthFile.lines, ArchiveRecordKey(kind, number));
+    const QString month = monthOfIndexedNumber(files, number, indexed);
+    if (month.isEmpty())
+        return lookup;
+    if (month != indexed) {
+        // The index still names the month an older writer, cut short, moved the record
+        // out of: it is put right under the lock, unless another copy changed it since.
+        DataFileLock lock(indexPath);
+        TextFile now;
+        if (lock.acquire(&why) && readTextFile(indexPath, now, &why)) {
+            const int at = findLine(now.lines, indexKey);
+            if (at >= 0 && now.lines.at(at) == indexKey + indexed) {
+                now.lines[at] = indexKey + month;
+                writeTextFile(indexPath, now.lines, now.encoding, &why);
+            }
+        }
+    }
+    const QStringList &lines = files.get(month)->lines;
+    const int at = findLine(lines, ArchiveRecordKey(kind, number));
     if (at < 0)
         return lookup;
-    const int count = ArchiveRecordLineCount(monthFile.lines, at);
-    const QString text = monthFile.lines.mid(at, count).join(QLatin1Char('\n'));
+    const int count = ArchiveRecordLineCount(lines, at);
+    const QString text = lines.mid(at, count).join(QLatin1Char('\n'));
     lookup.status = ArchiveLookup::Found;
     lookup.month = month;
     lookup.fields = text.split(QLatin1Char('^'), Qt::KeepEmptyParts);
     while (lookup.fields.size() < MinFields)
         lookup.fields.append(QStringLiteral(" "));
     return lookup;
+}
+
+ArchiveMonthRead ReadArchiveMonth(const QString &folder, const QString &month)
+{
+    ArchiveMonthRead read;
+    const QString path = ArchiveMonthFile(folder, month);
+    const QString indexPath = folder + QLatin1String(DocNumbersFileName);
+    // The month and the index as one moment shows them: a write of another copy does not
+    // fall between the two readings. Without the lock (another copy keeps it, a folder
+    // that takes no lock file) the writer's order still gives a state that reads right.
+    DataFileLock lock(indexPath);
+    QString why;
+    lock.acquire(&why);
+    if (!QFileInfo::exists(path))
+        return read;
+    MonthFiles files(folder);
+    const TextFile *file = files.get(month, &read.error);
+    TextFile index;
+    if (!file || !readIfExists(indexPath, index, &why)) {
+        if (file)
+            read.error = readError(indexPath, why);
+        read.status = ArchiveMonthRead::Failed;
+        return read;
+    }
+    read.status = ArchiveMonthRead::Read;
+    read.lines = file->lines;
+    QHash<QString, QString> indexed;
+    for (const QString &line : std::as_const(index.lines)) {
+        const qsizetype at = line.indexOf(QLatin1Char('^'));
+        if (at > 0 && !indexed.contains(line.left(at)))
+            indexed.insert(line.left(at), line.mid(at + 1));
+    }
+    static const QRegularExpression recordStart(QStringLiteral("^[0-2]\\^([^^]*)\\^"));
+    for (const QString &line : std::as_const(read.lines)) {
+        const QRegularExpressionMatch match = recordStart.match(line);
+        if (!match.hasMatch())
+            continue;
+        const QString number = match.captured(1);
+        const auto it = indexed.constFind(number);
+        if (it == indexed.constEnd() || *it == month || !IsArchiveMonth(*it) || read.filedElsewhere.contains(number))
+            continue;
+        if (monthOfIndexedNumber(files, number, *it) != month)
+            read.filedElsewhere.insert(number);
+    }
+    return read;
 }
 
 bool DocumentFromArchiveFields(const QStringList &fields, Document &doc, int maxRows,

@@ -8,6 +8,7 @@
 // window hands a Document in and gets one back.
 #include "document/document.h"
 
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -63,15 +64,24 @@ enum class ArchiveOwner {
 // that month. `ownMonth` is the month whose file held this very document's record when
 // the window last wrote or reopened it, or empty. With `owner` Own, the document's
 // earlier record is removed from the month the index names now (another copy may have
-// moved it since), else from `ownMonth`, when that is not its month any more. A record
-// of the same kind and number in any other month belongs to another document and stays.
+// moved it since), from `ownMonth`, when that is not its month any more, and from other
+// months within a year (a copy an earlier move left behind, which no reader counts);
+// with the other owners from `ownMonth` only. A record of the same kind and number in
+// any other month may belong to another document and stays.
 // With `owner` Another, a number the index already holds is refused with a message:
 // the record there is another document's. Kinds other than the three invoice kinds are
 // not archived and are not an error; a date ArchiveDateMessage refuses is an error.
+// `lastIssued` is the series' counter as stored now (nullopt when none is known):
+// records of a number no index line names and above that counter are an issue of it
+// that stopped before its index line, and this document replaces them in whichever
+// month they are.
+// The writes come in an order that leaves the archive readable wherever they stop (a
+// power cut, a full disk): the document's new month, the index, then the old month.
 // Files keep the encoding they were read in; new files are Windows-1251 without a
 // byte-order mark.
 ArchiveResult ArchiveDocument(const Document &doc, const QString &folder, const QString &ownMonth = QString(),
-                              ArchiveOwner owner = ArchiveOwner::Any);
+                              ArchiveOwner owner = ArchiveOwner::Any,
+                              const std::optional<QString> &lastIssued = std::nullopt);
 
 // The lines that make up the record starting at `first`: a record that an older writer
 // spread over several lines (a line break inside a value) goes on while its values are
@@ -90,7 +100,29 @@ struct ArchiveLookup {
     QString month;      // the month whose file holds the record (Found)
     QString error;
 };
+// The record is looked for in the month the index names. When that month holds no record
+// of the number (an older writer stopped between its writes), the latest month that
+// holds one is taken, and the index is put right under the archive's lock.
 ArchiveLookup FindArchivedDocument(int kind, const QString &number, const QString &folder);
+
+// One month of the archive as its readers count it. A record counts in the month the
+// index names for its number; a record of a number the index places in another month
+// (the old copy of a document moved to another month, left by an older writer or by one
+// that stopped before removing it) does not. A number without an index line counts
+// where it is.
+struct ArchiveMonthRead {
+    enum Status {
+        NoFile, // the month has no file
+        Read,
+        Failed  // the month file or the index cannot be read; `error` says why
+    };
+    Status status = NoFile;
+    QStringList lines;            // the month file's lines
+    QSet<QString> filedElsewhere; // numbers whose records here do not count
+    QString error;
+};
+// The month file of `month` ("YYYY-MM") and the index, read under the archive's lock.
+ArchiveMonthRead ReadArchiveMonth(const QString &folder, const QString &month);
 
 // Fills `doc` from a record's values: header, client, payment, bank, VAT rate, print
 // currency and rows. What the record does not hold (number, kind, fixing, interface

@@ -121,7 +121,11 @@ TNumbering::Commit TNumbering::commitIssued(int kindIndex, const QString &shown,
     const SettingsWriteStatus status = UpdateSetting(
         settingSectionName(SettingSection::Settings), key, [&](const std::optional<QString> &stored) {
             decision = DecideCounterWrite(shown, stored, m_lastIssued[slot], again);
-            if (beforeWrite && !beforeWrite(decision.number)) {
+            m_inCommit = true;
+            m_counterInCommit = stored;
+            const bool refused = beforeWrite && !beforeWrite(decision.number);
+            m_inCommit = false;
+            if (refused) {
                 result.refused = true;
                 return std::optional<QString>();
             }
@@ -151,10 +155,19 @@ ArchiveResult TNumbering::archive(const Document &doc, const QString &folder)
 {
     const int kindIndex = int(doc.kind);
     const bool own = issued.is(kindIndex, doc.number);
+    // Inside a commit the settings lock is held already; outside one the counter is read
+    // before the archive's lock is taken, in the order a commit takes the two.
+    std::optional<QString> counter;
+    if (m_inCommit)
+        counter = m_counterInCommit;
+    else if (!IsArchivedKind(doc.kind) || !readStored(CounterKey(kindIndex), counter))
+        counter.reset();
     const ArchiveResult result = ArchiveDocument(doc, folder, own ? issued.month : QString(),
-                                                 own ? ArchiveOwner::Own : ArchiveOwner::Another);
-    if (result.written)
-        issued = IssuedDocument{kindIndex, doc.number, ArchiveMonthOfDate(doc.date), own && issued.reopened};
+                                                 own ? ArchiveOwner::Own : ArchiveOwner::Another, counter);
+    if (result.written) {
+        const QString month = own && !result.ok ? issued.month : ArchiveMonthOfDate(doc.date);
+        issued = IssuedDocument{kindIndex, doc.number, month, own && issued.reopened};
+    }
     return result;
 }
 

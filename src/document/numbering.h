@@ -106,8 +106,11 @@ public:
 
     // Archives `doc` (its kind and number as it goes out) in `folder`. The document the
     // memory holds leaves its earlier record wherever the index says it is now; any other
-    // document may not take a number the index holds. Once the record is written the
-    // memory holds this document and its month, whatever the counter did.
+    // document may not take a number the index holds. The stored counter (as the commit
+    // under way read it, else read now) tells the archive which records are an issue that
+    // stopped before its number was stored. Once the record is written the memory holds
+    // this document and its month, whatever the counter did; while its earlier record
+    // could not be removed yet, the memory keeps that month, so issuing it again does.
     ArchiveResult archive(const Document &doc, const QString &folder);
 
     // One issue of a document, from its number to its record: what goes out is printed or
@@ -153,4 +156,8 @@ private:
     // read (no settings document, a damaged one).
     static bool readStored(const QString &key, std::optional<QString> &stored);
     std::array<QString, DocKindCount> m_lastIssued;
+    // While a commit runs `beforeWrite`: whether one runs, and the counter it read under
+    // the lock (nullopt when none is stored).
+    bool m_inCommit = false;
+    std::optional<QString> m_counterInCommit;
 };

@@ -105,6 +105,17 @@ QStringList SalesExportRecords(const QStringList &archiveLines)
     return records;
 }
 
+QStringList SalesExportRecordsOfMonth(const ArchiveMonthRead &month)
+{
+    // A document counts once, in the month the index files it under: the copy a move to
+    // another month left behind is not sold twice.
+    QStringList records;
+    for (const QString &record : SalesExportRecords(month.lines))
+        if (!month.filedElsewhere.contains(record.section(QLatin1Char('^'), 1, 1)))
+            records << record;
+    return records;
+}
+
 QStringList SalesExportLinesOfRecord(const QString &record)
 {
     QStringList f = record.split(QLatin1Char('^'), Qt::KeepEmptyParts);
@@ -193,21 +204,19 @@ bool ExportToAccounting(const QStringList &lines, const QString &fileName,
 SalesExportOutcome ExportSalesOfMonth(int tag, const QDate &today, const QString &folder,
                                       QWidget *dialogParent)
 {
-    const QString name = SalesExportSourceName(SalesExportMonthOfTag(tag, today));
-    const QString source = folder + name;
-    if (!QFileInfo::exists(source)) {
+    const SalesExportMonth month = SalesExportMonthOfTag(tag, today);
+    const QString name = SalesExportSourceName(month);
+    const ArchiveMonthRead archive = ReadArchiveMonth(folder, name.chopped(4));
+    if (archive.status == ArchiveMonthRead::NoFile) {
         ShowSysMessage(fromUtf8("Няма данни за този месец."));
         return SalesExportOutcome::NoData;
     }
-    TextFile archive;
-    QString why;
-    if (!readTextFile(source, archive, &why)) {
-        ShowSysMessage(tr2("Архивът не може да бъде прочетен (%1: %2).", "The archive could not be read (%1: %2).")
-                           .arg(QDir::toNativeSeparators(source), why));
+    if (archive.status == ArchiveMonthRead::Failed) {
+        ShowSysMessage(archive.error);
         return SalesExportOutcome::Failed;
     }
     SalesExportOutcome outcome = SalesExportOutcome::Failed;
-    ExportToAccounting(SalesExportRecords(archive.lines), folder + QStringLiteral("sales-") + name, &outcome,
+    ExportToAccounting(SalesExportRecordsOfMonth(archive), folder + QStringLiteral("sales-") + name, &outcome,
                        dialogParent);
     return outcome;
 }

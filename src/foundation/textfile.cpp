@@ -194,8 +194,26 @@ QStringList splitTextLines(const QString &text)
     return lines;
 }
 
+static FileWriteGate &fileWriteGate()
+{
+    static FileWriteGate gate;
+    return gate;
+}
+
+FileWriteGate setFileWriteGate(FileWriteGate gate)
+{
+    FileWriteGate previous = std::move(fileWriteGate());
+    fileWriteGate() = std::move(gate);
+    return previous;
+}
+
 bool writeFileAtomically(const QString &path, const QByteArray &bytes, QString *error)
 {
+    if (const FileWriteGate &gate = fileWriteGate(); gate && !gate(path)) {
+        if (error)
+            *error = QStringLiteral("No space left on device");
+        return false;
+    }
     // Unbuffered, so a short write (a full disk, a size limit) shows in write()'s result
     // instead of being lost in a flush that QSaveFile::commit() does not check.
     QSaveFile f(path);

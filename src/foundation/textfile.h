@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 enum class TextEncoding {
     Windows1251, // the 8-bit code page, no mark
     Utf8,        // no mark
@@ -41,3 +43,10 @@ bool writeTextFile(const QString &path, const QStringList &lines,
                    TextEncoding encoding = TextEncoding::Windows1251, QString *error = nullptr);
 // Writes raw bytes the same safe way.
 bool writeFileAtomically(const QString &path, const QByteArray &bytes, QString *error = nullptr);
+
+// Asked before every file this writer replaces, with its path: false refuses the write as
+// a full disk would (the old file stays, the write fails). The program sets none; tests
+// stop a sequence of writes at a chosen one, as a power cut or a full disk would leave it.
+// Returns the gate it replaces.
+using FileWriteGate = std::function<bool(const QString &path)>;
+FileWriteGate setFileWriteGate(FileWriteGate gate);

@@ -1,5 +1,8 @@
 #include "document/archive.h"
+#include "document/numbering.h"
+#include "document/salesexport.h"
 #include "foundation/options.h"
+#include "foundation/settingswriter.h"
 #include "foundation/tables.h"
 #include "foundation/textfile.h"
 
@@ -9,6 +12,7 @@
 #include "support/testlocale.h"
 
 #include <QDir>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <ctime>
@@ -71,6 +75,124 @@ QStringList listing(const QString &path)
     return QDir(path).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
 }
 
+
+// Lets `allowed` more file writes through and refuses every later one, as a power cut
+// right after the last of them leaves the folder: nothing after it reaches the disk.
+class WriteStop {
+public:
+    explicit WriteStop(int allowed)
+        : m_previous(setFileWriteGate([this](const QString &) { return m_allowed-- > 0; })), m_allowed(allowed)
+    {
+    }
+    ~WriteStop() { setFileWriteGate(m_previous); }
+    WriteStop(const WriteStop &) = delete;
+    WriteStop &operator=(const WriteStop &) = delete;
+
+private:
+    FileWriteGate m_previous;
+    int m_allowed;
+};
+
+QString storedCounter()
+{
+    std::optional<QString> stored;
+    UpdateSetting(QStringLiteral("settings"), QStringLiteral("last_number"), [&](const std::optional<QString> &now) {
+        stored = now;
+        return std::optional<QString>();
+    });
+    return stored.value_or(QString());
+}
+
+// One start of the program on the data folder, issuing as the window does with archiving
+// and the automatic counter on.
+struct Start {
+    TNumbering numbering;
+
+    Start()
+    {
+        const QString stored = storedCounter();
+        if (const auto next = NextDocumentNumber(stored))
+            numbering.readCounter(0, *next, stored);
+    }
+    // Typing the number and leaving the field: the document the archive finds, with the
+    // number typed, or nothing.
+    std::optional<Document> reopen(const QString &number)
+    {
+        const ArchiveLookup found = FindArchivedDocument(btInvoice, number, DataFiles.DataFolder);
+        Document doc;
+        if (found.status != ArchiveLookup::Found || !DocumentFromArchiveFields(found.fields, doc, 100, nullptr))
+            return std::nullopt;
+        doc.number = number;
+        numbering.issued = IssuedDocument{btInvoice, number, found.month, true};
+        return doc;
+    }
+    // The number a new document shows.
+    QString newDocument()
+    {
+        numbering.issued = IssuedDocument();
+        return numbering.offerForNewDocument(0, numbering.LastNumbers[0], true);
+    }
+    // Issues `doc`: a new document whose number the index holds is asked about and goes
+    // out with the next free one. The number it went out with; empty when nothing went.
+    QString issue(Document doc)
+    {
+        if (!numbering.issued.is(btInvoice, doc.number)) {
+            const QStringList archived = ArchivedNumbers(DataFiles.DataFolder);
+            if (archived.contains(doc.number))
+                doc.number = NextFreeNumber(doc.number, storedCounter(), archived);
+        }
+        const auto commit = numbering.commitIssued(btInvoice, doc.number, numbering.issued.is(btInvoice, doc.number),
+                                                   [&](const QString &number) {
+                                                       doc.number = number;
+                                                       return numbering.archive(doc, DataFiles.DataFolder).ok;
+                                                   });
+        return commit.refused || !commit.written ? QString() : commit.number;
+    }
+};
+
+// What the sales export counts, month by month in file order: "2024-12:42" per record;
+// with `version`, the client's name after a blank.
+QStringList counted(bool version = false)
+{
+    QStringList out;
+    const QStringList names = QDir(DataFiles.DataFolder)
+                                  .entryList({QStringLiteral("[0-9][0-9][0-9][0-9]-[0-9][0-9].txt")}, QDir::Files,
+                                             QDir::Name);
+    for (const QString &name : names) {
+        const ArchiveMonthRead month = ReadArchiveMonth(DataFiles.DataFolder, name.chopped(4));
+        for (const QString &record : SalesExportRecordsOfMonth(month))
+            out << name.chopped(4) + QLatin1Char(':') + record.section(QLatin1Char('^'), 1, 1)
+                    + (version ? QLatin1Char(' ') + record.section(QLatin1Char('^'), 22, 22) : QString());
+    }
+    return out;
+}
+
+// Every record in the month files, counted or not, as counted() gives them.
+QStringList recordsInFiles()
+{
+    QStringList out;
+    const QStringList names = QDir(DataFiles.DataFolder)
+                                  .entryList({QStringLiteral("[0-9][0-9][0-9][0-9]-[0-9][0-9].txt")}, QDir::Files,
+                                             QDir::Name);
+    for (const QString &name : names)
+        for (const QString &line : fileLines(DataFiles.DataFolder + name))
+            out << name.chopped(4) + QLatin1Char(':') + line.section(QLatin1Char('^'), 1, 1);
+    return out;
+}
+
+Document sale(const QString &number, const QString &date, const QString &client)
+{
+    Document d;
+    d.kind = btInvoice;
+    d.number = number;
+    d.date = date;
+    d.vatRate = QStringLiteral("20");
+    d.client.name = client;
+    d.rows << row(QStringLiteral("Услуга"), QStringLiteral("1"), 690, QStringLiteral("10,00"), QStringLiteral("0"),
+                  QStringLiteral("10,00"));
+    return d;
+}
+
 } // namespace
 
 class TestArchive : public QObject {
@@ -111,6 +233,14 @@ private slots:
     void damagedRecordChangesNothing();
     void recordSpreadOverLinesByAnOlderWriterIsJoined();
     void longContinuationReadsAsFastAsPlainLines();
+    void issueStoppedAfterEachWrite_data();
+    void issueStoppedAfterEachWrite();
+    void failedWriteThenIssuedAgainInTheSameWindow_data();
+    void failedWriteThenIssuedAgainInTheSameWindow();
+    void stateAnOlderWriterLeftReadsOnce_data();
+    void stateAnOlderWriterLeftReadsOnce();
+    void unfinishedIssueIsReplacedOnlyAboveTheCounter_data();
+    void unfinishedIssueIsReplacedOnlyAboveTheCounter();
 
 private:
     QString path(const QString &name) const { return m_folder->filePath(name); }
@@ -314,6 +444,14 @@ void TestArchive::sameNumberOfAnotherDocumentStays()
     QVERIFY(ArchiveDocument(later, DataFiles.DataFolder, QStringLiteral("2024-01")).written);
     QCOMPARE(m_folder->read(QStringLiteral("2024-03.txt")), march);
     QVERIFY(!QFile::exists(path(QStringLiteral("2024-01.txt"))));
+
+    // Reopened and issued again, the later one leaves no copy within the year (one an
+    // earlier move left behind) and the earlier series' document stays.
+    QVERIFY(writeTextFile(path(QStringLiteral("2025-02.txt")), {ArchiveRecordLine(later)}));
+    QVERIFY(ArchiveDocument(later, DataFiles.DataFolder, QStringLiteral("2025-06"), ArchiveOwner::Own).written);
+    QCOMPARE(fileLines(path(QStringLiteral("2025-02.txt"))), QStringList());
+    QCOMPARE(m_folder->read(QStringLiteral("2024-03.txt")), march);
+    QCOMPARE(fileLines(path(QStringLiteral("doc_numbers.txt"))), QStringList{QStringLiteral("42^2025-06")});
 }
 
 void TestArchive::ownDocumentLeavesWhereTheIndexSaysItIs()
@@ -611,6 +749,255 @@ void TestArchive::longContinuationReadsAsFastAsPlainLines()
     // Joining that rescans the whole text for every line took seconds here; the margin is
     // wide enough for a sanitizer build, whose instrumented loops run many times slower.
     QVERIFY2(continuedMs <= 10 * plainMs + 1000, qPrintable(QStringLiteral("%1 ms").arg(continuedMs)));
+}
+
+// One issue stopped after each of its writes (as a power cut or a full disk stops it),
+// then the next start: what the export counts and what reopening finds at once, and after
+// the next issues, one in the month of the stopped document and one in another.
+//   new      invoice 42 of 10.12.2024, the counter at 41 (writes: December, index, counter)
+//   again    invoice 42 of December reopened and issued again with another client
+//            (writes: December; the index and the counter hold already)
+//   redated  invoice 42 of December reopened, re-dated 30.11.2024 and issued (writes:
+//            November, index, December without it)
+// Afterwards: 42 is issued once more (reopened, or the next number offered) dated in the
+// same month or in another one, then a new document in the other of the two.
+void TestArchive::issueStoppedAfterEachWrite_data()
+{
+    QTest::addColumn<QString>("issue");
+    QTest::addColumn<int>("stop");       // the writes that went through
+    QTest::addColumn<QString>("next");   // "same" or "other" month for the next issue
+    QTest::addColumn<QString>("counted"); // 42 as the export counts it at the next start
+    QTest::addColumn<QString>("reopened"); // the month reopening finds 42 in, its client
+    QTest::addColumn<QString>("after");   // what the export counts in the end
+
+    const QString old = QStringLiteral("стар"), fresh = QStringLiteral("нов");
+    const auto at = [](const char *month, const QString &client) {
+        return QString::fromLatin1(month) + QLatin1Char(' ') + client;
+    };
+    const QString newSame = QStringLiteral("2024-11:41 2024-12:42 2025-01:43");
+    const QString newOther = QStringLiteral("2024-11:41 2024-12:43 2025-01:42");
+    const QString doneSame = QStringLiteral("2024-11:41 2024-12:42 2024-12:43 2025-01:44");
+    const QString doneOther = QStringLiteral("2024-11:41 2024-12:42 2024-12:44 2025-01:43");
+    for (const char *next : {"same", "other"}) {
+        const bool same = QByteArray(next) == "same";
+        QTest::addRow("new, nothing written, %s", next)
+            << "new" << 0 << next << "" << "" << (same ? newSame : newOther);
+        QTest::addRow("new, month written, %s", next)
+            << "new" << 1 << next << at("2024-12", fresh) << "" << (same ? newSame : newOther);
+        QTest::addRow("new, index written, %s", next)
+            << "new" << 2 << next << at("2024-12", fresh) << at("2024-12", fresh) << (same ? doneSame : doneOther);
+        QTest::addRow("new, counter written, %s", next)
+            << "new" << 3 << next << at("2024-12", fresh) << at("2024-12", fresh) << (same ? doneSame : doneOther);
+
+        const QString againAfter = same ? QStringLiteral("2024-11:41 2024-12:42 2025-01:43")
+                                        : QStringLiteral("2024-11:41 2024-11:42 2024-12:43");
+        QTest::addRow("again, nothing written, %s", next)
+            << "again" << 0 << next << at("2024-12", old) << at("2024-12", old) << againAfter;
+        QTest::addRow("again, month written, %s", next)
+            << "again" << 1 << next << at("2024-12", fresh) << at("2024-12", fresh) << againAfter;
+
+        const QString movedAfter = same ? QStringLiteral("2024-11:41 2024-11:42 2025-01:43")
+                                        : QStringLiteral("2024-11:41 2024-12:43 2025-01:42");
+        QTest::addRow("redated, nothing written, %s", next)
+            << "redated" << 0 << next << at("2024-12", old) << at("2024-12", old) << movedAfter;
+        QTest::addRow("redated, new month written, %s", next)
+            << "redated" << 1 << next << at("2024-12", old) << at("2024-12", old) << movedAfter;
+        QTest::addRow("redated, index written, %s", next)
+            << "redated" << 2 << next << at("2024-11", fresh) << at("2024-11", fresh) << movedAfter;
+        QTest::addRow("redated, old month written, %s", next)
+            << "redated" << 3 << next << at("2024-11", fresh) << at("2024-11", fresh) << movedAfter;
+    }
+}
+
+void TestArchive::issueStoppedAfterEachWrite()
+{
+    QFETCH(QString, issue);
+    QFETCH(int, stop);
+    QFETCH(QString, next);
+    const bool isNew = issue == QLatin1String("new");
+    const bool same = next == QLatin1String("same");
+    QVERIFY(m_folder->write(QStringLiteral("zentavor.cnf"),
+                            isNew ? "[settings]\r\nlast_number=41\r\n" : "[settings]\r\nlast_number=42\r\n"));
+    QVERIFY(ArchiveDocument(sale(QStringLiteral("41"), QStringLiteral("20.11.2024"), QStringLiteral("първи")),
+                            DataFiles.DataFolder)
+                .written);
+    if (!isNew)
+        QVERIFY(ArchiveDocument(sale(QStringLiteral("42"), QStringLiteral("10.12.2024"), QStringLiteral("стар")),
+                                DataFiles.DataFolder)
+                    .written);
+
+    {
+        Start first;
+        Document doc = sale(QStringLiteral("42"), QStringLiteral("10.12.2024"), QStringLiteral("нов"));
+        if (!isNew) {
+            const auto reopened = first.reopen(QStringLiteral("42"));
+            QVERIFY(reopened);
+            doc = *reopened;
+            doc.client.name = QStringLiteral("нов");
+            if (issue == QLatin1String("redated"))
+                doc.date = QStringLiteral("30.11.2024");
+        }
+        WriteStop cut(stop);
+        first.issue(doc);
+    }
+
+    // The next start: 42 counted once or not at all, where reopening finds it.
+    QStringList of42 = counted(true).filter(QRegularExpression(QStringLiteral(":42 ")));
+    QTEST(of42.join(QLatin1Char('|')).replace(QLatin1String(":42"), QString()), "counted");
+    Start second;
+    const auto reopened = second.reopen(QStringLiteral("42"));
+    const ArchiveLookup lookup = FindArchivedDocument(btInvoice, QStringLiteral("42"), DataFiles.DataFolder);
+    QTEST(reopened ? lookup.month + QLatin1Char(' ') + reopened->client.name : QString(), "reopened");
+
+    // 42 once more, in the same month as the stopped issue or in another.
+    if (isNew) {
+        const QString number = second.newDocument();
+        QVERIFY(!second.issue(sale(number, same ? QStringLiteral("15.12.2024") : QStringLiteral("15.01.2025"),
+                                   QStringLiteral("следващ")))
+                     .isEmpty());
+    } else {
+        QVERIFY(reopened);
+        Document doc = *reopened;
+        doc.client.name = QStringLiteral("последен");
+        if (issue == QLatin1String("again"))
+            doc.date = same ? QStringLiteral("12.12.2024") : QStringLiteral("30.11.2024");
+        else
+            doc.date = same ? QStringLiteral("30.11.2024") : QStringLiteral("15.01.2025");
+        QCOMPARE(second.issue(doc), QStringLiteral("42"));
+    }
+    const QString number = second.newDocument();
+    QVERIFY(!second.issue(sale(number, same ? QStringLiteral("16.01.2025") : QStringLiteral("16.12.2024"),
+                               QStringLiteral("друг")))
+                 .isEmpty());
+
+    // Each number counted once, where the index files it; no record left that is not.
+    const QStringList after = counted();
+    QTEST(after.join(QLatin1Char(' ')), "after");
+    QCOMPARE(recordsInFiles(), after);
+    QStringList index = fileLines(path(QStringLiteral("doc_numbers.txt")));
+    QStringList filed;
+    for (const QString &record : after)
+        filed << record.section(QLatin1Char(':'), 1) + QLatin1Char('^') + record.section(QLatin1Char(':'), 0, 0);
+    index.sort();
+    filed.sort();
+    QCOMPARE(index, filed);
+    int highest = 0;
+    for (const QString &record : after)
+        highest = std::max(highest, record.section(QLatin1Char(':'), 1).toInt());
+    QCOMPARE(storedCounter(), QString::number(highest));
+}
+
+// A re-dated invoice whose issue meets a full disk after some of its writes, then is issued
+// again from the same window once there is room: one record, in its new month, even when
+// the move spans more than a year (no copy is looked for that far away).
+void TestArchive::failedWriteThenIssuedAgainInTheSameWindow_data()
+{
+    QTest::addColumn<int>("stop");
+    QTest::addColumn<QString>("date");
+    QTest::addRow("index refused") << 1 << "30.11.2024";
+    QTest::addRow("old month refused") << 2 << "30.11.2024";
+    QTest::addRow("old month refused, a year and more back") << 2 << "30.11.2023";
+}
+
+void TestArchive::failedWriteThenIssuedAgainInTheSameWindow()
+{
+    QFETCH(int, stop);
+    QFETCH(QString, date);
+    QVERIFY(m_folder->write(QStringLiteral("zentavor.cnf"), "[settings]\r\nlast_number=42\r\n"));
+    QVERIFY(ArchiveDocument(sale(QStringLiteral("42"), QStringLiteral("10.12.2024"), QStringLiteral("стар")),
+                            DataFiles.DataFolder)
+                .written);
+    Start window;
+    auto doc = window.reopen(QStringLiteral("42"));
+    QVERIFY(doc);
+    doc->date = date;
+    {
+        WriteStop full(stop);
+        QCOMPARE(window.issue(*doc), QString());
+    }
+    QCOMPARE(window.issue(*doc), QStringLiteral("42"));
+    const QString month = ArchiveMonthOfDate(date);
+    QCOMPARE(recordsInFiles(), QStringList{month + QStringLiteral(":42")});
+    QCOMPARE(fileLines(path(QStringLiteral("doc_numbers.txt"))), QStringList{QStringLiteral("42^") + month});
+    QCOMPARE(storedCounter(), QStringLiteral("42"));
+}
+
+// Archives an older writer left behind when it stopped between its writes (or that it
+// always left: a re-dated document stayed in its old month): every reader counts the
+// document once, reopening finds the newer record and the index is put right.
+void TestArchive::stateAnOlderWriterLeftReadsOnce_data()
+{
+    QTest::addColumn<QString>("months");   // the records of 42 by month, with their client
+    QTest::addColumn<QString>("index");    // the month the index names for 42
+    QTest::addColumn<QString>("counted");  // where the export counts 42
+    QTest::addColumn<QString>("reopened"); // the month reopening finds it in, and the index afterwards
+    QTest::addRow("both months, the index at the new one") << "2024-11:нов 2024-12:стар" << "2024-11" << "2024-11"
+                                                           << "2024-11";
+    QTest::addRow("both months, the index at the old one") << "2024-11:нов 2024-12:стар" << "2024-12" << "2024-12"
+                                                           << "2024-12";
+    QTest::addRow("the new month only, the index at the old one") << "2024-11:нов" << "2024-12" << "2024-11"
+                                                                  << "2024-11";
+    QTest::addRow("the index at a month without a file") << "2024-10:стар 2024-11:нов" << "2024-09" << "2024-11"
+                                                         << "2024-11";
+}
+
+void TestArchive::stateAnOlderWriterLeftReadsOnce()
+{
+    QFETCH(QString, months);
+    QFETCH(QString, index);
+    QFETCH(QString, reopened);
+    for (const QString &entry : months.split(QLatin1Char(' '))) {
+        const QString month = entry.section(QLatin1Char(':'), 0, 0);
+        const QString date = QStringLiteral("05.") + month.mid(5) + QLatin1Char('.') + month.left(4);
+        QVERIFY(writeTextFile(path(month + QStringLiteral(".txt")),
+                              {ArchiveRecordLine(sale(QStringLiteral("42"), date, entry.section(QLatin1Char(':'), 1)))}));
+    }
+    QVERIFY(writeTextFile(path(QStringLiteral("doc_numbers.txt")), {QStringLiteral("42^") + index}));
+    QTEST(counted().join(QLatin1Char(' ')).remove(QStringLiteral(":42")), "counted");
+
+    const ArchiveLookup found = FindArchivedDocument(btInvoice, QStringLiteral("42"), DataFiles.DataFolder);
+    QCOMPARE(found.status, ArchiveLookup::Found);
+    QCOMPARE(found.month, reopened);
+    QCOMPARE(found.fields.value(22), months.contains(reopened + QStringLiteral(":нов")) ? QStringLiteral("нов")
+                                                                                          : QStringLiteral("стар"));
+    QCOMPARE(fileLines(path(QStringLiteral("doc_numbers.txt"))), QStringList{QStringLiteral("42^") + reopened});
+    QCOMPARE(counted().join(QLatin1Char(' ')), reopened + QStringLiteral(":42"));
+}
+
+// A record no index line names is the issue of a number that stopped before its index
+// line: replaced by the next issue of that number, in another month, only while the stored
+// counter has not reached it. At or below the counter, or with no counter known (an index
+// lost, a number typed with the counter off), it may be a document of its own and stays,
+// but the index files the number under the new month, so the export counts it once.
+void TestArchive::unfinishedIssueIsReplacedOnlyAboveTheCounter_data()
+{
+    QTest::addColumn<QString>("counter"); // "-": not known
+    QTest::addColumn<bool>("replaced");
+    QTest::addRow("counter below") << "41" << true;
+    QTest::addRow("counter at the number") << "42" << false;
+    QTest::addRow("no counter stored") << "" << false;
+    QTest::addRow("counter not known") << "-" << false;
+    QTest::addRow("counter no number") << "x" << false;
+}
+
+void TestArchive::unfinishedIssueIsReplacedOnlyAboveTheCounter()
+{
+    QFETCH(QString, counter);
+    QFETCH(bool, replaced);
+    QVERIFY(writeTextFile(path(QStringLiteral("2024-12.txt")),
+                          {ArchiveRecordLine(sale(QStringLiteral("41"), QStringLiteral("09.12.2024"), QStringLiteral("първи"))),
+                           ArchiveRecordLine(sale(QStringLiteral("42"), QStringLiteral("10.12.2024"), QStringLiteral("стар")))}));
+    QVERIFY(writeTextFile(path(QStringLiteral("doc_numbers.txt")), {QStringLiteral("41^2024-12")}));
+    const Document next = sale(QStringLiteral("42"), QStringLiteral("05.01.2025"), QStringLiteral("нов"));
+    QVERIFY(ArchiveDocument(next, DataFiles.DataFolder, QString(), ArchiveOwner::Another,
+                            counter == QLatin1String("-") ? std::nullopt : std::optional<QString>(counter))
+                .written);
+    QCOMPARE(recordsInFiles(), replaced ? (QStringList{QStringLiteral("2024-12:41"), QStringLiteral("2025-01:42")})
+                                        : (QStringList{QStringLiteral("2024-12:41"), QStringLiteral("2024-12:42"),
+                                                       QStringLiteral("2025-01:42")}));
+    QCOMPARE(counted(), (QStringList{QStringLiteral("2024-12:41"), QStringLiteral("2025-01:42")}));
+    QCOMPARE(fileLines(path(QStringLiteral("doc_numbers.txt"))),
+             (QStringList{QStringLiteral("41^2024-12"), QStringLiteral("42^2025-01")}));
 }
 
 QTEST_GUILESS_MAIN(TestArchive)

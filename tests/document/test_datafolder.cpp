@@ -1,14 +1,18 @@
 // The data folder as others leave it. Two copies of the program on one folder: the second
 // copy is a real second process, this test program started again with the role variable
 // set, issuing as the window does after a committed number (the client stored, the
-// document archived). And a pipe where a data file should be.
+// document archived). A copy killed in the middle of an issue. And a pipe where a data
+// file should be.
 #include "foundation/clientlist.h"
 #include "foundation/formatting.h"
+#include "foundation/settingswriter.h"
 #include "foundation/options.h"
 #include "foundation/tables.h"
 #include "foundation/textfile.h"
 #include "document/archive.h"
 #include "document/catalogue.h"
+#include "document/numbering.h"
+#include "document/salesexport.h"
 #include "document/companyregister.h"
 #include "document/settingsloader.h"
 
@@ -31,6 +35,8 @@ namespace {
 constexpr char RoleVariable[] = "ZENTAVOR_TEST_COPY";       // "<first number> <count>"
 constexpr char FolderVariable[] = "ZENTAVOR_TEST_COPY_FOLDER";
 constexpr char GoFile[] = "go";                             // both copies start when it appears
+constexpr char KilledVariable[] = "ZENTAVOR_TEST_KILLED_ISSUE"; // "<new|redated> <write to stop before>"
+constexpr char PausedFile[] = "paused";                     // the killed copy stopped at its write
 
 Document invoice(int number)
 {
@@ -100,6 +106,113 @@ QStringList fileLines(const QString &path)
     return readTextFile(path, f) ? f.lines : QStringList();
 }
 
+QString storedCounter()
+{
+    std::optional<QString> stored;
+    UpdateSetting(QStringLiteral("settings"), QStringLiteral("last_number"), [&](const std::optional<QString> &now) {
+        stored = now;
+        return std::optional<QString>();
+    });
+    return stored.value_or(QString());
+}
+
+// A start of the program: the counter read from the settings.
+TNumbering startNumbering()
+{
+    TNumbering numbering;
+    const QString stored = storedCounter();
+    if (const auto next = NextDocumentNumber(stored))
+        numbering.readCounter(0, *next, stored);
+    return numbering;
+}
+
+// Reopens `number` from the archive as leaving the number field does.
+std::optional<Document> reopen(TNumbering &numbering, const QString &number)
+{
+    const ArchiveLookup found = FindArchivedDocument(btInvoice, number, DataFiles.DataFolder);
+    Document doc;
+    if (found.status != ArchiveLookup::Found || !DocumentFromArchiveFields(found.fields, doc, 100, nullptr))
+        return std::nullopt;
+    doc.number = number;
+    numbering.issued = IssuedDocument{btInvoice, number, found.month, true};
+    return doc;
+}
+
+// Issues `doc` as the window does with archiving and the counter on: a new document whose
+// number the index holds goes out with the next free one. The number it went out with,
+// empty when nothing went.
+QString issue(TNumbering &numbering, Document doc)
+{
+    if (!numbering.issued.is(btInvoice, doc.number)) {
+        const QStringList archived = ArchivedNumbers(DataFiles.DataFolder);
+        if (archived.contains(doc.number))
+            doc.number = NextFreeNumber(doc.number, storedCounter(), archived);
+    }
+    const auto commit = numbering.commitIssued(btInvoice, doc.number, numbering.issued.is(btInvoice, doc.number),
+                                               [&](const QString &number) {
+                                                   doc.number = number;
+                                                   return numbering.archive(doc, DataFiles.DataFolder).ok;
+                                               });
+    return commit.refused || !commit.written ? QString() : commit.number;
+}
+
+// The copy that is killed: issues invoice 42 (new, of 10.12.2024, or reopened from
+// December and re-dated 30.11.2024) and stops for good before its n-th file write,
+// telling the test so.
+int runKilledIssue()
+{
+    const QStringList role = qEnvironmentVariable(KilledVariable).split(QLatin1Char(' '));
+    setUpCopy(qEnvironmentVariable(FolderVariable));
+    TNumbering numbering = startNumbering();
+    Document doc = invoice(42);
+    doc.date = QStringLiteral("10.12.2024");
+    if (role.value(0) == QLatin1String("redated")) {
+        const auto reopened = reopen(numbering, QStringLiteral("42"));
+        if (!reopened)
+            return 20;
+        doc = *reopened;
+        doc.date = QStringLiteral("30.11.2024");
+    }
+    doc.client.name = QStringLiteral("нов");
+    int writes = 0;
+    const int stopAt = role.value(1).toInt();
+    setFileWriteGate([&](const QString &) {
+        if (++writes == stopAt) {
+            QFile paused(DataFiles.DataFolder + QLatin1String(PausedFile));
+            if (paused.open(QIODevice::WriteOnly))
+                paused.close();
+            for (;;)
+                QThread::sleep(1);
+        }
+        return true;
+    });
+    issue(numbering, doc);
+    return 21; // not stopped
+}
+
+// What the sales export counts, month by month: "2024-12:42".
+QStringList counted()
+{
+    QStringList out;
+    const QStringList names = QDir(DataFiles.DataFolder)
+                                  .entryList({QStringLiteral("[0-9][0-9][0-9][0-9]-[0-9][0-9].txt")}, QDir::Files,
+                                             QDir::Name);
+    for (const QString &name : names)
+        for (const QString &record : SalesExportRecordsOfMonth(ReadArchiveMonth(DataFiles.DataFolder, name.chopped(4))))
+            out << name.chopped(4) + QLatin1Char(':') + record.section(QLatin1Char('^'), 1, 1);
+    return out;
+}
+
+// The index as "month:number", in the order of counted().
+QStringList indexed()
+{
+    QStringList out;
+    for (const QString &line : fileLines(DataFiles.DataFolder + QLatin1String(DocNumbersFileName)))
+        out << line.section(QLatin1Char('^'), 1) + QLatin1Char(':') + line.section(QLatin1Char('^'), 0, 0);
+    out.sort();
+    return out;
+}
+
 } // namespace
 
 class TestDataFolder : public QObject {
@@ -114,6 +227,8 @@ private slots:
 
     void copiesIssuingTogetherKeepEveryClientRecordAndIndexLine();
     void clientStoredByAnotherCopyStaysAndIsSeen();
+    void copyKilledWhileIssuingLeavesEachNumberOnce_data();
+    void copyKilledWhileIssuingLeavesEachNumberOnce();
     void pipeInPlaceOfADataFileIsNotRead_data();
     void pipeInPlaceOfADataFileIsNotRead();
 
@@ -201,6 +316,93 @@ void TestDataFolder::clientStoredByAnotherCopyStaysAndIsSeen()
     QCOMPARE(ClientList.Clients, expected); // the list in memory is what was written
 }
 
+void TestDataFolder::copyKilledWhileIssuingLeavesEachNumberOnce_data()
+{
+    QTest::addColumn<QString>("issue");
+    QTest::addColumn<int>("stopAt"); // the write the copy is killed before
+    QTest::addColumn<QString>("atStart"); // what the export counts at the next start
+    QTest::addColumn<QString>("after");   // and after the next start issued 42 again (or the next number) in January
+    QTest::addRow("new invoice, before its index line") << "new" << 2 << "2024-11:41 2024-12:42"
+                                                        << "2024-11:41 2025-01:42";
+    QTest::addRow("new invoice, before its counter") << "new" << 3 << "2024-11:41 2024-12:42"
+                                                     << "2024-11:41 2024-12:42 2025-01:43";
+    QTest::addRow("re-dated, before the index line") << "redated" << 2 << "2024-11:41 2024-12:42"
+                                                     << "2024-11:41 2025-01:42";
+    QTest::addRow("re-dated, before the old month") << "redated" << 3 << "2024-11:41 2024-11:42"
+                                                    << "2024-11:41 2025-01:42";
+}
+
+// A real copy of the program killed (as by a power cut) between two writes of one issue;
+// the next start counts every number once, reopens it where the index says and issues on.
+void TestDataFolder::copyKilledWhileIssuingLeavesEachNumberOnce()
+{
+    QFETCH(QString, issue);
+    QFETCH(int, stopAt);
+    const bool redated = issue == QLatin1String("redated");
+    QVERIFY(m_folder->write(QStringLiteral("zentavor.cnf"),
+                            redated ? "[settings]\r\nlast_number=42\r\n" : "[settings]\r\nlast_number=41\r\n"));
+    Document first = invoice(41);
+    first.date = QStringLiteral("20.11.2024");
+    QVERIFY(ArchiveDocument(first, DataFiles.DataFolder).written);
+    if (redated) {
+        Document old = invoice(42);
+        old.date = QStringLiteral("10.12.2024");
+        QVERIFY(ArchiveDocument(old, DataFiles.DataFolder).written);
+    }
+
+    QProcess copy;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QLatin1String(KilledVariable), QStringLiteral("%1 %2").arg(issue).arg(stopAt));
+    env.insert(QLatin1String(FolderVariable), m_folder->path());
+    copy.setProcessEnvironment(env);
+    copy.setProcessChannelMode(QProcess::ForwardedChannels);
+    copy.start(QCoreApplication::applicationFilePath(), {});
+    QVERIFY(copy.waitForStarted());
+    QElapsedTimer waited;
+    waited.start();
+    while (!QFileInfo::exists(m_folder->filePath(QLatin1String(PausedFile))) && copy.state() == QProcess::Running
+           && waited.elapsed() < 30000)
+        QThread::msleep(5);
+    QVERIFY2(QFileInfo::exists(m_folder->filePath(QLatin1String(PausedFile))),
+             qPrintable(QStringLiteral("exit code %1").arg(copy.exitCode())));
+    copy.kill();
+    QVERIFY(copy.waitForFinished(10000));
+    QCOMPARE(copy.exitStatus(), QProcess::CrashExit);
+
+    // The next start: each number counted once; a number the index holds is counted, and
+    // reopened, in the month it names.
+    QTEST(counted().join(QLatin1Char(' ')), "atStart");
+    TNumbering numbering = startNumbering();
+    for (const QString &record : indexed()) {
+        QVERIFY2(counted().contains(record), qPrintable(record));
+        TNumbering look;
+        QVERIFY(reopen(look, record.section(QLatin1Char(':'), 1)));
+        QCOMPARE(look.issued.month, record.section(QLatin1Char(':'), 0, 0));
+    }
+
+    // 42 issued again in January: reopened when the index holds it, else offered anew.
+    Document next = invoice(42);
+    if (redated) {
+        const auto reopened = reopen(numbering, QStringLiteral("42"));
+        QVERIFY(reopened);
+        next = *reopened;
+    } else {
+        next.number = numbering.offerForNewDocument(0, numbering.LastNumbers[0], true);
+    }
+    next.date = QStringLiteral("15.01.2025");
+    QVERIFY(!::issue(numbering, next).isEmpty());
+    QTEST(counted().join(QLatin1Char(' ')), "after");
+    QStringList sorted = counted();
+    sorted.sort();
+    QCOMPARE(indexed(), sorted);
+    // Nothing left in the month files that is not counted.
+    QStringList records;
+    for (const char *month : {"2024-11", "2024-12", "2025-01"})
+        for (const QString &line : fileLines(m_folder->filePath(QLatin1String(month) + QStringLiteral(".txt"))))
+            records << QLatin1String(month) + QLatin1Char(':') + line.section(QLatin1Char('^'), 1, 1);
+    QCOMPARE(records, counted());
+}
+
 void TestDataFolder::pipeInPlaceOfADataFileIsNotRead_data()
 {
     QTest::addColumn<QString>("name");
@@ -251,6 +453,8 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     if (qEnvironmentVariableIsSet(RoleVariable))
         return runCopy();
+    if (qEnvironmentVariableIsSet(KilledVariable))
+        return runKilledIssue();
     TestDataFolder test;
     QTEST_SET_MAIN_SOURCE_PATH
     return QTest::qExec(&test, argc, argv);

@@ -1,4 +1,6 @@
+#include "document/archive.h"
 #include "document/salesexport.h"
+#include "foundation/textfile.h"
 #include "foundation/options.h"
 
 #include "support/golden.h"
@@ -27,6 +29,7 @@ private slots:
     void cancelWritesNothing();
     void noArchiveForTheMonth();
     void failedWriteSaysSo();
+    void documentCountsOnlyInTheMonthTheIndexNames();
     void programDataFilesAreRefused_data();
     void programDataFilesAreRefused();
     void linesOfOneRecord_data();
@@ -107,6 +110,42 @@ void TestSalesExport::failedWriteSaysSo()
     QCOMPARE(sink.messages.size(), 1);
     QVERIFY2(sink.messages.first().contains(QStringLiteral("sales.txt")), qPrintable(sink.messages.first()));
     QVERIFY(!sink.messages.contains(QStringLiteral("Експортът завърши!")));
+}
+
+// Invoice 7 moved from January to February by a writer that left its January copy behind;
+// 8 stays in January; 9 has no index line (an issue stopped before it): each is sold once.
+void TestSalesExport::documentCountsOnlyInTheMonthTheIndexNames()
+{
+    const auto record = [](int number, const char *date) {
+        Document d;
+        d.kind = btInvoice;
+        d.number = QString::number(number);
+        d.date = QString::fromLatin1(date);
+        d.vatRate = QStringLiteral("20");
+        d.client.name = QStringLiteral("Клиент");
+        return ArchiveRecordLine(d);
+    };
+    QVERIFY(writeTextFile(m_folder->filePath(QStringLiteral("2024-01.txt")),
+                          {record(7, "05.01.2024"), record(8, "06.01.2024"), record(9, "07.01.2024")}));
+    QVERIFY(writeTextFile(m_folder->filePath(QStringLiteral("2024-02.txt")), {record(7, "03.02.2024")}));
+    QVERIFY(writeTextFile(m_folder->filePath(QStringLiteral("doc_numbers.txt")),
+                          {QStringLiteral("7^2024-02"), QStringLiteral("8^2024-01")}));
+    RecordingMessageSink sink;
+    RecordingSaveDialog dialog;
+    QTemporaryDir elsewhere;
+    const auto exported = [&](int tag) {
+        dialog.answer = elsewhere.filePath(QStringLiteral("sales-%1.txt").arg(tag));
+        if (ExportSalesOfMonth(tag, QDate(2025, 12, 15), DataFiles.DataFolder) != SalesExportOutcome::Written)
+            return QStringList();
+        TextFile file;
+        QStringList numbers;
+        if (readTextFile(dialog.answer, file))
+            for (const QString &line : std::as_const(file.lines))
+                numbers << line.section(QLatin1Char('|'), 1, 2);
+        return numbers;
+    };
+    QCOMPARE(exported(13), (QStringList{QStringLiteral("06.01.2024|8"), QStringLiteral("07.01.2024|9")}));
+    QCOMPARE(exported(14), QStringList{QStringLiteral("03.02.2024|7")});
 }
 
 void TestSalesExport::programDataFilesAreRefused_data()

@@ -7,6 +7,7 @@
 #include "workspace/frmdocument.h"
 
 #include "foundation/options.h"
+#include "foundation/textfile.h"
 #include "support/golden.h"
 #include "support/recordingsavedialog.h"
 #include "support/recordingsink.h"
@@ -97,6 +98,7 @@ private slots:
     void archivedDocumentComesBackByItsNumber();
     void passingThroughTheNumberChangesNothing();
     void unknownNumberStartsANewDocument();
+    void recordTheIndexMisplacedIsReopenedWhereItIs();
     void damagedRecordIsReportedAndChangesNothing();
     void archiveWriteFailureIsReported();
     void exportMonthItemWritesTheChosenFile();
@@ -206,6 +208,47 @@ void TestReopen::unknownNumberStartsANewDocument()
     QVERIFY(QFile::remove(m_folder->filePath(QStringLiteral("doc_numbers.txt"))));
     passNumberField(w, QStringLiteral("10"));
     QCOMPARE(numbers, QStringList{QStringLiteral("8")});
+    QCOMPARE(sink.messages, QStringList());
+}
+
+// An older writer moved invoice 42 from February to January and stopped before its index
+// line: the index names February, which holds no record of it. Typing 42 reopens the
+// January record and puts the index right; archived again, it stays one record there.
+void TestReopen::recordTheIndexMisplacedIsReopenedWhereItIs()
+{
+    RecordingMessageSink sink;
+    Document moved;
+    moved.kind = btInvoice;
+    moved.number = QStringLiteral("42");
+    moved.date = QStringLiteral("20.01.2026");
+    moved.vatRate = QStringLiteral("20");
+    moved.client.name = U("Преместен клиент");
+    Document other = moved;
+    other.number = QStringLiteral("41");
+    other.date = QStringLiteral("02.02.2026");
+    other.client.name = U("Друг клиент");
+    QVERIFY(writeTextFile(m_folder->filePath(QStringLiteral("2026-01.txt")), {ArchiveRecordLine(moved)}));
+    QVERIFY(writeTextFile(m_folder->filePath(QStringLiteral("2026-02.txt")), {ArchiveRecordLine(other)}));
+    QVERIFY(m_folder->write(QStringLiteral("doc_numbers.txt"), "41^2026-02\r\n42^2026-02\r\n"));
+    bool started = false;
+    TfrmDocument w;
+    w.StartNewDocumentKeepingNumber = [&started] { started = true; };
+    prepare(w);
+    control<QPushButton>(&w, "btnNewDocument")->setEnabled(true); // after an issued document
+    passNumberField(w, QStringLiteral("42"));
+    QVERIFY(!started);
+    QCOMPARE(control<LineEdit>(&w, "edtClientName")->text(), moved.client.name);
+    QCOMPARE(control<LineEdit>(&w, "edtDate")->text(), moved.date);
+    QCOMPARE(m_folder->read(QStringLiteral("doc_numbers.txt")), QByteArray("41^2026-02\r\n42^2026-01\r\n"));
+
+    QVERIFY(w.ArchiveDocument());
+    TextFile january, february;
+    QVERIFY(readTextFile(m_folder->filePath(QStringLiteral("2026-01.txt")), january));
+    QVERIFY(readTextFile(m_folder->filePath(QStringLiteral("2026-02.txt")), february));
+    QCOMPARE(january.lines.size(), 1);
+    QVERIFY(january.lines.first().startsWith(QStringLiteral("0^42^20.01.2026^")));
+    QCOMPARE(february.lines, QStringList{ArchiveRecordLine(other)});
+    QCOMPARE(m_folder->read(QStringLiteral("doc_numbers.txt")), QByteArray("41^2026-02\r\n42^2026-01\r\n"));
     QCOMPARE(sink.messages, QStringList());
 }
 
