@@ -66,6 +66,7 @@ private slots:
     void badRowsStopWithAMessage_data();
     void badRowsStopWithAMessage();
     void zeroQuantityWithDiscount();
+    void correctionOnASaleThatCanCarryIt();
 
     void saleAndInvoiceNumbers_data();
     void saleAndInvoiceNumbers();
@@ -240,12 +241,37 @@ void TestFiscalReceipt::badRowsStopWithAMessage()
     QCOMPARE(built.message, message);
 }
 
+// The window counts a quantity of 0 as one unit at its discounted price; so does the
+// receipt, and it says so.
 void TestFiscalReceipt::zeroQuantityWithDiscount()
 {
-    const Document doc = sale({row(QStringLiteral("Tea"), QStringLiteral("0"), QStringLiteral("10,00"), QStringLiteral("10"), QStringLiteral("0,00"))}, true);
+    const Document doc = sale({row(QStringLiteral("Tea"), QStringLiteral("0"), QStringLiteral("10,00"), QStringLiteral("10"), QStringLiteral("9,00"))}, true);
     const FiscalReceiptBuild built = BuildFiscalReceipt(doc, device(), options(false, false));
     QVERIFY(built.ok);
-    QVERIFY2(built.body.toJson().contains(R"({"text":"Tea","quantity":0,"taxGroup":2,"unitPrice":9.00})"), built.body.toJson());
+    QVERIFY2(built.body.toJson().contains(R"({"text":"Tea","quantity":1,"taxGroup":2,"unitPrice":9.00})"), built.body.toJson());
+    QVERIFY2(built.body.toJson().contains(R"("payments":[{"amount":9.00,)"), built.body.toJson());
+}
+
+// On a device without amounts on the sub-total the difference goes on a sale as its price
+// modifier: the last one whose line stays above zero.
+void TestFiscalReceipt::correctionOnASaleThatCanCarryIt()
+{
+    QList<DocumentRow> rows(40, row(QStringLiteral("Bun"), QStringLiteral("1"), QStringLiteral("0,99"), {}, QStringLiteral("0,99")));
+    rows << row(QStringLiteral("Bag"), QStringLiteral("1"), QStringLiteral("0,01"), {}, QStringLiteral("0,01"));
+    Document doc = sale(rows);
+    doc.vatRate = QStringLiteral("9");
+    QCOMPARE(doc.totals().total, QStringLiteral("43,17"));
+    const QByteArray body = BuildFiscalReceipt(doc, device(), options(false, false)).body.toJson();
+    QVERIFY2(body.contains(R"({"text":"Bun","quantity":1,"taxGroup":4,"unitPrice":1.08,"priceModifierValue":0.04,)"
+                           R"("priceModifierType":"discount-amount"},{"text":"Bag","quantity":1,"taxGroup":4,"unitPrice":0.01}])"),
+             body);
+    QCOMPARE(body.count("priceModifier"), 2);
+    FiscalReceiptOptions subTotal = options(false, false);
+    subTotal.features.subTotalAmountModifiers = true;
+    subTotal.features.subTotalModifiersNeedTaxGroup = true;
+    const QByteArray withSubTotal = BuildFiscalReceipt(doc, device(), subTotal).body.toJson();
+    QVERIFY2(withSubTotal.contains(R"("unitPrice":0.01},{"type":"discount-amount","amount":0.04,"taxGroup":4}])"), withSubTotal);
+    QVERIFY(!withSubTotal.contains("priceModifier"));
 }
 
 void TestFiscalReceipt::saleAndInvoiceNumbers_data()
