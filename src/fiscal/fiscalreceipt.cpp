@@ -183,10 +183,13 @@ bool FiscalRowFiguresOf(const DocumentRow &row, int index, double multiplier, TS
         return false;
     }
     // The device keeps three decimals of a quantity, and the window counts a quantity of
-    // 0 as one unit: the item says what both count.
+    // 0 as one unit: the item says what both count. A quantity too small for three
+    // decimals is the smallest the device keeps, not a quantity of 0.
     out.deviceQuantity = RoundToDigits(3, true, quantity);
-    if (out.deviceQuantity == 0)
+    if (quantity == 0)
         out.deviceQuantity = 1;
+    else if (out.deviceQuantity == 0)
+        out.deviceQuantity = std::copysign(0.001, quantity);
     out.quantity = decimalNumberText(out.deviceQuantity, 3);
     out.devicePrice = RoundToDigits(2, true, price * multiplier);
     double discount = 0;

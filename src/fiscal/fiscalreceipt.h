@@ -99,7 +99,7 @@ struct FiscalRowFigures {
     double unitPrice = 0;   // with a discount: the discounted unit price, else devicePrice
     bool hasDiscount = false;
     QString quantity;       // JSON number text of the quantity the device counts
-    double deviceQuantity = 0; // that quantity: three decimals, 0 taken as 1
+    double deviceQuantity = 0; // that quantity: three decimals (at least 0.001), 0 taken as 1
     QString discount;       // the discount text with "." as its decimal point
 };
 // False, with the message naming the row (1-based in the text), when a figure of the

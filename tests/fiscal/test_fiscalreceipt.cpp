@@ -67,6 +67,8 @@ private slots:
     void badRowsStopWithAMessage();
     void zeroQuantityWithDiscount();
     void correctionOnASaleThatCanCarryIt();
+    void quantitiesAsTheDeviceCountsThem_data();
+    void quantitiesAsTheDeviceCountsThem();
 
     void saleAndInvoiceNumbers_data();
     void saleAndInvoiceNumbers();
@@ -272,6 +274,37 @@ void TestFiscalReceipt::correctionOnASaleThatCanCarryIt()
     const QByteArray withSubTotal = BuildFiscalReceipt(doc, device(), subTotal).body.toJson();
     QVERIFY2(withSubTotal.contains(R"("unitPrice":0.01},{"type":"discount-amount","amount":0.04,"taxGroup":4}])"), withSubTotal);
     QVERIFY(!withSubTotal.contains("priceModifier"));
+}
+
+// The device keeps three decimals of a quantity (the menu offers up to six) and counts 0
+// as one unit, as the window does; the item sends what it counts.
+void TestFiscalReceipt::quantitiesAsTheDeviceCountsThem_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("sent");
+    QTest::addColumn<double>("counted");
+    QTest::addRow("whole") << "2" << "2" << 2.0;
+    QTest::addRow("typed as ,5") << ",5" << "0.5" << 0.5;
+    QTest::addRow("three digits") << "1,235" << "1.235" << 1.235;
+    QTest::addRow("four digits, half up") << "1,2345" << "1.235" << 1.235;
+    QTest::addRow("four digits, down") << "1,0004" << "1" << 1.0;
+    QTest::addRow("six digits") << "2,123456" << "2.123" << 2.123;
+    QTest::addRow("0 counts as one") << "0" << "1" << 1.0;
+    QTest::addRow("0,000 counts as one") << "0,000" << "1" << 1.0;
+    QTest::addRow("too small for three digits") << "0,0004" << "0.001" << 0.001;
+}
+
+void TestFiscalReceipt::quantitiesAsTheDeviceCountsThem()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, sent);
+    QFETCH(double, counted);
+    FiscalRowFigures f;
+    QString message;
+    QVERIFY(FiscalRowFiguresOf(row(QStringLiteral("Tea"), typed, QStringLiteral("1,00"), {}, QStringLiteral("1,00")), 0, 1.2,
+                               slBG, f, message));
+    QCOMPARE(f.quantity, sent);
+    QCOMPARE(f.deviceQuantity, counted);
 }
 
 void TestFiscalReceipt::saleAndInvoiceNumbers_data()
