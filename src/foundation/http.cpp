@@ -245,11 +245,13 @@ THttpResponse THttpClient::send(const QByteArray &method, const QString &url,
         result.timedOut = true;
         reply->abort();
     });
-    // The answer is taken as it comes, so the bound holds before it is all in memory; the
-    // reply keeps no more than a read buffer's worth unread.
+    // The answer is taken as it comes, so the bound holds before it is all in memory.
+    // Without a read buffer limit Qt's network thread reads a chunked body on for as long
+    // as the peer keeps sending, before the caller sees a byte; with one it hands over
+    // what it has once it holds more than the limit, and this side stops the answer.
     QByteArray received;
     AnswerBound bound(MaxReplySize);
-    reply->setReadBufferSize(qMin<qint64>(MaxReplySize + 1, qint64(64) << 10));
+    reply->setReadBufferSize(MaxReplySize + 1);
     const auto stopTooLarge = [&] {
         if (result.tooLarge)
             return;
