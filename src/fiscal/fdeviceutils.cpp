@@ -208,6 +208,14 @@ int TErpNetPrinter::FindDevice(bool AFromSettings)
     m_device->Model = text("model");
     m_device->ItemTextMaxLength = integer("itemTextMaxLength");
     m_device->CommentTextMaxLength = integer("commentTextMaxLength");
+    // Flags the server added later; an older server names neither and takes no amounts
+    // on the sub-total.
+    const auto flag = [&](const char *name) {
+        const JsonValue *v = first.value.find(QLatin1String(name));
+        return v && (v->toBool() || (v->isString() && v->text().compare(QLatin1String("true"), Qt::CaseInsensitive) == 0));
+    };
+    m_features.subTotalAmountModifiers = flag("supportsSubTotalAmountModifiers");
+    m_features.subTotalModifiersNeedTaxGroup = flag("subTotalAmountModifiersRequireTaxGroup");
     m_printerId = first.name;
     return fdFound;
 }
@@ -280,7 +288,7 @@ bool TErpNetPrinter::postReport(const QString &operation)
 
 TFDPrinterMemory TErpNetPrinter::Memory() const
 {
-    return {FServerAddress, m_printerId, *m_device};
+    return {FServerAddress, m_printerId, *m_device, m_features};
 }
 
 void TErpNetPrinter::SetMemory(const TFDPrinterMemory &memory)
@@ -288,6 +296,7 @@ void TErpNetPrinter::SetMemory(const TFDPrinterMemory &memory)
     FServerAddress = memory.ServerAddress;
     m_printerId = memory.PrinterId;
     *m_device = memory.Device;
+    m_features = memory.Features;
 }
 
 bool TErpNetPrinter::PrintReceipt(const JsonValue *AJSON, bool AStorno)

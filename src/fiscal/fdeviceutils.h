@@ -6,6 +6,7 @@
 // Every request has a time limit, so a server that accepts the connection and never
 // answers cannot hold the window forever; what the server says, or that it said nothing
 // usable, always reaches the user as a message.
+#include "fiscal/fiscalreceipt.h"
 #include "foundation/connectionsettings.h"
 #include "foundation/records.h"
 #include "foundation/http.h"
@@ -33,6 +34,7 @@ struct TFDPrinterMemory {
     QString ServerAddress; // as GetServerAddress gives it
     QString PrinterId;
     TFUDeviceObject Device;
+    FiscalDeviceFeatures Features;
 };
 
 class TFDPrinter {
@@ -54,6 +56,8 @@ public:
     QString ServerAddress() const { return GetServerAddress(); }
     // The device found last, owned by the printer; nullptr before a search found one.
     virtual TFUDeviceObject *Device() const { return nullptr; }
+    // What the device found last takes besides sale items and comments.
+    virtual FiscalDeviceFeatures Features() const { return {}; }
     // How the last receipt, cash operation or report ended.
     virtual TFiscalOutcome LastOutcome() const { return TFiscalOutcome::NotDone; }
     // A copy of what the printer knows, and back to it: the device dialog's Cancel
@@ -77,6 +81,7 @@ public:
     bool PaidOut(int AOperatorNum, double ASum, const QString &AReason) override;
 
     TFUDeviceObject *Device() const override { return m_device.get(); }
+    FiscalDeviceFeatures Features() const override { return m_features; }
     TFiscalOutcome LastOutcome() const override { return m_outcome; }
     TFDPrinterMemory Memory() const override;
     void SetMemory(const TFDPrinterMemory &memory) override;
@@ -102,6 +107,7 @@ private:
     QString m_printerId;
     TFiscalOutcome m_outcome = TFiscalOutcome::NotDone;
     std::unique_ptr<TFUDeviceObject> m_device;
+    FiscalDeviceFeatures m_features;
     THttpClientChoice m_client{MainUserAgent};
 };
 

@@ -1,6 +1,7 @@
 #include "fiscal/fiscalreceipt.h"
 
 #include "foundation/formatting.h"
+#include "foundation/options.h"
 #include "foundation/tables.h"
 
 #include <QLocale>
@@ -33,6 +34,20 @@ bool jsonNumberValue(const QString &text, double &value)
     bool ok = false;
     value = QLocale::c().toDouble(text, &ok);
     return ok && std::isfinite(value);
+}
+
+// Value rounded half away from zero to Digits decimals, without trailing zeros
+// ("2.000" gives "2", "1.250" gives "1.25").
+QString decimalNumberText(double value, int digits)
+{
+    QString text = RoundedDecimalText(value, digits);
+    if (text.contains(QLatin1Char('.'))) {
+        while (text.endsWith(QLatin1Char('0')))
+            text.chop(1);
+        if (text.endsWith(QLatin1Char('.')))
+            text.chop(1);
+    }
+    return text;
 }
 
 QString dotted(QString text)
@@ -162,10 +177,20 @@ bool FiscalRowFiguresOf(const DocumentRow &row, int index, double multiplier, TS
         return false;
     }
     double quantity = 0;
-    if (!parseFigure(row.quantity, quantity) || !JsonNumberText(row.quantity, out.quantity)) {
+    QString typed;
+    if (!parseFigure(row.quantity, quantity) || !JsonNumberText(row.quantity, typed)) {
         message = figureMessage(language, index, "количеството", "quantity", row.quantity);
         return false;
     }
+    // The device keeps three decimals of a quantity, and the window counts a quantity of
+    // 0 as one unit: the item says what both count. A quantity too small for three
+    // decimals is the smallest the device keeps, not a quantity of 0.
+    out.deviceQuantity = RoundToDigits(3, true, quantity);
+    if (quantity == 0)
+        out.deviceQuantity = 1;
+    else if (out.deviceQuantity == 0)
+        out.deviceQuantity = std::copysign(0.001, quantity);
+    out.quantity = decimalNumberText(out.deviceQuantity, 3);
     out.devicePrice = RoundToDigits(2, true, price * multiplier);
     double discount = 0;
     out.hasDiscount = TryParseNumber(row.discount, discount) && discount != 0;
@@ -175,7 +200,7 @@ bool FiscalRowFiguresOf(const DocumentRow &row, int index, double multiplier, TS
         return true;
     }
     if (quantity == 0) {
-        // No line total to divide: the discount is taken off the price itself.
+        // The window's line total of such a row is the discounted price itself.
         out.unitPrice = RoundToDigits(2, true, price * multiplier * (100.0 - discount) / 100.0);
         return true;
     }
@@ -184,8 +209,16 @@ bool FiscalRowFiguresOf(const DocumentRow &row, int index, double multiplier, TS
         message = figureMessage(language, index, "сумата", "line total", row.lineTotal);
         return false;
     }
-    out.unitPrice = RoundToDigits(2, true, lineTotal / quantity * multiplier);
+    out.unitPrice = RoundToDigits(2, true, lineTotal / out.deviceQuantity * multiplier);
     return true;
+}
+
+FiscalCurrency FiscalDeviceCurrency()
+{
+    constexpr int Euro = 1;
+    if (SystemOptions.Currency == Euro)
+        return {Euro, SystemOptions.Fixings[size_t(Euro)]};
+    return {0, QString()};
 }
 
 bool FiscalCurrencyFactor(const Document &doc, const FiscalCurrency &device, double &factor, QString &message)
@@ -242,15 +275,22 @@ FiscalReceiptBuild BuildFiscalReceipt(const Document &doc, const TFUDeviceObject
     const double paid = RoundToDigits(2, true, documentTotal * factor);
     const QString total = RoundedDecimalText(paid, 2);
     // What the device adds up: each sale item's quantity times its unit price, in cents.
-    qint64 itemCents = 0;
-    const auto countItem = [&itemCents](double quantity, double unitPrice) {
-        itemCents += qRound64(RoundToDigits(2, true, quantity * unitPrice) * 100.0);
+    struct Sale {
+        size_t item;  // its place among the items
+        qint64 cents; // its line as the device counts it
     };
+    std::vector<Sale> sales;
+    qint64 itemCents = 0;
 
     JsonValue items = JsonValue::array();
+    const auto addSale = [&](JsonValue item, double quantity, double unitPrice) {
+        const qint64 cents = qRound64(RoundToDigits(2, true, quantity * unitPrice) * 100.0);
+        itemCents += cents;
+        sales.push_back({items.elements().size(), cents});
+        items.append(std::move(item));
+    };
     if (options.printInvoice && doc.kind == btInvoice) {
-        countItem(1.0, paid);
-        items.append(saleItem(QStringLiteral("Плащане по фактура"), QStringLiteral("1"), taxGroup, total));
+        addSale(saleItem(QStringLiteral("Плащане по фактура"), QStringLiteral("1"), taxGroup, total), 1.0, paid);
         items.append(commentItem(QStringLiteral("N:") + DocumentNumber10(doc.number)
                                  + QStringLiteral(" от дата: ") + doc.date + QStringLiteral(" г.")));
     } else {
@@ -267,10 +307,7 @@ FiscalReceiptBuild BuildFiscalReceipt(const Document &doc, const TFUDeviceObject
                 return result;
             }
             const QString unitPrice = RoundedDecimalText(f.unitPrice, 2);
-            double quantity = 0;
-            jsonNumberValue(f.quantity, quantity);
-            countItem(quantity, f.unitPrice);
-            items.append(saleItem(row.name, f.quantity, taxGroup, unitPrice));
+            addSale(saleItem(row.name, f.quantity, taxGroup, unitPrice), f.deviceQuantity, f.unitPrice);
             if (options.printLongNames && row.name.size() > device.ItemTextMaxLength)
                 for (const QString &piece : SplitIntoChunks(row.name, device.CommentTextMaxLength))
                     items.append(commentItem(piece));
@@ -281,15 +318,32 @@ FiscalReceiptBuild BuildFiscalReceipt(const Document &doc, const TFUDeviceObject
     }
 
     // The unit prices are rounded one by one, the total once: the device would refuse a
-    // payment that differs from its items, so the difference is settled on the subtotal.
+    // payment that differs from its items, so the difference is settled where the
+    // device counts it.
     const qint64 difference = qRound64(paid * 100.0) - itemCents;
     if (difference != 0) {
-        JsonValue correction = JsonValue::object();
-        correction.append(QStringLiteral("type"), JsonValue::string(difference > 0 ? QStringLiteral("surcharge-amount")
-                                                                                   : QStringLiteral("discount-amount")));
-        correction.append(QStringLiteral("amount"),
-                          JsonValue::number(RoundedDecimalText(double(difference > 0 ? difference : -difference) / 100.0, 2)));
-        items.append(std::move(correction));
+        const QString kind = difference > 0 ? QStringLiteral("surcharge-amount") : QStringLiteral("discount-amount");
+        const QString amount = RoundedDecimalText(double(difference > 0 ? difference : -difference) / 100.0, 2);
+        if (options.features.subTotalAmountModifiers || sales.empty()) {
+            JsonValue correction = JsonValue::object();
+            correction.append(QStringLiteral("type"), JsonValue::string(kind));
+            correction.append(QStringLiteral("amount"), JsonValue::number(amount));
+            if (options.features.subTotalModifiersNeedTaxGroup)
+                correction.append(QStringLiteral("taxGroup"), JsonValue::number(QString::number(taxGroup)));
+            items.append(std::move(correction));
+        } else {
+            // A device without amounts on the sub-total: the last sale whose line stays
+            // above zero carries the difference as its own price modifier.
+            const Sale *carrier = &sales.back();
+            for (auto s = sales.rbegin(); s != sales.rend(); ++s)
+                if (s->cents + difference > 0) {
+                    carrier = &*s;
+                    break;
+                }
+            JsonValue &item = items.elements()[carrier->item];
+            item.append(QStringLiteral("priceModifierValue"), JsonValue::number(amount));
+            item.append(QStringLiteral("priceModifierType"), JsonValue::string(kind));
+        }
     }
 
     JsonValue payment = JsonValue::object();

@@ -42,12 +42,17 @@ struct StornoData {
 // that reads as hhmmss or hh:mm:ss (hhmm and hh:mm too), else midnight.
 QString ReversalDateTimeText(const QDate &date, const QString &time);
 
-// The currency the fiscal device keeps its accounts in: the primary currency of the
-// settings, and the lev value of one unit of it (not read for the lev itself).
+// The currency the fiscal device keeps its accounts in, and the lev value of one unit of
+// it (not read for the lev itself).
 struct FiscalCurrency {
     int index = 0;
     QString rate;
 };
+
+// A Bulgarian fiscal device keeps lev, or euro after the changeover: the euro when the
+// settings' primary currency is the euro, else the lev. Every other currency is only a
+// currency documents are shown in.
+FiscalCurrency FiscalDeviceCurrency();
 
 // The factor that turns the document's amounts into the device's currency: 1 when the
 // document is in that currency, else the document's rate over the device currency's
@@ -55,10 +60,19 @@ struct FiscalCurrency {
 // language, when a rate that is needed is missing or no positive number.
 bool FiscalCurrencyFactor(const Document &doc, const FiscalCurrency &device, double &factor, QString &message);
 
+// What the fiscal server's device info says of amounts added to or taken off the
+// sub-total ("surcharge-amount" / "discount-amount" items). A server that says nothing
+// supports none: its driver may validate such an item and then leave it out.
+struct FiscalDeviceFeatures {
+    bool subTotalAmountModifiers = false;   // "supportsSubTotalAmountModifiers"
+    bool subTotalModifiersNeedTaxGroup = false; // "subTotalAmountModifiersRequireTaxGroup"
+};
+
 struct FiscalReceiptOptions {
     bool printInvoice = false;   // invoice-payment mode (invoices only)
     bool printLongNames = false; // long names repeated in comments
     FiscalCurrency currency;     // the device's currency
+    FiscalDeviceFeatures features;
 };
 
 struct FiscalReceiptBuild {
@@ -70,9 +84,12 @@ struct FiscalReceiptBuild {
 
 // The receipt body, or with `storno` the reversal-receipt body, of `doc` for `device`,
 // its amounts in the device's currency. The payment is the document's total, and the
-// items add up to it: each sale item counts as its quantity times its unit price
-// rounded to cents, and what the rounding of the unit prices left over goes on one
-// "surcharge-amount" or "discount-amount" item after the rows.
+// items add up to it as the device counts them: each sale item is its quantity (three
+// decimals, 0 counted and sent as 1, as the window counts it) times its unit price
+// (two decimals), rounded to cents. What the rounding left over goes on one
+// "surcharge-amount" or "discount-amount" item after the rows where the device takes
+// such items (with the tax group where it asks for one), else on a sale item as its
+// price modifier, which every device counts.
 FiscalReceiptBuild BuildFiscalReceipt(const Document &doc, const TFUDeviceObject &device,
                                       const FiscalReceiptOptions &options, const StornoData *storno = nullptr);
 
@@ -81,7 +98,8 @@ struct FiscalRowFigures {
     double devicePrice = 0; // price × VAT multiplier, rounded to 2 decimals
     double unitPrice = 0;   // with a discount: the discounted unit price, else devicePrice
     bool hasDiscount = false;
-    QString quantity;       // JSON number text
+    QString quantity;       // JSON number text of the quantity the device counts
+    double deviceQuantity = 0; // that quantity: three decimals (at least 0.001), 0 taken as 1
     QString discount;       // the discount text with "." as its decimal point
 };
 // False, with the message naming the row (1-based in the text), when a figure of the

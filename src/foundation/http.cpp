@@ -93,6 +93,41 @@ void setHeader(THttpHeaders &headers, const QByteArray &name, const QByteArray &
     headers << qMakePair(name, value);
 }
 
+// The one bound on what an answer brings, for both transports and every framing: each
+// transport hands it every piece of the answer as it takes it and stops reading at the
+// first piece it refuses. The head (status lines of interim answers too, header fields,
+// the trailer after a chunked body) may hold MaxReplyHeadSize bytes, the body, announced
+// or brought, the client's limit. Qt's network access reads a head whole before it hands
+// it over (and stops at the last chunk, leaving a trailer unread): there the bound judges
+// the head once it came, and the body as it comes.
+class AnswerBound {
+public:
+    explicit AnswerBound(qint64 bodyLimit) : m_bodyLimit(bodyLimit) {}
+
+    bool head(qint64 bytes) { return keep((m_head += bytes) <= MaxReplyHeadSize); }
+    bool announced(qint64 length) { return keep(length <= m_bodyLimit); }
+    bool body(qint64 bytes) { return keep((m_body += bytes) <= m_bodyLimit); }
+    // How much more body may come, and one byte to tell a larger one.
+    qint64 bodyRoom() const { return qMax<qint64>(m_bodyLimit - m_body, 0) + 1; }
+    bool exceeded() const { return m_exceeded; }
+    QString error() const
+    {
+        return m_head > MaxReplyHeadSize ? QStringLiteral("the head of the answer is larger than %1 bytes").arg(MaxReplyHeadSize)
+                                         : QStringLiteral("the answer is larger than %1 bytes").arg(m_bodyLimit);
+    }
+
+private:
+    bool keep(bool within)
+    {
+        m_exceeded = m_exceeded || !within;
+        return !m_exceeded;
+    }
+    qint64 m_bodyLimit;
+    qint64 m_head = 0;
+    qint64 m_body = 0;
+    bool m_exceeded = false;
+};
+
 } // namespace
 
 QByteArray THttpResponse::header(const QByteArray &name) const
@@ -210,25 +245,34 @@ THttpResponse THttpClient::send(const QByteArray &method, const QString &url,
         result.timedOut = true;
         reply->abort();
     });
-    // The body is taken as it comes, so a limit holds before the answer is all in memory.
+    // The answer is taken as it comes, so the bound holds before it is all in memory.
+    // Without a read buffer limit Qt's network thread reads a chunked body on for as long
+    // as the peer keeps sending, before the caller sees a byte; with one it hands over
+    // what it has once it holds more than the limit, and this side stops the answer.
     QByteArray received;
-    const qint64 limit = MaxReplySize;
+    AnswerBound bound(MaxReplySize);
+    reply->setReadBufferSize(MaxReplySize + 1);
     const auto stopTooLarge = [&] {
         if (result.tooLarge)
             return;
         result.tooLarge = true;
         reply->abort();
     };
+    const auto take = [&] {
+        const QByteArray piece = reply->isOpen() ? reply->read(bound.bodyRoom()) : QByteArray();
+        received += piece;
+        return bound.body(piece.size());
+    };
     QObject::connect(reply, &QNetworkReply::metaDataChanged, &loop, [&] {
+        qint64 head = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray().size() + 15;
+        for (const auto &h : reply->rawHeaderPairs())
+            head += h.first.size() + h.second.size() + 4;
         const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
-        if (announced.isValid() && announced.toLongLong() > limit)
+        if (!bound.head(head) || (announced.isValid() && !bound.announced(announced.toLongLong())))
             stopTooLarge();
     });
     QObject::connect(reply, &QNetworkReply::readyRead, &loop, [&] {
-        if (result.tooLarge)
-            return;
-        received += reply->read(limit + 1 - received.size());
-        if (received.size() > limit)
+        if (!result.tooLarge && !take())
             stopTooLarge();
     });
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
@@ -237,11 +281,8 @@ THttpResponse THttpClient::send(const QByteArray &method, const QString &url,
         loop.exec(QEventLoop::ExcludeUserInputEvents);
     }
     deadline.stop();
-    if (!result.tooLarge) {
-        received += reply->read(limit + 1 - received.size());
-        if (received.size() > limit || reply->bytesAvailable() > 0)
-            result.tooLarge = true;
-    }
+    if (!result.tooLarge && (!take() || reply->bytesAvailable() > 0))
+        result.tooLarge = true;
 
     const QNetworkReply::NetworkError failure = reply->error();
     if (!result.tooLarge
@@ -249,7 +290,7 @@ THttpResponse THttpClient::send(const QByteArray &method, const QString &url,
         result.timedOut = true;
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (result.tooLarge) {
-        result.error = QStringLiteral("the answer is larger than %1 bytes").arg(limit);
+        result.error = bound.exceeded() ? bound.error() : QStringLiteral("the answer is larger than %1 bytes").arg(MaxReplySize);
     } else if (status.isValid() && !result.timedOut) {
         result.status = status.toInt();
         result.headers = reply->rawHeaderPairs();
@@ -311,25 +352,29 @@ QByteArray trustedCertificatesPem()
 
 // What the transfer thread gathers; the calling thread reads it after the thread ended.
 struct Transfer {
-    qint64 limit = 0;
+    explicit Transfer(qint64 limit) : bound(limit) {}
+    AnswerBound bound;
     bool bodyless = false;
     int status = 0;
     THttpHeaders headers;
     QByteArray body;
-    bool tooLarge = false;
 
+    // Curl hands over every line of the head here, and after a chunked body every line
+    // of its trailer; returning less than it gave stops the transfer.
     static size_t onHeader(char *data, size_t size, size_t count, void *self)
     {
-        return static_cast<Transfer *>(self)->header(QByteArray(data, qsizetype(size * count)));
+        auto *t = static_cast<Transfer *>(self);
+        const size_t bytes = size * count;
+        if (!t->bound.head(qint64(bytes)))
+            return 0;
+        return t->header(QByteArray(data, qsizetype(bytes)));
     }
     static size_t onBody(char *data, size_t size, size_t count, void *self)
     {
         auto *t = static_cast<Transfer *>(self);
         const size_t bytes = size * count;
-        if (t->body.size() + qint64(bytes) > t->limit) {
-            t->tooLarge = true;
-            return 0; // stops the transfer
-        }
+        if (!t->bound.body(qint64(bytes)))
+            return 0;
         t->body.append(data, qsizetype(bytes));
         return bytes;
     }
@@ -346,10 +391,8 @@ struct Transfer {
             bool ok = false;
             const auto *length = findHeader(headers, "Content-Length");
             const qint64 announced = length ? length->second.toLongLong(&ok) : 0;
-            if (status >= 200 && !bodyless && status != 204 && status != 304 && ok && announced > limit) {
-                tooLarge = true;
+            if (status >= 200 && !bodyless && status != 204 && status != 304 && ok && !bound.announced(announced))
                 return 0;
-            }
         } else if ((raw.startsWith(' ') || raw.startsWith('\t')) && !headers.isEmpty()) {
             headers.last().second += ' ' + line; // a folded line continues its header
         } else if (const qsizetype colon = line.indexOf(':'); colon > 0) {
@@ -357,7 +400,6 @@ struct Transfer {
         }
         return size_t(raw.size());
     }
-
 };
 
 // Results that end a transfer before any byte of the request was written: the name did
@@ -471,8 +513,7 @@ THttpResponse THttpClient::sendOnce(const QByteArray &method, const QUrl &target
     const auto cleanup = qScopeGuard([curl] { curl_easy_cleanup(curl); });
 
     const QByteArray url = target.toEncoded(QUrl::RemoveUserInfo | QUrl::RemoveFragment);
-    Transfer transfer;
-    transfer.limit = MaxReplySize;
+    Transfer transfer(MaxReplySize);
     transfer.bodyless = method == "HEAD";
     char curlError[CURL_ERROR_SIZE] = {};
     const QByteArray caPem = tls ? trustedCertificatesPem() : QByteArray();
@@ -536,9 +577,9 @@ THttpResponse THttpClient::sendOnce(const QByteArray &method, const QUrl &target
     worker.join();
 
     const QString curlText = curlError[0] ? QString::fromUtf8(curlError) : QString::fromUtf8(curl_easy_strerror(code));
-    if (transfer.tooLarge) {
+    if (transfer.bound.exceeded()) {
         result.tooLarge = true;
-        result.error = QStringLiteral("the answer is larger than %1 bytes").arg(MaxReplySize);
+        result.error = transfer.bound.error();
         return result;
     }
     if (code == CURLE_OPERATION_TIMEDOUT) {

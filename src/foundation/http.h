@@ -33,6 +33,9 @@ enum class THttpDelivery {
 // The largest answer a client reads unless told otherwise: room for any JSON or SOAP
 // answer of the services the program talks to. Downloads set their own limit.
 inline constexpr qint64 DefaultMaxReplySize = qint64(8) << 20;
+// The largest head of an answer: all its status lines (interim answers too), its header
+// fields and the trailer after a chunked body. A larger one fails as too large.
+inline constexpr qint64 MaxReplyHeadSize = qint64(64) << 10;
 
 struct THttpResponse {
     int status = 0;          // HTTP status; 0 when no answer came
@@ -45,7 +48,8 @@ struct THttpResponse {
     // before any answer. A request that changes something on the peer may have been
     // carried out.
     bool cutOff = false;
-    // The answer is larger than the client's MaxReplySize; reading stopped there.
+    // The answer's body is larger than the client's MaxReplySize, or its head (trailer
+    // included) larger than MaxReplyHeadSize; reading stopped there.
     bool tooLarge = false;
 
     // An answer with a 2xx status.
@@ -62,8 +66,9 @@ public:
     QString UserAgent;
     QByteArray Accept = "text/html, */*";
     int TimeoutMs = 30000;
-    // An answer that announces or brings more bytes than this fails while it is read,
-    // before it is all in memory.
+    // An answer whose body announces or brings more bytes than this fails while it is
+    // read, before it is all in memory, whatever its framing (length, chunks, until the
+    // connection closes) and on both roads.
     qint64 MaxReplySize = DefaultMaxReplySize;
     // Extra headers sent with every request of this client.
     THttpHeaders DefaultHeaders;

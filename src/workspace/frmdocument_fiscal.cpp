@@ -18,17 +18,6 @@
 
 #include <QApplication>
 
-namespace {
-
-// The fiscal device keeps its accounts in the primary currency of the settings.
-FiscalCurrency deviceCurrency()
-{
-    const int index = SystemOptions.Currency;
-    return {index, index >= 0 && index < CurrencyCount ? SystemOptions.Fixings[size_t(index)] : QString()};
-}
-
-} // namespace
-
 void TfrmDocument::connectFiscal()
 {
     connect(ui->btnFDevice, &QPushButton::clicked, this, [this] { btnFDeviceClick(); });
@@ -81,7 +70,7 @@ void TfrmDocument::PrintFiscalReceiptFile()
     options.uniqueSaleNumber = ui->miFDeviceUSN->isChecked();
     options.printInvoice = ui->miFDevicePrintInvoice->isChecked();
     options.printLongNames = ui->miFDevicePrintLongNames->isChecked();
-    options.currency = deviceCurrency();
+    options.currency = FiscalDeviceCurrency();
     StornoData storno;
     if (credit) {
         storno.uniqueSaleNumber = FiscalConnection.FiscalSerialNumber
@@ -113,7 +102,7 @@ void TfrmDocument::btnFDeviceClick()
     // a rate nothing is asked or sent.
     double factor = 1.0;
     QString currencyMessage;
-    if (!FiscalCurrencyFactor(document(), deviceCurrency(), factor, currencyMessage)) {
+    if (!FiscalCurrencyFactor(document(), FiscalDeviceCurrency(), factor, currencyMessage)) {
         ShowSysMessage(currencyMessage);
         return;
     }
@@ -148,7 +137,8 @@ void TfrmDocument::btnFDeviceClick()
     FiscalReceiptOptions options;
     options.printInvoice = ui->miFDevicePrintInvoice->isChecked();
     options.printLongNames = ui->miFDevicePrintLongNames->isChecked();
-    options.currency = deviceCurrency();
+    options.currency = FiscalDeviceCurrency();
+    options.features = FiscalPrinter->Features();
     static const TFUDeviceObject noDevice;
     const FiscalReceiptBuild built =
         BuildFiscalReceipt(doc, FiscalDevice() ? *FiscalDevice() : noDevice, options, credit ? &storno : nullptr);

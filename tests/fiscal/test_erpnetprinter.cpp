@@ -27,6 +27,8 @@ private slots:
 
     void serverAddressGetsPrinters();
     void findsTheFirstPrinterAsReceived();
+    void subTotalAmountsAsTheDeviceSays_data();
+    void subTotalAmountsAsTheDeviceSays();
     void discoveryWithoutADevice_data();
     void discoveryWithoutADevice();
     void discoveryOfADeadServer_data();
@@ -109,6 +111,38 @@ void TestErpNetPrinter::findsTheFirstPrinterAsReceived()
     QCOMPARE(m_server->lastRequest().method, QByteArray("GET"));
     QCOMPARE(m_server->lastRequest().path, QStringLiteral("/printers/"));
     QVERIFY(m_sink->messages.isEmpty());
+}
+
+// The device info says whether amounts on the sub-total are taken and whether they need a
+// tax group; a server that says nothing takes none. A later search replaces what an
+// earlier one found.
+void TestErpNetPrinter::subTotalAmountsAsTheDeviceSays_data()
+{
+    QTest::addColumn<QByteArray>("flags");
+    QTest::addColumn<bool>("takes");
+    QTest::addColumn<bool>("taxGroup");
+    QTest::addRow("not named") << QByteArray() << false << false;
+    QTest::addRow("false") << QByteArray(R"(,"supportsSubTotalAmountModifiers":false)") << false << false;
+    QTest::addRow("true") << QByteArray(R"(,"supportsSubTotalAmountModifiers":true)") << true << false;
+    QTest::addRow("true, tax group required")
+        << QByteArray(R"(,"supportsSubTotalAmountModifiers":true,"subTotalAmountModifiersRequireTaxGroup":true)") << true
+        << true;
+    QTest::addRow("as texts") << QByteArray(R"(,"supportsSubTotalAmountModifiers":"true","subTotalAmountModifiersRequireTaxGroup":"false")")
+                              << true << false;
+}
+
+void TestErpNetPrinter::subTotalAmountsAsTheDeviceSays()
+{
+    QFETCH(QByteArray, flags);
+    QFETCH(bool, takes);
+    QFETCH(bool, taxGroup);
+    findDevice(QByteArray(OnePrinter).insert(OnePrinter.size() - 2,
+                                             R"(,"supportsSubTotalAmountModifiers":true,"subTotalAmountModifiersRequireTaxGroup":true)"));
+    QVERIFY(m_printer->Features().subTotalAmountModifiers);
+    findDevice(QByteArray(OnePrinter).insert(OnePrinter.size() - 2, flags));
+    QCOMPARE(m_printer->Features().subTotalAmountModifiers, takes);
+    QCOMPARE(m_printer->Features().subTotalModifiersNeedTaxGroup, taxGroup);
+    QCOMPARE(m_printer->Memory().Features.subTotalAmountModifiers, takes);
 }
 
 void TestErpNetPrinter::discoveryWithoutADevice_data()

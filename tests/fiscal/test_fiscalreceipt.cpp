@@ -66,6 +66,9 @@ private slots:
     void badRowsStopWithAMessage_data();
     void badRowsStopWithAMessage();
     void zeroQuantityWithDiscount();
+    void correctionOnASaleThatCanCarryIt();
+    void quantitiesAsTheDeviceCountsThem_data();
+    void quantitiesAsTheDeviceCountsThem();
 
     void saleAndInvoiceNumbers_data();
     void saleAndInvoiceNumbers();
@@ -240,12 +243,68 @@ void TestFiscalReceipt::badRowsStopWithAMessage()
     QCOMPARE(built.message, message);
 }
 
+// The window counts a quantity of 0 as one unit at its discounted price; so does the
+// receipt, and it says so.
 void TestFiscalReceipt::zeroQuantityWithDiscount()
 {
-    const Document doc = sale({row(QStringLiteral("Tea"), QStringLiteral("0"), QStringLiteral("10,00"), QStringLiteral("10"), QStringLiteral("0,00"))}, true);
+    const Document doc = sale({row(QStringLiteral("Tea"), QStringLiteral("0"), QStringLiteral("10,00"), QStringLiteral("10"), QStringLiteral("9,00"))}, true);
     const FiscalReceiptBuild built = BuildFiscalReceipt(doc, device(), options(false, false));
     QVERIFY(built.ok);
-    QVERIFY2(built.body.toJson().contains(R"({"text":"Tea","quantity":0,"taxGroup":2,"unitPrice":9.00})"), built.body.toJson());
+    QVERIFY2(built.body.toJson().contains(R"({"text":"Tea","quantity":1,"taxGroup":2,"unitPrice":9.00})"), built.body.toJson());
+    QVERIFY2(built.body.toJson().contains(R"("payments":[{"amount":9.00,)"), built.body.toJson());
+}
+
+// On a device without amounts on the sub-total the difference goes on a sale as its price
+// modifier: the last one whose line stays above zero.
+void TestFiscalReceipt::correctionOnASaleThatCanCarryIt()
+{
+    QList<DocumentRow> rows(40, row(QStringLiteral("Bun"), QStringLiteral("1"), QStringLiteral("0,99"), {}, QStringLiteral("0,99")));
+    rows << row(QStringLiteral("Bag"), QStringLiteral("1"), QStringLiteral("0,01"), {}, QStringLiteral("0,01"));
+    Document doc = sale(rows);
+    doc.vatRate = QStringLiteral("9");
+    QCOMPARE(doc.totals().total, QStringLiteral("43,17"));
+    const QByteArray body = BuildFiscalReceipt(doc, device(), options(false, false)).body.toJson();
+    QVERIFY2(body.contains(R"({"text":"Bun","quantity":1,"taxGroup":4,"unitPrice":1.08,"priceModifierValue":0.04,)"
+                           R"("priceModifierType":"discount-amount"},{"text":"Bag","quantity":1,"taxGroup":4,"unitPrice":0.01}])"),
+             body);
+    QCOMPARE(body.count("priceModifier"), 2);
+    FiscalReceiptOptions subTotal = options(false, false);
+    subTotal.features.subTotalAmountModifiers = true;
+    subTotal.features.subTotalModifiersNeedTaxGroup = true;
+    const QByteArray withSubTotal = BuildFiscalReceipt(doc, device(), subTotal).body.toJson();
+    QVERIFY2(withSubTotal.contains(R"("unitPrice":0.01},{"type":"discount-amount","amount":0.04,"taxGroup":4}])"), withSubTotal);
+    QVERIFY(!withSubTotal.contains("priceModifier"));
+}
+
+// The device keeps three decimals of a quantity (the menu offers up to six) and counts 0
+// as one unit, as the window does; the item sends what it counts.
+void TestFiscalReceipt::quantitiesAsTheDeviceCountsThem_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("sent");
+    QTest::addColumn<double>("counted");
+    QTest::addRow("whole") << "2" << "2" << 2.0;
+    QTest::addRow("typed as ,5") << ",5" << "0.5" << 0.5;
+    QTest::addRow("three digits") << "1,235" << "1.235" << 1.235;
+    QTest::addRow("four digits, half up") << "1,2345" << "1.235" << 1.235;
+    QTest::addRow("four digits, down") << "1,0004" << "1" << 1.0;
+    QTest::addRow("six digits") << "2,123456" << "2.123" << 2.123;
+    QTest::addRow("0 counts as one") << "0" << "1" << 1.0;
+    QTest::addRow("0,000 counts as one") << "0,000" << "1" << 1.0;
+    QTest::addRow("too small for three digits") << "0,0004" << "0.001" << 0.001;
+}
+
+void TestFiscalReceipt::quantitiesAsTheDeviceCountsThem()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, sent);
+    QFETCH(double, counted);
+    FiscalRowFigures f;
+    QString message;
+    QVERIFY(FiscalRowFiguresOf(row(QStringLiteral("Tea"), typed, QStringLiteral("1,00"), {}, QStringLiteral("1,00")), 0, 1.2,
+                               slBG, f, message));
+    QCOMPARE(f.quantity, sent);
+    QCOMPARE(f.deviceQuantity, counted);
 }
 
 void TestFiscalReceipt::saleAndInvoiceNumbers_data()

@@ -1,4 +1,5 @@
 #include "fiscal/fdeviceutils.h"
+#include "fiscal/fiscalreceipt.h"
 #include "fiscal/frmmoney.h"
 #include "fiscal/frmstorno.h"
 #include "workspace/frmarticlerow.h"
@@ -41,33 +42,85 @@ DocumentRow row(const QString &name, const QString &quantity, const QString &pri
 const QString CheckTheDevice =
     QStringLiteral(" Проверете на фискалното устройство дали операцията е изпълнена, преди да я повторите.");
 
-// A receipt as the fiscal server checks it: the payments must equal what the items add
-// up to, each sale item its quantity times its unit price rounded to cents (decimal
-// arithmetic, half up), then the subtotal surcharges and discounts. Else E403, nothing printed.
-FakeHttpResponse checkedReceipt(const FakeHttpRequest &request)
+// The devices of the stand-in server, by what their info says of amounts on the
+// sub-total: one takes them, one (an older driver, or one that says false) validates them
+// and then leaves them out of the receipt, one asks for their tax group.
+enum class SubTotal { Takes, Drops, NeedsTaxGroup };
+
+QByteArray printersOf(SubTotal device)
 {
+    QByteArray flags;
+    if (device == SubTotal::Takes)
+        flags = R"(,"supportsSubTotalAmountModifiers":true,"subTotalAmountModifiersRequireTaxGroup":false)";
+    else if (device == SubTotal::NeedsTaxGroup)
+        flags = R"(,"supportsSubTotalAmountModifiers":true,"subTotalAmountModifiersRequireTaxGroup":true)";
+    else
+        flags = R"(,"supportsSubTotalAmountModifiers":false)";
+    QByteArray printers = Printers;
+    return printers.insert(printers.size() - 2, flags);
+}
+
+qint64 centsOf(const QJsonValue &v)
+{
+    return qRound64(v.toDouble() * 100);
+}
+
+// A receipt as the fiscal server checks and prints it: the payments must equal what the
+// items add up to, else E403 and nothing printed. Each sale item is its quantity (three
+// decimals kept, 0 or none counted as 1) times its unit price, rounded to cents half up,
+// changed by its own price modifier; then the amounts on the sub-total. An amount on the
+// sub-total without the tax group the device asks for is refused (E411); a device that
+// takes no such amounts leaves them out of the receipt after checking it. `printed` gets
+// the receipt's printed total in cents.
+FakeHttpResponse checkedReceipt(const FakeHttpRequest &request, SubTotal device = SubTotal::Takes,
+                                qint64 *printed = nullptr)
+{
+    const auto refuse = [](const char *code, const char *text) {
+        return FakeHttpResponse::json(QByteArray(R"({"ok":false,"messages":[{"type":"error","code":")") + code
+                                      + R"(","text":")" + text + R"("}]})");
+    };
     const QJsonObject body = QJsonDocument::fromJson(request.body).object();
     qint64 items = 0;
+    qint64 dropped = 0;
     for (const QJsonValue &v : body.value(QLatin1String("items")).toArray()) {
         const QJsonObject item = v.toObject();
         const QString type = item.value(QLatin1String("type")).toString(QStringLiteral("sale"));
-        const qint64 amount = qRound64(item.value(QLatin1String("amount")).toDouble() * 100);
+        const qint64 amount = centsOf(item.value(QLatin1String("amount")));
         if (type == QLatin1String("sale")) {
-            const qint64 milli = qRound64(item.value(QLatin1String("quantity")).toDouble(1) * 1000);
-            const qint64 cents = qRound64(item.value(QLatin1String("unitPrice")).toDouble() * 100);
-            items += (milli * cents + 500) / 1000;
-        } else if (type == QLatin1String("surcharge-amount")) {
-            items += amount;
-        } else if (type == QLatin1String("discount-amount")) {
-            items -= amount;
+            qint64 milli = qRound64(item.value(QLatin1String("quantity")).toDouble(1) * 1000);
+            if (milli == 0)
+                milli = 1000;
+            const qint64 cents = centsOf(item.value(QLatin1String("unitPrice")));
+            qint64 line = (milli * cents + (milli * cents >= 0 ? 500 : -500)) / 1000;
+            const QString modifier = item.value(QLatin1String("priceModifierType")).toString();
+            const double value = item.value(QLatin1String("priceModifierValue")).toDouble();
+            if (modifier == QLatin1String("surcharge-amount"))
+                line += centsOf(value);
+            else if (modifier == QLatin1String("discount-amount"))
+                line -= centsOf(value);
+            else if (modifier == QLatin1String("surcharge-percent"))
+                line += qRound64(line * value / 100);
+            else if (modifier == QLatin1String("discount-percent"))
+                line -= qRound64(line * value / 100);
+            if (line < 0)
+                return refuse("E403", "Negative line");
+            items += line;
+        } else if (type == QLatin1String("surcharge-amount") || type == QLatin1String("discount-amount")) {
+            if (device == SubTotal::NeedsTaxGroup && !item.contains(QLatin1String("taxGroup")))
+                return refuse("E411", "Subtotal amount modifier requires a taxGroup for this device");
+            const qint64 signedAmount = type == QLatin1String("surcharge-amount") ? amount : -amount;
+            items += signedAmount;
+            if (device == SubTotal::Drops)
+                dropped += signedAmount;
         }
     }
     qint64 paid = 0;
     for (const QJsonValue &v : body.value(QLatin1String("payments")).toArray())
-        paid += qRound64(v.toObject().value(QLatin1String("amount")).toDouble() * 100);
+        paid += centsOf(v.toObject().value(QLatin1String("amount")));
     if (paid != items)
-        return FakeHttpResponse::json(
-            R"({"ok":false,"messages":[{"type":"error","code":"E403","text":"Value overflow or underflow"}]})");
+        return refuse("E403", "Value overflow or underflow");
+    if (printed)
+        *printed = items - dropped;
     return FakeHttpResponse::json(Ok);
 }
 
@@ -302,6 +355,9 @@ void TestFiscalWindow::serverBehavioursByOperation_data()
         {"slow", 1, QStringLiteral("Фискалният сървър не отговори навреме.") + CheckTheDevice, false},
         {"HTTP 500", 1, QStringLiteral("Фискалният сървър отговори с грешка HTTP 500.") + CheckTheDevice, false},
         {"no device", 0, NoDeviceMessage(), true},
+        {"trailers without end", 1,
+         QStringLiteral("Отговорът на фискалния сървър е твърде голям и не беше прочетен.") + CheckTheDevice, false},
+        {"device list without end", 0, QStringLiteral("Отговорът на фискалния сървър не може да бъде прочетен."), true},
     };
     for (const auto &b : behaviours)
         for (const char *operation : {"receipt", "reversal", "cash in", "cash out", "X report", "Z report"})
@@ -317,7 +373,18 @@ void TestFiscalWindow::serverBehavioursByOperation()
     QFETCH(bool, again);
     QVERIFY(m_folder->copyFixture(QStringLiteral("settings/minimal.json"), QStringLiteral("settings.json")));
     m_server->reset();
-    m_server->on("GET", "/printers/", FakeHttpResponse::json(behaviour == QLatin1String("no device") ? "{}" : Printers));
+    FakeHttpResponse printers = FakeHttpResponse::json(behaviour == QLatin1String("no device") ? "{}" : Printers);
+    const auto chunked = [](FakeHttpResponse &r) {
+        r.headers << qMakePair(QByteArray("Transfer-Encoding"), QByteArray("chunked"));
+        r.announcedLength = -2;
+    };
+    if (behaviour == QLatin1String("device list without end")) {
+        chunked(printers);
+        printers.body = "1\r\n{\r\n";
+        printers.stream = [](qint64) { return QByteArray("8000\r\n") + QByteArray(0x8000, ' ') + "\r\n"; };
+        printers.streamEveryMs = 1;
+    }
+    m_server->on("GET", "/printers/", printers);
     FakeHttpResponse answer = FakeHttpResponse::json(Ok);
     if (behaviour == QLatin1String("refuses")) {
         answer = FakeHttpResponse::json(R"({"ok":false,"messages":[{"type":"error","code":"E301","text":"paper"}]})");
@@ -329,6 +396,11 @@ void TestFiscalWindow::serverBehavioursByOperation()
         answer.delayMs = 2500;
     } else if (behaviour == QLatin1String("HTTP 500")) {
         answer.status = 500;
+    } else if (behaviour == QLatin1String("trailers without end")) {
+        chunked(answer);
+        answer.body = "19\r\n" + Ok + "\r\n0\r\n";
+        answer.stream = [](qint64) { return "X-Status: " + QByteArray(1000, 'a') + "\r\n"; };
+        answer.streamEveryMs = 1;
     }
     m_server->setDefault(answer);
     static_cast<TErpNetPrinter *>(FiscalPrinter)->PrintTimeoutMs = 800;
@@ -365,43 +437,71 @@ void TestFiscalWindow::serverBehavioursByOperation()
         QCOMPARE(stored, posts ? QStringLiteral("20") : QStringLiteral("<absent>"));
 }
 
-// Unit prices are rounded one by one and the total once: the receipt settles the
-// difference, so the server takes it and the customer pays the document's total.
+// Unit prices are rounded one by one and the total once, quantities are counted with
+// three decimals: the receipt settles the difference where the device counts it, so every
+// device prints the document's total and the customer pays it.
 void TestFiscalWindow::receiptsAddUpToTheTotal_data()
 {
+    QTest::addColumn<int>("device");       // SubTotal
     QTest::addColumn<bool>("withVAT");     // the typed prices include VAT
     QTest::addColumn<QString>("rate");
+    QTest::addColumn<int>("digits");       // quantity digits of the menu
     QTest::addColumn<QStringList>("rows"); // quantity;price;discount
     QTest::addColumn<bool>("credit");
     QTest::addColumn<QString>("total");    // the document's total, as shown
-    QTest::addColumn<QByteArray>("settle"); // the item that settles the rounding; empty: none
-    QTest::addRow("3 x 0,99 at 20 %%") << false << "20" << QStringList{"3;0,99;"} << false << "3,56"
-                                       << QByteArray(R"({"type":"discount-amount","amount":0.01})");
-    QTest::addRow("7 x 1,15 at 9 %%") << false << "9" << QStringList{"7;1,15;"} << false << "8,77"
-                                      << QByteArray(R"({"type":"surcharge-amount","amount":0.02})");
-    QTest::addRow("reversal of 3 x 0,99") << false << "20" << QStringList{"3;0,99;"} << true << "3,56"
-                                           << QByteArray(R"({"type":"discount-amount","amount":0.01})");
-    QTest::addRow("prices with VAT add up") << true << "20" << QStringList{"3;1,19;", "2;0,35;"} << false << "4,27"
-                                            << QByteArray();
-    QTest::addRow("discounts, prices with VAT") << true << "9" << QStringList{"3;10;10", "7;0,99;5"} << false << "33,58"
-                                                << QByteArray();
-    QTest::addRow("discount without VAT") << false << "20" << QStringList{"7;0,99;5", "1;2,50;"} << false << "10,90"
-                                          << QByteArray(R"({"type":"discount-amount","amount":0.01})");
-    QTest::addRow("decimal quantities") << false << "20" << QStringList{"1,5;2,99;", "0,5;12,49;", "2,25;0,48;"}
-                                        << false << "14,18" << QByteArray(R"({"type":"discount-amount","amount":0.02})");
+    QTest::addColumn<QString>("settle");   // "surcharge-amount 0.02": what settles the rounding; empty: nothing
+    const struct {
+        const char *name;
+        bool withVAT;
+        const char *rate;
+        int digits;
+        QStringList rows;
+        bool credit;
+        const char *total;
+        const char *settle;
+    } receipts[] = {
+        {"3 x 0,99 at 20 %", false, "20", 2, {"3;0,99;"}, false, "3,56", "discount-amount 0.01"},
+        {"7 x 1,15 at 9 %", false, "9", 2, {"7;1,15;"}, false, "8,77", "surcharge-amount 0.02"},
+        {"reversal of 3 x 0,99", false, "20", 2, {"3;0,99;"}, true, "3,56", "discount-amount 0.01"},
+        {"prices with VAT add up", true, "20", 2, {"3;1,19;", "2;0,35;"}, false, "4,27", ""},
+        {"discounts, prices with VAT", true, "9", 2, {"3;10;10", "7;0,99;5"}, false, "33,58", ""},
+        {"discount without VAT", false, "20", 2, {"7;0,99;5", "1;2,50;"}, false, "10,90", "discount-amount 0.01"},
+        {"decimal quantities", false, "20", 2, {"1,5;2,99;", "0,5;12,49;", "2,25;0,48;"}, false, "14,18",
+         "discount-amount 0.02"},
+        {"quantity 0 counts as one", false, "20", 2, {"0;5,00;", "1;1,00;"}, false, "7,20", ""},
+        {"quantity 0 with a discount", true, "20", 2, {"0;10;10", "2;0,99;"}, false, "10,98", ""},
+        {"reversal with quantity 0", false, "9", 2, {"1;1,15;", "0;1,15;"}, true, "2,51", "surcharge-amount 0.01"},
+        {"4 quantity digits, prices with VAT", true, "20", 4, {"1,0004;100,00;"}, false, "100,04", "surcharge-amount 0.04"},
+        {"4 quantity digits at 20 %", false, "20", 4, {"1,2345;10,00;"}, false, "14,82", ""},
+        {"3 quantity digits at 9 %", false, "9", 3, {"1,235;1,15;", "2,5;0,99;"}, false, "4,25", "surcharge-amount 0.01"},
+        {"6 quantity digits, reversal", false, "20", 6, {"2,123456;3,33;", "0,5;2,00;"}, true, "9,68", "discount-amount 0.01"},
+        {"40 rows at 9 %", false, "9", 2, QStringList(40, QStringLiteral("1;0,99;")), false, "43,16",
+         "discount-amount 0.04"},
+    };
+    for (const auto &r : receipts)
+        for (const auto &[device, name] : {std::pair{SubTotal::Takes, "takes sub-total amounts"},
+                                           std::pair{SubTotal::Drops, "drops sub-total amounts"},
+                                           std::pair{SubTotal::NeedsTaxGroup, "asks for their tax group"}})
+            QTest::addRow("%s, %s", r.name, name) << int(device) << r.withVAT << r.rate << r.digits << r.rows << r.credit
+                                                  << r.total << r.settle;
 }
 
 void TestFiscalWindow::receiptsAddUpToTheTotal()
 {
+    QFETCH(int, device);
     QFETCH(bool, withVAT);
     QFETCH(QString, rate);
+    QFETCH(int, digits);
     QFETCH(QStringList, rows);
     QFETCH(bool, credit);
     QFETCH(QString, total);
-    QFETCH(QByteArray, settle);
+    QFETCH(QString, settle);
+    QVERIFY(m_folder->copyFixture(QStringLiteral("settings/minimal.json"), QStringLiteral("settings.json")));
+    const auto kind = SubTotal(device);
+    qint64 printed = -1;
     m_server->reset();
-    m_server->on("GET", "/printers/", FakeHttpResponse::json(Printers));
-    m_server->handler = checkedReceipt;
+    m_server->on("GET", "/printers/", FakeHttpResponse::json(printersOf(kind)));
+    m_server->handler = [&](const FakeHttpRequest &request) { return checkedReceipt(request, kind, &printed); };
     setStornoDialogDriver(confirmReversal);
 
     Document d = sale();
@@ -416,20 +516,34 @@ void TestFiscalWindow::receiptsAddUpToTheTotal()
         d.rows << r;
     }
     TfrmDocument w;
+    FiscalPrinter->SetServerAddress(m_server->baseUrl() + QLatin1Char('/')); // the settings named another
+    control<QAction>(&w, QStringLiteral("miFormatQuantities%1").arg(digits))->trigger();
+    QCOMPARE(SystemOptions.QuantityDecimals, digits);
     w.setDocument(d);
     QCOMPARE(control<QLabel>(&w, "lblAllValue")->text(), total);
     QTest::mouseClick(control<QPushButton>(&w, "btnFDevice"), Qt::LeftButton);
 
     QCOMPARE(m_sink->messages, QStringList());
     QVERIFY(!control<QPushButton>(&w, "btnFDevice")->isEnabled());
+    const qint64 totalCents = qRound64(QLocale::c().toDouble(QString(total).replace(QLatin1Char(','), QLatin1Char('.'))) * 100);
+    QCOMPARE(printed, totalCents);
     const QByteArray body = m_server->lastRequest().body;
     QVERIFY2(body.endsWith(R"("payments":[{"amount":)" + QString(total).replace(QLatin1Char(','), QLatin1Char('.')).toLatin1()
                            + R"(,"paymentType":"cash"}]})"),
              body);
-    if (settle.isEmpty())
+    const QByteArray type = settle.section(QLatin1Char(' '), 0, 0).toLatin1();
+    const QByteArray amount = settle.section(QLatin1Char(' '), 1, 1).toLatin1();
+    if (settle.isEmpty()) {
         QVERIFY2(!body.contains("-amount\""), body);
-    else
-        QVERIFY2(body.contains(settle + "]"), body);
+    } else if (kind == SubTotal::Drops) {
+        QVERIFY2(!body.contains(R"("type":")" + type), body);
+        QVERIFY2(body.contains(R"("priceModifierValue":)" + amount + R"(,"priceModifierType":")" + type + "\"}"), body);
+    } else {
+        const QByteArray group = kind == SubTotal::NeedsTaxGroup
+            ? R"(,"taxGroup":)" + QByteArray::number(FiscalTaxGroup(rate))
+            : QByteArray();
+        QVERIFY2(body.contains(R"({"type":")" + type + R"(","amount":)" + amount + group + "}]"), body);
+    }
 }
 
 // Issue invoice 42 and send its receipt; start again, reopen 42 from the archive and
@@ -497,30 +611,41 @@ void TestFiscalWindow::reopenedDocumentAsksFirst()
     QCOMPARE(postsTo(*m_server), 3);
 }
 
-// The device keeps the settings' primary currency: a document shown in another one goes
-// out converted at its rate; one without a rate is not sent.
+// A fiscal device keeps lev, or euro when the primary currency is the euro: a document
+// shown in any other currency goes out converted at its rate, in a receipt and in a
+// command file alike; one without a rate is not sent.
 void TestFiscalWindow::receiptInTheDeviceCurrency_data()
 {
+    QTest::addColumn<bool>("files");        // command files instead of the server
     QTest::addColumn<int>("primary");
     QTest::addColumn<int>("shown");
     QTest::addColumn<QString>("rate");      // the document's rate (lev value of one unit)
     QTest::addColumn<QString>("primaryRate");
     QTest::addColumn<QString>("amount");    // unit price and payment sent; empty: refused
-    // One row of 100,00 without VAT at 20 %: 120,00 in the currency shown.
-    for (int i = 0; i < CurrencyCount; ++i) {
-        const QString rate = i == 0 ? QString() : i == 1 ? QStringLiteral("1,95583") : QStringLiteral("0,75");
-        const QString amount = i == 0 ? QStringLiteral("120.00") : i == 1 ? QStringLiteral("234.70") : QStringLiteral("90.00");
-        QTest::addRow("BGN device, shown in %s", qPrintable(CurrencyCodes().at(i))) << 0 << i << rate << QString() << amount;
+    for (const bool files : {false, true}) {
+        const char *road = files ? "command file" : "server";
+        // One row of 100,00 without VAT at 20 %: 120,00 in the currency shown.
+        for (int i = 0; i < CurrencyCount; ++i) {
+            const QString rate = i == 0 ? QString() : i == 1 ? QStringLiteral("1,95583") : QStringLiteral("0,75");
+            const QString amount = i == 0 ? QStringLiteral("120.00") : i == 1 ? QStringLiteral("234.70") : QStringLiteral("90.00");
+            QTest::addRow("BGN primary, shown in %s, %s", qPrintable(CurrencyCodes().at(i)), road)
+                << files << 0 << i << rate << QString() << amount;
+        }
+        QTest::addRow("EUR primary, shown in EUR, %s", road) << files << 1 << 1 << "1,95583" << "1,95583" << "120.00";
+        QTest::addRow("EUR primary, shown in BGN, %s", road) << files << 1 << 0 << "" << "1,95583" << "61.36";
+        QTest::addRow("EUR primary, shown in USD, %s", road) << files << 1 << 2 << "1,7" << "1,95583" << "104.30";
+        QTest::addRow("USD primary, shown in BGN, %s", road) << files << 2 << 0 << "" << "1,8" << "120.00";
+        QTest::addRow("USD primary, shown in USD, %s", road) << files << 2 << 2 << "1,8" << "1,8" << "216.00";
+        QTest::addRow("GBP primary, shown in EUR, %s", road) << files << 3 << 1 << "1,95583" << "2,3" << "234.70";
+        QTest::addRow("GBP primary, shown in GBP without a rate, %s", road) << files << 3 << 3 << "" << "" << "";
+        QTest::addRow("no rate of the document, %s", road) << files << 0 << 2 << "" << QString() << "";
+        QTest::addRow("no rate of the euro on a euro device, %s", road) << files << 1 << 0 << "" << "" << "";
     }
-    QTest::addRow("EUR device, shown in EUR") << 1 << 1 << "1,95583" << "1,95583" << "120.00";
-    QTest::addRow("EUR device, shown in BGN") << 1 << 0 << "" << "1,95583" << "61.36";
-    QTest::addRow("EUR device, shown in USD") << 1 << 2 << "1,7" << "1,95583" << "104.30";
-    QTest::addRow("no rate of the document") << 0 << 2 << "" << QString() << "";
-    QTest::addRow("no rate of the device's currency") << 1 << 0 << "" << "" << "";
 }
 
 void TestFiscalWindow::receiptInTheDeviceCurrency()
 {
+    QFETCH(bool, files);
     QFETCH(int, primary);
     QFETCH(int, shown);
     QFETCH(QString, rate);
@@ -529,6 +654,10 @@ void TestFiscalWindow::receiptInTheDeviceCurrency()
     TfrmDocument w;
     SystemOptions.Currency = primary;
     SystemOptions.Fixings[size_t(primary)] = primaryRate;
+    if (files) {
+        FiscalConnection.FiscalLibraryID = QStringLiteral("2");
+        FiscalConnection.FiscalSerialNumber = QStringLiteral("DT123456");
+    }
     Document d = sale();
     d.rows = {row(QStringLiteral("Service"), QStringLiteral("1"), QStringLiteral("100"))};
     d.printCurrency = shown;
@@ -540,10 +669,18 @@ void TestFiscalWindow::receiptInTheDeviceCurrency()
         QCOMPARE(m_sink->messages.size(), 1);
         QVERIFY2(m_sink->messages.first().contains(QStringLiteral("Въведете курса на")), qPrintable(m_sink->messages.first()));
         QCOMPARE(m_server->requestCount(), 0);
+        QVERIFY(!QFileInfo::exists(m_folder->filePath(QStringLiteral("42.inp"))));
         QVERIFY(control<QPushButton>(&w, "btnFDevice")->isEnabled());
         return;
     }
     QCOMPARE(m_sink->messages, QStringList());
+    if (files) {
+        QCOMPARE(m_server->requestCount(), 0);
+        QCOMPARE(m_folder->read(QStringLiteral("42.inp")),
+                 QByteArray("48,1,______,_,__;1;1;1;0;\r\nS,1,______,_,__;Service;" + amount.toLatin1()
+                            + ";1;1;1;2;0;0;\r\nT,1,______,_,__;\r\n"));
+        return;
+    }
     QCOMPARE(m_server->lastRequest().body,
              QByteArray(R"({"uniqueSaleNumber":"DT123456-0001-0000042","items":[{"text":"Service","quantity":1,"taxGroup":2,)"
                         R"("unitPrice":)" + amount.toLatin1() + R"(}],"payments":[{"amount":)" + amount.toLatin1()

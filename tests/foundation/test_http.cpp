@@ -3,6 +3,7 @@
 #include "support/fakehttpserver.h"
 
 #include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QFile>
 #include <QSslKey>
 #include <QSslServer>
@@ -51,6 +52,8 @@ private slots:
     void lostConnectionAfterTheRequest();
     void incompleteOrOversizedAnswersFail_data();
     void incompleteOrOversizedAnswersFail();
+    void answersWithoutEndStopAtTheLimit_data();
+    void answersWithoutEndStopAtTheLimit();
     void clientWorksFromAnotherThread();
     void clientCalledAgainWhileWaitingDoesNotHang();
     void untrustedCertificateIsRefused();
@@ -344,6 +347,93 @@ void TestHttp::incompleteOrOversizedAnswersFail()
     if (outcome == QLatin1String("cut off"))
         QCOMPARE(r.status, 200); // the status line came; the body did not
     QVERIFY(r.body.size() <= DefaultMaxReplySize);
+}
+
+// A peer that never ends its answer: whatever the framing, reading stops at the limit
+// and the answer fails as too large. The peer's bytes stop a little past the limit (what
+// the connection's buffers hold and what comes before the connection is closed), so the
+// answer never grows in memory.
+void TestHttp::answersWithoutEndStopAtTheLimit_data()
+{
+    addDeliveryColumn();
+    QTest::addColumn<QString>("framing");
+    QTest::addColumn<bool>("whole"); // the answer ends at its last chunk instead
+    for (THttpDelivery d : {THttpDelivery::MayResend, THttpDelivery::AtMostOnce}) {
+        const char *name = deliveryName(d);
+        QTest::addRow("chunked body, %s", name) << d << "chunked body" << false;
+        QTest::addRow("one chunk without end, %s", name) << d << "one chunk" << false;
+        QTest::addRow("body until the connection closes, %s", name) << d << "body until the connection closes" << false;
+        // Qt's network access stops reading at the last chunk and takes the body as whole.
+        QTest::addRow("trailers, %s", name) << d << "trailers" << (d == THttpDelivery::MayResend);
+    }
+    QTest::addRow("head, at most once") << THttpDelivery::AtMostOnce << "head" << false;
+}
+
+void TestHttp::answersWithoutEndStopAtTheLimit()
+{
+    QFETCH(THttpDelivery, delivery);
+    QFETCH(QString, framing);
+    QFETCH(bool, whole);
+    FakeHttpServer server;
+    FakeHttpResponse answer = FakeHttpResponse::json(QByteArray());
+    answer.announcedLength = -2;
+    const QByteArray block(64 * 1024, 'x');
+    const QByteArray line = "X-More: " + QByteArray(1000, 'a') + "\r\n";
+    qint64 limit = qint64(1) << 20;
+    if (framing == QLatin1String("chunked body")) {
+        answer.headers << qMakePair(QByteArray("Transfer-Encoding"), QByteArray("chunked"));
+        answer.stream = [block](qint64) { return "10000\r\n" + block + "\r\n"; };
+    } else if (framing == QLatin1String("one chunk")) {
+        answer.headers << qMakePair(QByteArray("Transfer-Encoding"), QByteArray("chunked"));
+        answer.body = "40000000\r\n"; // 1 GiB in one chunk
+        answer.stream = [block](qint64) { return block; };
+    } else if (framing == QLatin1String("trailers")) {
+        answer.headers << qMakePair(QByteArray("Transfer-Encoding"), QByteArray("chunked"));
+        answer.body = "4\r\nWiki\r\n0\r\n";
+        answer.stream = [line](qint64) { return line; };
+        limit = MaxReplyHeadSize;
+    } else if (framing == QLatin1String("head")) {
+        answer.streamInHead = true;
+        answer.stream = [line](qint64) { return line; };
+        limit = MaxReplyHeadSize;
+    } else {
+        answer.stream = [block](qint64) { return block; };
+    }
+    // A peer of a network's speed (64 KiB a millisecond at most): on loopback at full
+    // speed Qt's network thread reads ahead of the caller until the abort reaches it.
+    answer.streamEveryMs = 1;
+    server.enqueue(answer);
+    // The peer streams from a thread of its own while this thread reads the answer.
+    QThread peer;
+    server.moveToThread(&peer);
+    peer.start();
+    const auto backHome = qScopeGuard([&] {
+        QMetaObject::invokeMethod(&server, [&] { server.moveToThread(QCoreApplication::instance()->thread()); },
+                                  Qt::BlockingQueuedConnection);
+        peer.quit();
+        peer.wait();
+    });
+    THttpClient client;
+    client.MaxReplySize = qint64(1) << 20;
+    client.TimeoutMs = 20000;
+    QElapsedTimer t;
+    t.start();
+    const THttpResponse r = client.send("POST", server.url(QStringLiteral("/printers/dt1/receipt")), "{}",
+                                        {{"Content-Type", "application/json"}}, delivery);
+    qint64 streamed = 0;
+    QMetaObject::invokeMethod(&server, [&] { streamed = server.streamedBytes(); }, Qt::BlockingQueuedConnection);
+    if (whole) {
+        QVERIFY2(r.ok(), qPrintable(r.error));
+        QCOMPARE(r.body, QByteArray("Wiki"));
+    } else {
+        QVERIFY2(r.tooLarge, qPrintable(r.error));
+        QVERIFY(!r.error.isEmpty());
+        QVERIFY(!r.ok());
+        QVERIFY(!r.timedOut);
+    }
+    QVERIFY(r.body.size() <= client.MaxReplySize);
+    QVERIFY2(streamed < limit + (qint64(16) << 20), qPrintable(QStringLiteral("%1 bytes went out").arg(streamed)));
+    QVERIFY(t.elapsed() < 15000);
 }
 
 void TestHttp::clientWorksFromAnotherThread()

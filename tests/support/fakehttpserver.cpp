@@ -202,7 +202,7 @@ void FakeHttpServer::answer(QTcpSocket *socket, const FakeHttpRequest &request)
         r = m_default;
 
     QPointer<QTcpSocket> guard(socket);
-    auto send = [guard, r] {
+    auto send = [this, guard, r] {
         if (!guard)
             return;
         if (r.dropConnection) {
@@ -215,13 +215,47 @@ void FakeHttpServer::answer(QTcpSocket *socket, const FakeHttpRequest &request)
             out += "Content-Type: " + r.contentType + "\r\n";
         for (const auto &h : r.headers)
             out += h.first + ": " + h.second + "\r\n";
-        if (r.announcedLength != -2)
+        if (r.announcedLength != -2 && !r.streamInHead)
             out += "Content-Length: " + QByteArray::number(r.announcedLength >= 0 ? r.announcedLength : r.body.size())
                 + "\r\n";
-        out += "Connection: close\r\n\r\n";
-        out += r.body;
+        if (!r.streamInHead)
+            out += "Connection: close\r\n\r\n" + r.body;
         guard->write(out);
-        guard->disconnectFromHost();
+        if (!r.stream) {
+            guard->disconnectFromHost();
+            return;
+        }
+        // Keep about a buffer's worth queued: the bytes that went out follow what the
+        // peer read, not what the test could make.
+        m_streamed = 0;
+        const auto more = [this, guard, r] {
+            if (!guard || guard->state() != QAbstractSocket::ConnectedState)
+                return;
+            while (guard->bytesToWrite() < 64 * 1024) {
+                const QByteArray piece = m_streamed < FakeHttpResponse::StreamCap ? r.stream(m_streamed) : QByteArray();
+                if (piece.isEmpty()) {
+                    guard->disconnectFromHost();
+                    return;
+                }
+                m_streamed += guard->write(piece);
+            }
+        };
+        if (r.streamEveryMs > 0) {
+            auto *tick = new QTimer(guard.data());
+            connect(tick, &QTimer::timeout, this, [this, guard, r] {
+                if (!guard || guard->state() != QAbstractSocket::ConnectedState || guard->bytesToWrite() >= 64 * 1024)
+                    return;
+                const QByteArray piece = m_streamed < FakeHttpResponse::StreamCap ? r.stream(m_streamed) : QByteArray();
+                if (piece.isEmpty())
+                    guard->disconnectFromHost();
+                else
+                    m_streamed += guard->write(piece);
+            });
+            tick->start(r.streamEveryMs);
+            return;
+        }
+        connect(guard.data(), &QTcpSocket::bytesWritten, this, more);
+        more();
     };
     if (r.delayMs > 0)
         QTimer::singleShot(r.delayMs, this, send);

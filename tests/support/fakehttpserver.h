@@ -46,6 +46,13 @@ struct FakeHttpResponse {
     // answer cut off. -1 announces the body's size; -2 announces none (the body ends
     // when the connection closes).
     qint64 announcedLength = -1;
+    // Bytes that follow the body for as long as the peer takes them (an answer without
+    // end): called with the bytes it gave so far each time the socket has room, until it
+    // gives nothing, the peer closes, or StreamCap bytes went out.
+    std::function<QByteArray(qint64 streamed)> stream;
+    static constexpr qint64 StreamCap = qint64(256) << 20;
+    bool streamInHead = false; // the stream continues the head: no blank line, no body
+    int streamEveryMs = 0;     // > 0: one piece each time this passed (a peer of finite speed)
 
     static FakeHttpResponse text(const QByteArray &body, int status = 200);
     static FakeHttpResponse json(const QByteArray &body, int status = 200);
@@ -72,6 +79,9 @@ public:
     std::function<FakeHttpResponse(const FakeHttpRequest &)> handler;
     void setDefault(const FakeHttpResponse &response) { m_default = response; }
 
+    // Bytes of `stream` the last streaming answer got into the connection.
+    qint64 streamedBytes() const { return m_streamed; }
+
     const QList<FakeHttpRequest> &requests() const { return m_requests; }
     int requestCount() const { return static_cast<int>(m_requests.size()); }
     FakeHttpRequest lastRequest() const;
@@ -97,4 +107,5 @@ private:
     QList<FakeHttpResponse> m_queue;
     QHash<QByteArray, FakeHttpResponse> m_routes; // "METHOD path"
     FakeHttpResponse m_default = FakeHttpResponse::withStatus(404, "Not Found");
+    qint64 m_streamed = 0;
 };
