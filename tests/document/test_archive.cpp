@@ -6,6 +6,7 @@
 #include "foundation/tables.h"
 #include "foundation/textfile.h"
 
+#include "support/archiveroad.h"
 #include "support/golden.h"
 #include "support/recordingsink.h"
 #include "support/tempdatafolder.h"
@@ -93,61 +94,19 @@ private:
     int m_allowed;
 };
 
-QString storedCounter()
-{
-    std::optional<QString> stored;
-    UpdateSetting(QStringLiteral("settings"), QStringLiteral("last_number"), [&](const std::optional<QString> &now) {
-        stored = now;
-        return std::optional<QString>();
-    });
-    return stored.value_or(QString());
-}
-
 // One start of the program on the data folder, issuing as the window does with archiving
 // and the automatic counter on.
 struct Start {
-    TNumbering numbering;
+    TNumbering numbering = startNumbering();
 
-    Start()
-    {
-        const QString stored = storedCounter();
-        if (const auto next = NextDocumentNumber(stored))
-            numbering.readCounter(0, *next, stored);
-    }
-    // Typing the number and leaving the field: the document the archive finds, with the
-    // number typed, or nothing.
-    std::optional<Document> reopen(const QString &number)
-    {
-        const ArchiveLookup found = FindArchivedDocument(btInvoice, number, DataFiles.DataFolder);
-        Document doc;
-        if (found.status != ArchiveLookup::Found || !DocumentFromArchiveFields(found.fields, doc, 100, nullptr))
-            return std::nullopt;
-        doc.number = number;
-        numbering.issued = IssuedDocument{btInvoice, number, found.month, true};
-        return doc;
-    }
+    std::optional<Document> reopen(const QString &number) { return reopenInvoice(numbering, number); }
     // The number a new document shows.
     QString newDocument()
     {
         numbering.issued = IssuedDocument();
         return numbering.offerForNewDocument(0, numbering.LastNumbers[0], true);
     }
-    // Issues `doc`: a new document whose number the index holds is asked about and goes
-    // out with the next free one. The number it went out with; empty when nothing went.
-    QString issue(Document doc)
-    {
-        if (!numbering.issued.is(btInvoice, doc.number)) {
-            const QStringList archived = ArchivedNumbers(DataFiles.DataFolder);
-            if (archived.contains(doc.number))
-                doc.number = NextFreeNumber(doc.number, storedCounter(), archived);
-        }
-        const auto commit = numbering.commitIssued(btInvoice, doc.number, numbering.issued.is(btInvoice, doc.number),
-                                                   [&](const QString &number) {
-                                                       doc.number = number;
-                                                       return numbering.archive(doc, DataFiles.DataFolder).ok;
-                                                   });
-        return commit.refused || !commit.written ? QString() : commit.number;
-    }
+    QString issue(const Document &doc) { return issueInvoice(numbering, doc); }
 };
 
 // What the sales export counts, month by month in file order: "2024-12:42" per record;

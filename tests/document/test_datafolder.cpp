@@ -16,6 +16,7 @@
 #include "document/companyregister.h"
 #include "document/settingsloader.h"
 
+#include "support/archiveroad.h"
 #include "support/tempdatafolder.h"
 #include "support/testlocale.h"
 
@@ -106,56 +107,6 @@ QStringList fileLines(const QString &path)
     return readTextFile(path, f) ? f.lines : QStringList();
 }
 
-QString storedCounter()
-{
-    std::optional<QString> stored;
-    UpdateSetting(QStringLiteral("settings"), QStringLiteral("last_number"), [&](const std::optional<QString> &now) {
-        stored = now;
-        return std::optional<QString>();
-    });
-    return stored.value_or(QString());
-}
-
-// A start of the program: the counter read from the settings.
-TNumbering startNumbering()
-{
-    TNumbering numbering;
-    const QString stored = storedCounter();
-    if (const auto next = NextDocumentNumber(stored))
-        numbering.readCounter(0, *next, stored);
-    return numbering;
-}
-
-// Reopens `number` from the archive as leaving the number field does.
-std::optional<Document> reopen(TNumbering &numbering, const QString &number)
-{
-    const ArchiveLookup found = FindArchivedDocument(btInvoice, number, DataFiles.DataFolder);
-    Document doc;
-    if (found.status != ArchiveLookup::Found || !DocumentFromArchiveFields(found.fields, doc, 100, nullptr))
-        return std::nullopt;
-    doc.number = number;
-    numbering.issued = IssuedDocument{btInvoice, number, found.month, true};
-    return doc;
-}
-
-// Issues `doc` as the window does with archiving and the counter on: a new document whose
-// number the index holds goes out with the next free one. The number it went out with,
-// empty when nothing went.
-QString issue(TNumbering &numbering, Document doc)
-{
-    if (!numbering.issued.is(btInvoice, doc.number)) {
-        const QStringList archived = ArchivedNumbers(DataFiles.DataFolder);
-        if (archived.contains(doc.number))
-            doc.number = NextFreeNumber(doc.number, storedCounter(), archived);
-    }
-    const auto commit = numbering.commitIssued(btInvoice, doc.number, numbering.issued.is(btInvoice, doc.number),
-                                               [&](const QString &number) {
-                                                   doc.number = number;
-                                                   return numbering.archive(doc, DataFiles.DataFolder).ok;
-                                               });
-    return commit.refused || !commit.written ? QString() : commit.number;
-}
-
 // The copy that is killed: issues invoice 42 (new, of 10.12.2024, or reopened from
 // December and re-dated 30.11.2024) and stops for good before its n-th file write,
 // telling the test so.
@@ -167,7 +118,7 @@ int runKilledIssue()
     Document doc = invoice(42);
     doc.date = QStringLiteral("10.12.2024");
     if (role.value(0) == QLatin1String("redated")) {
-        const auto reopened = reopen(numbering, QStringLiteral("42"));
+        const auto reopened = reopenInvoice(numbering, QStringLiteral("42"));
         if (!reopened)
             return 20;
         doc = *reopened;
@@ -186,7 +137,7 @@ int runKilledIssue()
         }
         return true;
     });
-    issue(numbering, doc);
+    issueInvoice(numbering, doc);
     return 21; // not stopped
 }
 
@@ -376,21 +327,21 @@ void TestDataFolder::copyKilledWhileIssuingLeavesEachNumberOnce()
     for (const QString &record : indexed()) {
         QVERIFY2(counted().contains(record), qPrintable(record));
         TNumbering look;
-        QVERIFY(reopen(look, record.section(QLatin1Char(':'), 1)));
+        QVERIFY(reopenInvoice(look, record.section(QLatin1Char(':'), 1)));
         QCOMPARE(look.issued.month, record.section(QLatin1Char(':'), 0, 0));
     }
 
     // 42 issued again in January: reopened when the index holds it, else offered anew.
     Document next = invoice(42);
     if (redated) {
-        const auto reopened = reopen(numbering, QStringLiteral("42"));
+        const auto reopened = reopenInvoice(numbering, QStringLiteral("42"));
         QVERIFY(reopened);
         next = *reopened;
     } else {
         next.number = numbering.offerForNewDocument(0, numbering.LastNumbers[0], true);
     }
     next.date = QStringLiteral("15.01.2025");
-    QVERIFY(!::issue(numbering, next).isEmpty());
+    QVERIFY(!issueInvoice(numbering, next).isEmpty());
     QTEST(counted().join(QLatin1Char(' ')), "after");
     QStringList sorted = counted();
     sorted.sort();

@@ -1,6 +1,7 @@
 // The counters' decisions: what a commit stores and which number the document goes out
 // with, and the numbers a series offers after the settings were read; and whole issuing
 // sequences on a data folder (counter, archive, the road's memory) without a window.
+#include "support/archiveroad.h"
 #include "support/tempdatafolder.h"
 #include "support/testlocale.h"
 #include "document/numbering.h"
@@ -14,16 +15,6 @@
 #include <utility>
 
 namespace {
-
-QString storedCounter()
-{
-    std::optional<QString> stored;
-    UpdateSetting(QStringLiteral("settings"), QStringLiteral("last_number"), [&](const std::optional<QString> &now) {
-        stored = now;
-        return std::optional<QString>();
-    });
-    return stored.value_or(QStringLiteral("-"));
-}
 
 Document invoice(const QString &number, const QString &date)
 {
@@ -262,7 +253,7 @@ private slots:
         QCOMPARE(delivered.join(QLatin1Char(' ')),
                  went.filter(QRegularExpression(QStringLiteral("^\\d+c?$"))).join(QLatin1Char(' ')).remove(QLatin1Char('c')));
         QTEST(a.shown, "offered");
-        QTEST(storedCounter(), "counter");
+        QTEST(storedCounter(QStringLiteral("-")), "counter");
         TextFile index;
         if (QFile::exists(m_folder->filePath(QStringLiteral("doc_numbers.txt"))))
             QVERIFY(readTextFile(m_folder->filePath(QStringLiteral("doc_numbers.txt")), index));

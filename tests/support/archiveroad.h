@@ -1,0 +1,66 @@
+#pragma once
+// The invoice series on a data folder without a window: a start reads the counter, typing
+// a number reopens it from the archive, and an issue runs the window's own road
+// (TNumbering::issue) with archiving and the automatic counter on.
+#include "document/archive.h"
+#include "document/numbering.h"
+#include "foundation/options.h"
+#include "foundation/settingswriter.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// The invoice counter as stored now, read under the settings lock; `absent` when there is
+// none.
+inline QString storedCounter(const QString &absent = QString())
+{
+    std::optional<QString> stored;
+    UpdateSetting(QStringLiteral("settings"), QStringLiteral("last_number"), [&](const std::optional<QString> &now) {
+        stored = now;
+        return std::optional<QString>();
+    });
+    return stored.value_or(absent);
+}
+
+// A start of the program: the invoice counter read from the settings.
+inline TNumbering startNumbering()
+{
+    TNumbering numbering;
+    const QString stored = storedCounter();
+    if (const auto next = NextDocumentNumber(stored))
+        numbering.readCounter(0, *next, stored);
+    return numbering;
+}
+
+// Typing `number` and leaving the field: the invoice the archive finds, remembered as
+// reopened, or nothing.
+inline std::optional<Document> reopenInvoice(TNumbering &numbering, const QString &number)
+{
+    const ArchiveLookup found = FindArchivedDocument(btInvoice, number, DataFiles.DataFolder);
+    Document doc;
+    if (found.status != ArchiveLookup::Found || !DocumentFromArchiveFields(found.fields, doc, 100, nullptr))
+        return std::nullopt;
+    doc.number = number;
+    numbering.issued = IssuedDocument{btInvoice, number, found.month, true};
+    return doc;
+}
+
+// Issues `doc` as the window does: a new document whose number the index holds is asked
+// about, the user answers "Да", and it goes out with the next free one. The number it
+// went out with; empty when nothing was issued.
+inline QString issueInvoice(TNumbering &numbering, Document doc)
+{
+    if (!numbering.issued.is(btInvoice, doc.number)) {
+        const QStringList archived = ArchivedNumbers(DataFiles.DataFolder);
+        if (archived.contains(doc.number))
+            doc.number = NextFreeNumber(doc.number, storedCounter(), archived);
+    }
+    TNumbering::IssueRequest request;
+    request.doc = doc;
+    request.archive = true;
+    request.folder = DataFiles.DataFolder;
+    const TNumbering::Issue issued = numbering.issue(request);
+    return issued.issued() ? issued.number : QString();
+}
