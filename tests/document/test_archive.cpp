@@ -109,23 +109,6 @@ struct Start {
     QString issue(const Document &doc) { return issueInvoice(numbering, doc); }
 };
 
-// What the sales export counts, month by month in file order: "2024-12:42" per record;
-// with `version`, the client's name after a blank.
-QStringList counted(bool version = false)
-{
-    QStringList out;
-    const QStringList names = QDir(DataFiles.DataFolder)
-                                  .entryList({QStringLiteral("[0-9][0-9][0-9][0-9]-[0-9][0-9].txt")}, QDir::Files,
-                                             QDir::Name);
-    for (const QString &name : names) {
-        const ArchiveMonthRead month = ReadArchiveMonth(DataFiles.DataFolder, name.chopped(4));
-        for (const QString &record : SalesExportRecordsOfMonth(month))
-            out << name.chopped(4) + QLatin1Char(':') + record.section(QLatin1Char('^'), 1, 1)
-                    + (version ? QLatin1Char(' ') + record.section(QLatin1Char('^'), 22, 22) : QString());
-    }
-    return out;
-}
-
 // Every record in the month files, counted or not, as counted() gives them.
 QStringList recordsInFiles()
 {

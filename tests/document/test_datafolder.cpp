@@ -141,19 +141,6 @@ int runKilledIssue()
     return 21; // not stopped
 }
 
-// What the sales export counts, month by month: "2024-12:42".
-QStringList counted()
-{
-    QStringList out;
-    const QStringList names = QDir(DataFiles.DataFolder)
-                                  .entryList({QStringLiteral("[0-9][0-9][0-9][0-9]-[0-9][0-9].txt")}, QDir::Files,
-                                             QDir::Name);
-    for (const QString &name : names)
-        for (const QString &record : SalesExportRecordsOfMonth(ReadArchiveMonth(DataFiles.DataFolder, name.chopped(4))))
-            out << name.chopped(4) + QLatin1Char(':') + record.section(QLatin1Char('^'), 1, 1);
-    return out;
-}
-
 // The index as "month:number", in the order of counted().
 QStringList indexed()
 {

@@ -4,9 +4,11 @@
 // (TNumbering::issue) with archiving and the automatic counter on.
 #include "document/archive.h"
 #include "document/numbering.h"
+#include "document/salesexport.h"
 #include "foundation/options.h"
 #include "foundation/settingswriter.h"
 
+#include <QDir>
 #include <QString>
 #include <QStringList>
 
@@ -63,4 +65,21 @@ inline QString issueInvoice(TNumbering &numbering, Document doc)
     request.folder = DataFiles.DataFolder;
     const TNumbering::Issue issued = numbering.issue(request);
     return issued.issued() ? issued.number : QString();
+}
+
+// What the sales export counts, month by month in file order: "2024-12:42" per record;
+// with `version`, the client's name after a blank.
+inline QStringList counted(bool version = false)
+{
+    QStringList out;
+    const QStringList names = QDir(DataFiles.DataFolder)
+                                  .entryList({QStringLiteral("[0-9][0-9][0-9][0-9]-[0-9][0-9].txt")}, QDir::Files,
+                                             QDir::Name);
+    for (const QString &name : names) {
+        const ArchiveMonthRead month = ReadArchiveMonth(DataFiles.DataFolder, name.chopped(4));
+        for (const QString &record : SalesExportRecordsOfMonth(month))
+            out << name.chopped(4) + QLatin1Char(':') + record.section(QLatin1Char('^'), 1, 1)
+                    + (version ? QLatin1Char(' ') + record.section(QLatin1Char('^'), 22, 22) : QString());
+    }
+    return out;
 }
