@@ -976,8 +976,12 @@ void TfrmDocument::Label1Click()
     // refreshed as by the settings items, from the options it showed before.
     const ShownOptions before = shownOptions();
     if (LoadConfiguration()) {
-        // The price mode read is the one in effect, also for the next new document.
+        // The price mode and digits read are the ones in effect, also for the next new
+        // document; a reopened document open now stays in its own mode and digits, as
+        // reopening it after a start with these settings shows it.
         m_priceModeBeforeDocument.reset();
+        if (m_documentDigits)
+            TakeDocumentPriceMode(before.pricesWithVAT, *m_documentDigits);
         RefreshWindow(changedParts(before, shownOptions()) | RefreshBank);
     }
     if (!ui->pnlWarning->isHidden()) {
