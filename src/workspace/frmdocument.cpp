@@ -977,8 +977,9 @@ void TfrmDocument::Label1Click()
     const ShownOptions before = shownOptions();
     if (LoadConfiguration()) {
         // The price mode and digits read are the ones in effect, also for the next new
-        // document; a reopened document open now stays in its own mode and digits, as
-        // reopening it after a start with these settings shows it.
+        // document; a reopened document open now stays in the mode it is shown in and in
+        // the digits its rows were issued with, as reopening it after a start with these
+        // settings shows it.
         m_priceModeBeforeDocument.reset();
         if (m_documentDigits)
             TakeDocumentPriceMode(before.pricesWithVAT, *m_documentDigits);
