@@ -976,8 +976,13 @@ void TfrmDocument::Label1Click()
     // refreshed as by the settings items, from the options it showed before.
     const ShownOptions before = shownOptions();
     if (LoadConfiguration()) {
-        // The price mode read is the one in effect, also for the next new document.
+        // The price mode and digits read are the ones in effect, also for the next new
+        // document; a reopened document open now stays in the mode it is shown in and in
+        // the digits its rows were issued with, as reopening it after a start with these
+        // settings shows it.
         m_priceModeBeforeDocument.reset();
+        if (m_documentDigits)
+            TakeDocumentPriceMode(before.pricesWithVAT, *m_documentDigits);
         RefreshWindow(changedParts(before, shownOptions()) | RefreshBank);
     }
     if (!ui->pnlWarning->isHidden()) {

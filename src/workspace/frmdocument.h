@@ -170,6 +170,13 @@ private:
     std::optional<PriceMode> m_priceModeBeforeDocument;
     // Remembers the mode and digits in effect now, unless a given document already did.
     void KeepPriceModeBeforeDocument();
+    // The digits the rows of a given document were issued with, until the next new
+    // document: reading the settings again keeps that document in them and in its price
+    // mode, and what was read becomes what the next new document goes back to.
+    std::optional<DocumentDigits> m_documentDigits;
+    // Shows the open document in the price mode `withVAT` and raises the digits to
+    // `needed` (never lowers them), remembering what was in effect before.
+    void TakeDocumentPriceMode(bool withVAT, const DocumentDigits &needed);
     TBrisolType FDocType = btInvoice;
     // The kind the settings (or the primary-document menu) chose: a change of it takes
     // the open document along, the open kind alone is the user's choice.

@@ -91,30 +91,8 @@ void TfrmDocument::setDocument(const Document &d)
 
     // 2. Price mode and VAT rate before the rows, so the rows are made with them and
     // need no re-formatting.
-    if (d.pricesWithVAT != pricesIncludeVAT()) {
-        KeepPriceModeBeforeDocument();
-        OptionFlags.PricesWithVAT = d.pricesWithVAT;
-        ui->miPricesWithVAT->setChecked(d.pricesWithVAT);
-        if (d.pricesWithVAT) {
-            // As the menu does: prices with VAT need six price digits.
-            AppFormatSettings.CurrencyDecimals = 6;
-            SystemOptions.PriceDecimalsForPrint = 6;
-        }
-    }
-    // The digits the rows were issued with, where the window now shows fewer: a row read
-    // in fewer digits would lose its decimals and change its amounts.
-    const DocumentDigits needed = DigitsOfRows(d.rows);
-    const bool morePriceDigits = needed.price > AppFormatSettings.CurrencyDecimals
-        || needed.price > SystemOptions.PriceDecimalsForPrint;
-    if (morePriceDigits || needed.quantity > SystemOptions.QuantityDecimals
-        || needed.lineTotal > SystemOptions.CurrencyRowTotalDecimals) {
-        KeepPriceModeBeforeDocument();
-        AppFormatSettings.CurrencyDecimals = std::max(AppFormatSettings.CurrencyDecimals, needed.price);
-        SystemOptions.PriceDecimalsForPrint = std::max(SystemOptions.PriceDecimalsForPrint, needed.price);
-        SystemOptions.QuantityDecimals = std::max(SystemOptions.QuantityDecimals, needed.quantity);
-        SystemOptions.CurrencyRowTotalDecimals = std::max(SystemOptions.CurrencyRowTotalDecimals, needed.lineTotal);
-        BuildZeroTexts();
-    }
+    m_documentDigits = DigitsOfRows(d.rows);
+    TakeDocumentPriceMode(d.pricesWithVAT, *m_documentDigits);
     const int rateIndex = int(VATRates.indexOf(d.vatRate));
     if (rateIndex >= 0 && rateIndex < ui->cbDDSPercent->count())
         ui->cbDDSPercent->setCurrentIndex(rateIndex);
@@ -195,6 +173,33 @@ void TfrmDocument::setDocument(const Document &d)
     ui->memClientAddress->setPlainText(d.client.address);
     ui->edtClientFace->setText(d.client.face);
     ui->edtReceiver->setText(d.client.receiver);
+}
+
+void TfrmDocument::TakeDocumentPriceMode(bool withVAT, const DocumentDigits &needed)
+{
+    if (withVAT != pricesIncludeVAT()) {
+        KeepPriceModeBeforeDocument();
+        OptionFlags.PricesWithVAT = withVAT;
+        ui->miPricesWithVAT->setChecked(withVAT);
+        if (withVAT) {
+            // As the menu does: prices with VAT need six price digits.
+            AppFormatSettings.CurrencyDecimals = 6;
+            SystemOptions.PriceDecimalsForPrint = 6;
+        }
+    }
+    // The digits the rows were issued with, where the window now shows fewer: a row read
+    // in fewer digits would lose its decimals and change its amounts.
+    const bool morePriceDigits = needed.price > AppFormatSettings.CurrencyDecimals
+        || needed.price > SystemOptions.PriceDecimalsForPrint;
+    if (morePriceDigits || needed.quantity > SystemOptions.QuantityDecimals
+        || needed.lineTotal > SystemOptions.CurrencyRowTotalDecimals) {
+        KeepPriceModeBeforeDocument();
+        AppFormatSettings.CurrencyDecimals = std::max(AppFormatSettings.CurrencyDecimals, needed.price);
+        SystemOptions.PriceDecimalsForPrint = std::max(SystemOptions.PriceDecimalsForPrint, needed.price);
+        SystemOptions.QuantityDecimals = std::max(SystemOptions.QuantityDecimals, needed.quantity);
+        SystemOptions.CurrencyRowTotalDecimals = std::max(SystemOptions.CurrencyRowTotalDecimals, needed.lineTotal);
+        BuildZeroTexts();
+    }
 }
 
 void TfrmDocument::KeepPriceModeBeforeDocument()

@@ -312,6 +312,7 @@ void TfrmDocument::btnNewDocumentClick(QObject *Sender)
         m_priceModeBeforeDocument.reset();
         BuildZeroTexts();
     }
+    m_documentDigits.reset();
     Initialize(FDocType);
     UpdatePaymentControls();
     // Also while hidden by a payment without a receipt: choosing cash for the new sale

@@ -13,6 +13,7 @@
 
 #include <QAction>
 #include <QMenu>
+#include <algorithm>
 
 // The option a value group stands for, read and written as a number.
 int TfrmDocument::currentValue(const TfrmDocument *w, MenuGroup group)
@@ -175,6 +176,15 @@ void TfrmDocument::settingsValueClick(int groupIndex, QAction *Sender)
             m_priceModeBeforeDocument->quantityDigits = value;
         else if (group == MenuGroup::FormatTotals)
             m_priceModeBeforeDocument->rowTotalDigits = value;
+    }
+    // The open document keeps them too when the settings are read again.
+    if (m_documentDigits) {
+        if (group == MenuGroup::FormatPrices)
+            m_documentDigits->price = std::min(m_documentDigits->price, value);
+        else if (group == MenuGroup::FormatQuantities)
+            m_documentDigits->quantity = std::min(m_documentDigits->quantity, value);
+        else if (group == MenuGroup::FormatTotals)
+            m_documentDigits->lineTotal = std::min(m_documentDigits->lineTotal, value);
     }
     switch (group) {
     case MenuGroup::DocKind:

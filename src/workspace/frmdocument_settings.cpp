@@ -25,8 +25,9 @@ void TfrmDocument::applyToWindow(TfrmDocument &w, TWindowSettings &state)
     // change of it through the window's refresh.
     if (!w.m_created)
         w.FDocType = state.docType;
-    if (state.docNumberSet) {
-        // The next number of the open document's series.
+    // The next number of the open document's series; a document this window issued or
+    // reopened keeps its own, so issuing it again does not make a new document of it.
+    if (state.docNumberSet && !w.IsIssuedAgain()) {
         const int slot = counterSlot(w.FDocType);
         w.ui->edtDocNumber->setText(slot < DocKindCount ? w.Numbering.LastNumbers[slot] : state.docNumber);
     }

@@ -156,6 +156,8 @@ constexpr char CopyFolderVariable[] = "ZENTAVOR_TEST_COPY_FOLDER";
 //   yes, no         the answer to the next question
 //   restart         close the window and start the program again on the same folder
 //   damage, mend    make settings.json unreadable, and put it back
+//   setting K=V     put V under key K of settings.json, as a settings file copied in does
+//   reload          read the settings again (what the warning panel's click does)
 //   blockmonth      make this month's archive file unwritable
 //   A Q P           client A with a row of quantity Q and price P
 //   pdf [nowhere|copy{...}]  click "Оригинал"; the save dialog answers the proposed name
@@ -344,6 +346,20 @@ QString IssuingSession::step(const QString &s)
         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
             return QStringLiteral("settings.json cannot be written");
         file.write(s == QLatin1String("damage") ? QByteArray("{ damaged") : m_settings);
+    } else if (s.startsWith(QLatin1String("setting "))) {
+        const QString path = QDir(m_folder).filePath(QStringLiteral("settings.json"));
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return QStringLiteral("settings.json cannot be read");
+        QJsonObject root = QJsonDocument::fromJson(file.readAll()).object();
+        file.close();
+        QJsonObject values = root.value(QStringLiteral("settings")).toObject();
+        values.insert(arg.section(QLatin1Char('='), 0, 0), arg.section(QLatin1Char('='), 1));
+        root.insert(QStringLiteral("settings"), values);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(QJsonDocument(root).toJson()) < 0)
+            return QStringLiteral("settings.json cannot be written");
+    } else if (s == QLatin1String("reload")) {
+        m_window->Label1Click();
     } else if (s == QLatin1String("blockmonth")) {
         if (!QDir(m_folder).mkdir(QDate::currentDate().toString(QStringLiteral("yyyy-MM")) + QStringLiteral(".txt")))
             return QStringLiteral("the month file is there already");
@@ -1262,6 +1278,24 @@ void TestLifecycle::issuingSequences_data()
         << "prices; A 1 2,345678; total=2,35; print; new; restart; open 42; row=1 2,345678 2,35; total=2,35; print; "
            "new; digits=2,2"
         << "43" << "42" << U("M:0^42^Бета ООД^2,35") << "42^M" << onlyA << 0 << "" << U("42:2,35/0,39");
+    // Reading the settings again over a reopened invoice leaves it in its digits and its
+    // price mode, so issued again unchanged it keeps its amounts; what was read is what a
+    // new document goes back to.
+    QTest::addRow("three digits, reopen, settings read with two digits, issue again")
+        << "digits q 3; digits p 3; A 12,345 2,345; total=34,74; print; new; open 42; setting quantity_digits=2; "
+           "setting price_digits=2; reload; =42; row=12,345 2,345 28,95; total=34,74; print; new; digits=2,2"
+        << "43" << "42" << U("M:0^42^Бета ООД^34,74") << "42^M" << onlyA << 0 << "" << U("42:34,74/5,79");
+    QTest::addRow("prices with VAT reopened, settings read without, issue again")
+        << "prices; A 1 2,345678; total=2,35; print; new; prices; open 42; withvat=1; setting price_digits=3; reload; "
+           "=42; withvat=1; row=1 2,345678 2,35; total=2,35; print; new; withvat=0; digits=2,3"
+        << "43" << "42" << U("M:0^42^Бета ООД^2,35") << "42^M" << onlyA << 0 << "" << U("42:2,35/0,39");
+    QTest::addRow("digits chosen after reopening stand when the settings are read again")
+        << "digits q 3; digits p 3; A 12,345 2,345; print; new; digits q 2; digits p 2; restart; open 42; digits q 2; "
+           "reload; =42; digits=2,3; row=12,35 2,345 28,96; new; digits=2,2"
+        << "43" << "42" << U("M:0^42^Бета ООД^34,74") << "42^M" << onlyA << 0 << "" << U("42:34,74/5,79");
+    // The document issued is still the one shown: issued again it is not a new one.
+    QTest::addRow("issued, settings read again, issued again")
+        << "A; print; reload; =42; print; new" << "43" << "42" << a42 << "42^M" << onlyA << 0 << "" << s42;
     // A digits choice made after reopening stands; only the reopened mode is undone.
     QTest::addRow("digits chosen after reopening stand")
         << "prices; A; print; new; prices; restart; open 42; withvat=1; digits p 3; new; digits=2,3; withvat=0"
