@@ -100,6 +100,9 @@ private slots:
 
 private:
     void fillClient();
+    // Clicks `b` again with a PDF path that can be written: invoice 42 of March 2025 is
+    // issued, printed (`direct`) or written, counted and indexed.
+    void issuedOnTheNextTry(QPushButton *b, bool direct);
     // The kind shown in the box is taken as the user's choice.
     void chooseShownKind()
     {
@@ -429,6 +432,19 @@ void TestIssuing::numberTakenByAnotherCopyMovesOn()
     QCOMPARE(m_output->previews.size(), 1);
 }
 
+void TestIssuing::issuedOnTheNextTry(QPushButton *b, bool direct)
+{
+    m_output->answer = m_folder->filePath(QStringLiteral("invoice.pdf"));
+    QTest::mouseClick(b, Qt::LeftButton);
+    QCOMPARE(m_sink->messages, QStringList());
+    QCOMPARE(settingValue(*m_folder, QStringLiteral("last_number")), QStringLiteral("42"));
+    QCOMPARE(m_folder->read(QStringLiteral("doc_numbers.txt")), QByteArray("42^2025-03\r\n"));
+    if (direct)
+        QCOMPARE(m_output->prints.size(), 1);
+    else
+        QVERIFY(m_folder->read(QStringLiteral("invoice.pdf")).startsWith("%PDF"));
+}
+
 void TestIssuing::cancelledDialogCommitsNothing_data()
 {
     QTest::addColumn<QString>("button");
@@ -465,15 +481,9 @@ void TestIssuing::cancelledDialogCommitsNothing()
 
     // Issued on the second try, with the number the cancelled one would have had.
     m_output->printerChosen = true;
-    m_output->answer = m_folder->filePath(QStringLiteral("invoice.pdf"));
-    QTest::mouseClick(b, Qt::LeftButton);
-    QCOMPARE(m_sink->messages, QStringList());
-    QCOMPARE(settingValue(*m_folder, QStringLiteral("last_number")), QStringLiteral("42"));
-    QCOMPARE(m_folder->read(QStringLiteral("doc_numbers.txt")), QByteArray("42^2025-03\r\n"));
-    if (direct)
-        QCOMPARE(m_output->prints.size(), 1);
-    else
-        QVERIFY(m_folder->read(QStringLiteral("invoice.pdf")).startsWith("%PDF"));
+    issuedOnTheNextTry(b, direct);
+    if (QTest::currentTestFailed())
+        return;
     QTest::mouseClick(control<QPushButton>(m_window.get(), "btnNewDocument"), Qt::LeftButton);
     QCOMPARE(control<LineEdit>(m_window.get(), "edtDocNumber")->text(), QStringLiteral("43"));
 }
@@ -513,15 +523,7 @@ void TestIssuing::failedOutputCommitsNothing()
 
     m_sink->messages.clear();
     m_output->printError.clear();
-    m_output->answer = m_folder->filePath(QStringLiteral("invoice.pdf"));
-    QTest::mouseClick(b, Qt::LeftButton);
-    QCOMPARE(m_sink->messages, QStringList());
-    QCOMPARE(settingValue(*m_folder, QStringLiteral("last_number")), QStringLiteral("42"));
-    QCOMPARE(m_folder->read(QStringLiteral("doc_numbers.txt")), QByteArray("42^2025-03\r\n"));
-    if (direct)
-        QCOMPARE(m_output->prints.size(), 1);
-    else
-        QVERIFY(m_folder->read(QStringLiteral("invoice.pdf")).startsWith("%PDF"));
+    issuedOnTheNextTry(b, direct);
 }
 
 void TestIssuing::typedIssuedNumberIsAskedAbout_data()
