@@ -59,7 +59,9 @@ private slots:
     void redirectsFollowedByQuestionsOnly_data();
     void redirectsFollowedByQuestionsOnly();
     void redirectsEnd();
+    void redirectFromHttpsToPlainHttpIsRefused();
     void clientWorksFromAnotherThread();
+    void callEndsWhenItsThreadQuits();
     void clientCalledAgainWhileWaitingDoesNotHang();
     void untrustedCertificateIsRefused();
     void certificatesTrustedAsQtTrustsThem_data();
@@ -553,6 +555,52 @@ void TestHttp::redirectsEnd()
     QCOMPARE(server.requestCount(), MaxRedirects + 2);
 }
 
+// A question asked over HTTPS is never led to an address without it.
+void TestHttp::redirectFromHttpsToPlainHttpIsRefused()
+{
+    if (!QSslSocket::supportsSsl())
+        QSKIP("no TLS backend");
+    QFile certFile(QStringLiteral(ZENTAVOR_TEST_DATA "/tls/selfsigned.crt"));
+    QFile keyFile(QStringLiteral(ZENTAVOR_TEST_DATA "/tls/selfsigned.key"));
+    QVERIFY(certFile.open(QIODevice::ReadOnly) && keyFile.open(QIODevice::ReadOnly));
+    const QSslCertificate certificate(certFile.readAll());
+    const QSslConfiguration original = QSslConfiguration::defaultConfiguration();
+    const auto restore = qScopeGuard([&] { QSslConfiguration::setDefaultConfiguration(original); });
+    QSslConfiguration withTestCA = original;
+    withTestCA.addCaCertificate(certificate);
+    QSslConfiguration::setDefaultConfiguration(withTestCA);
+    FakeHttpServer plain;
+    plain.setDefault(FakeHttpResponse::text("in the clear"));
+    QSslConfiguration conf = original;
+    conf.setLocalCertificate(certificate);
+    conf.setPrivateKey(QSslKey(keyFile.readAll(), QSsl::Rsa));
+    QSslServer server;
+    server.setSslConfiguration(conf);
+    QVERIFY(server.listen(QHostAddress::LocalHost, 0));
+    const QByteArray moved = "HTTP/1.1 302 Found\r\nLocation: " + plain.url(QStringLiteral("/rates")).toLatin1()
+        + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+    int requests = 0;
+    connect(&server, &QSslServer::pendingConnectionAvailable, this, [&] {
+        while (auto *socket = qobject_cast<QSslSocket *>(server.nextPendingConnection())) {
+            connect(socket, &QSslSocket::readyRead, socket, [socket, &requests, moved] {
+                if (!socket->readAll().contains("\r\n\r\n"))
+                    return;
+                ++requests;
+                socket->write(moved);
+                socket->disconnectFromHost();
+            });
+        }
+    });
+
+    THttpClient client;
+    client.TimeoutMs = 5000;
+    const THttpResponse r = client.get(QStringLiteral("https://127.0.0.1:%1/rates").arg(server.serverPort()));
+    QCOMPARE(requests, 1);
+    QVERIFY(!r.ok());
+    QVERIFY(!r.error.isEmpty());
+    QCOMPARE(plain.requestCount(), 0);
+}
+
 void TestHttp::clientWorksFromAnotherThread()
 {
     FakeHttpServer server;
@@ -567,6 +615,34 @@ void TestHttp::clientWorksFromAnotherThread()
         QCoreApplication::processEvents();
     delete thread;
     QCOMPARE(body, QByteArray("from thread"));
+}
+
+// A thread told to quit (the program ends while a download waits) gets its call back at
+// once; the request went out, so whether the peer acted on it is unknown.
+void TestHttp::callEndsWhenItsThreadQuits()
+{
+    FakeHttpServer server;
+    FakeHttpResponse slow = FakeHttpResponse::text("late");
+    slow.delayMs = 30000;
+    server.enqueue(slow);
+    THttpClient client;
+    client.TimeoutMs = 60000;
+    THttpResponse r;
+    const QString url = server.url(QStringLiteral("/brisol.zip"));
+    QThread *thread = QThread::create([&] { r = client.get(url); });
+    thread->start();
+    QVERIFY(server.waitForRequests(1));
+    QElapsedTimer t;
+    t.start();
+    thread->quit();
+    while (!thread->wait(10))
+        QCoreApplication::processEvents();
+    delete thread;
+    QVERIFY2(t.elapsed() < 5000, qPrintable(QString::number(t.elapsed())));
+    QVERIFY(!r.ok());
+    QVERIFY(!r.error.isEmpty());
+    QVERIFY(!r.timedOut);
+    QVERIFY(r.cutOff);
 }
 
 void TestHttp::clientCalledAgainWhileWaitingDoesNotHang()
