@@ -60,9 +60,10 @@ struct THttpResponse {
     QString error;           // empty when a whole answer came (whatever its status)
     bool timedOut = false;
     // No whole answer came although the peer took the request: a body shorter than its
-    // Content-Length, the connection lost after the status line, or closed by the peer
-    // before any answer. A request that changes something on the peer may have been
-    // carried out.
+    // Content-Length or a chunked body without its last chunk, the connection lost after
+    // the status line, closed by the peer before any answer, or the call stopped (its
+    // thread told to quit) after the request went out. A request that changes something
+    // on the peer may have been carried out.
     bool cutOff = false;
     // The answer's body is larger than the client's MaxReplySize, or its head (trailer
     // included) larger than MaxReplyHeadSize; reading stopped there.
