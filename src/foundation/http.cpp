@@ -1,20 +1,16 @@
 #include "foundation/http.h"
 
+#include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QHash>
+#include <QLocale>
 #include <QMutexLocker>
-#include <QNetworkAccessManager>
 #include <QNetworkCookieJar>
 #include <QNetworkInterface>
-#include <QNetworkProxy>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QScopeGuard>
 #include <QSslCertificate>
 #include <QSslConfiguration>
-#include <QSslSocket>
 #include <QStringDecoder>
-#include <QTimer>
 #include <QUrl>
 
 #include <curl/curl.h>
@@ -81,8 +77,7 @@ const QPair<QByteArray, QByteArray> *findHeader(const THttpHeaders &headers, con
     return nullptr;
 }
 
-// Sets the header `name`, replacing one of that name (case-insensitive) where it stands,
-// as QNetworkRequest::setRawHeader does.
+// Sets the header `name`, replacing one of that name (case-insensitive) where it stands.
 void setHeader(THttpHeaders &headers, const QByteArray &name, const QByteArray &value)
 {
     for (auto &h : headers)
@@ -93,13 +88,12 @@ void setHeader(THttpHeaders &headers, const QByteArray &name, const QByteArray &
     headers << qMakePair(name, value);
 }
 
-// The one bound on what an answer brings, for both transports and every framing: each
-// transport hands it every piece of the answer as it takes it and stops reading at the
-// first piece it refuses. The head (status lines of interim answers too, header fields,
-// the trailer after a chunked body) may hold MaxReplyHeadSize bytes, the body, announced
-// or brought, the client's limit. Qt's network access reads a head whole before it hands
-// it over (and stops at the last chunk, leaving a trailer unread): there the bound judges
-// the head once it came, and the body as it comes.
+// The one bound on what an answer brings, for every framing: the transfer hands it every
+// piece of the answer as curl takes it (every line of the head and of a trailer, every
+// piece of the body, decoded) and stops at the first piece it refuses, so what is read
+// and held never passes the bound by more than one piece. The head (status lines of
+// interim answers too, header fields, the trailer after a chunked body) may hold
+// MaxReplyHeadSize bytes, the body, announced or brought, the client's limit.
 class AnswerBound {
 public:
     explicit AnswerBound(qint64 bodyLimit) : m_bodyLimit(bodyLimit) {}
@@ -107,8 +101,6 @@ public:
     bool head(qint64 bytes) { return keep((m_head += bytes) <= MaxReplyHeadSize); }
     bool announced(qint64 length) { return keep(length <= m_bodyLimit); }
     bool body(qint64 bytes) { return keep((m_body += bytes) <= m_bodyLimit); }
-    // How much more body may come, and one byte to tell a larger one.
-    qint64 bodyRoom() const { return qMax<qint64>(m_bodyLimit - m_body, 0) + 1; }
     bool exceeded() const { return m_exceeded; }
     QString error() const
     {
@@ -195,135 +187,23 @@ THttpResponse THttpClient::postJson(const QString &url, const QByteArray &json,
     return post(url, json, "application/json; charset=utf-8", headers, delivery);
 }
 
-THttpResponse THttpClient::send(const QByteArray &method, const QString &url,
-                                const QByteArray &body, const THttpHeaders &headers,
-                                THttpDelivery delivery)
+namespace {
+
+bool isRedirect(int status)
 {
-    QMutexLocker lock(&m_mutex);
-    THttpResponse result;
-
-    const QUrl target(url);
-    if (!target.isValid() || target.scheme().isEmpty() || target.host().isEmpty()) {
-        result.error = QStringLiteral("invalid URL: ") + url;
-        return result;
-    }
-    if (delivery == THttpDelivery::AtMostOnce)
-        return sendOnce(method, target, body, headers);
-
-    QNetworkAccessManager nam;
-    nam.setProxy(QNetworkProxy::NoProxy);
-    nam.setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
-    auto *jar = new CookieJar;
-    jar->setAllCookies(m_cookies);
-    nam.setCookieJar(jar);
-
-    QNetworkRequest req(target);
-    if (QSslSocket::supportsSsl()) {
-        QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
-        ssl.setProtocol(QSsl::TlsV1_2OrLater);
-        ssl.setPeerVerifyMode(QSslSocket::VerifyPeer);
-        req.setSslConfiguration(ssl);
-    }
-    for (const auto &h : requestHeaders(headers))
-        req.setRawHeader(h.first, h.second);
-    req.setTransferTimeout(TimeoutMs);
-
-    QNetworkReply *reply = nullptr;
-    if (method == "GET")
-        reply = nam.get(req);
-    else if (method == "POST")
-        reply = nam.post(req, body);
-    else if (method == "PUT")
-        reply = nam.put(req, body);
-    else
-        reply = nam.sendCustomRequest(req, method, body);
-
-    QEventLoop loop;
-    QTimer deadline;
-    deadline.setSingleShot(true);
-    QObject::connect(&deadline, &QTimer::timeout, reply, [&] {
-        result.timedOut = true;
-        reply->abort();
-    });
-    // The answer is taken as it comes, so the bound holds before it is all in memory.
-    // Without a read buffer limit Qt's network thread reads a chunked body on for as long
-    // as the peer keeps sending, before the caller sees a byte; with one it hands over
-    // what it has once it holds more than the limit, and this side stops the answer.
-    QByteArray received;
-    AnswerBound bound(MaxReplySize);
-    reply->setReadBufferSize(MaxReplySize + 1);
-    const auto stopTooLarge = [&] {
-        if (result.tooLarge)
-            return;
-        result.tooLarge = true;
-        reply->abort();
-    };
-    const auto take = [&] {
-        const QByteArray piece = reply->isOpen() ? reply->read(bound.bodyRoom()) : QByteArray();
-        received += piece;
-        return bound.body(piece.size());
-    };
-    QObject::connect(reply, &QNetworkReply::metaDataChanged, &loop, [&] {
-        qint64 head = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray().size() + 15;
-        for (const auto &h : reply->rawHeaderPairs())
-            head += h.first.size() + h.second.size() + 4;
-        const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
-        if (!bound.head(head) || (announced.isValid() && !bound.announced(announced.toLongLong())))
-            stopTooLarge();
-    });
-    QObject::connect(reply, &QNetworkReply::readyRead, &loop, [&] {
-        if (!result.tooLarge && !take())
-            stopTooLarge();
-    });
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    if (!reply->isFinished()) {
-        deadline.start(TimeoutMs);
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
-    }
-    deadline.stop();
-    if (!result.tooLarge && (!take() || reply->bytesAvailable() > 0))
-        result.tooLarge = true;
-
-    const QNetworkReply::NetworkError failure = reply->error();
-    if (!result.tooLarge
-        && (failure == QNetworkReply::OperationCanceledError || failure == QNetworkReply::TimeoutError))
-        result.timedOut = true;
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (result.tooLarge) {
-        result.error = bound.exceeded() ? bound.error() : QStringLiteral("the answer is larger than %1 bytes").arg(MaxReplySize);
-    } else if (status.isValid() && !result.timedOut) {
-        result.status = status.toInt();
-        result.headers = reply->rawHeaderPairs();
-        // Errors from 200 on stand for the HTTP status itself; those below it, and a
-        // broken protocol, mean the connection failed while the answer came.
-        const bool broken = (failure != QNetworkReply::NoError && failure < QNetworkReply::ContentAccessDenied)
-            || failure == QNetworkReply::ProtocolFailure;
-        const QByteArray encoding = result.header("Content-Encoding").trimmed().toLower();
-        bool announcedOk = false;
-        const qint64 announced = result.header("Content-Length").trimmed().toLongLong(&announcedOk);
-        const bool measurable = announcedOk && (encoding.isEmpty() || encoding == "identity")
-            && result.status != 204 && result.status != 304 && method != "HEAD";
-        if (broken) {
-            result.cutOff = true;
-            result.error = QStringLiteral("the answer was cut off: ") + reply->errorString();
-        } else if (measurable && received.size() < announced) {
-            result.cutOff = true;
-            result.error = QStringLiteral("the answer was cut off after %1 of %2 bytes").arg(received.size()).arg(announced);
-        }
-        result.body = received;
-    } else {
-        result.error = result.timedOut ? QStringLiteral("timeout") : reply->errorString();
-        // The peer took the connection and closed it: the request may have reached it.
-        result.cutOff = failure == QNetworkReply::RemoteHostClosedError;
-        if (result.error.isEmpty())
-            result.error = QStringLiteral("no answer");
-    }
-    m_cookies = jar->allCookies();
-    delete reply;
-    return result;
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
 }
 
-namespace {
+// The languages the user reads, from the system's locale: "bg-BG,en,*".
+QByteArray acceptLanguage()
+{
+    const QString locale = QLocale::system().name().replace(QLatin1Char('_'), QLatin1Char('-'));
+    if (locale == QLatin1String("C"))
+        return "en,*";
+    if (locale.startsWith(QLatin1String("en-")))
+        return locale.toLatin1() + ",*";
+    return locale.toLatin1() + ",en,*";
+}
 
 bool hasLineBreak(const QByteArray &text)
 {
@@ -354,6 +234,8 @@ QByteArray trustedCertificatesPem()
 struct Transfer {
     explicit Transfer(qint64 limit) : bound(limit) {}
     AnswerBound bound;
+    // Set by the calling thread when it stops waiting: the transfer ends at the next call.
+    std::atomic<bool> abandoned = false;
     bool bodyless = false;
     int status = 0;
     THttpHeaders headers;
@@ -365,7 +247,7 @@ struct Transfer {
     {
         auto *t = static_cast<Transfer *>(self);
         const size_t bytes = size * count;
-        if (!t->bound.head(qint64(bytes)))
+        if (t->abandoned || !t->bound.head(qint64(bytes)))
             return 0;
         return t->header(QByteArray(data, qsizetype(bytes)));
     }
@@ -373,10 +255,16 @@ struct Transfer {
     {
         auto *t = static_cast<Transfer *>(self);
         const size_t bytes = size * count;
-        if (!t->bound.body(qint64(bytes)))
+        if (t->abandoned || !t->bound.body(qint64(bytes)))
             return 0;
         t->body.append(data, qsizetype(bytes));
         return bytes;
+    }
+
+    // Curl calls this at least once a second while it waits; non-zero ends the transfer.
+    static int onProgress(void *self, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+    {
+        return static_cast<Transfer *>(self)->abandoned ? 1 : 0;
     }
 
     size_t header(const QByteArray &raw)
@@ -444,8 +332,65 @@ bool endsBeforeTheRequest(CURLcode code)
 
 } // namespace
 
-THttpResponse THttpClient::sendOnce(const QByteArray &method, const QUrl &target, const QByteArray &body,
-                                    const THttpHeaders &headers)
+THttpResponse THttpClient::send(const QByteArray &method, const QString &url,
+                                const QByteArray &body, const THttpHeaders &headers,
+                                THttpDelivery delivery)
+{
+    QMutexLocker lock(&m_mutex);
+    THttpResponse result;
+
+    QUrl target(url);
+    if (!target.isValid() || target.scheme().isEmpty() || target.host().isEmpty()) {
+        result.error = QStringLiteral("invalid URL: ") + url;
+        return result;
+    }
+    const QDeadlineTimer deadline(qMax(TimeoutMs, 1));
+    QByteArray hopMethod = method;
+    QByteArray hopBody = body;
+    THttpHeaders hopHeaders = headers;
+    for (int redirects = 0;; ++redirects) {
+        result = exchange(hopMethod, target, hopBody, hopHeaders, int(qMax<qint64>(deadline.remainingTime(), 1)));
+        if (delivery == THttpDelivery::AtMostOnce || !result.error.isEmpty() || !isRedirect(result.status))
+            return result;
+        const QByteArray location = result.header("Location").trimmed();
+        if (location.isEmpty())
+            return result; // nowhere to go: the answer is what came
+        const QUrl next = target.resolved(QUrl::fromEncoded(location));
+        const QString scheme = next.scheme().toLower();
+        if (!next.isValid() || next.host().isEmpty()
+            || (scheme != QLatin1String("https") && scheme != QLatin1String("http"))) {
+            result.error = QStringLiteral("redirected to an invalid address: ") + QString::fromLatin1(location);
+            return result;
+        }
+        if (target.scheme().toLower() == QLatin1String("https") && scheme != QLatin1String("https")) {
+            result.error = QStringLiteral("redirected from HTTPS to an address without it: ") + next.toString();
+            return result;
+        }
+        if (redirects == MaxRedirects) {
+            result.error = QStringLiteral("too many redirects");
+            return result;
+        }
+        if (deadline.hasExpired()) {
+            result = THttpResponse();
+            result.timedOut = true;
+            result.error = QStringLiteral("timeout");
+            return result;
+        }
+        // "See other" is fetched; a form moved (301, 302) is fetched too, as browsers do.
+        if ((result.status == 303 && hopMethod != "HEAD")
+            || ((result.status == 301 || result.status == 302) && hopMethod == "POST")) {
+            hopMethod = "GET";
+            hopBody.clear();
+            hopHeaders.removeIf([](const QPair<QByteArray, QByteArray> &h) {
+                return h.first.compare("Content-Type", Qt::CaseInsensitive) == 0;
+            });
+        }
+        target = next;
+    }
+}
+
+THttpResponse THttpClient::exchange(const QByteArray &method, const QUrl &target, const QByteArray &body,
+                                    const THttpHeaders &headers, int timeoutMs)
 {
     THttpResponse result;
     const QString scheme = target.scheme().toLower();
@@ -464,6 +409,11 @@ THttpResponse THttpClient::sendOnce(const QByteArray &method, const QUrl &target
     const auto set = [&fields](const QByteArray &name, const QByteArray &value) { setHeader(fields, name, value); };
     if (!findHeader(fields, "Accept"))
         set("Accept", QByteArray()); // none, rather than curl's own
+    // What the peers of the program have always been sent when the caller names none.
+    if (!findHeader(fields, "User-Agent"))
+        set("User-Agent", "Mozilla/5.0");
+    if (!findHeader(fields, "Accept-Language"))
+        set("Accept-Language", acceptLanguage());
     CookieJar jar;
     jar.setAllCookies(m_cookies);
     QByteArray cookieLine;
@@ -524,28 +474,36 @@ THttpResponse THttpClient::sendOnce(const QByteArray &method, const QUrl &target
     curl_easy_setopt(curl, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1));
     curl_easy_setopt(curl, CURLOPT_PATH_AS_IS, 1L);
     // A connection of its own, closed after the answer: curl sends a request again only
-    // on a reused connection that turned out dead.
+    // on a reused connection that turned out dead. Redirects are followed by send().
     curl_easy_setopt(curl, CURLOPT_FRESH_CONNECT, 1L);
     curl_easy_setopt(curl, CURLOPT_FORBID_REUSE, 1L);
     curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
+    // Every encoding curl can decode is offered; the body is bounded as it is decoded.
+    curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "");
     curl_easy_setopt(curl, CURLOPT_PROXY, "");
     curl_easy_setopt(curl, CURLOPT_NOPROXY, "*");
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, long(qMax(TimeoutMs, 1)));
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, long(qMax(timeoutMs, 1)));
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, curlError);
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, list);
     curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &Transfer::onHeader);
     curl_easy_setopt(curl, CURLOPT_HEADERDATA, &transfer);
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &Transfer::onBody);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &Transfer::onProgress);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &transfer);
     if (tls) {
         curl_easy_setopt(curl, CURLOPT_SSLVERSION, long(CURL_SSLVERSION_TLSv1_2));
         curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
         curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
-        // Exactly the certificates Qt's connections trust, not curl's own bundle.
-        curl_easy_setopt(curl, CURLOPT_CAINFO, static_cast<const char *>(nullptr));
-        curl_easy_setopt(curl, CURLOPT_CAPATH, static_cast<const char *>(nullptr));
-        curl_easy_setopt(curl, CURLOPT_CAINFO_BLOB, &caBlob);
+        // Exactly the certificates Qt's connections trust, not curl's own bundle; where Qt
+        // has no TLS backend to list them, curl's default, the system's store.
+        if (!caPem.isEmpty()) {
+            curl_easy_setopt(curl, CURLOPT_CAINFO, static_cast<const char *>(nullptr));
+            curl_easy_setopt(curl, CURLOPT_CAPATH, static_cast<const char *>(nullptr));
+            curl_easy_setopt(curl, CURLOPT_CAINFO_BLOB, &caBlob);
+        }
     }
     if (method == "HEAD") {
         curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
@@ -561,22 +519,33 @@ THttpResponse THttpClient::sendOnce(const QByteArray &method, const QUrl &target
     }
 
     // Curl blocks its thread for the whole transfer, and the peer may be served by this
-    // thread's event loop: the transfer runs on a thread of its own while this one keeps
-    // handling events (not user input) until it ends.
+    // thread's event loop: the transfer runs on a thread of its own while this one runs
+    // its event loop (not user input) until it ends. When this thread's loops are told to
+    // end (its QThread quits, the program ends), the transfer is abandoned.
     std::atomic<bool> finished = false;
     CURLcode code = CURLE_OK;
-    QObject wake;
+    QEventLoop loop;
+    QObject wake; // after the loop: a wake-up still queued when this ends is dropped
     std::thread worker([&] {
         code = curl_easy_perform(curl);
         finished = true;
-        QMetaObject::invokeMethod(&wake, [] {}, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(&wake, [&loop] { loop.quit(); }, Qt::QueuedConnection);
     });
-    QEventLoop loop;
-    while (!finished)
-        loop.processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents);
+    if (!finished)
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    if (!finished)
+        transfer.abandoned = true;
     worker.join();
 
     const QString curlText = curlError[0] ? QString::fromUtf8(curlError) : QString::fromUtf8(curl_easy_strerror(code));
+    if (transfer.abandoned) {
+        // What went out of the request: any of it may have reached the peer.
+        long sent = 0;
+        curl_easy_getinfo(curl, CURLINFO_REQUEST_SIZE, &sent);
+        result.cutOff = sent > 0;
+        result.error = QStringLiteral("the request was stopped before its answer came");
+        return result;
+    }
     if (transfer.bound.exceeded()) {
         result.tooLarge = true;
         result.error = transfer.bound.error();

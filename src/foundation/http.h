@@ -1,12 +1,22 @@
 #pragma once
 // The program's one HTTP client, URL encoding and the internet-state test.
 //
-// A call blocks the calling thread until the answer, an error or the timeout: on the
-// main thread it runs a local event loop that ignores user input, so the window keeps
-// painting but takes no clicks meanwhile. HTTPS is verified against the system's
-// certificate store with TLS 1.2 or later. One client serves one request at a time
-// (a second thread waits); a call runs in the calling thread, but for the libcurl
-// transfer of a request sent at most once, which runs on a thread of its own.
+// Every request goes through libcurl (HTTP/1.1, no proxy), on a connection of its own
+// that is closed after the answer, so a connection is never reused and curl never sends
+// a request again. Every answer is bounded while it is read, in one place: its head, its
+// body (chunked or not, and as decoded from gzip or deflate) and its trailer stop at their
+// limits, whatever the peer sends and however fast. HTTPS is verified with TLS 1.2 or
+// later against the certificates Qt trusts (the system's store, or a list set on Qt's
+// default SSL configuration). Cookies are kept by the client; Accept-Language follows
+// the system's locale, and a client without a user agent sends "Mozilla/5.0".
+//
+// A call blocks the calling thread until the answer, an error or the timeout (TimeoutMs
+// for the whole call, redirects included). The transfer runs on a thread of its own while
+// the calling thread handles its events (not user input), so on the main thread the
+// window keeps painting but takes no clicks meanwhile, and a peer served by the calling
+// thread's event loop gets its turn. Any thread may call; one client serves one request
+// at a time (a second thread waits, and a call made from within the wait, by a timer on
+// the same thread, goes through).
 #include <QByteArray>
 #include <QList>
 #include <QMutex>
@@ -20,15 +30,21 @@
 
 using THttpHeaders = QList<QPair<QByteArray, QByteArray>>;
 
-// How a request may travel. Qt's network access sends a request again on a new
-// connection when the connection it used closes before the answer; that is harmless for
-// a question, but a request that changes something on the peer (a fiscal receipt, cash
-// put into a till) could then be carried out twice.
+// What the caller says of its request. Both go out on one fresh connection and once; a
+// connection lost after the request went out gives cutOff, never a second request.
 enum class THttpDelivery {
-    MayResend,  // through Qt's network access
-    AtMostOnce  // through libcurl on a connection of its own, closed after the answer,
-                // never sent again
+    // A question, which may be asked again: a redirect (301, 302, 303, 307, 308) is
+    // followed, to at most MaxRedirects further addresses and never from HTTPS to plain
+    // HTTP, sending the request again there (after a 303, or a 301 or 302 of a POST, as a
+    // GET without a body).
+    MayResend,
+    // A request that changes something on the peer (a fiscal receipt, cash put into a
+    // till): it reaches one address at most once; a redirect is the answer as it came.
+    AtMostOnce
 };
+
+// The most redirects a MayResend request follows.
+inline constexpr int MaxRedirects = 50;
 
 // The largest answer a client reads unless told otherwise: room for any JSON or SOAP
 // answer of the services the program talks to. Downloads set their own limit.
@@ -44,9 +60,10 @@ struct THttpResponse {
     QString error;           // empty when a whole answer came (whatever its status)
     bool timedOut = false;
     // No whole answer came although the peer took the request: a body shorter than its
-    // Content-Length, the connection lost after the status line, or closed by the peer
-    // before any answer. A request that changes something on the peer may have been
-    // carried out.
+    // Content-Length or a chunked body without its last chunk, the connection lost after
+    // the status line, closed by the peer before any answer, or the call stopped (its
+    // thread told to quit) after the request went out. A request that changes something
+    // on the peer may have been carried out.
     bool cutOff = false;
     // The answer's body is larger than the client's MaxReplySize, or its head (trailer
     // included) larger than MaxReplyHeadSize; reading stopped there.
@@ -66,9 +83,9 @@ public:
     QString UserAgent;
     QByteArray Accept = "text/html, */*";
     int TimeoutMs = 30000;
-    // An answer whose body announces or brings more bytes than this fails while it is
-    // read, before it is all in memory, whatever its framing (length, chunks, until the
-    // connection closes) and on both roads.
+    // An answer whose body announces or brings more bytes than this (decoded) fails
+    // while it is read, before it is all in memory, whatever its framing (length, chunks,
+    // until the connection closes) and its delivery.
     qint64 MaxReplySize = DefaultMaxReplySize;
     // Extra headers sent with every request of this client.
     THttpHeaders DefaultHeaders;
@@ -81,8 +98,8 @@ public:
                            const THttpHeaders &headers = {}, THttpDelivery delivery = THttpDelivery::MayResend);
     THttpResponse postJson(const QString &url, const QByteArray &json,
                            const THttpHeaders &headers = {}, THttpDelivery delivery = THttpDelivery::MayResend);
-    // With AtMostOnce the answer is read as it comes, not followed to another address, and
-    // a connection lost after the request went out gives cutOff, never a second request.
+    // The method as given (HEAD reads no body); see THttpDelivery for what each delivery
+    // allows.
     THttpResponse send(const QByteArray &method, const QString &url, const QByteArray &body,
                        const THttpHeaders &headers, THttpDelivery delivery = THttpDelivery::MayResend);
 
@@ -94,10 +111,11 @@ private:
     // The headers of a request: the user agent and Accept (when set), the default headers,
     // then `headers`; a later header replaces an earlier one of the same name.
     THttpHeaders requestHeaders(const THttpHeaders &headers) const;
-    THttpResponse sendOnce(const QByteArray &method, const QUrl &target, const QByteArray &body,
-                           const THttpHeaders &headers);
+    // One request to one address, its answer read within the bounds and timeoutMs.
+    THttpResponse exchange(const QByteArray &method, const QUrl &target, const QByteArray &body,
+                           const THttpHeaders &headers, int timeoutMs);
 
-    // Recursive: a timer firing inside the local event loop may call the same client.
+    // Recursive: a timer firing while a call waits may call the same client.
     mutable QRecursiveMutex m_mutex;
     QList<QNetworkCookie> m_cookies;
 };

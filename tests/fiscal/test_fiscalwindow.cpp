@@ -382,7 +382,6 @@ void TestFiscalWindow::serverBehavioursByOperation()
         chunked(printers);
         printers.body = "1\r\n{\r\n";
         printers.stream = [](qint64) { return QByteArray("8000\r\n") + QByteArray(0x8000, ' ') + "\r\n"; };
-        printers.streamEveryMs = 1;
     }
     m_server->on("GET", "/printers/", printers);
     FakeHttpResponse answer = FakeHttpResponse::json(Ok);
@@ -400,7 +399,6 @@ void TestFiscalWindow::serverBehavioursByOperation()
         chunked(answer);
         answer.body = "19\r\n" + Ok + "\r\n0\r\n";
         answer.stream = [](qint64) { return "X-Status: " + QByteArray(1000, 'a') + "\r\n"; };
-        answer.streamEveryMs = 1;
     }
     m_server->setDefault(answer);
     static_cast<TErpNetPrinter *>(FiscalPrinter)->PrintTimeoutMs = 800;

@@ -54,7 +54,14 @@ private slots:
     void incompleteOrOversizedAnswersFail();
     void answersWithoutEndStopAtTheLimit_data();
     void answersWithoutEndStopAtTheLimit();
+    void encodedAnswersAreDecodedWithinTheLimit_data();
+    void encodedAnswersAreDecodedWithinTheLimit();
+    void redirectsFollowedByQuestionsOnly_data();
+    void redirectsFollowedByQuestionsOnly();
+    void redirectsEnd();
+    void redirectFromHttpsToPlainHttpIsRefused();
     void clientWorksFromAnotherThread();
+    void callEndsWhenItsThreadQuits();
     void clientCalledAgainWhileWaitingDoesNotHang();
     void untrustedCertificateIsRefused();
     void certificatesTrustedAsQtTrustsThem_data();
@@ -167,6 +174,7 @@ void TestHttp::httpGetSendsEncodedURLAndModuleHeaders()
     QCOMPARE(req.queryItem(QStringLiteral("ден")), QStringLiteral("1 2"));
     QCOMPARE(req.header("User-Agent"), QByteArray(ImagesUserAgent));
     QCOMPARE(req.header("Accept"), QByteArray("text/html, */*"));
+    QCOMPARE(req.header("Accept-Language"), QByteArray("bg-BG,en,*"));
 
     TdmMain main;
     main.IdHTTPSSL.get(server.url(QStringLiteral("/x")));
@@ -259,17 +267,20 @@ void TestHttp::clientTimesOut()
 }
 
 // The peer reads the whole request and closes the connection without a word (a server
-// restarting after it printed). Qt's network access sends the request again on a new
-// connection; a request that must go at most once reports the lost answer instead.
+// restarting after it printed): the lost answer is reported, the request never sent again.
 void TestHttp::lostConnectionAfterTheRequest_data()
 {
+    addDeliveryColumn();
     QTest::addColumn<QByteArray>("method");
-    QTest::addRow("POST") << QByteArray("POST");
-    QTest::addRow("GET") << QByteArray("GET");
+    for (THttpDelivery d : {THttpDelivery::MayResend, THttpDelivery::AtMostOnce}) {
+        QTest::addRow("POST, %s", deliveryName(d)) << d << QByteArray("POST");
+        QTest::addRow("GET, %s", deliveryName(d)) << d << QByteArray("GET");
+    }
 }
 
 void TestHttp::lostConnectionAfterTheRequest()
 {
+    QFETCH(THttpDelivery, delivery);
     QFETCH(QByteArray, method);
     FakeHttpServer server;
     FakeHttpResponse drop;
@@ -278,7 +289,7 @@ void TestHttp::lostConnectionAfterTheRequest()
     THttpClient client;
     client.TimeoutMs = 3000;
     const THttpResponse r =
-        client.send(method, server.url(QStringLiteral("/printers/dt1/receipt")), "{}", {}, THttpDelivery::AtMostOnce);
+        client.send(method, server.url(QStringLiteral("/printers/dt1/receipt")), "{}", {}, delivery);
     QCOMPARE(server.requestCount(), 1);
     QVERIFY(r.cutOff);
     QVERIFY(!r.timedOut);
@@ -288,7 +299,7 @@ void TestHttp::lostConnectionAfterTheRequest()
     // Refused: nothing went out, so nothing was cut off.
     server.close();
     const THttpResponse refused =
-        client.send(method, server.url(QStringLiteral("/printers/dt1/receipt")), "{}", {}, THttpDelivery::AtMostOnce);
+        client.send(method, server.url(QStringLiteral("/printers/dt1/receipt")), "{}", {}, delivery);
     QVERIFY(!refused.cutOff);
     QVERIFY(!refused.error.isEmpty());
     QCOMPARE(server.requestCount(), 1);
@@ -312,10 +323,8 @@ void TestHttp::incompleteOrOversizedAnswersFail_data()
         // bodySize -1: a chunked answer of "Wikipedia" in three chunks; -2: the same
         // without its last chunk.
         QTest::addRow("chunked, %s", name) << d << -1 << qint64(-2) << "ok";
+        QTest::addRow("chunked, closed before the last chunk, %s", name) << d << -2 << qint64(-2) << "cut off";
     }
-    // Qt's network access takes a chunked answer that ends before its last chunk as whole.
-    QTest::addRow("chunked, closed before the last chunk, at most once")
-        << THttpDelivery::AtMostOnce << -2 << qint64(-2) << "cut off";
 }
 
 void TestHttp::incompleteOrOversizedAnswersFail()
@@ -349,31 +358,29 @@ void TestHttp::incompleteOrOversizedAnswersFail()
     QVERIFY(r.body.size() <= DefaultMaxReplySize);
 }
 
-// A peer that never ends its answer: whatever the framing, reading stops at the limit
-// and the answer fails as too large. The peer's bytes stop a little past the limit (what
-// the connection's buffers hold and what comes before the connection is closed), so the
-// answer never grows in memory.
+// A peer that never ends its answer, sending as fast as the loopback takes it: whatever
+// the framing, reading stops at the limit and the answer fails as too large. The peer's
+// bytes stop a little past the limit (what the connection's buffers hold when reading
+// stops), so the answer never grows in memory.
 void TestHttp::answersWithoutEndStopAtTheLimit_data()
 {
     addDeliveryColumn();
     QTest::addColumn<QString>("framing");
-    QTest::addColumn<bool>("whole"); // the answer ends at its last chunk instead
     for (THttpDelivery d : {THttpDelivery::MayResend, THttpDelivery::AtMostOnce}) {
         const char *name = deliveryName(d);
-        QTest::addRow("chunked body, %s", name) << d << "chunked body" << false;
-        QTest::addRow("one chunk without end, %s", name) << d << "one chunk" << false;
-        QTest::addRow("body until the connection closes, %s", name) << d << "body until the connection closes" << false;
-        // Qt's network access stops reading at the last chunk and takes the body as whole.
-        QTest::addRow("trailers, %s", name) << d << "trailers" << (d == THttpDelivery::MayResend);
+        QTest::addRow("chunked body, %s", name) << d << "chunked body";
+        QTest::addRow("small chunks, %s", name) << d << "small chunks";
+        QTest::addRow("one chunk without end, %s", name) << d << "one chunk";
+        QTest::addRow("body until the connection closes, %s", name) << d << "body until the connection closes";
+        QTest::addRow("trailers, %s", name) << d << "trailers";
+        QTest::addRow("head, %s", name) << d << "head";
     }
-    QTest::addRow("head, at most once") << THttpDelivery::AtMostOnce << "head" << false;
 }
 
 void TestHttp::answersWithoutEndStopAtTheLimit()
 {
     QFETCH(THttpDelivery, delivery);
     QFETCH(QString, framing);
-    QFETCH(bool, whole);
     FakeHttpServer server;
     FakeHttpResponse answer = FakeHttpResponse::json(QByteArray());
     answer.announcedLength = -2;
@@ -383,6 +390,12 @@ void TestHttp::answersWithoutEndStopAtTheLimit()
     if (framing == QLatin1String("chunked body")) {
         answer.headers << qMakePair(QByteArray("Transfer-Encoding"), QByteArray("chunked"));
         answer.stream = [block](qint64) { return "10000\r\n" + block + "\r\n"; };
+    } else if (framing == QLatin1String("small chunks")) {
+        answer.headers << qMakePair(QByteArray("Transfer-Encoding"), QByteArray("chunked"));
+        QByteArray chunks;
+        for (int i = 0; i < 4096; ++i)
+            chunks += "10\r\n0123456789abcdef\r\n";
+        answer.stream = [chunks](qint64) { return chunks; };
     } else if (framing == QLatin1String("one chunk")) {
         answer.headers << qMakePair(QByteArray("Transfer-Encoding"), QByteArray("chunked"));
         answer.body = "40000000\r\n"; // 1 GiB in one chunk
@@ -399,9 +412,6 @@ void TestHttp::answersWithoutEndStopAtTheLimit()
     } else {
         answer.stream = [block](qint64) { return block; };
     }
-    // A peer of a network's speed (64 KiB a millisecond at most): on loopback at full
-    // speed Qt's network thread reads ahead of the caller until the abort reaches it.
-    answer.streamEveryMs = 1;
     server.enqueue(answer);
     // The peer streams from a thread of its own while this thread reads the answer.
     QThread peer;
@@ -422,18 +432,173 @@ void TestHttp::answersWithoutEndStopAtTheLimit()
                                         {{"Content-Type", "application/json"}}, delivery);
     qint64 streamed = 0;
     QMetaObject::invokeMethod(&server, [&] { streamed = server.streamedBytes(); }, Qt::BlockingQueuedConnection);
-    if (whole) {
-        QVERIFY2(r.ok(), qPrintable(r.error));
-        QCOMPARE(r.body, QByteArray("Wiki"));
-    } else {
-        QVERIFY2(r.tooLarge, qPrintable(r.error));
-        QVERIFY(!r.error.isEmpty());
-        QVERIFY(!r.ok());
-        QVERIFY(!r.timedOut);
-    }
-    QVERIFY(r.body.size() <= client.MaxReplySize);
-    QVERIFY2(streamed < limit + (qint64(16) << 20), qPrintable(QStringLiteral("%1 bytes went out").arg(streamed)));
+    QVERIFY2(r.tooLarge, qPrintable(r.error));
+    QVERIFY(!r.error.isEmpty());
+    QVERIFY(!r.ok());
+    QVERIFY(!r.timedOut);
+    QVERIFY(r.body.isEmpty());
+    QVERIFY2(streamed < limit + (qint64(8) << 20), qPrintable(QStringLiteral("%1 bytes went out").arg(streamed)));
     QVERIFY(t.elapsed() < 15000);
+}
+
+// An answer in "deflate" is decoded, and the limit holds for what it decodes to: a small
+// answer that unpacks to 64 MiB fails as too large.
+void TestHttp::encodedAnswersAreDecodedWithinTheLimit_data()
+{
+    addDeliveryColumn();
+    QTest::addColumn<QByteArray>("plain");
+    QTest::addColumn<bool>("tooLarge");
+    for (THttpDelivery d : {THttpDelivery::MayResend, THttpDelivery::AtMostOnce}) {
+        QTest::addRow("answer, %s", deliveryName(d)) << d << QStringLiteral("{\"име\":\"Фирма\"}").toUtf8() << false;
+        QTest::addRow("unpacks past the limit, %s", deliveryName(d)) << d << QByteArray(64 << 20, ' ') << true;
+    }
+}
+
+void TestHttp::encodedAnswersAreDecodedWithinTheLimit()
+{
+    QFETCH(THttpDelivery, delivery);
+    QFETCH(QByteArray, plain);
+    QFETCH(bool, tooLarge);
+    FakeHttpServer server;
+    FakeHttpResponse answer = FakeHttpResponse::json(qCompress(plain).mid(4)); // a zlib stream
+    answer.headers << qMakePair(QByteArray("Content-Encoding"), QByteArray("deflate"));
+    server.enqueue(answer);
+    THttpClient client;
+    client.MaxReplySize = qint64(1) << 20;
+    const THttpResponse r = client.send("GET", server.url(QStringLiteral("/company")), {}, {}, delivery);
+    QVERIFY(server.lastRequest().header("Accept-Encoding").contains("deflate"));
+    QCOMPARE(r.tooLarge, tooLarge);
+    if (tooLarge) {
+        QVERIFY(!r.ok());
+        QVERIFY(r.body.isEmpty());
+    } else {
+        QVERIFY2(r.ok(), qPrintable(r.error));
+        QCOMPARE(r.body, plain);
+    }
+}
+
+// A question follows a redirect, relative or not, with the cookies the redirect set, as a
+// GET after "see other" or a moved form, with its method and body after 307 and 308. A
+// request sent at most once takes the redirect as its answer and goes nowhere else.
+void TestHttp::redirectsFollowedByQuestionsOnly_data()
+{
+    addDeliveryColumn();
+    QTest::addColumn<QByteArray>("method");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("followedAs");
+    for (THttpDelivery d : {THttpDelivery::MayResend, THttpDelivery::AtMostOnce}) {
+        const char *name = deliveryName(d);
+        QTest::addRow("GET, 301, %s", name) << d << QByteArray("GET") << 301 << QByteArray("GET");
+        QTest::addRow("GET, 302, %s", name) << d << QByteArray("GET") << 302 << QByteArray("GET");
+        QTest::addRow("POST, 302, %s", name) << d << QByteArray("POST") << 302 << QByteArray("GET");
+        QTest::addRow("POST, 303, %s", name) << d << QByteArray("POST") << 303 << QByteArray("GET");
+        QTest::addRow("POST, 307, %s", name) << d << QByteArray("POST") << 307 << QByteArray("POST");
+        QTest::addRow("PUT, 308, %s", name) << d << QByteArray("PUT") << 308 << QByteArray("PUT");
+    }
+}
+
+void TestHttp::redirectsFollowedByQuestionsOnly()
+{
+    QFETCH(THttpDelivery, delivery);
+    QFETCH(QByteArray, method);
+    QFETCH(int, status);
+    QFETCH(QByteArray, followedAs);
+    FakeHttpServer server;
+    FakeHttpResponse moved = FakeHttpResponse::withStatus(status, "moved");
+    moved.headers << qMakePair(QByteArray("Location"), status == 301 ? server.url(QStringLiteral("/new?x=1")).toLatin1() : QByteArray("/new?x=1"))
+                  << qMakePair(QByteArray("Set-Cookie"), QByteArray("route=b; Path=/"));
+    server.enqueue(moved);
+    server.setDefault(FakeHttpResponse::text("here"));
+    THttpClient client;
+    const bool withBody = method != "GET";
+    const THttpResponse r = client.send(method, server.url(QStringLiteral("/old")), withBody ? "{\"a\":1}" : "",
+                                        withBody ? THttpHeaders{{"Content-Type", "application/json"}} : THttpHeaders{},
+                                        delivery);
+    QVERIFY2(r.error.isEmpty(), qPrintable(r.error));
+    QVERIFY(!r.cutOff);
+    if (delivery == THttpDelivery::AtMostOnce) {
+        QCOMPARE(r.status, status);
+        QCOMPARE(r.body, QByteArray("moved"));
+        QCOMPARE(server.requestCount(), 1);
+        return;
+    }
+    QCOMPARE(r.status, 200);
+    QCOMPARE(r.body, QByteArray("here"));
+    QCOMPARE(server.requestCount(), 2);
+    const FakeHttpRequest again = server.lastRequest();
+    QCOMPARE(again.method, followedAs);
+    QCOMPARE(again.path, QStringLiteral("/new"));
+    QCOMPARE(again.query, QByteArray("x=1"));
+    QCOMPARE(again.body, followedAs == "GET" ? QByteArray() : QByteArray("{\"a\":1}"));
+    QCOMPARE(again.header("Content-Type"), followedAs == "GET" ? QByteArray() : QByteArray("application/json"));
+    QCOMPARE(again.header("Cookie"), QByteArray("route=b"));
+}
+
+// A redirect without end, or to an address that is no web address, ends with an error.
+void TestHttp::redirectsEnd()
+{
+    FakeHttpServer server;
+    FakeHttpResponse loop = FakeHttpResponse::withStatus(302);
+    loop.headers << qMakePair(QByteArray("Location"), QByteArray("/loop"));
+    server.on("GET", QStringLiteral("/loop"), loop);
+    FakeHttpResponse away = FakeHttpResponse::withStatus(302);
+    away.headers << qMakePair(QByteArray("Location"), QByteArray("file:///etc/passwd"));
+    server.on("GET", QStringLiteral("/away"), away);
+    THttpClient client;
+    THttpResponse r = client.get(server.url(QStringLiteral("/loop")));
+    QVERIFY(!r.ok());
+    QVERIFY(!r.error.isEmpty());
+    QCOMPARE(server.requestCount(), MaxRedirects + 1);
+    r = client.get(server.url(QStringLiteral("/away")));
+    QVERIFY(!r.ok());
+    QVERIFY(!r.error.isEmpty());
+    QCOMPARE(server.requestCount(), MaxRedirects + 2);
+}
+
+// A question asked over HTTPS is never led to an address without it.
+void TestHttp::redirectFromHttpsToPlainHttpIsRefused()
+{
+    if (!QSslSocket::supportsSsl())
+        QSKIP("no TLS backend");
+    QFile certFile(QStringLiteral(ZENTAVOR_TEST_DATA "/tls/selfsigned.crt"));
+    QFile keyFile(QStringLiteral(ZENTAVOR_TEST_DATA "/tls/selfsigned.key"));
+    QVERIFY(certFile.open(QIODevice::ReadOnly) && keyFile.open(QIODevice::ReadOnly));
+    const QSslCertificate certificate(certFile.readAll());
+    const QSslConfiguration original = QSslConfiguration::defaultConfiguration();
+    const auto restore = qScopeGuard([&] { QSslConfiguration::setDefaultConfiguration(original); });
+    QSslConfiguration withTestCA = original;
+    withTestCA.addCaCertificate(certificate);
+    QSslConfiguration::setDefaultConfiguration(withTestCA);
+    FakeHttpServer plain;
+    plain.setDefault(FakeHttpResponse::text("in the clear"));
+    QSslConfiguration conf = original;
+    conf.setLocalCertificate(certificate);
+    conf.setPrivateKey(QSslKey(keyFile.readAll(), QSsl::Rsa));
+    QSslServer server;
+    server.setSslConfiguration(conf);
+    QVERIFY(server.listen(QHostAddress::LocalHost, 0));
+    const QByteArray moved = "HTTP/1.1 302 Found\r\nLocation: " + plain.url(QStringLiteral("/rates")).toLatin1()
+        + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+    int requests = 0;
+    connect(&server, &QSslServer::pendingConnectionAvailable, this, [&] {
+        while (auto *socket = qobject_cast<QSslSocket *>(server.nextPendingConnection())) {
+            connect(socket, &QSslSocket::readyRead, socket, [socket, &requests, moved] {
+                if (!socket->readAll().contains("\r\n\r\n"))
+                    return;
+                ++requests;
+                socket->write(moved);
+                socket->disconnectFromHost();
+            });
+        }
+    });
+
+    THttpClient client;
+    client.TimeoutMs = 5000;
+    const THttpResponse r = client.get(QStringLiteral("https://127.0.0.1:%1/rates").arg(server.serverPort()));
+    QCOMPARE(requests, 1);
+    QVERIFY(!r.ok());
+    QVERIFY(!r.error.isEmpty());
+    QCOMPARE(plain.requestCount(), 0);
 }
 
 void TestHttp::clientWorksFromAnotherThread()
@@ -450,6 +615,34 @@ void TestHttp::clientWorksFromAnotherThread()
         QCoreApplication::processEvents();
     delete thread;
     QCOMPARE(body, QByteArray("from thread"));
+}
+
+// A thread told to quit (the program ends while a download waits) gets its call back at
+// once; the request went out, so whether the peer acted on it is unknown.
+void TestHttp::callEndsWhenItsThreadQuits()
+{
+    FakeHttpServer server;
+    FakeHttpResponse slow = FakeHttpResponse::text("late");
+    slow.delayMs = 30000;
+    server.enqueue(slow);
+    THttpClient client;
+    client.TimeoutMs = 60000;
+    THttpResponse r;
+    const QString url = server.url(QStringLiteral("/brisol.zip"));
+    QThread *thread = QThread::create([&] { r = client.get(url); });
+    thread->start();
+    QVERIFY(server.waitForRequests(1));
+    QElapsedTimer t;
+    t.start();
+    thread->quit();
+    while (!thread->wait(10))
+        QCoreApplication::processEvents();
+    delete thread;
+    QVERIFY2(t.elapsed() < 5000, qPrintable(QString::number(t.elapsed())));
+    QVERIFY(!r.ok());
+    QVERIFY(!r.error.isEmpty());
+    QVERIFY(!r.timedOut);
+    QVERIFY(r.cutOff);
 }
 
 void TestHttp::clientCalledAgainWhileWaitingDoesNotHang()

@@ -240,20 +240,6 @@ void FakeHttpServer::answer(QTcpSocket *socket, const FakeHttpRequest &request)
                 m_streamed += guard->write(piece);
             }
         };
-        if (r.streamEveryMs > 0) {
-            auto *tick = new QTimer(guard.data());
-            connect(tick, &QTimer::timeout, this, [this, guard, r] {
-                if (!guard || guard->state() != QAbstractSocket::ConnectedState || guard->bytesToWrite() >= 64 * 1024)
-                    return;
-                const QByteArray piece = m_streamed < FakeHttpResponse::StreamCap ? r.stream(m_streamed) : QByteArray();
-                if (piece.isEmpty())
-                    guard->disconnectFromHost();
-                else
-                    m_streamed += guard->write(piece);
-            });
-            tick->start(r.streamEveryMs);
-            return;
-        }
         connect(guard.data(), &QTcpSocket::bytesWritten, this, more);
         more();
     };

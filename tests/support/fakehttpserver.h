@@ -52,7 +52,6 @@ struct FakeHttpResponse {
     std::function<QByteArray(qint64 streamed)> stream;
     static constexpr qint64 StreamCap = qint64(256) << 20;
     bool streamInHead = false; // the stream continues the head: no blank line, no body
-    int streamEveryMs = 0;     // > 0: one piece each time this passed (a peer of finite speed)
 
     static FakeHttpResponse text(const QByteArray &body, int status = 200);
     static FakeHttpResponse json(const QByteArray &body, int status = 200);
