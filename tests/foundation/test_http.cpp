@@ -12,6 +12,8 @@
 #include <QThread>
 #include <QtTest>
 
+#include <memory>
+
 Q_DECLARE_METATYPE(THttpDelivery)
 
 namespace {
@@ -24,6 +26,62 @@ const char *deliveryName(THttpDelivery delivery)
 {
     return delivery == THttpDelivery::AtMostOnce ? "at most once" : "may resend";
 }
+
+// A server on 127.0.0.1 that speaks TLS with the self-signed test certificate and gives
+// every whole request `answer`. With `trusted`, Qt's default configuration trusts that
+// certificate for as long as the peer lives.
+class TlsPeer : public QObject {
+public:
+    TlsPeer(bool trusted, const QByteArray &answer) : m_original(QSslConfiguration::defaultConfiguration())
+    {
+        QFile certFile(QStringLiteral(ZENTAVOR_TEST_DATA "/tls/selfsigned.crt"));
+        QFile keyFile(QStringLiteral(ZENTAVOR_TEST_DATA "/tls/selfsigned.key"));
+        if (!certFile.open(QIODevice::ReadOnly) || !keyFile.open(QIODevice::ReadOnly))
+            return;
+        const QSslCertificate certificate(certFile.readAll());
+        if (trusted) {
+            QSslConfiguration withTestCA = m_original;
+            withTestCA.addCaCertificate(certificate);
+            QSslConfiguration::setDefaultConfiguration(withTestCA);
+        }
+        QSslConfiguration conf = m_original;
+        conf.setLocalCertificate(certificate);
+        conf.setPrivateKey(QSslKey(keyFile.readAll(), QSsl::Rsa));
+        m_server.setSslConfiguration(conf);
+        connect(&m_server, &QSslServer::pendingConnectionAvailable, this, [this, answer] {
+            while (auto *socket = qobject_cast<QSslSocket *>(m_server.nextPendingConnection())) {
+                connect(socket, &QSslSocket::encrypted, this, [this] { ++handshakes; });
+                auto head = std::make_shared<QByteArray>();
+                connect(socket, &QSslSocket::readyRead, socket, [this, socket, head, answer] {
+                    *head += socket->readAll();
+                    if (!head->contains("\r\n\r\n"))
+                        return;
+                    head->clear();
+                    ++requests;
+                    socket->write(answer);
+                    socket->disconnectFromHost();
+                });
+            }
+        });
+        m_server.listen(QHostAddress::LocalHost, 0);
+    }
+    ~TlsPeer() override { QSslConfiguration::setDefaultConfiguration(m_original); }
+    TlsPeer(const TlsPeer &) = delete;
+    TlsPeer &operator=(const TlsPeer &) = delete;
+
+    bool listening() const { return m_server.isListening(); }
+    QString url(const QString &path) const
+    {
+        return QStringLiteral("https://127.0.0.1:%1%2").arg(m_server.serverPort()).arg(path);
+    }
+
+    int requests = 0;   // whole requests answered
+    int handshakes = 0; // TLS handshakes a client finished
+
+private:
+    QSslConfiguration m_original;
+    QSslServer m_server;
+};
 } // namespace
 
 class TestHttp : public QObject {
@@ -560,42 +618,16 @@ void TestHttp::redirectFromHttpsToPlainHttpIsRefused()
 {
     if (!QSslSocket::supportsSsl())
         QSKIP("no TLS backend");
-    QFile certFile(QStringLiteral(ZENTAVOR_TEST_DATA "/tls/selfsigned.crt"));
-    QFile keyFile(QStringLiteral(ZENTAVOR_TEST_DATA "/tls/selfsigned.key"));
-    QVERIFY(certFile.open(QIODevice::ReadOnly) && keyFile.open(QIODevice::ReadOnly));
-    const QSslCertificate certificate(certFile.readAll());
-    const QSslConfiguration original = QSslConfiguration::defaultConfiguration();
-    const auto restore = qScopeGuard([&] { QSslConfiguration::setDefaultConfiguration(original); });
-    QSslConfiguration withTestCA = original;
-    withTestCA.addCaCertificate(certificate);
-    QSslConfiguration::setDefaultConfiguration(withTestCA);
     FakeHttpServer plain;
     plain.setDefault(FakeHttpResponse::text("in the clear"));
-    QSslConfiguration conf = original;
-    conf.setLocalCertificate(certificate);
-    conf.setPrivateKey(QSslKey(keyFile.readAll(), QSsl::Rsa));
-    QSslServer server;
-    server.setSslConfiguration(conf);
-    QVERIFY(server.listen(QHostAddress::LocalHost, 0));
-    const QByteArray moved = "HTTP/1.1 302 Found\r\nLocation: " + plain.url(QStringLiteral("/rates")).toLatin1()
-        + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
-    int requests = 0;
-    connect(&server, &QSslServer::pendingConnectionAvailable, this, [&] {
-        while (auto *socket = qobject_cast<QSslSocket *>(server.nextPendingConnection())) {
-            connect(socket, &QSslSocket::readyRead, socket, [socket, &requests, moved] {
-                if (!socket->readAll().contains("\r\n\r\n"))
-                    return;
-                ++requests;
-                socket->write(moved);
-                socket->disconnectFromHost();
-            });
-        }
-    });
+    TlsPeer server(true, "HTTP/1.1 302 Found\r\nLocation: " + plain.url(QStringLiteral("/rates")).toLatin1()
+                             + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+    QVERIFY(server.listening());
 
     THttpClient client;
     client.TimeoutMs = 5000;
-    const THttpResponse r = client.get(QStringLiteral("https://127.0.0.1:%1/rates").arg(server.serverPort()));
-    QCOMPARE(requests, 1);
+    const THttpResponse r = client.get(server.url(QStringLiteral("/rates")));
+    QCOMPARE(server.requests, 1);
     QVERIFY(!r.ok());
     QVERIFY(!r.error.isEmpty());
     QCOMPARE(plain.requestCount(), 0);
@@ -669,28 +701,10 @@ void TestHttp::untrustedCertificateIsRefused()
 {
     if (!QSslSocket::supportsSsl())
         QSKIP("no TLS backend");
-    QFile certFile(QStringLiteral(ZENTAVOR_TEST_DATA "/tls/selfsigned.crt"));
-    QFile keyFile(QStringLiteral(ZENTAVOR_TEST_DATA "/tls/selfsigned.key"));
-    QVERIFY(certFile.open(QIODevice::ReadOnly) && keyFile.open(QIODevice::ReadOnly));
-    QSslConfiguration conf = QSslConfiguration::defaultConfiguration();
-    conf.setLocalCertificate(QSslCertificate(certFile.readAll()));
-    conf.setPrivateKey(QSslKey(keyFile.readAll(), QSsl::Rsa));
-    QSslServer server;
-    server.setSslConfiguration(conf);
-    QVERIFY(server.listen(QHostAddress::LocalHost, 0));
     // A server that would answer if the client accepted its certificate.
-    int handshakes = 0;
-    connect(&server, &QSslServer::pendingConnectionAvailable, this, [&] {
-        while (auto *socket = qobject_cast<QSslSocket *>(server.nextPendingConnection())) {
-            connect(socket, &QSslSocket::encrypted, this, [&] { ++handshakes; });
-            connect(socket, &QSslSocket::readyRead, socket, [socket] {
-                socket->readAll();
-                socket->write("HTTP/1.1 200 OK\r\nContent-Length: 6\r\nConnection: close\r\n\r\nsecret");
-                socket->disconnectFromHost();
-            });
-        }
-    });
-    const QString url = QStringLiteral("https://127.0.0.1:%1/rates").arg(server.serverPort());
+    TlsPeer server(false, "HTTP/1.1 200 OK\r\nContent-Length: 6\r\nConnection: close\r\n\r\nsecret");
+    QVERIFY(server.listening());
+    const QString url = server.url(QStringLiteral("/rates"));
 
     THttpClient client;
     client.TimeoutMs = 5000;
@@ -699,7 +713,7 @@ void TestHttp::untrustedCertificateIsRefused()
     QVERIFY(r.body.isEmpty());
     QVERIFY(!r.error.isEmpty());
     QVERIFY(!r.timedOut);
-    QCOMPARE(handshakes, 0);
+    QCOMPARE(server.handshakes, 0);
 
     TdmImages images;
     QCOMPARE(HTTPGet(images.IdHTTPSSL, url), QString());
@@ -724,50 +738,23 @@ void TestHttp::certificatesTrustedAsQtTrustsThem()
     QFETCH(bool, trusted);
     if (!QSslSocket::supportsSsl())
         QSKIP("no TLS backend");
-    QFile certFile(QStringLiteral(ZENTAVOR_TEST_DATA "/tls/selfsigned.crt"));
-    QFile keyFile(QStringLiteral(ZENTAVOR_TEST_DATA "/tls/selfsigned.key"));
-    QVERIFY(certFile.open(QIODevice::ReadOnly) && keyFile.open(QIODevice::ReadOnly));
-    const QSslCertificate certificate(certFile.readAll());
-    const QSslConfiguration original = QSslConfiguration::defaultConfiguration();
-    const auto restore = qScopeGuard([&] { QSslConfiguration::setDefaultConfiguration(original); });
-    if (trusted) {
-        QSslConfiguration withTestCA = original;
-        withTestCA.addCaCertificate(certificate);
-        QSslConfiguration::setDefaultConfiguration(withTestCA);
-    }
-    QSslConfiguration conf = original;
-    conf.setLocalCertificate(certificate);
-    conf.setPrivateKey(QSslKey(keyFile.readAll(), QSsl::Rsa));
-    QSslServer server;
-    server.setSslConfiguration(conf);
-    QVERIFY(server.listen(QHostAddress::LocalHost, 0));
-    int requests = 0;
-    connect(&server, &QSslServer::pendingConnectionAvailable, this, [&] {
-        while (auto *socket = qobject_cast<QSslSocket *>(server.nextPendingConnection())) {
-            connect(socket, &QSslSocket::readyRead, socket, [socket, &requests] {
-                if (!socket->readAll().contains("\r\n\r\n"))
-                    return;
-                ++requests;
-                socket->write("HTTP/1.1 200 OK\r\nContent-Length: 6\r\nConnection: close\r\n\r\nsecret");
-                socket->disconnectFromHost();
-            });
-        }
-    });
+    TlsPeer server(trusted, "HTTP/1.1 200 OK\r\nContent-Length: 6\r\nConnection: close\r\n\r\nsecret");
+    QVERIFY(server.listening());
 
     THttpClient client;
     client.TimeoutMs = 5000;
-    const THttpResponse r = client.send("POST", QStringLiteral("https://127.0.0.1:%1/receipt").arg(server.serverPort()),
+    const THttpResponse r = client.send("POST", server.url(QStringLiteral("/receipt")),
                                         "{}", {{"Content-Type", "application/json"}}, delivery);
     QVERIFY(!r.timedOut);
     QVERIFY(!r.cutOff);
     if (trusted) {
         QVERIFY2(r.ok(), qPrintable(r.error));
         QCOMPARE(r.body, QByteArray("secret"));
-        QCOMPARE(requests, 1);
+        QCOMPARE(server.requests, 1);
     } else {
         QCOMPARE(r.status, 0);
         QVERIFY(!r.error.isEmpty());
-        QCOMPARE(requests, 0);
+        QCOMPARE(server.requests, 0);
     }
 }
 
