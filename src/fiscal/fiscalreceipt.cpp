@@ -177,8 +177,7 @@ bool FiscalRowFiguresOf(const DocumentRow &row, int index, double multiplier, TS
         return false;
     }
     double quantity = 0;
-    QString typed;
-    if (!parseFigure(row.quantity, quantity) || !JsonNumberText(row.quantity, typed)) {
+    if (!parseFigure(row.quantity, quantity)) {
         message = figureMessage(language, index, "количеството", "quantity", row.quantity);
         return false;
     }

@@ -66,10 +66,11 @@ ReportOutput *g_output = nullptr;
 // The number of copies as the menu may hold it; 0 and below mean none beyond the first.
 int copyCount(const PrintChoice &choice) { return std::clamp(choice.copies, 0, 255); }
 
-void reportPrintFailure(const QString &error)
+// What the user is told of a print that did not go out; nothing when there is no
+// reason to tell (the user closed the printer dialog).
+QString printFailureText(const QString &error)
 {
-    if (!error.isEmpty())
-        ShowSysMessage(QStringLiteral("Документът не беше отпечатан: ") + error);
+    return error.isEmpty() ? QString() : QStringLiteral("Документът не беше отпечатан: ") + error;
 }
 
 } // namespace
@@ -140,10 +141,11 @@ PrintResult PrintDocument(const Document &doc, TBrisolType ADocType, int AMode, 
     if (choice.direct) {
         QString error;
         result.done = reportOutput().print(rep, &error);
-        if (!result.done && failure)
-            *failure = error.isEmpty() ? QString() : QStringLiteral("Документът не беше отпечатан: ") + error;
-        else if (!result.done)
-            reportPrintFailure(error);
+        const QString message = result.done ? QString() : printFailureText(error);
+        if (failure)
+            *failure = message;
+        else if (!message.isEmpty())
+            ShowSysMessage(message);
     } else {
         reportOutput().preview(rep, print.FPDFExport);
         result.done = true;
