@@ -244,6 +244,12 @@ void TestFiscalReceipt::badRowsStopWithAMessage_data()
     QTest::addRow("empty price")
         << sale({row(QStringLiteral("Tea"), QStringLiteral("1"), QString(), {}, QStringLiteral("1,00"))}) << 0
         << QStringLiteral("Ред 1: цената „“ не е число.");
+    QTest::addRow("a total below 0")
+        << sale({row(QStringLiteral("Tea"), QStringLiteral("1"), QStringLiteral("-1"), {}, QStringLiteral("-1,00"))}) << -1
+        << QStringLiteral("Фискален бон се издава само за сума над нула, а общата сума е -1,20.");
+    QTest::addRow("a row below 0 that no sale can carry on a device without sub-total amounts")
+        << sale({good, good, row(QStringLiteral("Return"), QStringLiteral("1"), QStringLiteral("-3,50"), {}, QStringLiteral("-3,50"))})
+        << -1 << QStringLiteral("Редовете на документа не могат да бъдат маркирани така, че бонът да даде общата сума 0,60.");
     QTest::addRow("line total no number with a discount")
         << sale({row(QStringLiteral("Tea"), QStringLiteral("2"), QStringLiteral("1"), QStringLiteral("5"), QStringLiteral("x"))}) << 0
         << QStringLiteral("Ред 1: сумата „x“ не е число.");
