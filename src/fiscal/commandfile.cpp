@@ -85,6 +85,59 @@ QString cashLine(bool input, const QString &amount)
 
 } // namespace FiscalLines
 
+namespace {
+
+// A command file has no amount on the sub-total and no price modifier: the sales ring the
+// document's total through their own lines. The difference the rounding left goes, in
+// this order, into the price of a sale of quantity 1 without a discount line (the
+// largest, which it changes the least), on one more sale line when it is positive, or
+// into the largest row told as quantity 1 at its row total. False when no sale can take
+// it (rows of 0 or less that the rest cannot carry).
+bool settleWithSaleLines(QList<FiscalSale> &sales, qint64 paidCents)
+{
+    const auto difference = [&] {
+        qint64 rung = 0;
+        for (const FiscalSale &s : sales)
+            if (s.rung)
+                rung += s.cents;
+        return paidCents - rung;
+    };
+    const auto carry = [&](qint64 d) {
+        FiscalSale *carrier = nullptr;
+        for (FiscalSale &s : sales)
+            if (s.rung && s.quantity == 1 && !s.percentLine && s.cents + d > 0 && (!carrier || s.cents >= carrier->cents))
+                carrier = &s;
+        if (!carrier)
+            return false;
+        carrier->cents += d;
+        carrier->price = double(carrier->cents) / 100.0;
+        return true;
+    };
+    qint64 d = difference();
+    if (d == 0 || carry(d))
+        return true;
+    if (d > 0) {
+        FiscalSale rounding;
+        rounding.text = QStringLiteral("Закръгляне");
+        rounding.quantityText = QStringLiteral("1");
+        rounding.cents = rounding.rowCents = d;
+        rounding.price = double(d) / 100.0;
+        sales.append(rounding);
+        return true;
+    }
+    FiscalSale *largest = nullptr;
+    for (FiscalSale &s : sales)
+        if (s.rung && !s.atRowTotal && s.rowCents > 0 && (!largest || s.rowCents >= largest->rowCents))
+            largest = &s;
+    if (!largest)
+        return false;
+    largest->tellAtRowTotal();
+    d = difference();
+    return d == 0 || carry(d);
+}
+
+} // namespace
+
 CommandFileBuild BuildReceiptCommands(const Document &doc, const CommandFileOptions &options, const StornoData *storno)
 {
     CommandFileBuild result;
@@ -94,52 +147,69 @@ CommandFileBuild BuildReceiptCommands(const Document &doc, const CommandFileOpti
         return result;
     const double multiplier = (doc.pricesWithVAT ? 1.0 : GetVatMultiplier(doc.vatRate)) * factor;
     const bool bg = doc.language == slBG;
+    double paid = 0; // checked once the rows are, so a row at fault is named first
 
-    const auto addRow = [&](int i, bool longNames) {
-        const DocumentRow &row = doc.rows.at(i);
-        FiscalRowFigures f;
-        if (!FiscalRowFiguresOf(row, i, multiplier, doc.language, f, result.message)) {
-            result.row = i;
+    // The rows as the device is told them, made to ring the document's total.
+    const auto addRows = [&](bool receipt) {
+        QList<FiscalSale> sales;
+        for (int i = 0; i < doc.rows.size(); ++i) {
+            if (receipt && doc.rows.at(i).name.isEmpty()) {
+                result.message = bg ? QStringLiteral("Моля, въведете име на стока!") : QStringLiteral("Please, fill items!");
+                result.row = i;
+                return false;
+            }
+            FiscalSale sale;
+            if (!FiscalSaleOfRow(doc.rows.at(i), i, multiplier, FiscalDiscountForm::Percent, doc.language, sale,
+                                 result.message)) {
+                result.row = i;
+                return false;
+            }
+            sales << sale;
+        }
+        if (!FiscalPaidTotal(doc, factor, paid, result.message))
+            return false;
+        if (!settleWithSaleLines(sales, qRound64(paid * 100.0))) {
+            result.message = FiscalTotalUnreachableMessage(doc);
             return false;
         }
-        result.lines << FiscalLines::saleLine(row.name, RoundedDecimalText(f.devicePrice, 2), row.quantity, taxGroup);
-        if (f.hasDiscount)
-            result.lines << FiscalLines::discountLine(row.discount);
-        if (longNames && row.name.size() > 21)
-            for (const QString &piece : SplitIntoChunks(row.name, 36))
-                result.lines << FiscalLines::textLine(piece);
+        const bool longNames = receipt && options.printLongNames;
+        for (const FiscalSale &sale : sales) {
+            if (!sale.rung) {
+                for (const QString &piece : SplitIntoChunks(sale.text, 36))
+                    result.lines << FiscalLines::textLine(piece);
+                result.lines << FiscalLines::textLine(sale.detail);
+                continue;
+            }
+            result.lines << FiscalLines::saleLine(sale.text, RoundedDecimalText(sale.price, 2), sale.quantityText, taxGroup);
+            if (sale.percentLine)
+                result.lines << FiscalLines::discountLine(sale.discount);
+            if (longNames && sale.text.size() > 21)
+                for (const QString &piece : SplitIntoChunks(sale.text, 36))
+                    result.lines << FiscalLines::textLine(piece);
+            if (sale.atRowTotal)
+                result.lines << FiscalLines::textLine(sale.detail);
+        }
         return true;
     };
 
     if (doc.kind == btCredit && storno) {
         result.lines << FiscalLines::openReversal(options.uniqueSaleNumber, *storno);
-        for (int i = 0; i < doc.rows.size(); ++i)
-            if (!addRow(i, false))
-                return result;
+        if (!addRows(false))
+            return result;
     } else {
         result.lines << FiscalLines::openReceipt(
             options.uniqueSaleNumber ? options.serialNumber + QStringLiteral("-0001-") + SevenDigitSaleNumber(doc.number)
                                      : QString());
         if (options.printInvoice && doc.kind == btInvoice) {
-            QString total = numberText(doc.totals().total);
-            double value = 0;
-            if (factor != 1.0 && TryParseNumber(doc.totals().total, value))
-                total = RoundedDecimalText(RoundToDigits(2, true, value * factor), 2);
-            result.lines << QStringLiteral("S") + Header + QStringLiteral("ПЛАЩАНЕ ПО ФАКТУРА;") + total
+            if (!FiscalPaidTotal(doc, factor, paid, result.message))
+                return result;
+            result.lines << QStringLiteral("S") + Header + QStringLiteral("ПЛАЩАНЕ ПО ФАКТУРА;") + RoundedDecimalText(paid, 2)
                     + QStringLiteral(";1.000;1;1;") + QString::number(taxGroup) + QStringLiteral(";0;0;");
             result.lines << QStringLiteral("P") + Header + QStringLiteral("N ")
                     + CommandFieldText(DocumentNumber10(doc.number)) + QStringLiteral(" от ")
                     + CommandFieldText(doc.date) + QStringLiteral(" г.;;;;;");
-        } else {
-            for (int i = 0; i < doc.rows.size(); ++i) {
-                if (doc.rows.at(i).name.isEmpty()) {
-                    result.message = bg ? QStringLiteral("Моля, въведете име на стока!") : QStringLiteral("Please, fill items!");
-                    result.row = i;
-                    return result;
-                }
-                if (!addRow(i, options.printLongNames))
-                    return result;
-            }
+        } else if (!addRows(true)) {
+            return result;
         }
     }
     result.lines << FiscalLines::closeLine();

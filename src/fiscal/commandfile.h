@@ -40,7 +40,10 @@ struct CommandFileBuild {
     int row = -1; // the row to give the focus, -1 for none
 };
 
-// The receipt of `doc`, or with `storno` (a credit note) the reversal receipt.
+// The receipt of `doc`, or with `storno` (a credit note) the reversal receipt. Its
+// rows are told as FiscalSaleOfRow tells them (a discount as a discount line), and
+// their lines ring the document's total in the device's currency: the difference the
+// per-unit rounding leaves is made good with the file's own sale and text lines.
 CommandFileBuild BuildReceiptCommands(const Document &doc, const CommandFileOptions &options,
                                       const StornoData *storno = nullptr);
 

@@ -1,5 +1,6 @@
 #include "fiscal/fiscalreceipt.h"
 
+#include "document/totals.h"
 #include "foundation/formatting.h"
 #include "foundation/options.h"
 #include "foundation/tables.h"
@@ -168,9 +169,58 @@ QString ReversalDateTimeText(const QDate &date, const QString &time)
         + QStringLiteral(".000Z");
 }
 
-bool FiscalRowFiguresOf(const DocumentRow &row, int index, double multiplier, TSystemLanguage language,
-                        FiscalRowFigures &out, QString &message)
+bool FiscalPaidTotal(const Document &doc, double factor, double &paid, QString &message)
 {
+    const bool bg = doc.language == slBG;
+    QString totalText;
+    double documentTotal = 0;
+    if (!JsonNumberText(doc.totals().total, totalText) || !jsonNumberValue(totalText, documentTotal)) {
+        message = bg ? QStringLiteral("Общата сума „%1“ не е число.").arg(doc.totals().total)
+                     : QStringLiteral("The total \"%1\" is not a number.").arg(doc.totals().total);
+        return false;
+    }
+    paid = RoundToDigits(2, true, documentTotal * factor);
+    if (paid <= 0) {
+        message = bg ? QStringLiteral("Фискален бон се издава само за сума над нула, а общата сума е %1.")
+                           .arg(doc.totals().total)
+                     : QStringLiteral("A fiscal receipt needs a total above zero; the total is %1.").arg(doc.totals().total);
+        return false;
+    }
+    return true;
+}
+
+QString FiscalTotalUnreachableMessage(const Document &doc)
+{
+    return doc.language == slBG
+        ? QStringLiteral("Редовете на документа не могат да бъдат маркирани така, че бонът да даде общата сума %1.")
+              .arg(doc.totals().total)
+        : QStringLiteral("The rows of the document cannot be rung so that the receipt gives the total %1.")
+              .arg(doc.totals().total);
+}
+
+void FiscalSale::tellAtRowTotal()
+{
+    quantity = 1;
+    quantityText = QStringLiteral("1");
+    price = double(rowCents) / 100.0;
+    percentLine = false;
+    atRowTotal = true;
+    cents = rowCents;
+}
+
+qint64 FiscalLineCents(double quantity, double price, double discountPercent)
+{
+    const double line = RoundToDigits(2, true, quantity * price);
+    const double off = discountPercent != 0 ? RoundToDigits(2, true, line * discountPercent / 100.0) : 0.0;
+    return qRound64((line - off) * 100.0);
+}
+
+bool FiscalSaleOfRow(const DocumentRow &row, int index, double multiplier, FiscalDiscountForm form,
+                     TSystemLanguage language, FiscalSale &out, QString &message)
+{
+    out = FiscalSale();
+    out.row = index;
+    out.text = row.name;
     double price = 0;
     if (!parseFigure(row.price, price)) {
         message = figureMessage(language, index, "цената", "price", row.price);
@@ -181,34 +231,55 @@ bool FiscalRowFiguresOf(const DocumentRow &row, int index, double multiplier, TS
         message = figureMessage(language, index, "количеството", "quantity", row.quantity);
         return false;
     }
-    // The device keeps three decimals of a quantity, and the window counts a quantity of
-    // 0 as one unit: the item says what both count. A quantity too small for three
-    // decimals is the smallest the device keeps, not a quantity of 0.
-    out.deviceQuantity = RoundToDigits(3, true, quantity);
-    if (quantity == 0)
-        out.deviceQuantity = 1;
-    else if (out.deviceQuantity == 0)
-        out.deviceQuantity = std::copysign(0.001, quantity);
-    out.quantity = decimalNumberText(out.deviceQuantity, 3);
-    out.devicePrice = RoundToDigits(2, true, price * multiplier);
     double discount = 0;
     out.hasDiscount = TryParseNumber(row.discount, discount) && discount != 0;
     out.discount = dotted(row.discount.trimmed());
-    if (!out.hasDiscount) {
-        out.unitPrice = out.devicePrice;
-        return true;
-    }
-    if (quantity == 0) {
-        // The window's line total of such a row is the discounted price itself.
-        out.unitPrice = RoundToDigits(2, true, price * multiplier * (100.0 - discount) / 100.0);
-        return true;
-    }
+    out.discountPercent = out.hasDiscount ? discount : 0.0;
+    // The row's total as the document counts it: its line-total caption.
     double lineTotal = 0;
     if (!parseFigure(row.lineTotal, lineTotal)) {
-        message = figureMessage(language, index, "сумата", "line total", row.lineTotal);
-        return false;
+        if (out.hasDiscount && quantity != 0) {
+            message = figureMessage(language, index, "сумата", "line total", row.lineTotal);
+            return false;
+        }
+        lineTotal = RoundToDigits(SystemOptions.CurrencyRowTotalDecimals, true, LineTotal(price, discount, quantity));
     }
-    out.unitPrice = RoundToDigits(2, true, lineTotal / out.deviceQuantity * multiplier);
+    out.rowCents = qRound64(RoundToDigits(2, true, lineTotal * multiplier) * 100.0);
+
+    // The device keeps three decimals of a quantity, and the window counts a quantity of
+    // 0 as one unit: the sale says what both count. A quantity too small for three
+    // decimals is the smallest the device keeps, not a quantity of 0.
+    out.quantity = RoundToDigits(3, true, quantity);
+    if (quantity == 0)
+        out.quantity = 1;
+    else if (out.quantity == 0)
+        out.quantity = std::copysign(0.001, quantity);
+    out.quantityText = decimalNumberText(out.quantity, 3);
+    out.devicePrice = RoundToDigits(2, true, price * multiplier);
+    out.detail = decimalNumberText(quantity == 0 ? 1.0 : quantity, 6) + QStringLiteral(" x ")
+        + RoundedDecimalText(price * multiplier, std::max(2, DecimalsOfNumber(row.price)))
+        + (out.hasDiscount ? QStringLiteral(" -") + out.discount + QLatin1Char('%') : QString());
+
+    if (form == FiscalDiscountForm::Percent) {
+        out.price = out.devicePrice;
+        out.percentLine = out.hasDiscount;
+        out.cents = FiscalLineCents(out.quantity, out.price, out.discountPercent);
+    } else {
+        if (!out.hasDiscount)
+            out.price = out.devicePrice;
+        else if (quantity == 0) // the window's line total of such a row is the discounted price itself
+            out.price = RoundToDigits(2, true, price * multiplier * (100.0 - discount) / 100.0);
+        else
+            out.price = RoundToDigits(2, true, lineTotal / out.quantity * multiplier);
+        out.cents = FiscalLineCents(out.quantity, out.price);
+    }
+    if (out.price > 0 && out.cents > 0)
+        return true;
+    // No device rings a sale at 0 or less.
+    if (out.rowCents > 0)
+        out.tellAtRowTotal();
+    else
+        out.rung = false;
     return true;
 }
 
@@ -264,15 +335,15 @@ FiscalReceiptBuild BuildFiscalReceipt(const Document &doc, const TFUDeviceObject
     const int taxGroup = FiscalTaxGroup(doc.vatRate);
     const bool bg = doc.language == slBG;
 
-    QString totalText;
-    double documentTotal = 0;
-    if (!JsonNumberText(doc.totals().total, totalText) || !jsonNumberValue(totalText, documentTotal)) {
-        result.message = bg ? QStringLiteral("Общата сума „%1“ не е число.").arg(doc.totals().total)
-                            : QStringLiteral("The total \"%1\" is not a number.").arg(doc.totals().total);
-        return result;
-    }
-    const double paid = RoundToDigits(2, true, documentTotal * factor);
-    const QString total = RoundedDecimalText(paid, 2);
+    // The total is checked once the rows are, so a row at fault is named first.
+    double paid = 0;
+    QString total;
+    const auto paidTotal = [&] {
+        if (!FiscalPaidTotal(doc, factor, paid, result.message))
+            return false;
+        total = RoundedDecimalText(paid, 2);
+        return true;
+    };
     // What the device adds up: each sale item's quantity times its unit price, in cents.
     struct Sale {
         size_t item;  // its place among the items
@@ -282,14 +353,19 @@ FiscalReceiptBuild BuildFiscalReceipt(const Document &doc, const TFUDeviceObject
     qint64 itemCents = 0;
 
     JsonValue items = JsonValue::array();
-    const auto addSale = [&](JsonValue item, double quantity, double unitPrice) {
-        const qint64 cents = qRound64(RoundToDigits(2, true, quantity * unitPrice) * 100.0);
+    const auto addSale = [&](JsonValue item, qint64 cents) {
         itemCents += cents;
         sales.push_back({items.elements().size(), cents});
         items.append(std::move(item));
     };
+    const auto addComments = [&](const QString &text) {
+        for (const QString &piece : SplitIntoChunks(text, device.CommentTextMaxLength))
+            items.append(commentItem(piece));
+    };
     if (options.printInvoice && doc.kind == btInvoice) {
-        addSale(saleItem(QStringLiteral("Плащане по фактура"), QStringLiteral("1"), taxGroup, total), 1.0, paid);
+        if (!paidTotal())
+            return result;
+        addSale(saleItem(QStringLiteral("Плащане по фактура"), QStringLiteral("1"), taxGroup, total), qRound64(paid * 100.0));
         items.append(commentItem(QStringLiteral("N:") + DocumentNumber10(doc.number)
                                  + QStringLiteral(" от дата: ") + doc.date + QStringLiteral(" г.")));
     } else {
@@ -300,20 +376,31 @@ FiscalReceiptBuild BuildFiscalReceipt(const Document &doc, const TFUDeviceObject
                 result.row = i;
                 return result;
             }
-            FiscalRowFigures f;
-            if (!FiscalRowFiguresOf(row, i, multiplier, doc.language, f, result.message)) {
+            FiscalSale sale;
+            if (!FiscalSaleOfRow(row, i, multiplier, FiscalDiscountForm::InUnitPrice, doc.language, sale, result.message)) {
                 result.row = i;
                 return result;
             }
-            const QString unitPrice = RoundedDecimalText(f.unitPrice, 2);
-            addSale(saleItem(row.name, f.quantity, taxGroup, unitPrice), f.deviceQuantity, f.unitPrice);
+            if (!sale.rung) {
+                // Nothing to ring: the paper still shows the row, and its value is
+                // settled with the rest below.
+                addComments(row.name);
+                addComments(sale.detail);
+                continue;
+            }
+            const QString unitPrice = RoundedDecimalText(sale.price, 2);
+            addSale(saleItem(row.name, sale.quantityText, taxGroup, unitPrice), sale.cents);
             if (options.printLongNames && row.name.size() > device.ItemTextMaxLength)
                 for (const QString &piece : SplitIntoChunks(row.name, device.CommentTextMaxLength))
                     items.append(commentItem(piece));
-            if (f.hasDiscount)
-                items.append(commentItem(RoundedDecimalText(f.devicePrice, 2) + QStringLiteral(" -") + f.discount
+            if (sale.atRowTotal)
+                addComments(sale.detail);
+            else if (sale.hasDiscount)
+                items.append(commentItem(RoundedDecimalText(sale.devicePrice, 2) + QStringLiteral(" -") + sale.discount
                                          + QStringLiteral("% TO = ") + unitPrice));
         }
+        if (!paidTotal())
+            return result;
     }
 
     // The unit prices are rounded one by one, the total once: the device would refuse a
@@ -333,12 +420,16 @@ FiscalReceiptBuild BuildFiscalReceipt(const Document &doc, const TFUDeviceObject
         } else {
             // A device without amounts on the sub-total: the last sale whose line stays
             // above zero carries the difference as its own price modifier.
-            const Sale *carrier = &sales.back();
+            const Sale *carrier = nullptr;
             for (auto s = sales.rbegin(); s != sales.rend(); ++s)
                 if (s->cents + difference > 0) {
                     carrier = &*s;
                     break;
                 }
+            if (!carrier) {
+                result.message = FiscalTotalUnreachableMessage(doc);
+                return result;
+            }
             JsonValue &item = items.elements()[carrier->item];
             item.append(QStringLiteral("priceModifierValue"), JsonValue::number(amount));
             item.append(QStringLiteral("priceModifierType"), JsonValue::string(kind));

@@ -84,25 +84,61 @@ struct FiscalReceiptBuild {
 
 // The receipt body, or with `storno` the reversal-receipt body, of `doc` for `device`,
 // its amounts in the device's currency. The payment is the document's total, and the
-// items add up to it as the device counts them: each sale item is its quantity (three
-// decimals, 0 counted and sent as 1, as the window counts it) times its unit price
-// (two decimals), rounded to cents. What the rounding left over goes on one
-// "surcharge-amount" or "discount-amount" item after the rows where the device takes
-// such items (with the tax group where it asks for one), else on a sale item as its
-// price modifier, which every device counts.
+// items add up to it as the device counts them: each row is told as FiscalSaleOfRow
+// tells it, and what the rounding left over goes on one "surcharge-amount" or
+// "discount-amount" item after the rows where the device takes such items (with the tax
+// group where it asks for one), else on a sale item as its price modifier, which every
+// device counts.
 FiscalReceiptBuild BuildFiscalReceipt(const Document &doc, const TFUDeviceObject &device,
                                       const FiscalReceiptOptions &options, const StornoData *storno = nullptr);
 
-// The figures of one row as a fiscal device takes them, shared with the command files.
-struct FiscalRowFigures {
-    double devicePrice = 0; // price × VAT multiplier, rounded to 2 decimals
-    double unitPrice = 0;   // with a discount: the discounted unit price, else devicePrice
-    bool hasDiscount = false;
-    QString quantity;       // JSON number text of the quantity the device counts
-    double deviceQuantity = 0; // that quantity: three decimals (at least 0.001), 0 taken as 1
-    QString discount;       // the discount text with "." as its decimal point
+// The document's total as the device is paid it: the total in the device's currency,
+// rounded to cents. False, with the message in the document's language, when the total
+// is no number or not above 0 (a device rings no receipt of 0 or less).
+bool FiscalPaidTotal(const Document &doc, double factor, double &paid, QString &message);
+
+// Why a receipt is not sent: its rows cannot be rung to the document's total (rows of
+// 0 or less that no other sale can take off).
+QString FiscalTotalUnreachableMessage(const Document &doc);
+
+// How a device is told the discount of a row.
+enum class FiscalDiscountForm {
+    InUnitPrice, // the fiscal server: the discounted unit price, the discount in a comment
+    Percent,     // a command file: the full price, then a discount line of its percent
 };
-// False, with the message naming the row (1-based in the text), when a figure of the
-// row is no number.
-bool FiscalRowFiguresOf(const DocumentRow &row, int index, double multiplier, TSystemLanguage language,
-                        FiscalRowFigures &out, QString &message);
+
+// One row of the document as a fiscal device is told it; every device path builds its
+// lines from this. A row goes out as its quantity (three decimals, 0 counted as 1, as the
+// window counts it) at its unit price with VAT (two decimals) in the device's currency.
+// A device rings no sale at a price of 0 or less: a row whose unit price or line rounds
+// to nothing goes out as quantity 1 at its row total, its quantity and unit price in a
+// comment; a row whose total is 0 or less is told in comments only and rings nothing.
+struct FiscalSale {
+    int row = -1;              // the document row; -1 for a line the receipt adds
+    QString text;              // the name
+    double quantity = 1;       // as the device counts it
+    QString quantityText;      // that quantity as a JSON number
+    double price = 0;          // the unit price the device is sent, two decimals
+    double devicePrice = 0;    // the row's price with VAT before its discount, two decimals
+    bool hasDiscount = false;  // the row's discount is not 0
+    QString discount;          // its percent, "." as the decimal point
+    double discountPercent = 0;
+    bool percentLine = false;  // Percent form: a discount line of `discount` follows the sale
+    bool atRowTotal = false;   // told as quantity 1 at its row total, `detail` in a comment
+    bool rung = true;          // false: its total is 0 or less, told in comments only
+    QString detail;            // "10 x 0.004": the row's quantity and unit price with VAT
+    qint64 rowCents = 0;       // the row's total with VAT in the device's currency, in cents
+    qint64 cents = 0;          // what the device rings for it
+
+    // Goes out as quantity 1 at `rowCents`, its quantity and unit price in `detail`.
+    void tellAtRowTotal();
+};
+
+// What a device rings for a sale line: quantity × unit price rounded to cents half away
+// from zero, less a percent discount of that line rounded the same way.
+qint64 FiscalLineCents(double quantity, double price, double discountPercent = 0);
+
+// The sale of one row (index 0-based). False, with the message naming the row (1-based
+// in the text), when a figure of the row is no number.
+bool FiscalSaleOfRow(const DocumentRow &row, int index, double multiplier, FiscalDiscountForm form,
+                     TSystemLanguage language, FiscalSale &out, QString &message);

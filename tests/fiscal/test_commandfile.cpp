@@ -75,6 +75,8 @@ private slots:
     void reversalWithUniqueSaleNumber();
     void invoicePaymentMode();
     void amountsInTheDeviceCurrency();
+    void linesRingTheTotal_data();
+    void linesRingTheTotal();
     void emptyNameWritesNothing();
     void fieldTextCannotAddLinesOrFields();
     void fileNames_data();
@@ -172,6 +174,70 @@ void TestCommandFile::amountsInTheDeviceCurrency()
     const CommandFileBuild refused = BuildReceiptCommands(doc, opts());
     QVERIFY(!refused.ok);
     QVERIFY2(refused.message.contains(QStringLiteral("Въведете курса на EUR")), qPrintable(refused.message));
+}
+
+// The device rings each sale line as its quantity times its price and a discount line in
+// percent of the sale before it; the per-unit rounding is made good with these lines, so
+// the receipt rings the document's total, and no sale goes out at 0.
+void TestCommandFile::linesRingTheTotal_data()
+{
+    QTest::addColumn<Document>("doc");
+    QTest::addColumn<QStringList>("lines"); // between the opening and the closing line; empty: refused
+    const auto sales = [](const QString &rate, QList<DocumentRow> rows) {
+        Document d = sale(std::move(rows));
+        d.vatRate = rate;
+        return d;
+    };
+    const QString S = QStringLiteral("S,1,______,_,__;");
+    const QString P = QStringLiteral("P,1,______,_,__;");
+
+    QTest::addRow("a row of quantity 0 counts as one, a price that rounds to 0 goes at its row total")
+        << sales(QStringLiteral("9"), {row(QStringLiteral("Хляб"), QStringLiteral("7"), QStringLiteral("1,15"), {}, QStringLiteral("8,05")),
+                                       row(QStringLiteral("Кутия"), QStringLiteral("0"), QStringLiteral("5"), {}, QStringLiteral("5,00")),
+                                       row(QStringLiteral("Винт"), QStringLiteral("10"), QStringLiteral("0,004"), {}, QStringLiteral("0,04"))})
+        << QStringList{S + "Хляб;1.25;7;1;1;4;0;0;", S + "Кутия;5.48;1;1;1;4;0;0;", S + "Винт;0.04;1;1;1;4;0;0;",
+                       P + "10 x 0.004;;;;;"};
+    QTest::addRow("the row of quantity 1 carries the rounding")
+        << sales(QStringLiteral("20"), {row(QStringLiteral("A"), QStringLiteral("3"), QStringLiteral("12,345"), {}, QStringLiteral("37,04")),
+                                        row(QStringLiteral("B"), QStringLiteral("1"), QStringLiteral("1,01"), {}, QStringLiteral("1,01"))})
+        << QStringList{S + "A;14.81;3;1;1;2;0;0;", S + "B;1.23;1;1;1;2;0;0;"};
+    QTest::addRow("a positive difference and no row of quantity 1: one more sale line")
+        << sales(QStringLiteral("9"), {row(QStringLiteral("A"), QStringLiteral("7"), QStringLiteral("1,15"), {}, QStringLiteral("8,05"))})
+        << QStringList{S + "A;1.25;7;1;1;4;0;0;", S + "Закръгляне;0.02;1;1;1;4;0;0;"};
+    QTest::addRow("a negative difference and no row of quantity 1: the row at its total")
+        << sales(QStringLiteral("20"), {row(QStringLiteral("A"), QStringLiteral("3"), QStringLiteral("0,99"), {}, QStringLiteral("2,97"))})
+        << QStringList{S + "A;3.56;1;1;1;2;0;0;", P + "3 x 1.19;;;;;"};
+    QTest::addRow("a discounted row at its total says its discount")
+        << sales(QStringLiteral("20"), {row(QStringLiteral("A"), QStringLiteral("7"), QStringLiteral("0,99"), QStringLiteral("5"), QStringLiteral("6,58"))})
+        << QStringList{S + "A;7.90;1;1;1;2;0;0;", P + "7 x 1.19 -5%;;;;;"};
+    QTest::addRow("a quantity of 4 digits goes with the device's 3")
+        << sales(QStringLiteral("20"), {row(QStringLiteral("A"), QStringLiteral("1,2345"), QStringLiteral("10"), {}, QStringLiteral("12,35")),
+                                        row(QStringLiteral("B"), QStringLiteral("1"), QStringLiteral("1"), {}, QStringLiteral("1,00"))})
+        << QStringList{S + "A;12.00;1.235;1;1;2;0;0;", S + "B;1.20;1;1;1;2;0;0;"};
+    QTest::addRow("a free row is a text, not a sale")
+        << sales(QStringLiteral("20"), {row(QStringLiteral("Подарък"), QStringLiteral("2"), QStringLiteral("0"), {}, QStringLiteral("0,00")),
+                                        row(QStringLiteral("B"), QStringLiteral("1"), QStringLiteral("1"), {}, QStringLiteral("1,00"))})
+        << QStringList{P + "Подарък;;;;;", P + "2 x 0.00;;;;;", S + "B;1.20;1;1;1;2;0;0;"};
+    QTest::addRow("a row of less than 0 that no sale can carry: refused")
+        << sales(QStringLiteral("20"), {row(QStringLiteral("A"), QStringLiteral("1"), QStringLiteral("1"), {}, QStringLiteral("1,00")),
+                                        row(QStringLiteral("B"), QStringLiteral("1"), QStringLiteral("1"), {}, QStringLiteral("1,00")),
+                                        row(QStringLiteral("C"), QStringLiteral("1"), QStringLiteral("-1,5"), {}, QStringLiteral("-1,50"))})
+        << QStringList();
+}
+
+void TestCommandFile::linesRingTheTotal()
+{
+    QFETCH(Document, doc);
+    QFETCH(QStringList, lines);
+    const CommandFileBuild built = BuildReceiptCommands(doc, opts());
+    if (lines.isEmpty()) {
+        QVERIFY(!built.ok);
+        QCOMPARE(built.message, QStringLiteral("Редовете на документа не могат да бъдат маркирани така, че бонът да даде "
+                                               "общата сума 0,60."));
+        return;
+    }
+    QVERIFY2(built.ok, qPrintable(built.message));
+    QCOMPARE(built.lines.mid(1, built.lines.size() - 2), lines);
 }
 
 void TestCommandFile::emptyNameWritesNothing()

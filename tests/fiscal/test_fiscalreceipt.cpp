@@ -147,6 +147,23 @@ void TestFiscalReceipt::receiptBody_data()
                       R"({"type":"comment","text":"N:0000000042 \u043E\u0442 \u0434\u0430\u0442\u0430: 13.12.2026 \u0433."}],)"
                       R"("payments":[{"amount":7.20,"paymentType":"cash"}]})");
 
+    QTest::addRow("a unit price that rounds to 0: one unit at the row total, its quantity in a comment")
+        << sale({row(QStringLiteral("Screw"), QStringLiteral("10"), QStringLiteral("0,004"), {}, QStringLiteral("0,04")),
+                 row(QStringLiteral("Bolt"), QStringLiteral("1"), QStringLiteral("1,00"), {}, QStringLiteral("1,00"))})
+        << options(false, false)
+        << QByteArray(R"({"uniqueSaleNumber":"DT123456-0001-0000042","items":[)"
+                      R"({"text":"Screw","quantity":1,"taxGroup":2,"unitPrice":0.05},{"type":"comment","text":"10 x 0.005"},)"
+                      R"({"text":"Bolt","quantity":1,"taxGroup":2,"unitPrice":1.20}],)"
+                      R"("payments":[{"amount":1.25,"paymentType":"cash"}]})");
+    QTest::addRow("a free row: comments, no sale")
+        << sale({row(QStringLiteral("Gift"), QStringLiteral("2"), QStringLiteral("0"), {}, QStringLiteral("0,00")),
+                 row(QStringLiteral("Bolt"), QStringLiteral("1"), QStringLiteral("1,00"), {}, QStringLiteral("1,00"))})
+        << options(false, false)
+        << QByteArray(R"({"uniqueSaleNumber":"DT123456-0001-0000042","items":[)"
+                      R"({"type":"comment","text":"Gift"},{"type":"comment","text":"2 x 0.00"},)"
+                      R"({"text":"Bolt","quantity":1,"taxGroup":2,"unitPrice":1.20}],)"
+                      R"("payments":[{"amount":1.20,"paymentType":"cash"}]})");
+
     Document odd = sale({row(QStringLiteral("X"), QStringLiteral(",5"), QStringLiteral("4"), {}, QStringLiteral("2,00"))}, true);
     odd.vatRate = QStringLiteral("0");
     QTest::addRow("a quantity typed as ,5 is still a JSON number; other rates are group 1")
@@ -227,6 +244,12 @@ void TestFiscalReceipt::badRowsStopWithAMessage_data()
     QTest::addRow("empty price")
         << sale({row(QStringLiteral("Tea"), QStringLiteral("1"), QString(), {}, QStringLiteral("1,00"))}) << 0
         << QStringLiteral("Ред 1: цената „“ не е число.");
+    QTest::addRow("a total below 0")
+        << sale({row(QStringLiteral("Tea"), QStringLiteral("1"), QStringLiteral("-1"), {}, QStringLiteral("-1,00"))}) << -1
+        << QStringLiteral("Фискален бон се издава само за сума над нула, а общата сума е -1,20.");
+    QTest::addRow("a row below 0 that no sale can carry on a device without sub-total amounts")
+        << sale({good, good, row(QStringLiteral("Return"), QStringLiteral("1"), QStringLiteral("-3,50"), {}, QStringLiteral("-3,50"))})
+        << -1 << QStringLiteral("Редовете на документа не могат да бъдат маркирани така, че бонът да даде общата сума 0,60.");
     QTest::addRow("line total no number with a discount")
         << sale({row(QStringLiteral("Tea"), QStringLiteral("2"), QStringLiteral("1"), QStringLiteral("5"), QStringLiteral("x"))}) << 0
         << QStringLiteral("Ред 1: сумата „x“ не е число.");
@@ -299,12 +322,14 @@ void TestFiscalReceipt::quantitiesAsTheDeviceCountsThem()
     QFETCH(QString, typed);
     QFETCH(QString, sent);
     QFETCH(double, counted);
-    FiscalRowFigures f;
-    QString message;
-    QVERIFY(FiscalRowFiguresOf(row(QStringLiteral("Tea"), typed, QStringLiteral("1,00"), {}, QStringLiteral("1,00")), 0, 1.2,
-                               slBG, f, message));
-    QCOMPARE(f.quantity, sent);
-    QCOMPARE(f.deviceQuantity, counted);
+    for (const FiscalDiscountForm form : {FiscalDiscountForm::InUnitPrice, FiscalDiscountForm::Percent}) {
+        FiscalSale f;
+        QString message;
+        QVERIFY(FiscalSaleOfRow(row(QStringLiteral("Tea"), typed, QStringLiteral("1000,00"), {}, QStringLiteral("1000,00")), 0,
+                                1.2, form, slBG, f, message));
+        QCOMPARE(f.quantityText, sent);
+        QCOMPARE(f.quantity, counted);
+    }
 }
 
 void TestFiscalReceipt::saleAndInvoiceNumbers_data()

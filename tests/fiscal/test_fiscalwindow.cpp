@@ -46,6 +46,8 @@ const QString CheckTheDevice =
 // sub-total: one takes them, one (an older driver, or one that says false) validates them
 // and then leaves them out of the receipt, one asks for their tax group.
 enum class SubTotal { Takes, Drops, NeedsTaxGroup };
+// The same receipts written as a command file instead.
+constexpr int CommandFile = 3;
 
 QByteArray printersOf(SubTotal device)
 {
@@ -91,6 +93,8 @@ FakeHttpResponse checkedReceipt(const FakeHttpRequest &request, SubTotal device 
             if (milli == 0)
                 milli = 1000;
             const qint64 cents = centsOf(item.value(QLatin1String("unitPrice")));
+            if (cents <= 0)
+                return refuse("E403", "Sale at zero price");
             qint64 line = (milli * cents + (milli * cents >= 0 ? 500 : -500)) / 1000;
             const QString modifier = item.value(QLatin1String("priceModifierType")).toString();
             const double value = item.value(QLatin1String("priceModifierValue")).toDouble();
@@ -124,6 +128,36 @@ FakeHttpResponse checkedReceipt(const FakeHttpRequest &request, SubTotal device 
     return FakeHttpResponse::json(Ok);
 }
 
+// What the fiscal driver rings for the lines of a command file: each sale line its
+// quantity (three decimals kept) times its price, rounded to cents half up, less what a
+// discount line after it takes off in percent of that line, rounded the same way. A
+// sale at a price of 0 or less is refused: `refusal` says which, and nothing is rung.
+qint64 rungByCommandFile(const QByteArray &file, QString *refusal)
+{
+    const QByteArray header = ",1,______,_,__;";
+    qint64 total = 0;
+    qint64 lastLine = 0;
+    for (const QByteArray &line : file.split('\n')) {
+        const QByteArray l = line.trimmed();
+        if (l.size() < 1 + header.size() || l.mid(1, header.size()) != header)
+            continue;
+        const QList<QByteArray> f = l.mid(1 + header.size()).split(';');
+        if (l.startsWith('S')) {
+            const qint64 cents = qRound64(f.value(1).toDouble() * 100);
+            const qint64 milli = qRound64(f.value(2).toDouble() * 1000);
+            if (cents <= 0 || milli <= 0) {
+                *refusal = QString::fromLatin1(l);
+                return -1;
+            }
+            lastLine = (milli * cents + 500) / 1000;
+            total += lastLine;
+        } else if (l.startsWith('C')) {
+            total -= qRound64(double(lastLine) * f.value(1).toDouble() / 100);
+        }
+    }
+    return total;
+}
+
 int typeTwenty(TfrmMoney &form)
 {
     form.show();
@@ -139,6 +173,8 @@ int confirmReversal(TfrmStorno &form)
     form.edtUNP->setText(QStringLiteral("DT123456-0001-0000007"));
     form.edtReceiptNum->setText(QStringLiteral("85"));
     form.edtReceiptDate->setText(QStringLiteral("01.12.2026"));
+    if (form.edtFMNumber->text().isEmpty()) // a command file has no device to preset it
+        form.edtFMNumber->setText(QStringLiteral("02123456"));
     form.accept();
     return form.result();
 }
@@ -440,10 +476,11 @@ void TestFiscalWindow::serverBehavioursByOperation()
 // device prints the document's total and the customer pays it.
 void TestFiscalWindow::receiptsAddUpToTheTotal_data()
 {
-    QTest::addColumn<int>("device");       // SubTotal
+    QTest::addColumn<int>("device");       // SubTotal, or CommandFile
     QTest::addColumn<bool>("withVAT");     // the typed prices include VAT
     QTest::addColumn<QString>("rate");
     QTest::addColumn<int>("digits");       // quantity digits of the menu
+    QTest::addColumn<int>("priceDigits");  // price digits of the menu
     QTest::addColumn<QStringList>("rows"); // quantity;price;discount
     QTest::addColumn<bool>("credit");
     QTest::addColumn<QString>("total");    // the document's total, as shown
@@ -457,7 +494,16 @@ void TestFiscalWindow::receiptsAddUpToTheTotal_data()
         bool credit;
         const char *total;
         const char *settle;
+        int priceDigits = 2;
     } receipts[] = {
+        // A unit price that rounds to nothing goes out as one unit at its row total: the
+        // odd rows first.
+        {"tiny price beside a price", false, "20", 2, {"10;0,004;", "1;1,00;"}, false, "1,25", "", 3},
+        {"bread, a box of quantity 0, screws at 9 %", false, "9", 2, {"7;1,15;", "0;5;", "10;0,004;"}, false, "14,27",
+         "surcharge-amount 0.03", 3},
+        {"3 x 12,345 beside 1 x 1,01", false, "20", 2, {"3;12,345;", "1;1,01;"}, false, "45,66", "surcharge-amount 0.02", 3},
+        {"reversal of a tiny price", false, "9", 3, {"2,5;0,004;", "1;0,99;"}, true, "1,09", "", 3},
+        {"a free row", true, "20", 2, {"1;0;", "2;1,99;"}, false, "3,98", ""},
         {"3 x 0,99 at 20 %", false, "20", 2, {"3;0,99;"}, false, "3,56", "discount-amount 0.01"},
         {"7 x 1,15 at 9 %", false, "9", 2, {"7;1,15;"}, false, "8,77", "surcharge-amount 0.02"},
         {"reversal of 3 x 0,99", false, "20", 2, {"3;0,99;"}, true, "3,56", "discount-amount 0.01"},
@@ -477,11 +523,12 @@ void TestFiscalWindow::receiptsAddUpToTheTotal_data()
          "discount-amount 0.04"},
     };
     for (const auto &r : receipts)
-        for (const auto &[device, name] : {std::pair{SubTotal::Takes, "takes sub-total amounts"},
-                                           std::pair{SubTotal::Drops, "drops sub-total amounts"},
-                                           std::pair{SubTotal::NeedsTaxGroup, "asks for their tax group"}})
-            QTest::addRow("%s, %s", r.name, name) << int(device) << r.withVAT << r.rate << r.digits << r.rows << r.credit
-                                                  << r.total << r.settle;
+        for (const auto &[device, name] : {std::pair{int(SubTotal::Takes), "takes sub-total amounts"},
+                                           std::pair{int(SubTotal::Drops), "drops sub-total amounts"},
+                                           std::pair{int(SubTotal::NeedsTaxGroup), "asks for their tax group"},
+                                           std::pair{CommandFile, "command file"}})
+            QTest::addRow("%s, %s", r.name, name) << device << r.withVAT << r.rate << r.digits << r.priceDigits << r.rows
+                                                  << r.credit << r.total << r.settle;
 }
 
 void TestFiscalWindow::receiptsAddUpToTheTotal()
@@ -490,6 +537,7 @@ void TestFiscalWindow::receiptsAddUpToTheTotal()
     QFETCH(bool, withVAT);
     QFETCH(QString, rate);
     QFETCH(int, digits);
+    QFETCH(int, priceDigits);
     QFETCH(QStringList, rows);
     QFETCH(bool, credit);
     QFETCH(QString, total);
@@ -517,13 +565,27 @@ void TestFiscalWindow::receiptsAddUpToTheTotal()
     FiscalPrinter->SetServerAddress(m_server->baseUrl() + QLatin1Char('/')); // the settings named another
     control<QAction>(&w, QStringLiteral("miFormatQuantities%1").arg(digits))->trigger();
     QCOMPARE(SystemOptions.QuantityDecimals, digits);
+    control<QAction>(&w, QStringLiteral("miFormatPrices%1").arg(priceDigits))->trigger();
+    QCOMPARE(AppFormatSettings.CurrencyDecimals, priceDigits);
     w.setDocument(d);
     QCOMPARE(control<QLabel>(&w, "lblAllValue")->text(), total);
+    if (device == CommandFile) {
+        FiscalConnection.FiscalLibraryID = QStringLiteral("2");
+        FiscalConnection.FiscalSerialNumber = QStringLiteral("DT123456");
+    }
     QTest::mouseClick(control<QPushButton>(&w, "btnFDevice"), Qt::LeftButton);
 
-    QCOMPARE(m_sink->messages, QStringList());
-    QVERIFY(!control<QPushButton>(&w, "btnFDevice")->isEnabled());
+    QVERIFY2(m_sink->messages.isEmpty(), qPrintable(m_sink->messages.join(QLatin1Char('\n'))));
     const qint64 totalCents = qRound64(QLocale::c().toDouble(QString(total).replace(QLatin1Char(','), QLatin1Char('.'))) * 100);
+    if (device == CommandFile) {
+        QCOMPARE(m_server->requestCount(), 0);
+        const QByteArray file = m_folder->read(QStringLiteral("42.inp"));
+        QString refusal;
+        QVERIFY2(rungByCommandFile(file, &refusal) == totalCents, file + refusal.toUtf8());
+        QVERIFY2(file.endsWith("T,1,______,_,__;\r\n"), file);
+        return;
+    }
+    QVERIFY(!control<QPushButton>(&w, "btnFDevice")->isEnabled());
     QCOMPARE(printed, totalCents);
     const QByteArray body = m_server->lastRequest().body;
     QVERIFY2(body.endsWith(R"("payments":[{"amount":)" + QString(total).replace(QLatin1Char(','), QLatin1Char('.')).toLatin1()
