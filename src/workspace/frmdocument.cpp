@@ -335,7 +335,8 @@ void TfrmDocument::buildControls()
     ui->cbPaymentUntil = place(new QComboBox(m_central), "cbPaymentUntil", 79, 476, 206, EditHeight, LB);
     {
         // The term's text takes 31 characters, cut on whole characters as every limited field.
-        auto *term = new LineEdit;
+        auto *term = new LineEdit(ui->cbPaymentUntil);
+        term->setPalette(ui->cbPaymentUntil->palette()); // as the combo's own edit would have it
         term->setMaxLength(31);
         ui->cbPaymentUntil->setLineEdit(term);
     }
