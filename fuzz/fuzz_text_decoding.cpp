@@ -21,7 +21,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     for (const QString &line : lines)
         if (line.contains(QLatin1Char('\r')) || line.contains(QLatin1Char('\n')))
             std::abort();
-    const QByteArray encoded = encodeText(lines.join(QStringLiteral("\r\n")), encoding);
-    decodeText(encoded);
+    const QString joined = lines.join(QStringLiteral("\r\n"));
+    const QByteArray encoded = encodeText(joined, encoding);
+    // Every character is written as one: no separator of a record is lost or made.
+    if (decodeText(encoded).count(QLatin1Char('^')) != joined.count(QLatin1Char('^')))
+        std::abort();
     return 0;
 }

@@ -1,4 +1,5 @@
 #include "document/totals.h"
+#include "foundation/texthelpers.h"
 
 #include "foundation/formatting.h"
 #include "foundation/options.h"
@@ -135,7 +136,7 @@ QString NullVatNoteText(const QString &reason)
     constexpr int maxLength = 200;
     if (reason.size() <= maxLength)
         return reason;
-    return reason.left(maxLength - 3) + QStringLiteral("...");
+    return LeftWhole(reason, maxLength - 3) + QStringLiteral("...");
 }
 
 std::optional<double> ParseFixing(const QString &text)

@@ -2,6 +2,7 @@
 
 #include "document/totals.h"
 #include "foundation/formatting.h"
+#include "foundation/texthelpers.h"
 #include "foundation/options.h"
 #include "foundation/tables.h"
 
@@ -111,8 +112,14 @@ void SplitIntoChunks(const QString &Text, QStringList &List, int Len)
         return;
     }
     List.reserve(List.size() + Text.size() / Len + 1);
-    for (qsizetype start = 0; start < Text.size(); start += Len)
-        List << Text.mid(start, Len);
+    // A chunk ends on a whole character: an emoji is never split between two lines.
+    for (qsizetype start = 0; start < Text.size();) {
+        qsizetype end = WholeCharacterCut(Text, start + Len);
+        if (end <= start)
+            end = start + 2; // a one-character chunk holds the whole pair
+        List << Text.mid(start, end - start);
+        start = end;
+    }
 }
 
 QStringList SplitIntoChunks(const QString &Text, int Len)

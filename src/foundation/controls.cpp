@@ -1,4 +1,5 @@
 #include "foundation/controls.h"
+#include "foundation/texthelpers.h"
 
 #include <QBoxLayout>
 #include <QKeyEvent>
@@ -53,20 +54,26 @@ void LineEdit::onTextEdited(const QString &newText)
         return;
     // A paste or drop made the text too long: keep what fits of the inserted part.
     const QString before = m_lastText;
+    // The kept parts end and begin on whole characters: two emoji that share their first
+    // half differ only in the second, which belongs to the inserted part.
     int prefix = 0;
     while (prefix < before.size() && prefix < newText.size() && before[prefix] == newText[prefix])
         ++prefix;
+    prefix = int(WholeCharacterCut(newText, prefix));
     int suffix = 0;
     while (suffix < before.size() - prefix && suffix < newText.size() - prefix
            && before[before.size() - 1 - suffix] == newText[newText.size() - 1 - suffix])
         ++suffix;
+    if (suffix > 0 && newText[newText.size() - suffix].isLowSurrogate())
+        --suffix;
     const QString inserted = newText.mid(prefix, newText.size() - prefix - suffix);
     const QString kept = before.left(prefix) + before.right(suffix);
     const int room = qMax(0, m_maxLength - int(kept.size()));
-    const QString result = before.left(prefix) + inserted.left(room) + before.right(suffix);
+    const QString fitting = LeftWhole(inserted, room);
+    const QString result = before.left(prefix) + fitting + before.right(suffix);
     const QSignalBlocker blocker(this);
     setText(result);
-    setCursorPosition(prefix + qMin(room, int(inserted.size())));
+    setCursorPosition(prefix + int(fitting.size()));
     m_lastText = result;
     m_lastCursor = cursorPosition();
 }
@@ -90,7 +97,7 @@ void MemoEdit::keyPressEvent(QKeyEvent *event)
         const bool inserting = !typed.isEmpty()
             && (typed.at(0).isPrint() || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
             && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
-        if (inserting && room() <= 0) {
+        if (inserting && room() < typed.size()) {
             event->accept();
             return;
         }
@@ -104,7 +111,7 @@ void MemoEdit::insertFromMimeData(const QMimeData *source)
         QPlainTextEdit::insertFromMimeData(source);
         return;
     }
-    const QString text = source->text().left(qMax(0, room()));
+    const QString text = LeftWhole(source->text(), qMax(0, room()));
     textCursor().insertText(text);
 }
 

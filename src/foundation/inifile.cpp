@@ -1,4 +1,5 @@
 #include "foundation/inifile.h"
+#include "foundation/texthelpers.h"
 
 #include "foundation/settingswriter.h"
 
@@ -111,7 +112,7 @@ QString IniFile::readString(const QString &section, const QString &key, const QS
         if ((first == QLatin1Char('"') || first == QLatin1Char('\'')) && value.back() == first)
             value = value.mid(1, value.size() - 2);
     }
-    return value.left(MaxValueLength);
+    return LeftWhole(value, MaxValueLength);
 }
 
 int IniFile::readInteger(const QString &section, const QString &key, int defaultValue) const

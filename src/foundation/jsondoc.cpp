@@ -1,4 +1,5 @@
 #include "foundation/jsondoc.h"
+#include "foundation/textfile.h"
 
 #include <nlohmann/json.hpp>
 
@@ -107,7 +108,9 @@ void appendJsonString(QByteArray &out, const QString &text)
 {
     static const char hex[] = "0123456789ABCDEF";
     out += '"';
-    for (const QChar ch : text) {
+    // A lone half of a surrogate pair would be written as an escape that no reader, ours
+    // included, takes back: it goes out as the substitute, as in every other file.
+    for (const QChar ch : withoutLoneSurrogates(text)) {
         const char16_t c = ch.unicode();
         switch (c) {
         case '"': out += "\\\""; continue;

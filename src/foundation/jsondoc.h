@@ -8,7 +8,8 @@
 // JsonMaxDepth deep; a deeper text is refused like any other damaged one, so no document
 // the program holds is deeper than that, and copying, comparing, writing and freeing one
 // never go deeper either. Writing is compact, on one line, pure
-// ASCII: characters outside 32..127 as \uXXXX with upper-case hex digits, "/" as "\/".
+// ASCII: characters outside 32..127 as \uXXXX with upper-case hex digits, "/" as "\/",
+// half of a surrogate pair without its other half as "?".
 #include <QByteArray>
 #include <QString>
 #include <optional>

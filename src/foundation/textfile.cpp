@@ -93,48 +93,81 @@ QString decodeText(const QByteArray &bytes, TextEncoding *encoding)
     return text;
 }
 
-QByteArray encodeText(const QString &text, TextEncoding encoding)
+// The code page's bytes by character, the upper half's table turned round: 0 where the
+// code page has no byte for the character.
+static const std::array<unsigned char, 0x10000> &codePageBytes()
 {
-    switch (encoding) {
-    case TextEncoding::Utf8:
-        return text.toUtf8();
-    case TextEncoding::Utf8Bom:
-        return QByteArray("\xEF\xBB\xBF") + text.toUtf8();
-    case TextEncoding::Utf16LE: {
-        QStringEncoder enc(QStringEncoder::Utf16LE);
-        return QByteArray("\xFF\xFE") + QByteArray(enc(text));
-    }
-    case TextEncoding::Utf16BE: {
-        QStringEncoder enc(QStringEncoder::Utf16BE);
-        return QByteArray("\xFE\xFF") + QByteArray(enc(text));
-    }
-    case TextEncoding::Windows1251:
-        break;
-    }
-    QStringEncoder enc("windows-1251", QStringEncoder::Flag::Stateless);
-    if (!enc.isValid())
-        return text.toLatin1();
-    // Encode character by character so that what the code page cannot hold becomes '?'.
+    static const std::array<unsigned char, 0x10000> table = [] {
+        std::array<unsigned char, 0x10000> t{};
+        const std::array<char16_t, 128> &upper = codePageUpperHalf();
+        for (int i = 0; i < 128; ++i)
+            if (upper[size_t(i)] != char16_t(QChar::ReplacementCharacter) && upper[size_t(i)] >= 0x80)
+                t[upper[size_t(i)]] = static_cast<unsigned char>(0x80 + i);
+        return t;
+    }();
+    return table;
+}
+
+// Every character on its own, looked up in a table: no converter state carries over from
+// one letter to the next, so a letter the code page lacks costs that letter alone.
+static QByteArray toCodePage(const QString &text)
+{
+    const std::array<unsigned char, 0x10000> &bytes = codePageBytes();
     QByteArray out;
     out.reserve(text.size());
     const qsizetype n = text.size();
     for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = text.at(i);
-        if (c.unicode() < 0x80) {
-            out.append(char(c.unicode()));
+        const char16_t c = text.at(i).unicode();
+        if (c < 0x80) {
+            out.append(char(c));
             continue;
         }
-        qsizetype len = (c.isHighSurrogate() && i + 1 < n) ? 2 : 1;
-        QByteArray b = enc(QStringView(text).mid(i, len));
-        if (enc.hasError() || b.isEmpty() || (b == "?" )) {
-            out.append('?');
-            enc.resetState();
-        } else {
-            out.append(b);
-        }
-        i += len - 1;
+        if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(text.at(i + 1).unicode()))
+            ++i; // one letter outside the code page, one substitute
+        const unsigned char b = bytes[c];
+        out.append(b ? char(b) : char(SubstituteCharacter));
     }
     return out;
+}
+
+QString withoutLoneSurrogates(const QString &text)
+{
+    QString out;
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = text.at(i);
+        if (!c.isSurrogate())
+            continue;
+        if (c.isHighSurrogate() && i + 1 < n && text.at(i + 1).isLowSurrogate()) {
+            ++i;
+            continue;
+        }
+        if (out.isNull())
+            out = text;
+        out[i] = QChar(SubstituteCharacter);
+    }
+    return out.isNull() ? text : out;
+}
+
+QByteArray encodeText(const QString &text, TextEncoding encoding)
+{
+    switch (encoding) {
+    case TextEncoding::Utf8:
+        return withoutLoneSurrogates(text).toUtf8();
+    case TextEncoding::Utf8Bom:
+        return QByteArray("\xEF\xBB\xBF") + withoutLoneSurrogates(text).toUtf8();
+    case TextEncoding::Utf16LE: {
+        QStringEncoder enc(QStringEncoder::Utf16LE);
+        return QByteArray("\xFF\xFE") + QByteArray(enc(withoutLoneSurrogates(text)));
+    }
+    case TextEncoding::Utf16BE: {
+        QStringEncoder enc(QStringEncoder::Utf16BE);
+        return QByteArray("\xFE\xFF") + QByteArray(enc(withoutLoneSurrogates(text)));
+    }
+    case TextEncoding::Windows1251:
+        break;
+    }
+    return toCodePage(text);
 }
 
 bool openRegularFile(QFile &file, QString *error, QIODevice::OpenMode mode)

@@ -24,9 +24,19 @@ struct TextFile {
 
 // Decodes raw bytes; `encoding` tells what was found.
 QString decodeText(const QByteArray &bytes, TextEncoding *encoding = nullptr);
-// Encodes text; characters the encoding cannot hold become '?'. Writes the mark when
-// the encoding has one.
+// Encodes text; the mark is written when the encoding has one. Each character the
+// encoding cannot hold becomes one SubstituteCharacter and nothing else changes: in the
+// code page a letter it lacks (a whole surrogate pair, an emoji, counts as one letter),
+// in every encoding half of a surrogate pair without its other half. Every writer of
+// the program's text files comes here, so a letter is written the same way in all of them.
 QByteArray encodeText(const QString &text, TextEncoding encoding);
+
+// What stands in for a character a file cannot hold.
+constexpr char16_t SubstituteCharacter = u'?';
+// The text with every half of a surrogate pair that lacks its other half replaced by
+// SubstituteCharacter; whole pairs stay. Such a half is no character: UTF-8, UTF-16 and
+// JSON cannot carry it, and a reader refuses a file that holds one.
+QString withoutLoneSurrogates(const QString &text);
 
 // Splits text into lines at CR LF, LF or CR; a final line break adds no empty line, an
 // empty text gives no lines.

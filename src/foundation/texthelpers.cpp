@@ -98,6 +98,20 @@ QString CleanRecordField(QString Text)
     return Text;
 }
 
+qsizetype WholeCharacterCut(QStringView Text, qsizetype Position)
+{
+    Position = qBound<qsizetype>(0, Position, Text.size());
+    if (Position > 0 && Position < Text.size() && Text.at(Position - 1).isHighSurrogate()
+        && Text.at(Position).isLowSurrogate())
+        --Position;
+    return Position;
+}
+
+QString LeftWhole(const QString &Text, qsizetype Length)
+{
+    return Text.left(WholeCharacterCut(Text, Length));
+}
+
 // The images live in a static library; naming the resource here keeps the linker from
 // dropping it.
 static void initIconResources()

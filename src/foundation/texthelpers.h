@@ -26,6 +26,13 @@ QString TrimBlanks(const QString &Text);
 // escaping, so the separator and every line break become blanks.
 QString CleanRecordField(QString Text);
 
+// The first Length characters of Text (UTF-16 units, as every length limit of the program
+// counts them), one fewer when the cut would fall inside a surrogate pair: a length limit
+// drops a pasted emoji whole instead of keeping half of it.
+QString LeftWhole(const QString &Text, qsizetype Length);
+// Where a cut at Position falls, moved back by one when it would split a surrogate pair.
+qsizetype WholeCharacterCut(QStringView Text, qsizetype Position);
+
 // The PNG stored under Name among the program's resources (":/png/<Name>").
 // Width and Height are not used. Throws std::runtime_error when there is no such image.
 void LoadPngResource(QPixmap &Picture, const QString &Name, int Width = 0, int Height = 0);

@@ -333,7 +333,13 @@ void TfrmDocument::buildControls()
     ui->cbPaymentMethod = place(new QComboBox(m_central), "cbPaymentMethod", 79, 441, 232, EditHeight, LB);
     ui->lblPayUntil = label("lblPayUntil", QStringLiteral("Срок"), 13, 481, 64, 16, LB);
     ui->cbPaymentUntil = place(new QComboBox(m_central), "cbPaymentUntil", 79, 476, 206, EditHeight, LB);
-    ui->cbPaymentUntil->setEditable(true);
+    {
+        // The term's text takes 31 characters, cut on whole characters as every limited field.
+        auto *term = new LineEdit(ui->cbPaymentUntil);
+        term->setPalette(ui->cbPaymentUntil->palette()); // as the combo's own edit would have it
+        term->setMaxLength(31);
+        ui->cbPaymentUntil->setLineEdit(term);
+    }
     ui->cbPaymentUntil->setMaxVisibleItems(13);
     ui->imgPayUntil = image("imgPayUntil", 289, 476, 24, LB);
     ui->lblBankAccount = label("lblBankAccount", QStringLiteral("IBAN"), 13, 516, 64, 16, LB);

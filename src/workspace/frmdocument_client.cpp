@@ -46,7 +46,7 @@ void normaliseField(QLineEdit *edit, int maxLength)
     const QString text = edit->text();
     QString normal = NormalizeCode(text);
     if (normal.size() > maxLength)
-        normal.truncate(maxLength);
+        normal = LeftWhole(normal, maxLength);
     if (normal == text)
         return;
     const int caret = std::min<int>(int(NormalizeCode(text.left(edit->cursorPosition())).size()),

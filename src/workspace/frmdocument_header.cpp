@@ -268,10 +268,8 @@ void TfrmDocument::connectHeader(TfrmDocument *w)
                        static_cast<QWidget *>(w->ui->edtAttachedDocDate), static_cast<QWidget *>(w->ui->edtAttachedDoc),
                        static_cast<QWidget *>(w->ui->edtDocNumber), static_cast<QWidget *>(w->ui->cbPaymentUntil)})
         c->installEventFilter(events);
-    if (QLineEdit *term = w->ui->cbPaymentUntil->lineEdit()) {
+    if (QLineEdit *term = w->ui->cbPaymentUntil->lineEdit())
         term->installEventFilter(events);
-        term->setMaxLength(31);
-    }
 
     QObject::connect(w->ui->cbDocKind, &QComboBox::activated, w, [w] { w->cbDocKindChange(); });
     QObject::connect(w->ui->cbPaymentMethod, &QComboBox::activated, w, [w] { w->cbPaymentMethodChange(); });

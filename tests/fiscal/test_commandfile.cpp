@@ -95,6 +95,13 @@ void TestCommandFile::goldenFiles_data()
     QTest::addRow("two rows, 5 %% discount") << BuildReceiptCommands(two, opts()).lines << "receipt_discount.inp";
     QTest::addRow("unique sale number") << BuildReceiptCommands(two, opts(true)).lines << "receipt_usn.inp";
 
+    // The letter the code page lacks comes first: it alone becomes "?".
+    const Document foreign = sale({row(QStringLiteral("Café"), QStringLiteral("2"), QStringLiteral("1,50"), {}, QStringLiteral("3,00")),
+                                   row(QStringLiteral("Вода минерална"), QStringLiteral("1"), QStringLiteral("2,00"), {},
+                                       QStringLiteral("2,00"))});
+    QTest::addRow("foreign letter before Cyrillic rows") << BuildReceiptCommands(foreign, opts()).lines
+                                                         << "foreign_letter_first.inp";
+
     const Document longName = sale({row(QStringLiteral("Шоколад с лешници и бадеми, кутия 100 гр"), QStringLiteral("1"),
                                         QStringLiteral("2,50"), {}, QStringLiteral("2,50"))});
     QTest::addRow("40-character name") << BuildReceiptCommands(longName, opts(false, true)).lines << "receipt_long_name.inp";

@@ -11,6 +11,7 @@
 #include "support/testlocale.h"
 #include "support/controls.h"
 
+#include <QClipboard>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPushButton>
@@ -99,6 +100,7 @@ private slots:
 
     void deviceDialogModes();
     void automaticDiscoveryFillsTheFields();
+    void pastedEmojiInTheSerialNumberKeepsTheSettingsReadable();
     void confirmAppliesTheAddressAtOnce();
     void cancelKeepsTheDeviceInEffect();
     void portMustBeAPortNumber_data();
@@ -264,6 +266,34 @@ void TestFiscalMenu::deviceDialogModes()
     QVERIFY(form.edtServerIP->isEnabled());
     QVERIFY(form.btnAutoConfig->isEnabled());
     QVERIFY(!form.edtSerialNumber->isEnabled());
+}
+
+// The serial number takes 8 characters: an emoji pasted after seven of them is left out
+// whole, and the next start reads the settings and the number.
+void TestFiscalMenu::pastedEmojiInTheSerialNumberKeepsTheSettingsReadable()
+{
+    Fixture f;
+    FiscalConnection.FiscalLibraryID = QStringLiteral("2");
+    FiscalConnection.FiscalSerialNumber.clear();
+    QString typed;
+    setDeviceDialogDriver([&](TfrmDevice &form) {
+        form.show();
+        form.edtSerialNumber->setFocus();
+        QApplication::clipboard()->setText(QStringLiteral("1234567") + QString::fromUtf8("\xF0\x9F\x98\x80"));
+        QTest::keyClick(form.edtSerialNumber, Qt::Key_V, Qt::ControlModifier);
+        typed = form.edtSerialNumber->text();
+        QTest::mouseClick(form.btnSave, Qt::LeftButton);
+        return form.result();
+    });
+    control<QAction>(f.window.get(), "miErpNet")->trigger();
+    QCOMPARE(typed, QStringLiteral("1234567"));
+    QCOMPARE(stored(f.folder, "serial_number"), QStringLiteral("1234567"));
+
+    f.window.reset();
+    FiscalConnection.FiscalSerialNumber.clear();
+    f.window = std::make_unique<TfrmDocument>();
+    QCOMPARE(f.sink.messages, QStringList());
+    QCOMPARE(FiscalConnection.FiscalSerialNumber, QStringLiteral("1234567"));
 }
 
 void TestFiscalMenu::automaticDiscoveryFillsTheFields()

@@ -390,6 +390,10 @@ void TestFiscalReceipt::chunks_data()
     QTest::addRow("empty") << "" << 5 << QStringList{};
     QTest::addRow("length 0: whole text, no endless loop") << "abc" << 0 << QStringList{"abc"};
     QTest::addRow("negative length") << "abc" << -3 << QStringList{"abc"};
+    const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");
+    QTest::addRow("an emoji is never split between two lines")
+        << QStringLiteral("ab") + emoji + emoji << 3 << QStringList{"ab", emoji, emoji};
+    QTest::addRow("one-character chunks keep an emoji whole") << emoji + QStringLiteral("a") << 1 << QStringList{emoji, "a"};
 }
 
 void TestFiscalReceipt::chunks()

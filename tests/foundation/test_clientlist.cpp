@@ -76,6 +76,29 @@ private slots:
         QCOMPARE(dir.read("my_clients.txt"), QByteArray("121212121^BG121212121^\xD4\xE8\xF0\xEC\xE0^^^\r\n"));
     }
 
+    // A letter the code page lacks, early in the file, costs that letter alone: the
+    // clients after it keep every letter, and half an emoji left by a length limit takes
+    // no separator with it.
+    void foreignLetterCostsOnlyItself()
+    {
+        TempDataFolder dir;
+        dir.write("my_clients.txt", QByteArray("100000001^ ^\xC0\xEB\xF4\xE0 \xCE\xCE\xC4^^^\r\n"
+                                               "175074752^BG175074752^\xC1\xE5\xF2\xE0 \xC5\xCE\xCE\xC4^^^\r\n"
+                                               "200000003^ ^\xC3\xE0\xEC\xE0 \xC0\xC4^^^\r\n"));
+        QVERIFY(LoadClients());
+        const QString halfEmoji = QStringLiteral("Ivan Petrov") + QString(68, u'.') + QChar(0xD83D);
+        QVERIFY(SaveClient("100000001", "", "Алфа ООД", "София", halfEmoji, "Renée Dupont"));
+        const QByteArray expected("100000001^ ^\xC0\xEB\xF4\xE0 \xCE\xCE\xC4^\xD1\xEE\xF4\xE8\xFF^Ivan Petrov"
+                                  + QByteArray(68, '.') + "?^Ren?e Dupont\r\n"
+                                  "175074752^BG175074752^\xC1\xE5\xF2\xE0 \xC5\xCE\xCE\xC4^^^\r\n"
+                                  "200000003^ ^\xC3\xE0\xEC\xE0 \xC0\xC4^^^\r\n");
+        QCOMPARE(dir.read("my_clients.txt"), expected);
+        QVERIFY(LoadClients());
+        QCOMPARE(ClientList.Clients,
+                 (QStringList{"100000001^ ^Алфа ООД^София^Ivan Petrov" + QString(68, u'.') + "?^Ren?e Dupont",
+                              "175074752^BG175074752^Бета ЕООД^^^", "200000003^ ^Гама АД^^^"}));
+    }
+
     // A 9-digit identifier is the start of a 13-digit branch identifier and appears in
     // another client's VAT number and name: saving must touch only its own line.
     void saveReplacesOnlyTheLineWithThatIdentifier()

@@ -16,6 +16,7 @@ private slots:
     void writing_data();
     void writing();
     void writingKeepsUtf16();
+    void foreignLetterCostsOnlyItself();
     void lineBreaksCannotAddKeys();
 };
 
@@ -170,6 +171,20 @@ void TestIniFile::writingKeepsUtf16()
     QVERIFY(ini.writeString(QStringLiteral("company"), QStringLiteral("place"), QStringLiteral("Пловдив")));
     QCOMPARE(folder.read(QStringLiteral("zentavor.cnf")),
              encodeText(QStringLiteral("[company]\r\nname=Тест\r\nplace=Пловдив\r\n"), TextEncoding::Utf16LE));
+}
+
+// The legacy file in the code page: a letter it lacks, early in the file, becomes "?"
+// and every other letter, this value's and the next ones', is kept.
+void TestIniFile::foreignLetterCostsOnlyItself()
+{
+    TempDataFolder folder;
+    IniFile ini(DataFiles.ConfigFileName);
+    QVERIFY(ini.writeString(QStringLiteral("company"), QStringLiteral("name"), QStringLiteral("Café Кафе")));
+    QVERIFY(ini.writeString(QStringLiteral("company"), QStringLiteral("place"), QStringLiteral("Пловдив")));
+    QCOMPARE(folder.read(QStringLiteral("zentavor.cnf")),
+             QByteArray("[company]\r\nname=Caf? \xCA\xE0\xF4\xE5\r\nplace=\xCF\xEB\xEE\xE2\xE4\xE8\xE2\r\n"));
+    QCOMPARE(IniFile(DataFiles.ConfigFileName).readString(QStringLiteral("company"), QStringLiteral("place"), QString()),
+             QStringLiteral("Пловдив"));
 }
 
 QTEST_APPLESS_MAIN(TestIniFile)

@@ -21,6 +21,8 @@ private slots:
     void rejectsWhatIsNotJson();
     void writesCompactAsciiWithExactEscapes_data();
     void writesCompactAsciiWithExactEscapes();
+    void loneHalfIsWrittenAsTheSubstitute_data();
+    void loneHalfIsWrittenAsTheSubstitute();
     void setMovesTheKeyToTheEndAndRemovesEveryPair();
     void roundTripKeepsTheText();
     void deepestAllowedNestingRoundTrips();
@@ -132,6 +134,37 @@ void TestJsonDoc::writesCompactAsciiWithExactEscapes()
     const auto back = JsonValue::parse(o.toJson());
     QVERIFY(back);
     QCOMPARE(back->find(QStringLiteral("k"))->text(), value);
+}
+
+// Half an emoji (a length limit cut a pasted one) has no JSON spelling a reader takes
+// back: it is written as "?", the rest of the text as it is.
+void TestJsonDoc::loneHalfIsWrittenAsTheSubstitute_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QByteArray>("written");
+    QTest::addColumn<QString>("readBack");
+    const QChar high(0xD83D), low(0xDE00);
+    const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");
+    QTest::addRow("serial number cut after the first half") << QStringLiteral("1234567") + high
+                                                            << QByteArray(R"("1234567?")") << QStringLiteral("1234567?");
+    QTest::addRow("first half before a letter") << QString(high) + QStringLiteral("Ж")
+                                                << QByteArray(R"("?\u0416")") << QStringLiteral("?Ж");
+    QTest::addRow("second half first, then a whole pair") << QString(low) + emoji
+                                                          << QByteArray(R"("?\uD83D\uDE00")") << QStringLiteral("?") + emoji;
+    QTest::addRow("halves in the wrong order") << QString(low) + high << QByteArray(R"("??")") << QStringLiteral("??");
+}
+
+void TestJsonDoc::loneHalfIsWrittenAsTheSubstitute()
+{
+    QFETCH(QString, value);
+    QFETCH(QByteArray, written);
+    QFETCH(QString, readBack);
+    JsonValue o = JsonValue::object();
+    o.append(value, JsonValue::string(value)); // names are written the same way
+    QCOMPARE(o.toJson(), "{" + written + ":" + written + "}");
+    const auto back = JsonValue::parse(o.toJson());
+    QVERIFY(back);
+    QCOMPARE(back->find(readBack)->text(), readBack);
 }
 
 void TestJsonDoc::setMovesTheKeyToTheEndAndRemovesEveryPair()

@@ -63,6 +63,7 @@ private slots:
     void updateSeesTheValueStoredNow();
     void keysTheReadingAddedGoOutWithTheFirstWrite();
     void fileDamagedSinceTheReadingIsLeftAlone();
+    void halfAnEmojiLeavesTheFileReadable();
 };
 
 void TestSettingsWriter::twoWritersKeepEachOthersKeys()
@@ -184,6 +185,25 @@ void TestSettingsWriter::fileDamagedSinceTheReadingIsLeftAlone()
     QCOMPARE(copyA.write(QStringLiteral("settings"), QStringLiteral("print_copies"), QStringLiteral("2")),
              SettingsWriteStatus::Written);
     QCOMPARE(storedValue(DataFiles.SettingsFileName, QStringLiteral("settings"), QStringLiteral("direct_print")), QStringLiteral("1"));
+}
+
+// The serial number field takes 8 characters; a value cut inside an emoji reaches the
+// writer with half of it. The file stays readable by the next write and the next start.
+void TestSettingsWriter::halfAnEmojiLeavesTheFileReadable()
+{
+    TempDataFolder folder;
+    QVERIFY(folder.write(QStringLiteral("settings.json"), Start));
+    JsonValue a = readDocument(DataFiles.SettingsFileName);
+    SettingsDocumentWriter copyA(DataFiles.SettingsFileName, &a);
+    QCOMPARE(copyA.write(QStringLiteral("company"), QStringLiteral("serial_number"), QStringLiteral("1234567") + QChar(0xD83D)),
+             SettingsWriteStatus::Written);
+    QCOMPARE(copyA.write(QStringLiteral("settings"), QStringLiteral("direct_print"), QStringLiteral("1")),
+             SettingsWriteStatus::Written);
+    QCOMPARE(folder.read(QStringLiteral("settings.json")),
+             QByteArray(R"({"company":{"number":"1","serial_number":"1234567?"},"settings":{"last_number":"41",)"
+                        R"("direct_print":"1"}})" "\r\n"));
+    QCOMPARE(storedValue(DataFiles.SettingsFileName, QStringLiteral("company"), QStringLiteral("serial_number")),
+             QStringLiteral("1234567?"));
 }
 
 int main(int argc, char *argv[])

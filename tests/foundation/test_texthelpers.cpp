@@ -20,6 +20,8 @@ private slots:
     void formatsIBAN_data();
     void formatsIBAN();
     void cutsAtACharacter();
+    void lengthCutKeepsCharactersWhole_data();
+    void lengthCutKeepsCharactersWhole();
     void normalizesCodes();
     void loadsEveryProgramImage_data();
     void loadsEveryProgramImage();
@@ -88,6 +90,29 @@ void TestTextHelpers::formatsIBAN()
     QFETCH(QString, text);
     QFETCH(QString, expected);
     QCOMPARE(FormatIBAN(text), expected);
+}
+
+void TestTextHelpers::lengthCutKeepsCharactersWhole_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("length");
+    QTest::addColumn<QString>("kept");
+    const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");
+    QTest::addRow("cut inside an emoji drops it whole") << QStringLiteral("1234567") + emoji << 8 << "1234567";
+    QTest::addRow("room for the whole emoji") << QStringLiteral("1234567") + emoji << 9 << QStringLiteral("1234567") + emoji;
+    QTest::addRow("emoji first, room for one unit") << emoji + QStringLiteral("Ж") << 1 << "";
+    QTest::addRow("cut after the emoji") << emoji + QStringLiteral("Жх") << 3 << emoji + QStringLiteral("Ж");
+    QTest::addRow("plain letters") << "Бета" << 2 << "Бе";
+    QTest::addRow("longer than the text") << "Бета" << 10 << "Бета";
+    QTest::addRow("nothing") << "Бета" << 0 << "";
+}
+
+void TestTextHelpers::lengthCutKeepsCharactersWhole()
+{
+    QFETCH(QString, text);
+    QFETCH(int, length);
+    QFETCH(QString, kept);
+    QCOMPARE(LeftWhole(text, length), kept);
 }
 
 void TestTextHelpers::cutsAtACharacter()

@@ -2,15 +2,21 @@
 #include "workspace/frmarticlerow.h"
 #include "workspace/frmdocument.h"
 
+#include "foundation/clientlist.h"
+#include "foundation/connectionsettings.h"
 #include "foundation/options.h"
+#include "foundation/textfile.h"
 #include "printing/docprint.h"
 #include "printing/printcommands.h"
 #include "printing/report/report.h"
+#include "support/recordingsavedialog.h"
 #include "support/recordingsink.h"
 #include "support/tempdatafolder.h"
 #include "support/testlocale.h"
+#include "support/typing.h"
 #include "support/controls.h"
 
+#include <QClipboard>
 #include <QFileDialog>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -97,6 +103,7 @@ private slots:
     void noSupplierNoDocument();
     void newDocumentNeedsAClientName();
     void pdfThroughTheRealSaveDialog();
+    void foreignLetterEarlyCostsOnlyItself();
 
 private:
     void fillClient();
@@ -676,6 +683,127 @@ void TestIssuing::pdfThroughTheRealSaveDialog()
     QCOMPARE(m_sink->messages, QStringList());
     QTest::mouseClick(control<QPushButton>(m_window.get(), "btnNewDocument"), Qt::LeftButton);
     QCOMPARE(control<LineEdit>(m_window.get(), "edtDocNumber")->text(), QStringLiteral("43"));
+}
+
+// A small business with one foreign client: the letters the code page lacks come early in
+// every file the window writes, and an emoji pasted into a full field. Each such letter
+// becomes one "?", and everything else, the other clients included, reads back after a
+// restart as it was typed.
+void TestIssuing::foreignLetterEarlyCostsOnlyItself()
+{
+    const auto cp = [](const QString &text) { return encodeText(text, TextEncoding::Windows1251); };
+    const QString beta = QStringLiteral("175074752^BG175074752^Бета ЕООД^гр. София, ул. Витоша 5^Петър Петров^");
+    const QString gama = QStringLiteral("200000003^ ^Гама АД^гр. Пловдив^^");
+    QVERIFY(m_folder->write(QStringLiteral("my_clients.txt"),
+                            cp(QStringLiteral("100000001^ ^Алфа ООД^гр. Варна^^\r\n") + beta + QStringLiteral("\r\n")
+                               + gama + QStringLiteral("\r\n"))));
+    const TFiscalConnection fiscal = FiscalConnection;
+    const bool archiving = OptionFlags.SaveToTXTFile;
+    const auto restore = qScopeGuard([&] {
+        FiscalConnection = fiscal;
+        OptionFlags.SaveToTXTFile = archiving;
+    });
+    const auto start = [this] {
+        m_window = std::make_unique<TfrmDocument>();
+        OptionFlags.SaveToTXTFile = true;
+        control<QAction>(m_window.get(), "miSaveToTXT")->setChecked(true);
+        m_window->show();
+        QApplication::setActiveWindow(m_window.get());
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    };
+    m_window.reset();
+    start();
+    FiscalConnection.FiscalLibraryID = QStringLiteral("2");
+    FiscalConnection.FiscalSerialNumber = QStringLiteral("DT123456");
+    FiscalConnection.CommandFolder.clear();
+
+    TfrmDocument *w = m_window.get();
+    control<LineEdit>(w, "edtClientEIK")->setText(QStringLiteral("100000001"));
+    control<LineEdit>(w, "edtClientName")->setText(QStringLiteral("Алфа ООД"));
+    control<MemoEdit>(w, "memClientAddress")->setText(QStringLiteral("гр. Варна"));
+    // The contact person field takes 80 characters: the pasted emoji does not fit whole.
+    LineEdit *face = control<LineEdit>(w, "edtClientFace");
+    face->setText(QStringLiteral("Ivan Petrov") + QString(68, u'.'));
+    face->setFocus();
+    face->end(false);
+    QApplication::clipboard()->setText(QString::fromUtf8("\xF0\x9F\x98\x80"));
+    QTest::keyClick(face, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(face->text(), QStringLiteral("Ivan Petrov") + QString(68, u'.'));
+    control<LineEdit>(w, "edtReceiver")->setText(QStringLiteral("Renée Dupont"));
+    w->AddRows(1);
+    rowFrames(w).at(0)->memName->setPlainText(QStringLiteral("Café"));
+    rowFrames(w).at(0)->edtPrice->setText(QStringLiteral("3"));
+    rowFrames(w).at(1)->memName->setPlainText(QStringLiteral("Кафе мляно"));
+    rowFrames(w).at(1)->edtPrice->setText(QStringLiteral("12"));
+    QTest::mouseClick(control<QPushButton>(w, "btnPrint"), Qt::LeftButton);
+    QCOMPARE(m_sink->messages, QStringList());
+    QCOMPARE(settingValue(*m_folder, QStringLiteral("last_number")), QStringLiteral("42"));
+    QCOMPARE(m_folder->read(QStringLiteral("my_clients.txt")),
+             cp(QStringLiteral("100000001^ ^Алфа ООД^гр. Варна^Ivan Petrov") + QString(68, u'.')
+                + QStringLiteral("^Renée Dupont\r\n") + beta + QStringLiteral("\r\n") + gama + QStringLiteral("\r\n")));
+    QVERIFY(m_folder->read(QStringLiteral("my_clients.txt")).contains("^Ren?e Dupont\r\n"));
+
+    // The receipt of invoice 42 as a command file: "Café" comes before "Кафе мляно".
+    QVERIFY(control<QPushButton>(w, "btnFDevice")->isEnabled());
+    QTest::mouseClick(control<QPushButton>(w, "btnFDevice"), Qt::LeftButton);
+    QCOMPARE(m_sink->messages, QStringList());
+    const QByteArray commands = m_folder->read(QStringLiteral("42.inp"));
+    QVERIFY2(commands.contains(";Caf?;3.60;1"), (QDir(m_folder->path()).entryList().join(u' ').toUtf8() + " " + commands).constData());
+    QVERIFY2(commands.contains(";" + cp(QStringLiteral("Кафе мляно")) + ";14.40;1"), commands.constData());
+
+    // A second invoice, to a client of the list, after the one with the foreign letters.
+    QTest::mouseClick(control<QPushButton>(w, "btnNewDocument"), Qt::LeftButton);
+    control<LineEdit>(w, "edtClientEIK")->setText(QStringLiteral("175074752"));
+    control<LineEdit>(w, "edtClientName")->setText(QStringLiteral("Бета ЕООД"));
+    control<MemoEdit>(w, "memClientAddress")->setText(QStringLiteral("гр. София, ул. Витоша 5"));
+    rowFrames(w).at(0)->memName->setPlainText(QStringLiteral("Вода минерална"));
+    rowFrames(w).at(0)->edtPrice->setText(QStringLiteral("1"));
+    QTest::mouseClick(control<QPushButton>(w, "btnPrint"), Qt::LeftButton);
+    QCOMPARE(m_sink->messages, QStringList());
+    QCOMPARE(settingValue(*m_folder, QStringLiteral("last_number")), QStringLiteral("43"));
+
+    // The month's sales export.
+    RecordingSaveDialog dialog;
+    dialog.answer = m_folder->filePath(QStringLiteral("sales.txt"));
+    const int month = QDate::currentDate().month();
+    control<QMenu>(w, "miExportYearNow")->actions().at(month - 1)->trigger();
+    QCOMPARE(m_sink->messages, QStringList{QStringLiteral("Експортът завърши!")});
+    m_sink->messages.clear();
+    const QString sales = decodeText(m_folder->read(QStringLiteral("sales.txt")));
+    QVERIFY2(sales.contains(QStringLiteral("Алфа ООД")), qPrintable(sales));
+    QVERIFY2(sales.contains(QStringLiteral("Бета ЕООД")), qPrintable(sales));
+    QVERIFY2(!sales.contains(QStringLiteral("??")), qPrintable(sales));
+
+    // A restart reads every file back: the second save kept the list whole too.
+    QStringList saved = ClientList.Clients;
+    QCOMPARE(saved.size(), 3);
+    QVERIFY2(saved.at(1).startsWith(QStringLiteral("175074752^BG175074752^Бета ЕООД^гр. София, ул. Витоша 5^")),
+             qPrintable(saved.at(1)));
+    QCOMPARE(saved.at(2), gama);
+    saved[0].replace(QStringLiteral("Renée"), QStringLiteral("Ren?e"));
+    m_window.reset();
+    start();
+    w = m_window.get();
+    QCOMPARE(ClientList.Clients, saved);
+    LineEdit *number = control<LineEdit>(w, "edtDocNumber");
+    for (const QString &n : {QStringLiteral("42"), QStringLiteral("43")}) {
+        number->setFocus(Qt::MouseFocusReason);
+        typing::type(number, n);
+        QTest::keyClick(number, Qt::Key_Tab);
+        QCOMPARE(m_sink->messages, QStringList());
+        const Document reopened = m_window->document();
+        if (n == QLatin1String("42")) {
+            QCOMPARE(reopened.client.name, QStringLiteral("Алфа ООД"));
+            QCOMPARE(reopened.client.receiver, QStringLiteral("Ren?e Dupont"));
+            QCOMPARE(reopened.rows.size(), 2);
+            QCOMPARE(reopened.rows.at(0).name, QStringLiteral("Caf?"));
+            QCOMPARE(reopened.rows.at(1).name, QStringLiteral("Кафе мляно"));
+        } else {
+            QCOMPARE(reopened.client.name, QStringLiteral("Бета ЕООД"));
+            QCOMPARE(reopened.rows.size(), 1);
+            QCOMPARE(reopened.rows.at(0).name, QStringLiteral("Вода минерална"));
+        }
+    }
 }
 
 QTEST_MAIN(TestIssuing)

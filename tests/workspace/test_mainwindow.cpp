@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QTextCursor>
 #include <QTimer>
 #include "support/recordinglauncher.h"
 #include "support/controls.h"
@@ -31,6 +32,8 @@ private slots:
     void everyNamedMenuItemExists();
     void startsWithoutSettingsShowingTheWarning();
     void typingLimitLeavesProgramTextWhole();
+    void pastedEmojiIsNeverCutInHalf_data();
+    void pastedEmojiIsNeverCutInHalf();
     void confirmDialogAsksThroughTheSink();
     void confirmBoxCaptions_data();
     void confirmBoxCaptions();
@@ -164,6 +167,68 @@ void TestMainWindow::typingLimitLeavesProgramTextWhole()
     QApplication::clipboard()->setText(QStringLiteral("ABCDEFGHIJKL"));
     QTest::keyClick(control<LineEdit>(&w, "edtBIC"), Qt::Key_V, Qt::ControlModifier);
     QCOMPARE(control<LineEdit>(&w, "edtBIC")->text(), QStringLiteral("ABCDEFGH"));
+}
+
+// A field's length limit keeps whole characters: an emoji that does not fit is left out
+// whole, never half of it, whichever edit the field is.
+void TestMainWindow::pastedEmojiIsNeverCutInHalf_data()
+{
+    QTest::addColumn<QString>("field"); // an object name; "cbPaymentUntil" stands for its line edit
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<int>("cursor");
+    QTest::addColumn<QString>("pasted");
+    QTest::addColumn<QString>("after");
+    const QString smile = QString::fromUtf8("\xF0\x9F\x98\x80"), grin = QString::fromUtf8("\xF0\x9F\x98\x81");
+    const QString dots = QStringLiteral("Ivan Petrov") + QString(68, u'.');
+    QTest::addRow("contact person, one place left") << "edtClientFace" << dots << 79 << smile << dots;
+    QTest::addRow("contact person, two places left") << "edtClientFace" << dots.left(78) << 78 << smile
+                                                     << dots.left(78) + smile;
+    QTest::addRow("receiver, letter and emoji, room for the letter")
+        << "edtReceiver" << dots << 79 << QStringLiteral("Ж") + smile << dots + QStringLiteral("Ж");
+    // The pasted emoji shares its first half with the one after the caret.
+    QTest::addRow("receiver, before an emoji of the same block")
+        << "edtReceiver" << dots.left(76) + smile << 76 << grin + grin << dots.left(76) + grin + smile;
+    QTest::addRow("serial-like field of 8") << "edtBIC" << "1234567" << 7 << smile << "1234567";
+    QTest::addRow("address, one place left") << "memClientAddress" << QString(149, u'a') << 149 << smile
+                                             << QString(149, u'a');
+    QTest::addRow("payment term, one place left") << "cbPaymentUntil" << QString(30, u'x') << 30 << smile
+                                                  << QString(30, u'x');
+}
+
+void TestMainWindow::pastedEmojiIsNeverCutInHalf()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, before);
+    QFETCH(int, cursor);
+    QFETCH(QString, pasted);
+    QFETCH(QString, after);
+    TempDataFolder folder;
+    RecordingMessageSink sink;
+    TfrmDocument w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QApplication::clipboard()->setText(pasted);
+    QWidget *target = nullptr;
+    std::function<QString()> text;
+    if (field == QLatin1String("memClientAddress")) {
+        auto *memo = control<MemoEdit>(&w, field);
+        memo->setPlainText(before);
+        QTextCursor c = memo->textCursor();
+        c.setPosition(cursor);
+        memo->setTextCursor(c);
+        target = memo;
+        text = [memo] { return memo->toPlainText(); };
+    } else {
+        QLineEdit *edit = field == QLatin1String("cbPaymentUntil") ? control<QComboBox>(&w, field)->lineEdit()
+                                                                    : control<LineEdit>(&w, field);
+        edit->setText(before);
+        edit->setCursorPosition(cursor);
+        target = edit;
+        text = [edit] { return edit->text(); };
+    }
+    target->setFocus();
+    QTest::keyClick(target, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(text(), after);
 }
 
 void TestMainWindow::confirmDialogAsksThroughTheSink()
