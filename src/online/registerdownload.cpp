@@ -80,7 +80,7 @@ QString installFailureLine(TRegisterInstall result)
     return QString();
 }
 
-// What a download that brought no whole archive tells the user; empty when the Part's
+// What a download that brought no whole archive tells the user; empty when the general
 // download error applies (no answer, an error status).
 QString downloadFailureText(const THttpResponse &reply)
 {
