@@ -321,28 +321,37 @@ private slots:
         QVERIFY(!QApplication::overrideCursor());
     }
 
-    // An answer that is not a usable archive says so and keeps the old register.
+    // An answer that is not a usable archive, or that is cut off, says so and keeps the
+    // old register.
     void onRequestBadArchiveSaysWhy_data()
     {
         QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<qint64>("announced");
         QTest::addColumn<int>("language");
         QTest::addColumn<QString>("message");
-        QTest::addRow("empty body") << QByteArray() << int(slBG)
+        QTest::addRow("empty body") << QByteArray() << qint64(-1) << int(slBG)
                                     << QStringLiteral("Изтегленият архив на фирмения регистър е повреден. "
                                                       "Регистърът не е променен.");
-        QTest::addRow("no register, English") << zipOf({{"readme.txt", "x"}}) << int(slEN)
+        QTest::addRow("no register, English") << zipOf({{"readme.txt", "x"}}) << qint64(-1) << int(slEN)
                                               << QStringLiteral("The downloaded archive does not hold the company "
                                                                 "register brisol.dat. The register was not changed.");
+        const QByteArray archive = zipOf({{"brisol.dat", NewRegister}});
+        QTest::addRow("cut off, English") << archive << qint64(archive.size() + 100) << int(slEN)
+                                          << QStringLiteral("The download of the company register was cut off "
+                                                            "before its end. The register was not changed.");
     }
     void onRequestBadArchiveSaysWhy()
     {
         QFETCH(QByteArray, body);
+        QFETCH(qint64, announced);
         QFETCH(int, language);
         QFETCH(QString, message);
         Desk d;
         SystemOptions.SystemLanguage = TSystemLanguage(language);
         d.folder.write("brisol.dat", OldRegister);
-        d.server.on("GET", RegisterPath, FakeHttpResponse::withStatus(200, body));
+        FakeHttpResponse reply = FakeHttpResponse::withStatus(200, body);
+        reply.announcedLength = announced;
+        d.server.on("GET", RegisterPath, reply);
         d.updateOnRequest();
         QCOMPARE(d.sink.messages, QStringList{message});
         QVERIFY(d.launcher.urls.isEmpty());
