@@ -147,8 +147,15 @@ void TProgram::createWindows()
 
 void TProgram::startRegisterDownload(const QString &dataFolder)
 {
-    if (!m_UpdateFromNAP)
-        m_UpdateFromNAP = StartNAPCompaniesUpdate(dataFolder);
+    if (m_UpdateFromNAP)
+        return;
+    m_UpdateFromNAP = StartNAPCompaniesUpdate(dataFolder);
+    // Nobody asked for this download: what went wrong goes to the log, not to the window.
+    if (TUpdateFromNAP *update = m_UpdateFromNAP.get())
+        QObject::connect(update, &TUpdateFromNAP::finished, update, [update] {
+            if (!update->failure().isEmpty())
+                LogException(update->failure());
+        });
 }
 
 int TProgram::run()

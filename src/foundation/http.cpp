@@ -3,6 +3,7 @@
 #include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QHash>
+#include <QIODevice>
 #include <QLocale>
 #include <QMutexLocker>
 #include <QNetworkCookieJar>
@@ -88,10 +89,11 @@ void setHeader(THttpHeaders &headers, const QByteArray &name, const QByteArray &
     headers << qMakePair(name, value);
 }
 
-// The one bound on what an answer brings, for every framing: the transfer hands it every
-// piece of the answer as curl takes it (every line of the head and of a trailer, every
-// piece of the body, decoded) and stops at the first piece it refuses, so what is read
-// and held never passes the bound by more than one piece. The head (status lines of
+// The one bound on what an answer brings, for every framing and delivery: the transfer
+// hands it every piece of the answer as curl takes it (every line of the head and of a
+// trailer, every piece of the body, decoded) before the piece is kept or passed to a
+// sink, and stops at the first piece it refuses, so what is read, held or written never
+// passes the bound by more than one piece. The head (status lines of
 // interim answers too, header fields, the trailer after a chunked body) may hold
 // MaxReplyHeadSize bytes, the body, announced or brought, the client's limit.
 class AnswerBound {
@@ -102,6 +104,7 @@ public:
     bool announced(qint64 length) { return keep(length <= m_bodyLimit); }
     bool body(qint64 bytes) { return keep((m_body += bytes) <= m_bodyLimit); }
     bool exceeded() const { return m_exceeded; }
+    qint64 bodyBytes() const { return m_body; }
     QString error() const
     {
         return m_head > MaxReplyHeadSize ? QStringLiteral("the head of the answer is larger than %1 bytes").arg(MaxReplyHeadSize)
@@ -239,7 +242,11 @@ struct Transfer {
     bool bodyless = false;
     int status = 0;
     THttpHeaders headers;
+    // The body, unless a sink takes it: then only a piece at a time is in memory (curl's
+    // own buffer), and the body of an answer that is no success is dropped.
     QByteArray body;
+    const THttpBodySink *sink = nullptr;
+    bool sinkRefused = false;
 
     // Curl hands over every line of the head here, and after a chunked body every line
     // of its trailer; returning less than it gave stops the transfer.
@@ -257,7 +264,12 @@ struct Transfer {
         const size_t bytes = size * count;
         if (t->abandoned || !t->bound.body(qint64(bytes)))
             return 0;
-        t->body.append(data, qsizetype(bytes));
+        if (!t->sink) {
+            t->body.append(data, qsizetype(bytes));
+        } else if (t->status >= 200 && t->status < 300 && !(*t->sink)(data, qint64(bytes))) {
+            t->sinkRefused = true;
+            return 0;
+        }
         return bytes;
     }
 
@@ -336,6 +348,23 @@ THttpResponse THttpClient::send(const QByteArray &method, const QString &url,
                                 const QByteArray &body, const THttpHeaders &headers,
                                 THttpDelivery delivery)
 {
+    return request(method, url, body, headers, delivery, nullptr);
+}
+
+THttpResponse THttpClient::getInto(const QString &url, const THttpBodySink &sink, const THttpHeaders &headers)
+{
+    return request("GET", url, QByteArray(), headers, THttpDelivery::MayResend, &sink);
+}
+
+THttpResponse THttpClient::getInto(const QString &url, QIODevice &device, const THttpHeaders &headers)
+{
+    return getInto(
+        url, [&device](const char *data, qint64 size) { return device.write(data, size) == size; }, headers);
+}
+
+THttpResponse THttpClient::request(const QByteArray &method, const QString &url, const QByteArray &body,
+                                   const THttpHeaders &headers, THttpDelivery delivery, const THttpBodySink *sink)
+{
     QMutexLocker lock(&m_mutex);
     THttpResponse result;
 
@@ -349,7 +378,8 @@ THttpResponse THttpClient::send(const QByteArray &method, const QString &url,
     QByteArray hopBody = body;
     THttpHeaders hopHeaders = headers;
     for (int redirects = 0;; ++redirects) {
-        result = exchange(hopMethod, target, hopBody, hopHeaders, int(qMax<qint64>(deadline.remainingTime(), 1)));
+        result = exchange(hopMethod, target, hopBody, hopHeaders, int(qMax<qint64>(deadline.remainingTime(), 1)),
+                          sink);
         if (delivery == THttpDelivery::AtMostOnce || !result.error.isEmpty() || !isRedirect(result.status))
             return result;
         const QByteArray location = result.header("Location").trimmed();
@@ -390,7 +420,7 @@ THttpResponse THttpClient::send(const QByteArray &method, const QString &url,
 }
 
 THttpResponse THttpClient::exchange(const QByteArray &method, const QUrl &target, const QByteArray &body,
-                                    const THttpHeaders &headers, int timeoutMs)
+                                    const THttpHeaders &headers, int timeoutMs, const THttpBodySink *sink)
 {
     THttpResponse result;
     const QString scheme = target.scheme().toLower();
@@ -465,6 +495,7 @@ THttpResponse THttpClient::exchange(const QByteArray &method, const QUrl &target
     const QByteArray url = target.toEncoded(QUrl::RemoveUserInfo | QUrl::RemoveFragment);
     Transfer transfer(MaxReplySize);
     transfer.bodyless = method == "HEAD";
+    transfer.sink = sink;
     char curlError[CURL_ERROR_SIZE] = {};
     const QByteArray caPem = tls ? trustedCertificatesPem() : QByteArray();
     curl_blob caBlob{const_cast<char *>(caPem.constData()), size_t(caPem.size()), CURL_BLOB_COPY};
@@ -551,6 +582,12 @@ THttpResponse THttpClient::exchange(const QByteArray &method, const QUrl &target
         result.error = transfer.bound.error();
         return result;
     }
+    if (transfer.sinkRefused) {
+        result.writeFailed = true;
+        result.status = transfer.status;
+        result.error = QStringLiteral("the body could not be written after %1 bytes").arg(transfer.bound.bodyBytes());
+        return result;
+    }
     if (code == CURLE_OPERATION_TIMEDOUT) {
         result.timedOut = true;
         result.error = QStringLiteral("timeout");
@@ -579,7 +616,7 @@ THttpResponse THttpClient::exchange(const QByteArray &method, const QUrl &target
     }
     result.cutOff = true;
     if (result.status != 0)
-        result.error = QStringLiteral("the answer was cut off after %1 bytes").arg(result.body.size());
+        result.error = QStringLiteral("the answer was cut off after %1 bytes").arg(transfer.bound.bodyBytes());
     else
         result.error = QStringLiteral("the connection closed before an answer: ") + curlText;
     return result;

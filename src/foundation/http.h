@@ -5,7 +5,9 @@
 // that is closed after the answer, so a connection is never reused and curl never sends
 // a request again. Every answer is bounded while it is read, in one place: its head, its
 // body (chunked or not, and as decoded from gzip or deflate) and its trailer stop at their
-// limits, whatever the peer sends and however fast. HTTPS is verified with TLS 1.2 or
+// limits, whatever the peer sends and however fast. A body is held in memory or, for a
+// download (getInto), handed on piece by piece as it comes, so that only a piece at a
+// time is in memory whatever the limit. HTTPS is verified with TLS 1.2 or
 // later against the certificates Qt trusts (the system's store, or a list set on Qt's
 // default SSL configuration). Cookies are kept by the client; Accept-Language follows
 // the system's locale, and a client without a user agent sends "Mozilla/5.0".
@@ -28,7 +30,13 @@
 #include <functional>
 #include <memory>
 
+class QIODevice;
+
 using THttpHeaders = QList<QPair<QByteArray, QByteArray>>;
+
+// Takes the body of a success answer piece by piece as it is read (decoded from gzip or
+// deflate), in order; false stops the transfer, and the answer fails with writeFailed.
+using THttpBodySink = std::function<bool(const char *data, qint64 size)>;
 
 // What the caller says of its request. Both go out on one fresh connection and once; a
 // connection lost after the request went out gives cutOff, never a second request.
@@ -68,6 +76,9 @@ struct THttpResponse {
     // The answer's body is larger than the client's MaxReplySize, or its head (trailer
     // included) larger than MaxReplyHeadSize; reading stopped there.
     bool tooLarge = false;
+    // The sink of a streamed answer (getInto) refused a piece of the body, such as a file
+    // that could not be written; reading stopped there.
+    bool writeFailed = false;
 
     // An answer with a 2xx status.
     bool ok() const { return error.isEmpty() && status >= 200 && status < 300; }
@@ -91,6 +102,16 @@ public:
     THttpHeaders DefaultHeaders;
 
     THttpResponse get(const QString &url, const THttpHeaders &headers = {});
+    // A GET whose body, when the answer is a success, goes to `sink` as it is read instead
+    // of into the response, so the memory the call takes stays the same whatever the
+    // answer brings (a download). The body is bounded by MaxReplySize like any other; the
+    // body of an answer that is no success (an error page, a redirect) is read within the
+    // same bound and dropped. When the answer then fails (cut off, too large, timed out,
+    // refused by the sink) the sink has had part of a body: the caller throws it away.
+    THttpResponse getInto(const QString &url, const THttpBodySink &sink, const THttpHeaders &headers = {});
+    // The same, written to `device` (a file open for writing); a short write stops the
+    // transfer with writeFailed.
+    THttpResponse getInto(const QString &url, QIODevice &device, const THttpHeaders &headers = {});
     THttpResponse post(const QString &url, const QByteArray &body, const QByteArray &contentType,
                        const THttpHeaders &headers = {}, THttpDelivery delivery = THttpDelivery::MayResend);
     // application/x-www-form-urlencoded, every name and value percent-encoded (UTF-8).
@@ -111,9 +132,12 @@ private:
     // The headers of a request: the user agent and Accept (when set), the default headers,
     // then `headers`; a later header replaces an earlier one of the same name.
     THttpHeaders requestHeaders(const THttpHeaders &headers) const;
+    // send(), the body of a success answer given to `sink` when there is one.
+    THttpResponse request(const QByteArray &method, const QString &url, const QByteArray &body,
+                          const THttpHeaders &headers, THttpDelivery delivery, const THttpBodySink *sink);
     // One request to one address, its answer read within the bounds and timeoutMs.
     THttpResponse exchange(const QByteArray &method, const QUrl &target, const QByteArray &body,
-                           const THttpHeaders &headers, int timeoutMs);
+                           const THttpHeaders &headers, int timeoutMs, const THttpBodySink *sink);
 
     // Recursive: a timer firing while a call waits may call the same client.
     mutable QRecursiveMutex m_mutex;

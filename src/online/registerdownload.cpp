@@ -10,7 +10,9 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
+#include <QTemporaryFile>
 
 #include <quazip/quazip.h>
 #include <quazip/quazipfile.h>
@@ -22,6 +24,8 @@
 namespace {
 
 const QString RegisterFileName = QStringLiteral("brisol.dat");
+// Room in an archive for its headers and directory beside a register stored uncompressed.
+constexpr qint64 ArchiveOverhead = qint64(1) << 20;
 
 // A name stored in an archive may use either separator; only its last part counts.
 bool isRegisterEntry(const QString &entryName)
@@ -49,11 +53,88 @@ QString installFailureText(TRegisterInstall result)
     case TRegisterInstall::Damaged:
     case TRegisterInstall::Stopped:
     case TRegisterInstall::Installed:
+    case TRegisterInstall::DownloadFailed:
         break;
     }
     return bg ? QStringLiteral("Изтегленият архив на фирмения регистър е повреден. Регистърът не е променен.")
               : QStringLiteral("The downloaded company register archive is damaged. The register was not changed.");
 }
+
+// An installation's failure, for the log.
+QString installFailureLine(TRegisterInstall result)
+{
+    switch (result) {
+    case TRegisterInstall::NoRegister:
+        return QStringLiteral("the archive holds no brisol.dat");
+    case TRegisterInstall::TooLarge:
+        return QStringLiteral("the register is larger than the limit");
+    case TRegisterInstall::WriteFailed:
+        return QStringLiteral("the folder cannot be written");
+    case TRegisterInstall::Damaged:
+        return QStringLiteral("the archive is damaged");
+    case TRegisterInstall::Stopped:
+    case TRegisterInstall::Installed:
+    case TRegisterInstall::DownloadFailed:
+        break;
+    }
+    return QString();
+}
+
+// What a download that brought no whole archive tells the user; empty when the general
+// download error applies (no answer, an error status).
+QString downloadFailureText(const THttpResponse &reply)
+{
+    const bool bg = SystemOptions.SystemLanguage == slBG;
+    if (reply.writeFailed)
+        return installFailureText(TRegisterInstall::WriteFailed);
+    if (reply.tooLarge)
+        return bg ? QStringLiteral("Изтегленият архив на фирмения регистър е по-голям от допустимото. "
+                                   "Регистърът не е променен.")
+                  : QStringLiteral("The downloaded company register archive is larger than allowed. "
+                                   "The register was not changed.");
+    if (reply.cutOff && reply.status != 0)
+        return bg ? QStringLiteral("Изтеглянето на фирмения регистър прекъсна преди края си. "
+                                   "Регистърът не е променен.")
+                  : QStringLiteral("The download of the company register was cut off before its end. "
+                                   "The register was not changed.");
+    return QString();
+}
+
+// GET of the register archive into `archive` (open for writing), within the download's
+// time and size limits; the client's own limits are put back afterwards.
+THttpResponse fetchArchive(THttpClient &client, const QString &url, QFile &archive, qint64 maxSize)
+{
+    const int savedTimeout = client.TimeoutMs;
+    const qint64 savedLimit = client.MaxReplySize;
+    client.TimeoutMs = qMax(savedTimeout, DownloadTimeoutMs);
+    client.MaxReplySize = maxSize + ArchiveOverhead;
+    THttpResponse reply;
+    try {
+        reply = client.getInto(EncodeURL(url), archive);
+    } catch (const std::exception &e) {
+        reply.error = QString::fromLocal8Bit(e.what());
+    } catch (...) {
+        reply.error = QStringLiteral("unknown error");
+    }
+    client.TimeoutMs = savedTimeout;
+    client.MaxReplySize = savedLimit;
+    if (reply.ok() && !archive.flush()) {
+        reply.writeFailed = true;
+        reply.error = archive.errorString();
+    }
+    return reply;
+}
+
+// A temporary file for the archive in the data folder, removed when it goes.
+std::unique_ptr<QTemporaryFile> archiveFile(const QString &Folder, const QString &name)
+{
+    auto file = std::make_unique<QTemporaryFile>(QDir(Folder).filePath(name + QStringLiteral(".XXXXXX.zip")));
+    if (!file->open())
+        return nullptr;
+    return file;
+}
+
+TRegisterInstall installFrom(QuaZip &zip, const QString &Folder, qint64 maxSize, const std::function<bool()> &stop);
 
 } // namespace
 
@@ -72,11 +153,29 @@ QString TLSLibraryDownloadURL()
 TRegisterInstall InstallCompanyRegister(const QByteArray &zipArchive, const QString &Folder, qint64 maxSize,
                                         const std::function<bool()> &stop)
 {
-    const auto stopped = [&] { return stop && stop(); };
     QBuffer buffer;
     buffer.setData(zipArchive);
     QuaZip zip(&buffer);
-    if (zipArchive.isEmpty() || !zip.open(QuaZip::mdUnzip))
+    if (zipArchive.isEmpty())
+        return TRegisterInstall::Damaged;
+    return installFrom(zip, Folder, maxSize, stop);
+}
+
+TRegisterInstall InstallCompanyRegisterFile(const QString &zipFile, const QString &Folder, qint64 maxSize,
+                                            const std::function<bool()> &stop)
+{
+    QuaZip zip(zipFile);
+    if (QFileInfo(zipFile).size() <= 0)
+        return TRegisterInstall::Damaged;
+    return installFrom(zip, Folder, maxSize, stop);
+}
+
+namespace {
+
+TRegisterInstall installFrom(QuaZip &zip, const QString &Folder, qint64 maxSize, const std::function<bool()> &stop)
+{
+    const auto stopped = [&] { return stop && stop(); };
+    if (!zip.open(QuaZip::mdUnzip))
         return TRegisterInstall::Damaged;
 
     bool found = false;
@@ -136,32 +235,33 @@ TRegisterInstall InstallCompanyRegister(const QByteArray &zipArchive, const QStr
     return TRegisterInstall::Installed;
 }
 
-bool DownloadCompanyRegister(THttpClient &client, const QString &Folder)
+} // namespace
+
+bool DownloadCompanyRegister(THttpClient &client, const QString &Folder, qint64 maxSize)
 {
-    // A leftover of an older program version; the archive itself is kept in memory.
+    // A leftover of an older program version.
     QFile::remove(Folder + QStringLiteral("company_register.zip"));
 
-    const int savedTimeout = client.TimeoutMs;
-    const qint64 savedLimit = client.MaxReplySize;
-    client.TimeoutMs = qMax(savedTimeout, DownloadTimeoutMs);
-    client.MaxReplySize = MaxCompanyRegisterSize;
-    THttpResponse reply;
-    try {
-        reply = client.get(EncodeURL(CompanyRegisterURL()));
-    } catch (const std::exception &e) {
-        reply.error = QString::fromLocal8Bit(e.what());
+    const std::unique_ptr<QTemporaryFile> archive = archiveFile(Folder, QStringLiteral("company_register"));
+    if (!archive) {
+        ShowSysMessage(installFailureText(TRegisterInstall::WriteFailed));
+        return false;
     }
-    client.TimeoutMs = savedTimeout;
-    client.MaxReplySize = savedLimit;
-
+    const THttpResponse reply = fetchArchive(client, CompanyRegisterURL(), *archive, maxSize);
     if (!reply.ok()) {
+        // An answer that came but not whole: the connection and TLS work, so the user is
+        // told what happened instead of being sent for the TLS library.
+        if (const QString why = downloadFailureText(reply); !why.isEmpty()) {
+            ShowSysMessage(why);
+            return false;
+        }
         ShowSysMessage(QStringLiteral("Възникна грешка! Моля, разархивирайте файловете, които ще се изтеглят, "
                                       "след като затворите съобщението в папката на \"")
                        + QString::fromUtf8(ApplicationTitle) + QStringLiteral("\"!"));
         OpenURL(TLSLibraryDownloadURL());
         return false;
     }
-    const TRegisterInstall result = InstallCompanyRegister(reply.body, Folder);
+    const TRegisterInstall result = InstallCompanyRegisterFile(archive->fileName(), Folder, maxSize);
     if (result != TRegisterInstall::Installed) {
         ShowSysMessage(installFailureText(result));
         return false;
@@ -171,21 +271,37 @@ bool DownloadCompanyRegister(THttpClient &client, const QString &Folder)
 
 void TUpdateNAPCompaniesThread::run()
 {
+    m_failure.clear();
     try {
         QFile::remove(FDataPath + QStringLiteral("nap_companies.zip")); // left by an older version
+        const std::unique_ptr<QTemporaryFile> archive = archiveFile(FDataPath, QStringLiteral("nap_companies"));
+        if (!archive) {
+            m_result = TRegisterInstall::WriteFailed;
+            m_failure = QStringLiteral("the company register was not downloaded: no temporary file can be written in ")
+                + FDataPath;
+            return;
+        }
         // A client of this thread's own: the main thread's clients are never touched here.
         THttpClient client(QString::fromLatin1(MainUserAgent));
-        client.TimeoutMs = DownloadTimeoutMs;
-        client.MaxReplySize = MaxCompanyRegisterSize;
-        const THttpResponse reply = client.get(
-            EncodeURL(CompanyRegisterURL() + QLatin1Char('?') + QLatin1String(BackgroundRegisterQuery)));
-        if (isInterruptionRequested() || !reply.ok()) {
+        const THttpResponse reply = fetchArchive(
+            client, CompanyRegisterURL() + QLatin1Char('?') + QLatin1String(BackgroundRegisterQuery), *archive, FMaxSize);
+        if (isInterruptionRequested()) {
             m_result = TRegisterInstall::Stopped;
             return;
         }
+        if (!reply.ok()) {
+            m_result = TRegisterInstall::DownloadFailed;
+            m_failure = QStringLiteral("the company register was not downloaded (%1); the register was not changed")
+                            .arg(reply.error.isEmpty() ? QStringLiteral("status %1").arg(reply.status) : reply.error);
+            return;
+        }
         m_downloaded = true;
-        m_result = InstallCompanyRegister(reply.body, FDataPath, MaxCompanyRegisterSize,
-                                          [this] { return isInterruptionRequested(); });
+        m_result = InstallCompanyRegisterFile(archive->fileName(), FDataPath, FMaxSize,
+                                              [this] { return isInterruptionRequested(); });
+        if (m_result != TRegisterInstall::Installed && m_result != TRegisterInstall::Stopped)
+            m_failure = QStringLiteral("the downloaded company register was not installed: %1; the register was "
+                                       "not changed")
+                            .arg(installFailureLine(m_result));
     } catch (...) {
         // Nothing may leave a thread; the register simply stays as it was.
         m_result = TRegisterInstall::Stopped;
@@ -222,6 +338,7 @@ void TUpdateFromNAP::UpdateThreadTerminate()
     FUpdateThread = nullptr;
     thread->wait();
     const TRegisterInstall result = thread->result();
+    m_failure = thread->failure();
     delete thread;
     emit finished(result);
 }

@@ -6,9 +6,11 @@
 // Only the register file is taken from the archive (matched by its base name, wherever
 // it stands in the archive); every other entry is ignored, so an archive can never
 // write outside the data folder or over the settings, the client list or the program.
-// The register is written to a temporary file and renamed over "brisol.dat" once it is
-// complete and its checksum is right: a lookup never reads half a file, and a damaged
-// archive leaves the old register as it was.
+// The archive is written, as it arrives, to a temporary file in the data folder that is
+// removed afterwards, so the download takes a few pieces of memory whatever the answer
+// brings; the register is unpacked piece by piece to a temporary file and renamed over
+// "brisol.dat" once it is complete and its checksum is right: a lookup never reads half a
+// file, and a cut-off answer or a damaged archive leaves the old register as it was.
 #include <QByteArray>
 #include <QString>
 #include <QThread>
@@ -18,8 +20,13 @@
 // Time limit of the download of the whole archive.
 inline constexpr int DownloadTimeoutMs = 5 * 60 * 1000;
 // The largest register accepted from an archive (its uncompressed size), and the largest
-// archive downloaded.
-inline constexpr qint64 MaxCompanyRegisterSize = qint64(1) << 30;
+// archive downloaded. The national register has about a million companies; a line is
+// the identifier, "^" and the Base64 of a ciphered record of seven short fields, 250 to
+// 400 bytes as companies are named and addressed, so the register is 250 to 400 MB, and
+// its archive, Base64 being about a quarter smaller compressed, less. 768 MiB is about
+// twice the larger figure: room for the register's growth and for longer records, while
+// an answer without end stops after a bounded time and disk space.
+inline constexpr qint64 MaxCompanyRegisterSize = qint64(768) << 20;
 
 // The register service: its address (an endpoint named "register") and the query of the
 // background download.
@@ -35,6 +42,9 @@ enum class TRegisterInstall {
     TooLarge,     // the register is larger than the limit
     WriteFailed,  // the folder cannot be written
     Stopped,      // the caller asked to stop
+    // No whole answer: an error status, no connection, an answer cut off, larger than
+    // the limit or one that could not be written to the folder.
+    DownloadFailed,
 };
 
 // Installs the register held by a zip archive into Folder (with or without a trailing
@@ -43,13 +53,19 @@ enum class TRegisterInstall {
 TRegisterInstall InstallCompanyRegister(const QByteArray &zipArchive, const QString &Folder,
                                         qint64 maxSize = MaxCompanyRegisterSize,
                                         const std::function<bool()> &stop = {});
+// The same from an archive file, read piece by piece.
+TRegisterInstall InstallCompanyRegisterFile(const QString &zipFile, const QString &Folder,
+                                            qint64 maxSize = MaxCompanyRegisterSize,
+                                            const std::function<bool()> &stop = {});
 
 // The download on request: GET of the register archive through `client` and its
-// installation into Folder (with its trailing "/"). A failed GET shows the download error
-// and opens the TLS-library archive in the browser; an archive that cannot be installed
-// says why. True when the register was installed.
+// installation into Folder (with its trailing "/"). A GET that fails before an answer
+// comes, or with an error status, shows the download error and opens the TLS-library
+// archive in the browser; an answer cut off or larger than the limit, and an archive
+// that cannot be installed, say why. True when the register was installed. `maxSize`
+// bounds the archive and the register in it.
 class THttpClient;
-bool DownloadCompanyRegister(THttpClient &client, const QString &Folder);
+bool DownloadCompanyRegister(THttpClient &client, const QString &Folder, qint64 maxSize = MaxCompanyRegisterSize);
 
 // The background download's thread: a client of its own, no window, no message.
 class TUpdateNAPCompaniesThread : public QThread {
@@ -57,9 +73,14 @@ class TUpdateNAPCompaniesThread : public QThread {
 public:
     explicit TUpdateNAPCompaniesThread(QObject *parent = nullptr) : QThread(parent) {}
     QString FDataPath;
+    // The largest register taken (and archive downloaded).
+    qint64 FMaxSize = MaxCompanyRegisterSize;
     // How the last run ended (read after the thread has finished).
     TRegisterInstall result() const { return m_result; }
     bool downloaded() const { return m_downloaded; }
+    // Why nothing was installed, as a line for the log; empty when it was, or when the
+    // download was stopped.
+    QString failure() const { return m_failure; }
 
 protected:
     void run() override;
@@ -67,6 +88,7 @@ protected:
 private:
     TRegisterInstall m_result = TRegisterInstall::Stopped;
     bool m_downloaded = false;
+    QString m_failure;
 };
 
 // Owner of the background download; lives on the main thread.
@@ -81,6 +103,8 @@ public:
     QString FDataPath;
 
     void StartUpdate();
+    // Why the ended download installed nothing (the thread's failure()).
+    QString failure() const { return m_failure; }
 
 signals:
     // Emitted on the main thread when the download's thread has ended.
@@ -88,6 +112,7 @@ signals:
 
 private:
     void UpdateThreadTerminate();
+    QString m_failure;
 };
 
 // Starts the background download into DataFolder (the main window's start-up asks for

@@ -11,7 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QTemporaryFile>
 
 #include <openssl/evp.h>
 
@@ -25,8 +25,6 @@ namespace {
 QString g_programFile;
 
 constexpr int DownloadTimeoutMs = 5 * 60 * 1000;
-// The largest program file downloaded; its signature is a small answer like any other.
-constexpr qint64 MaxProgramSize = qint64(256) << 20;
 constexpr int Ed25519KeySize = 32;
 constexpr int Ed25519SignatureSize = 64;
 
@@ -121,36 +119,59 @@ QString NewVersionFile(const QString &programFile)
                                + (suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix));
 }
 
-TUpdateResult DownloadNewVersion(const QString &programFile)
+TUpdateResult DownloadNewVersion(const QString &programFile, qint64 maxSize)
 {
     const QByteArray publicKey = DecodeUpdatePublicKey(UpdatePublicKey());
     if (publicKey.isEmpty())
         return TUpdateResult::NoKey;
 
-    // A client of the command's own, not one of the data modules.
+    // Beside its target, so that it is put in place by a rename; removed unless it is.
+    const QString newFile = NewVersionFile(programFile);
+    QTemporaryFile part(newFile + QStringLiteral(".XXXXXX"));
+    if (!part.open())
+        return TUpdateResult::WriteFailed;
+
+    // A client of the command's own, not one of the data modules; the signature is a
+    // small answer like any other.
     THttpClient client(QString::fromLatin1(MainUserAgent));
     client.TimeoutMs = DownloadTimeoutMs;
-    client.MaxReplySize = MaxProgramSize;
-    const THttpResponse program = download(client, NewVersionURL());
-    // An error page or an empty answer is never taken for a program.
-    if (!program.ok() || program.body.isEmpty())
+    client.MaxReplySize = maxSize;
+    THttpResponse program;
+    try {
+        program = client.getInto(EncodeURL(NewVersionURL()), part);
+    } catch (const std::exception &e) {
+        program.error = QString::fromLocal8Bit(e.what());
+    }
+    if (program.writeFailed || !part.flush())
+        return TUpdateResult::WriteFailed;
+    // An error page, an empty answer or a part of one is never taken for a program.
+    if (!program.ok() || part.size() == 0)
         return TUpdateResult::DownloadFailed;
     client.MaxReplySize = DefaultMaxReplySize;
     const THttpResponse signature = download(client, NewVersionSignatureURL());
-    if (!signature.ok() || !VerifyEd25519Signature(program.body, decodeSignature(signature.body), publicKey))
+    if (!signature.ok())
+        return TUpdateResult::BadSignature;
+    // Read through a mapping: the pages are the file's, not the program's own memory.
+    const qint64 size = part.size();
+    uchar *bytes = part.map(0, size);
+    if (!bytes)
+        return TUpdateResult::WriteFailed;
+    const bool valid = VerifyEd25519Signature(QByteArray::fromRawData(reinterpret_cast<const char *>(bytes), size),
+                                              decodeSignature(signature.body), publicKey);
+    part.unmap(bytes);
+    if (!valid)
         return TUpdateResult::BadSignature;
 
-    const QString newFile = NewVersionFile(programFile);
-    QSaveFile out(newFile);
-    if (!out.open(QIODevice::WriteOnly) || out.write(program.body) != program.body.size() || !out.commit())
-        return TUpdateResult::WriteFailed;
     QFile::Permissions permissions = QFile::permissions(programFile);
     permissions |= QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadUser | QFile::WriteUser
         | QFile::ExeUser;
-    if (!QFile::setPermissions(newFile, permissions)) {
-        QFile::remove(newFile);
+    const QString partName = part.fileName();
+    if (!part.setPermissions(permissions))
         return TUpdateResult::WriteFailed;
-    }
+    part.close();
+    if (!replaceFile(partName, newFile))
+        return TUpdateResult::WriteFailed;
+    part.setAutoRemove(false);
     return TUpdateResult::Downloaded;
 }
 
@@ -181,9 +202,9 @@ TUpdateResult InstallAndStartNewVersion(const QString &programFile)
     return TUpdateResult::Started;
 }
 
-TUpdateResult UpdateProgram(const QString &programFile)
+TUpdateResult UpdateProgram(const QString &programFile, qint64 maxSize)
 {
-    TUpdateResult result = DownloadNewVersion(programFile);
+    TUpdateResult result = DownloadNewVersion(programFile, maxSize);
     if (result == TUpdateResult::Downloaded)
         result = InstallAndStartNewVersion(programFile);
     if (result != TUpdateResult::Started)

@@ -114,6 +114,8 @@ private slots:
     void answersWithoutEndStopAtTheLimit();
     void encodedAnswersAreDecodedWithinTheLimit_data();
     void encodedAnswersAreDecodedWithinTheLimit();
+    void downloadsGoToTheirSink_data();
+    void downloadsGoToTheirSink();
     void redirectsFollowedByQuestionsOnly_data();
     void redirectsFollowedByQuestionsOnly();
     void redirectsEnd();
@@ -533,6 +535,86 @@ void TestHttp::encodedAnswersAreDecodedWithinTheLimit()
         QVERIFY2(r.ok(), qPrintable(r.error));
         QCOMPARE(r.body, plain);
     }
+}
+
+// A download hands the body of its success answer to its sink as it comes, decoded, and
+// holds none of it; an error page or a redirect's body never reaches the sink, and the
+// sink's bytes stop at the limit of any answer. A sink that refuses stops the transfer.
+void TestHttp::downloadsGoToTheirSink_data()
+{
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("failure");
+    QTest::addRow("whole body") << "whole" << true << 200 << "";
+    QTest::addRow("deflate, decoded") << "deflate" << true << 200 << "";
+    QTest::addRow("redirect, then the body") << "redirect" << true << 200 << "";
+    QTest::addRow("error page") << "404" << false << 404 << "";
+    QTest::addRow("without end") << "endless" << false << 0 << "tooLarge";
+    QTest::addRow("unpacks past the limit") << "bomb" << false << 0 << "tooLarge";
+    QTest::addRow("larger than announced limit") << "announced" << false << 0 << "tooLarge";
+    QTest::addRow("cut off") << "cut" << false << 200 << "cutOff";
+    QTest::addRow("sink refuses") << "refused" << false << 200 << "writeFailed";
+}
+
+void TestHttp::downloadsGoToTheirSink()
+{
+    QFETCH(QString, answer);
+    QFETCH(bool, ok);
+    QFETCH(int, status);
+    QFETCH(QString, failure);
+    const qint64 limit = qint64(1) << 20;
+    QByteArray whole;
+    for (int i = 0; whole.size() < limit - 100; ++i)
+        whole += QByteArray::number(i) + ' ';
+    FakeHttpServer server;
+    FakeHttpResponse r = FakeHttpResponse::withStatus(200, whole);
+    r.contentType = "application/zip";
+    if (answer == "deflate") {
+        r.body = qCompress(whole).mid(4);
+        r.headers << qMakePair(QByteArray("Content-Encoding"), QByteArray("deflate"));
+    } else if (answer == "redirect") {
+        FakeHttpResponse moved = FakeHttpResponse::withStatus(302, "moved, and this is no part of the file");
+        moved.headers << qMakePair(QByteArray("Location"), QByteArray("/file"));
+        server.enqueue(moved);
+    } else if (answer == "404") {
+        r = FakeHttpResponse::withStatus(404, "Not Found");
+    } else if (answer == "endless") {
+        r.announcedLength = -2;
+        const QByteArray block(64 * 1024, 'x');
+        r.stream = [block](qint64) { return block; };
+    } else if (answer == "bomb") {
+        r.body = qCompress(QByteArray(64 << 20, ' ')).mid(4);
+        r.headers << qMakePair(QByteArray("Content-Encoding"), QByteArray("deflate"));
+    } else if (answer == "announced") {
+        r.body = QByteArray(limit + 1, 'x');
+    } else if (answer == "cut") {
+        r.announcedLength = whole.size() + 50; // still within the limit
+    }
+    server.enqueue(r);
+    THttpClient client;
+    client.MaxReplySize = limit;
+    QByteArray got;
+    int pieces = 0;
+    const THttpResponse reply = client.getInto(server.url(QStringLiteral("/file")),
+                                               [&](const char *data, qint64 size) {
+                                                   got.append(data, size);
+                                                   return answer != "refused" || ++pieces < 2;
+                                               });
+    QVERIFY2(reply.ok() == ok, qPrintable(reply.error));
+    if (status)
+        QCOMPARE(reply.status, status);
+    QCOMPARE(reply.tooLarge, failure == "tooLarge");
+    QCOMPARE(reply.cutOff, failure == "cutOff");
+    QCOMPARE(reply.writeFailed, failure == "writeFailed");
+    QVERIFY(reply.body.isEmpty());
+    if (ok)
+        QCOMPARE(got, whole);
+    else if (answer == "404")
+        QVERIFY(got.isEmpty());
+    QVERIFY(got.size() <= limit);
+    if (answer == "redirect")
+        QCOMPARE(server.requestCount(), 2);
 }
 
 // A question follows a redirect, relative or not, with the cookies the redirect set, as a

@@ -3,6 +3,7 @@
 #include "foundation/options.h"
 #include "online/registerdownload.h"
 #include "support/fakehttpserver.h"
+#include "support/peakmemory.h"
 #include "support/recordinglauncher.h"
 #include "support/recordingsink.h"
 #include "support/controls.h"
@@ -19,6 +20,8 @@
 #include <quazip/quazip.h>
 #include <quazip/quazipfile.h>
 #include <quazip/quazipnewinfo.h>
+
+#include <zlib.h>
 
 using Entries = QList<QPair<QString, QByteArray>>;
 Q_DECLARE_METATYPE(Entries)
@@ -44,6 +47,60 @@ QByteArray zipOf(const Entries &entries)
             qFatal("cannot write a zip entry");
         file.close();
     }
+    zip.close();
+    return bytes;
+}
+
+// A deflate stream (zlib-wrapped, or raw as in a zip entry) that unpacks to `size` zero
+// bytes, made a piece at a time: a small answer that unpacks to a huge one.
+QByteArray deflatedZeros(qint64 size, bool raw)
+{
+    z_stream z{};
+    if (deflateInit2(&z, 9, Z_DEFLATED, raw ? -MAX_WBITS : MAX_WBITS, 9, Z_DEFAULT_STRATEGY) != Z_OK)
+        qFatal("deflateInit2");
+    const QByteArray zeros(1 << 20, '\0');
+    QByteArray out;
+    char buffer[1 << 16];
+    for (qint64 left = size;;) {
+        const qint64 piece = qMin<qint64>(left, zeros.size());
+        left -= piece;
+        z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(zeros.constData()));
+        z.avail_in = uInt(piece);
+        const int flush = left == 0 ? Z_FINISH : Z_NO_FLUSH;
+        int rc = Z_OK;
+        do {
+            z.next_out = reinterpret_cast<Bytef *>(buffer);
+            z.avail_out = sizeof buffer;
+            rc = deflate(&z, flush);
+            out.append(buffer, qsizetype(sizeof buffer - z.avail_out));
+        } while (z.avail_out == 0);
+        if (flush == Z_FINISH) {
+            if (rc != Z_STREAM_END)
+                qFatal("deflate");
+            break;
+        }
+    }
+    deflateEnd(&z);
+    return out;
+}
+
+// A zip archive whose "brisol.dat" unpacks to `size` bytes, as its directory says, or
+// while the directory claims a few hundred.
+QByteArray zipBomb(qint64 size, bool claimsLittle)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    QuaZip zip(&buffer);
+    if (!zip.open(QuaZip::mdCreate))
+        qFatal("cannot create a zip archive");
+    QuaZipFile file(&zip);
+    QuaZipNewInfo info(QStringLiteral("brisol.dat"));
+    info.uncompressedSize = claimsLittle ? 300 : ulong(size);
+    const QByteArray data = deflatedZeros(size, true);
+    if (!file.open(QIODevice::WriteOnly, info, nullptr, 0x12345678, Z_DEFLATED, 9, true)
+        || file.write(data) != data.size())
+        qFatal("cannot write a zip entry");
+    file.close();
     zip.close();
     return bytes;
 }
@@ -264,33 +321,135 @@ private slots:
         QVERIFY(!QApplication::overrideCursor());
     }
 
-    // An answer that is not a usable archive says so and keeps the old register.
+    // An answer that is not a usable archive, or that is cut off, says so and keeps the
+    // old register.
     void onRequestBadArchiveSaysWhy_data()
     {
         QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<qint64>("announced");
         QTest::addColumn<int>("language");
         QTest::addColumn<QString>("message");
-        QTest::addRow("empty body") << QByteArray() << int(slBG)
+        QTest::addRow("empty body") << QByteArray() << qint64(-1) << int(slBG)
                                     << QStringLiteral("Изтегленият архив на фирмения регистър е повреден. "
                                                       "Регистърът не е променен.");
-        QTest::addRow("no register, English") << zipOf({{"readme.txt", "x"}}) << int(slEN)
+        QTest::addRow("no register, English") << zipOf({{"readme.txt", "x"}}) << qint64(-1) << int(slEN)
                                               << QStringLiteral("The downloaded archive does not hold the company "
                                                                 "register brisol.dat. The register was not changed.");
+        const QByteArray archive = zipOf({{"brisol.dat", NewRegister}});
+        QTest::addRow("cut off, English") << archive << qint64(archive.size() + 100) << int(slEN)
+                                          << QStringLiteral("The download of the company register was cut off "
+                                                            "before its end. The register was not changed.");
     }
     void onRequestBadArchiveSaysWhy()
     {
         QFETCH(QByteArray, body);
+        QFETCH(qint64, announced);
         QFETCH(int, language);
         QFETCH(QString, message);
         Desk d;
         SystemOptions.SystemLanguage = TSystemLanguage(language);
         d.folder.write("brisol.dat", OldRegister);
-        d.server.on("GET", RegisterPath, FakeHttpResponse::withStatus(200, body));
+        FakeHttpResponse reply = FakeHttpResponse::withStatus(200, body);
+        reply.announcedLength = announced;
+        d.server.on("GET", RegisterPath, reply);
         d.updateOnRequest();
         QCOMPARE(d.sink.messages, QStringList{message});
         QVERIFY(d.launcher.urls.isEmpty());
         QCOMPARE(d.folder.read("brisol.dat"), OldRegister);
         QCOMPARE(QDir(d.folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"brisol.dat"});
+    }
+
+    // An answer without end, one that unpacks past the limit as it arrives, and an archive
+    // whose register unpacks past it (its directory says a few hundred bytes): the
+    // download stops at the limit while the memory of the process grows by a few MB at
+    // most, installs nothing and leaves nothing behind. Asked for, it says why; at start
+    // it only ends with the reason for the log.
+    void downloadsPastTheLimitStayInMemory_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<bool>("onRequest");
+        QTest::addColumn<QString>("message");
+        const QString archiveTooLarge = QStringLiteral("Изтегленият архив на фирмения регистър е по-голям от "
+                                                       "допустимото. Регистърът не е променен.");
+        const QString registerTooLarge = QStringLiteral("Фирменият регистър в изтегления архив е по-голям от "
+                                                        "допустимото. Регистърът не е променен.");
+        for (bool onRequest : {true, false}) {
+            const char *road = onRequest ? "on request" : "at start";
+            QTest::addRow("without end, %s", road) << "endless" << onRequest << archiveTooLarge;
+            QTest::addRow("deflate bomb, %s", road) << "encoded" << onRequest << archiveTooLarge;
+            QTest::addRow("zip bomb, %s", road) << "zip" << onRequest << registerTooLarge;
+            // The reader unpacks no more than the directory says; what is left fails the
+            // checksum.
+            QTest::addRow("zip bomb claiming a small register, %s", road)
+                << "lying zip" << onRequest
+                << QStringLiteral("Изтегленият архив на фирмения регистър е повреден. Регистърът не е променен.");
+            QTest::addRow("cut off, %s", road)
+                << "cut" << onRequest
+                << QStringLiteral("Изтеглянето на фирмения регистър прекъсна преди края си. Регистърът не е променен.");
+        }
+    }
+    void downloadsPastTheLimitStayInMemory()
+    {
+        QFETCH(QString, answer);
+        QFETCH(bool, onRequest);
+        QFETCH(QString, message);
+        // Small enough to run quickly, large enough that holding the answer would show.
+        const qint64 limit = qint64(64) << 20;
+        FakeHttpResponse reply = FakeHttpResponse::withStatus(200, zipOf({{"brisol.dat", NewRegister}}));
+        reply.contentType = "application/zip";
+        if (answer == "endless") {
+            reply.announcedLength = -2;
+            const QByteArray block(64 * 1024, 'P');
+            reply.stream = [block](qint64) { return block; };
+        } else if (answer == "encoded") {
+            reply.body = deflatedZeros(qint64(256) << 20, false);
+            reply.headers << qMakePair(QByteArray("Content-Encoding"), QByteArray("deflate"));
+        } else if (answer == "zip" || answer == "lying zip") {
+            reply.body = zipBomb(qint64(256) << 20, answer == "lying zip");
+        } else {
+            reply.announcedLength = reply.body.size() * 2;
+        }
+        Nest nest;
+        FakeHttpServer server;
+        RecordingMessageSink sink;
+        RecordingLauncher launcher;
+        SystemOptions.SystemLanguage = slBG;
+        setEndpointURL(QStringLiteral("register"), server.url(RegisterPath));
+        server.on("GET", RegisterPath, reply);
+
+        TUpdateNAPCompaniesThread thread;
+        bool installed = true;
+        const qint64 growth = peakmemory::peakGrowth([&] {
+            if (onRequest) {
+                THttpClient client;
+                installed = DownloadCompanyRegister(client, nest.data, limit);
+            } else {
+                thread.FDataPath = nest.data;
+                thread.FMaxSize = limit;
+                QSignalSpy ended(&thread, &QThread::finished);
+                thread.start();
+                QVERIFY(ended.wait(120000));
+                installed = thread.result() == TRegisterInstall::Installed;
+            }
+        });
+        QVERIFY(!installed);
+        QCOMPARE(server.requestCount(), 1);
+        QCOMPARE(nest.read("brisol.dat"), OldRegister);
+        QCOMPARE(filesUnder(nest.root.path()), (QStringList{"data/brisol.dat", "data/settings.json"}));
+        QVERIFY(launcher.urls.isEmpty());
+        if (onRequest) {
+            QCOMPARE(sink.messages, QStringList{message});
+        } else {
+            QVERIFY(sink.messages.isEmpty());
+            QVERIFY(!thread.failure().isEmpty());
+            QCOMPARE(thread.result(), answer == "zip"         ? TRegisterInstall::TooLarge
+                                      : answer == "lying zip" ? TRegisterInstall::Damaged
+                                                              : TRegisterInstall::DownloadFailed);
+        }
+        qInfo("peak growth of the process: %lld KiB", growth / 1024);
+        if (peakmemory::meaningful())
+            QVERIFY2(growth >= 0 && growth < (qint64(16) << 20),
+                     qPrintable(QStringLiteral("the process grew by %1 KiB").arg(growth / 1024)));
     }
 
     void onRequestDoesNothingUnderTheHourglass()
@@ -352,6 +511,34 @@ private slots:
             QCOMPARE(server.lastRequest().path, RegisterPath);
             QCOMPARE(server.lastRequest().query, QByteArray("zentavor=1&user_version=3.15"));
         }
+    }
+
+    // Nobody asked for the download at start: a cut-off answer installs nothing, shows
+    // nothing and is written to the program's log.
+    void startLogsACutOffDownload()
+    {
+        TempDataFolder folder;
+        RecordingMessageSink sink;
+        FakeHttpServer server;
+        setInternetProbe([] { return true; });
+        setEndpointURL(QStringLiteral("register"), server.url(RegisterPath));
+        FakeHttpResponse cut = FakeHttpResponse::withStatus(200, zipOf({{"brisol.dat", NewRegister}}));
+        cut.announcedLength = cut.body.size() + 5000;
+        server.on("GET", RegisterPath, cut);
+        {
+            TProgram program;
+            program.createWindows();
+            QPointer<TUpdateFromNAP> update = program.UpdateFromNAP();
+            QVERIFY(update);
+            QSignalSpy ended(update.data(), &TUpdateFromNAP::finished);
+            QVERIFY(ended.wait(60000));
+            QCOMPARE(ended.at(0).at(0).value<TRegisterInstall>(), TRegisterInstall::DownloadFailed);
+        }
+        QVERIFY(sink.messages.isEmpty());
+        QVERIFY(!QFile::exists(folder.filePath("brisol.dat")));
+        const QString log = QString::fromUtf8(folder.read("zentavor.log"));
+        QVERIFY2(log.contains(QStringLiteral("the company register was not downloaded (the answer was cut off")), qPrintable(log));
+        QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"zentavor.log"});
     }
 
     // The program can end while the background download waits for the server: it stops

@@ -4,6 +4,7 @@
 #include "online/onlinesettings.h"
 #include "online/selfupdate.h"
 #include "support/fakehttpserver.h"
+#include "support/peakmemory.h"
 #include "support/recordinglauncher.h"
 #include "support/recordingsink.h"
 #include "support/controls.h"
@@ -14,6 +15,7 @@
 #include <QtTest>
 
 #include <openssl/evp.h>
+#include <zlib.h>
 
 #include <memory>
 
@@ -101,6 +103,34 @@ struct Shop {
     SigningKey key;
     QString programFile;
 };
+
+// A zlib stream that unpacks to `size` zero bytes, made a piece at a time.
+QByteArray deflatedZeros(qint64 size)
+{
+    z_stream z{};
+    if (deflateInit(&z, 9) != Z_OK)
+        qFatal("deflateInit");
+    const QByteArray zeros(1 << 20, '\0');
+    QByteArray out;
+    char buffer[1 << 16];
+    for (qint64 left = size;;) {
+        const qint64 piece = qMin<qint64>(left, zeros.size());
+        left -= piece;
+        z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(zeros.constData()));
+        z.avail_in = uInt(piece);
+        const int flush = left == 0 ? Z_FINISH : Z_NO_FLUSH;
+        do {
+            z.next_out = reinterpret_cast<Bytef *>(buffer);
+            z.avail_out = sizeof buffer;
+            deflate(&z, flush);
+            out.append(buffer, qsizetype(sizeof buffer - z.avail_out));
+        } while (z.avail_out == 0);
+        if (flush == Z_FINISH)
+            break;
+    }
+    deflateEnd(&z);
+    return out;
+}
 
 class FailingLauncher : public RecordingLauncher {
 public:
@@ -216,6 +246,50 @@ private slots:
         QCOMPARE(s.sink.messages, QStringList{message});
         if (what == "no key")
             QCOMPARE(s.server.requestCount(), 0);
+    }
+
+    // A program without end, one that unpacks past the limit as it arrives, and one cut
+    // off: the download stops while the memory of the process grows by a few MB at most,
+    // the old program stays, nothing is left beside it and the user is told.
+    void downloadsPastTheLimitStayInMemory_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addRow("without end") << "endless";
+        QTest::addRow("deflate bomb") << "encoded";
+        QTest::addRow("cut off") << "cut";
+    }
+    void downloadsPastTheLimitStayInMemory()
+    {
+        QFETCH(QString, answer);
+        // Small enough to run quickly, large enough that holding the answer would show.
+        const qint64 limit = qint64(64) << 20;
+        Shop s;
+        FakeHttpResponse program = FakeHttpResponse::withStatus(200, NewProgram);
+        program.contentType = "application/octet-stream";
+        if (answer == "endless") {
+            program.announcedLength = -2;
+            const QByteArray block(64 * 1024, 'P');
+            program.stream = [block](qint64) { return block; };
+        } else if (answer == "encoded") {
+            program.body = deflatedZeros(qint64(256) << 20);
+            program.headers << qMakePair(QByteArray("Content-Encoding"), QByteArray("deflate"));
+        } else {
+            program.announcedLength = NewProgram.size() + 1000;
+        }
+        s.server.handler = [program](const FakeHttpRequest &) { return program; };
+        TUpdateResult result = TUpdateResult::Started;
+        const qint64 growth = peakmemory::peakGrowth([&] { result = UpdateProgram(s.programFile, limit); });
+        QCOMPARE(int(result), int(TUpdateResult::DownloadFailed));
+        QCOMPARE(s.server.requestCount(), 1);
+        QCOMPARE(s.folder.read("zentavor"), OldProgram);
+        QCOMPARE(s.files(), QStringList{"zentavor"});
+        QVERIFY(s.launcher.started.isEmpty());
+        QCOMPARE(s.sink.messages,
+                 QStringList{"Новата версия на софтуера не може да бъде изтеглена. Софтуерът не е променен."});
+        qInfo("peak growth of the process: %lld KiB", growth / 1024);
+        if (peakmemory::meaningful())
+            QVERIFY2(growth >= 0 && growth < (qint64(16) << 20),
+                     qPrintable(QStringLiteral("the process grew by %1 KiB").arg(growth / 1024)));
     }
 
     // A new version that does not start gives the old program back.
