@@ -492,20 +492,19 @@ ArchiveResult ArchiveDocument(const Document &doc, const QString &folder, const 
     if (owner == ArchiveOwner::Own && indexAt >= 0)
         leaves(index.lines.at(indexAt).mid(indexKey.size()));
     leaves(ownMonth);
-    // What counts as a document before this write: the copies of this document that an
-    // earlier move left behind are the records of its kind and number that do not.
-    std::optional<ArchiveFiling> before;
-    if (owner == ArchiveOwner::Own && indexAt >= 0) {
-        MonthFiles files(folder);
-        before = filingOf(files, number, index.lines.at(indexAt).mid(indexKey.size()), lastIssued);
-    }
+    // What counts as a document before this write (CountsAsDocument): the records it
+    // replaces or removes besides its own earlier one are the ones that do not.
+    MonthFiles files(folder);
+    const ArchiveFiling before = filingOf(
+        files, number, indexAt >= 0 ? std::optional<QString>(index.lines.at(indexAt).mid(indexKey.size())) : std::nullopt,
+        lastIssued);
 
     // Records of a number that no index line names and the counter has not reached are
     // an issue of it that stopped before the index (a power cut, a full disk): nobody
     // numbered or printed that document, and this one replaces it, in whichever month.
     // Removed first, a stop after any of these writes leaves no record of the number
     // that the next issue would not replace.
-    const bool replacesUnfinished = indexAt < 0 && aboveCounter(number, lastIssued);
+    const bool replacesUnfinished = before.unfinished;
     if (replacesUnfinished) {
         for (const QString &m : archiveMonths(folder)) {
             if (m == month)
@@ -558,9 +557,9 @@ ArchiveResult ArchiveDocument(const Document &doc, const QString &folder, const 
     // counted before this write stays: the same kind and number a year or more away is
     // another year's document, another kind under the number is a document of its own.
     QStringList strayMonths;
-    if (before) {
+    if (owner == ArchiveOwner::Own && before.indexed) {
         for (const QString &m : archiveMonths(folder))
-            if (m != month && !oldMonths.contains(m) && !CountsAsDocument(kind, m, *before))
+            if (m != month && !oldMonths.contains(m) && !CountsAsDocument(kind, m, before))
                 strayMonths << m;
     }
     for (const QString &m : oldMonths + strayMonths) {
