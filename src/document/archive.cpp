@@ -702,10 +702,11 @@ ArchiveMonthRead ReadArchiveMonth(const QString &folder, const QString &month)
             const QString number = match.captured(2);
             auto it = filings.constFind(number);
             if (it == filings.constEnd()) {
-                const auto line = indexed.constFind(number);
+                const auto indexLine = indexed.constFind(number);
                 it = filings.insert(number, filingOf(files, number,
-                                                     line == indexed.constEnd() ? std::nullopt
-                                                                                : std::optional<QString>(*line),
+                                                     indexLine == indexed.constEnd()
+                                                         ? std::nullopt
+                                                         : std::optional<QString>(*indexLine),
                                                      lastIssued));
             }
             if (!CountsAsDocument(kind, month, *it))
