@@ -3,12 +3,14 @@
 #include "foundation/filelock.h"
 #include "foundation/formatting.h"
 #include "foundation/options.h"
+#include "foundation/settingswriter.h"
 #include "foundation/tables.h"
 #include "foundation/textfile.h"
 #include "foundation/texthelpers.h"
 #include "document/issuing.h"
 #include "document/language.h"
 #include "document/measures.h"
+#include "document/settingskeys.h"
 
 #include <QDate>
 #include <QDir>
@@ -270,7 +272,48 @@ bool aboveCounter(const QString &number, const std::optional<QString> &lastIssue
     return lastIssued && ParseWholeNumber(number, n) && ParseWholeNumber(*lastIssued, last) && n > last;
 }
 
+// The kinds of the records numbered `number` in a month file's lines.
+QList<int> kindsOf(const QStringList &lines, const QString &number)
+{
+    QList<int> kinds;
+    int kind = 0;
+    for (int i = 0; i < lines.size(); i += ArchiveRecordLineCount(lines, i))
+        if (isRecordOf(lines.at(i), number, &kind) && !kinds.contains(kind))
+            kinds << kind;
+    return kinds;
+}
+
+// What the archive says of `number`: `indexed` is the month its index line names (nullopt
+// when it has none), `lastIssued` the series' counter as stored (nullopt when not known).
+ArchiveFiling filingOf(MonthFiles &files, const QString &number, const std::optional<QString> &indexed,
+                       const std::optional<QString> &lastIssued)
+{
+    ArchiveFiling filing;
+    if (!indexed) {
+        filing.unfinished = aboveCounter(number, lastIssued);
+        return filing;
+    }
+    filing.indexed = true;
+    if (!IsArchiveMonth(*indexed))
+        return filing; // a line that names no month names no record either
+    filing.month = monthOfIndexedNumber(files, number, *indexed);
+    if (const TextFile *file = filing.month.isEmpty() ? nullptr : files.get(filing.month))
+        filing.kinds = kindsOf(file->lines, number);
+    return filing;
+}
+
 } // namespace
+
+bool CountsAsDocument(int kind, const QString &month, const ArchiveFiling &filing)
+{
+    if (filing.unfinished)
+        return false;
+    if (filing.month.isEmpty() || month == filing.month || !filing.kinds.contains(kind)
+        || !IsArchiveMonth(month))
+        return true;
+    const auto ordinal = [](const QString &m) { return m.left(4).toInt() * 12 + m.mid(5).toInt(); };
+    return std::abs(ordinal(month) - ordinal(filing.month)) >= 12;
+}
 
 bool IsArchivedKind(TBrisolType kind)
 {
@@ -449,13 +492,19 @@ ArchiveResult ArchiveDocument(const Document &doc, const QString &folder, const 
     if (owner == ArchiveOwner::Own && indexAt >= 0)
         leaves(index.lines.at(indexAt).mid(indexKey.size()));
     leaves(ownMonth);
+    // What counts as a document before this write (CountsAsDocument): the records it
+    // replaces or removes besides its own earlier one are the ones that do not.
+    MonthFiles files(folder);
+    const ArchiveFiling before = filingOf(
+        files, number, indexAt >= 0 ? std::optional<QString>(index.lines.at(indexAt).mid(indexKey.size())) : std::nullopt,
+        lastIssued);
 
     // Records of a number that no index line names and the counter has not reached are
     // an issue of it that stopped before the index (a power cut, a full disk): nobody
     // numbered or printed that document, and this one replaces it, in whichever month.
     // Removed first, a stop after any of these writes leaves no record of the number
     // that the next issue would not replace.
-    const bool replacesUnfinished = indexAt < 0 && aboveCounter(number, lastIssued);
+    const bool replacesUnfinished = before.unfinished;
     if (replacesUnfinished) {
         for (const QString &m : archiveMonths(folder)) {
             if (m == month)
@@ -503,21 +552,14 @@ ArchiveResult ArchiveDocument(const Document &doc, const QString &folder, const 
             return failed(writeError(indexPath, why));
     }
 
-    // The document the index names is this one: a copy of its record in another month
-    // within a year of it is one an earlier move left behind (an older writer's, or one
-    // that stopped before this step), which no reader counts; it goes too. Further away
-    // the same kind and number is rather another series' document, and stays.
+    // A copy of this document that an earlier move left behind (an older writer's, or one
+    // that stopped before this step) is no document, and goes too. Every record that
+    // counted before this write stays: the same kind and number a year or more away is
+    // another year's document, another kind under the number is a document of its own.
     QStringList strayMonths;
-    if (owner == ArchiveOwner::Own) {
-        const QString indexed = indexAt >= 0 ? index.lines.at(indexAt).mid(indexKey.size()) : QString();
-        const auto near = [](const QString &a, const QString &b) {
-            if (!IsArchiveMonth(a) || !IsArchiveMonth(b))
-                return false;
-            const int ma = a.left(4).toInt() * 12 + a.mid(5).toInt(), mb = b.left(4).toInt() * 12 + b.mid(5).toInt();
-            return std::abs(ma - mb) <= 12;
-        };
+    if (owner == ArchiveOwner::Own && before.indexed) {
         for (const QString &m : archiveMonths(folder))
-            if (m != month && !oldMonths.contains(m) && (near(m, month) || near(m, indexed)))
+            if (m != month && !oldMonths.contains(m) && !CountsAsDocument(kind, m, before))
                 strayMonths << m;
     }
     for (const QString &m : oldMonths + strayMonths) {
@@ -569,7 +611,9 @@ ArchiveLookup FindArchivedDocument(int kind, const QString &number, const QStrin
         lookup.error = error;
         return lookup;
     }
-    const QString month = monthOfIndexedNumber(files, number, indexed);
+    // A number with an index line is never an unfinished issue: no counter is needed.
+    const ArchiveFiling filing = filingOf(files, number, indexed, std::nullopt);
+    const QString &month = filing.month;
     if (month.isEmpty())
         return lookup;
     if (month != indexed) {
@@ -585,14 +629,27 @@ ArchiveLookup FindArchivedDocument(int kind, const QString &number, const QStrin
             }
         }
     }
-    const QStringList &lines = files.get(month)->lines;
-    const int at = findLine(lines, ArchiveRecordKey(kind, number));
-    if (at < 0)
-        return lookup;
+    // The record of this kind that counts as a document: the one the index names, else
+    // (the month there holds the number under another kind only) the latest that counts.
+    const QString key = ArchiveRecordKey(kind, number);
+    QString found = month;
+    if (!filing.kinds.contains(kind)) {
+        found.clear();
+        const QStringList months = archiveMonths(folder);
+        for (auto m = months.crbegin(); m != months.crend() && found.isEmpty(); ++m) {
+            const TextFile *file = files.get(*m);
+            if (file && findLine(file->lines, key) >= 0 && CountsAsDocument(kind, *m, filing))
+                found = *m;
+        }
+        if (found.isEmpty())
+            return lookup;
+    }
+    const QStringList &lines = files.get(found)->lines;
+    const int at = findLine(lines, key);
     const int count = ArchiveRecordLineCount(lines, at);
     const QString text = lines.mid(at, count).join(QLatin1Char('\n'));
     lookup.status = ArchiveLookup::Found;
-    lookup.month = month;
+    lookup.month = found;
     lookup.fields = text.split(QLatin1Char('^'), Qt::KeepEmptyParts);
     while (lookup.fields.size() < MinFields)
         lookup.fields.append(QStringLiteral(" "));
@@ -601,46 +658,69 @@ ArchiveLookup FindArchivedDocument(int kind, const QString &number, const QStrin
 
 ArchiveMonthRead ReadArchiveMonth(const QString &folder, const QString &month)
 {
+    // The counter and the archive as one moment shows them, taken in the order an issue
+    // takes their locks: an issue of another copy falls before or after this reading,
+    // never between its two parts. Without a counter (no settings, a damaged file, a lock
+    // that cannot be had) nothing is taken for an unfinished issue, as the writer does.
     ArchiveMonthRead read;
-    const QString path = ArchiveMonthFile(folder, month);
-    const QString indexPath = folder + QLatin1String(DocNumbersFileName);
-    // The month and the index as one moment shows them: a write of another copy does not
-    // fall between the two readings. Without the lock (another copy keeps it, a folder
-    // that takes no lock file) the writer's order still gives a state that reads right.
-    DataFileLock lock(indexPath);
-    QString why;
-    lock.acquire(&why);
-    if (!QFileInfo::exists(path))
-        return read;
-    MonthFiles files(folder);
-    const TextFile *file = files.get(month, &read.error);
-    TextFile index;
-    if (!file || !readIfExists(indexPath, index, &why)) {
-        if (file)
-            read.error = readError(indexPath, why);
-        read.status = ArchiveMonthRead::Failed;
-        return read;
-    }
-    read.status = ArchiveMonthRead::Read;
-    read.lines = file->lines;
-    QHash<QString, QString> indexed;
-    for (const QString &line : std::as_const(index.lines)) {
-        const qsizetype at = line.indexOf(QLatin1Char('^'));
-        if (at > 0 && !indexed.contains(line.left(at)))
-            indexed.insert(line.left(at), line.mid(at + 1));
-    }
-    static const QRegularExpression recordStart(QStringLiteral("^[0-2]\\^([^^]*)\\^"));
-    for (const QString &line : std::as_const(read.lines)) {
-        const QRegularExpressionMatch match = recordStart.match(line);
-        if (!match.hasMatch())
-            continue;
-        const QString number = match.captured(1);
-        const auto it = indexed.constFind(number);
-        if (it == indexed.constEnd() || *it == month || !IsArchiveMonth(*it) || read.filedElsewhere.contains(number))
-            continue;
-        if (monthOfIndexedNumber(files, number, *it) != month)
-            read.filedElsewhere.insert(number);
-    }
+    bool done = false;
+    const auto readAll = [&](const std::optional<QString> &lastIssued) {
+        read = ArchiveMonthRead{};
+        const QString path = ArchiveMonthFile(folder, month);
+        const QString indexPath = folder + QLatin1String(DocNumbersFileName);
+        // Without the archive's lock (another copy keeps it, a folder that takes no lock
+        // file) the writer's order still gives a state that reads right.
+        DataFileLock lock(indexPath);
+        QString why;
+        lock.acquire(&why);
+        if (!QFileInfo::exists(path))
+            return;
+        MonthFiles files(folder);
+        const TextFile *file = files.get(month, &read.error);
+        TextFile index;
+        if (!file || !readIfExists(indexPath, index, &why)) {
+            if (file)
+                read.error = readError(indexPath, why);
+            read.status = ArchiveMonthRead::Failed;
+            return;
+        }
+        read.status = ArchiveMonthRead::Read;
+        read.lines = file->lines;
+        QHash<QString, QString> indexed;
+        for (const QString &line : std::as_const(index.lines)) {
+            const qsizetype at = line.indexOf(QLatin1Char('^'));
+            if (at > 0 && !indexed.contains(line.left(at)))
+                indexed.insert(line.left(at), line.mid(at + 1));
+        }
+        QHash<QString, ArchiveFiling> filings;
+        static const QRegularExpression recordStart(QStringLiteral("^([0-2])\\^([^^]*)\\^"));
+        for (const QString &line : std::as_const(read.lines)) {
+            const QRegularExpressionMatch match = recordStart.match(line);
+            if (!match.hasMatch())
+                continue;
+            const int kind = match.captured(1).toInt();
+            const QString number = match.captured(2);
+            auto it = filings.constFind(number);
+            if (it == filings.constEnd()) {
+                const auto indexLine = indexed.constFind(number);
+                it = filings.insert(number, filingOf(files, number,
+                                                     indexLine == indexed.constEnd()
+                                                         ? std::nullopt
+                                                         : std::optional<QString>(*indexLine),
+                                                     lastIssued));
+            }
+            if (!CountsAsDocument(kind, month, *it))
+                read.notCounted.insert(ArchiveRecordKey(kind, number));
+        }
+    };
+    const SettingsWriteStatus status = UpdateSetting(settingSectionName(SettingSection::Settings),
+                                                     CounterKey(btInvoice), [&](const std::optional<QString> &stored) {
+                                                         readAll(stored);
+                                                         done = true;
+                                                         return std::optional<QString>();
+                                                     });
+    if (!done || status != SettingsWriteStatus::Declined)
+        readAll(std::nullopt);
     return read;
 }
 

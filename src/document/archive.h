@@ -64,10 +64,11 @@ enum class ArchiveOwner {
 // that month. `ownMonth` is the month whose file held this very document's record when
 // the window last wrote or reopened it, or empty. With `owner` Own, the document's
 // earlier record is removed from the month the index names now (another copy may have
-// moved it since), from `ownMonth`, when that is not its month any more, and from other
-// months within a year (a copy an earlier move left behind, which no reader counts);
-// with the other owners from `ownMonth` only. A record of the same kind and number in
-// any other month may belong to another document and stays.
+// moved it since), from `ownMonth`, when that is not its month any more, and from the
+// months holding a copy an earlier move left behind (a record of its kind and number that
+// does not count as a document as the archive stands before the write, CountsAsDocument);
+// with the other owners from `ownMonth` only. Every record that counts as a document
+// stays, whatever month and year it is in.
 // With `owner` Another, a number the index already holds is refused with a message:
 // the record there is another document's. Kinds other than the three invoice kinds are
 // not archived and are not an error; a date ArchiveDateMessage refuses is an error.
@@ -102,14 +103,36 @@ struct ArchiveLookup {
 };
 // The record is looked for in the month the index names. When that month holds no record
 // of the number (an older writer stopped between its writes), the latest month that
-// holds one is taken, and the index is put right under the archive's lock.
+// holds one is taken, and the index is put right under the archive's lock. When the
+// month the index names holds the number under other kinds only (an invoice and a
+// credit note of one number), the latest month holding a record of `kind` is taken: it
+// counts as a document there (CountsAsDocument).
 ArchiveLookup FindArchivedDocument(int kind, const QString &number, const QString &folder);
 
-// One month of the archive as its readers count it. A record counts in the month the
-// index names for its number; a record of a number the index places in another month
-// (the old copy of a document moved to another month, left by an older writer or by one
-// that stopped before removing it) does not. A number without an index line counts
-// where it is.
+// What the archive says of one number, as the rule below reads it.
+struct ArchiveFiling {
+    bool indexed = false;    // the index has a line for the number
+    QString month;           // the month holding the record the index names: the month of
+                             // its line, or, when that month holds no record of the number
+                             // (an older writer stopped between its writes), the latest
+                             // month that holds one; empty when none does
+    QList<int> kinds;        // the kinds of the number's records in `month`
+    bool unfinished = false; // no index line, and above the series' stored counter
+};
+
+// Whether a record of `kind` in `month` counts as a document: the one rule the sales
+// export, reopening and the writer's clean-up go by.
+//  - An issue that stopped before its index line (the number has none, and the series'
+//    stored counter has not reached it) is no document: the next issue of that number
+//    replaces it, in whichever month it is.
+//  - A record of the same kind and number as the record the index names, in another month
+//    less than a year from that one, is the copy a move to that month left behind.
+//  - Every other record counts where it is: another kind under the same number, the same
+//    kind a year or more away (another year's series), a number without an index line
+//    (older archives may lack them).
+bool CountsAsDocument(int kind, const QString &month, const ArchiveFiling &filing);
+
+// One month of the archive as its readers count it (see CountsAsDocument).
 struct ArchiveMonthRead {
     enum Status {
         NoFile, // the month has no file
@@ -117,11 +140,13 @@ struct ArchiveMonthRead {
         Failed  // the month file or the index cannot be read; `error` says why
     };
     Status status = NoFile;
-    QStringList lines;            // the month file's lines
-    QSet<QString> filedElsewhere; // numbers whose records here do not count
+    QStringList lines;         // the month file's lines
+    QSet<QString> notCounted;  // ArchiveRecordKey of the records here that are no documents
     QString error;
 };
-// The month file of `month` ("YYYY-MM") and the index, read under the archive's lock.
+// The month file of `month` ("YYYY-MM") and the index, read under the archive's lock, with
+// the invoice series' counter as stored now, read under the settings lock as an issue
+// reads it (no counter known: no record is taken for an unfinished issue).
 ArchiveMonthRead ReadArchiveMonth(const QString &folder, const QString &month);
 
 // Fills `doc` from a record's values: header, client, payment, bank, VAT rate, print

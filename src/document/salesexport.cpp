@@ -107,11 +107,12 @@ QStringList SalesExportRecords(const QStringList &archiveLines)
 
 QStringList SalesExportRecordsOfMonth(const ArchiveMonthRead &month)
 {
-    // A document counts once, in the month the index files it under: the copy a move to
-    // another month left behind is not sold twice.
+    // Only documents are sold: not the copy a move to another month left behind (the
+    // document is sold once, where the index files it), not an issue that stopped before
+    // its index line (the next issue of its number replaces it).
     QStringList records;
     for (const QString &record : SalesExportRecords(month.lines))
-        if (!month.filedElsewhere.contains(record.section(QLatin1Char('^'), 1, 1)))
+        if (!month.notCounted.contains(record.section(QLatin1Char('^'), 0, 1) + QLatin1Char('^')))
             records << record;
     return records;
 }

@@ -24,8 +24,8 @@ QString SalesExportSourceName(const SalesExportMonth &month);
 // the next line, and so does a record an older writer spread over several lines.
 QStringList SalesExportRecords(const QStringList &archiveLines);
 struct ArchiveMonthRead;
-// The records of a month the export counts: those of SalesExportRecords but the ones of
-// a number the index files under another month.
+// The records of a month the export counts: those of SalesExportRecords that count as
+// documents (CountsAsDocument).
 QStringList SalesExportRecordsOfMonth(const ArchiveMonthRead &month);
 // The export lines of one archive line (one sales line, and a payment line for payment
 // method 1), and of a whole list of them.

@@ -109,8 +109,9 @@ struct Start {
     QString issue(const Document &doc) { return issueInvoice(numbering, doc); }
 };
 
-// Every record in the month files, counted or not, as counted() gives them.
-QStringList recordsInFiles()
+// Every record in the month files, counted or not, as counted() gives them (with
+// `version`, the client's name after a blank).
+QStringList recordsInFiles(bool version = false)
 {
     QStringList out;
     const QStringList names = QDir(DataFiles.DataFolder)
@@ -118,7 +119,8 @@ QStringList recordsInFiles()
                                              QDir::Name);
     for (const QString &name : names)
         for (const QString &line : fileLines(DataFiles.DataFolder + name))
-            out << name.chopped(4) + QLatin1Char(':') + line.section(QLatin1Char('^'), 1, 1);
+            out << name.chopped(4) + QLatin1Char(':') + line.section(QLatin1Char('^'), 1, 1)
+                    + (version ? QLatin1Char(' ') + line.section(QLatin1Char('^'), 22, 22) : QString());
     return out;
 }
 
@@ -724,8 +726,10 @@ void TestArchive::issueStoppedAfterEachWrite_data()
         const bool same = QByteArray(next) == "same";
         QTest::addRow("new, nothing written, %s", next)
             << "new" << 0 << next << "" << "" << (same ? newSame : newOther);
+        // Its record has no index line and its number is above the counter: the next
+        // issue of 42 replaces it, so the export, made before that, does not sell it.
         QTest::addRow("new, month written, %s", next)
-            << "new" << 1 << next << at("2024-12", fresh) << "" << (same ? newSame : newOther);
+            << "new" << 1 << next << "" << "" << (same ? newSame : newOther);
         QTest::addRow("new, index written, %s", next)
             << "new" << 2 << next << at("2024-12", fresh) << at("2024-12", fresh) << (same ? doneSame : doneOther);
         QTest::addRow("new, counter written, %s", next)
@@ -864,23 +868,59 @@ void TestArchive::failedWriteThenIssuedAgainInTheSameWindow()
     QCOMPARE(storedCounter(), QStringLiteral("42"));
 }
 
-// Archives an older writer left behind when it stopped between its writes (or that it
-// always left: a re-dated document stayed in its old month): every reader counts the
-// document once, reopening finds the newer record and the index is put right.
+// Older archives: one an older writer left behind when it stopped between its writes (or
+// that it always left: a re-dated document stayed in its old month), and ones that hold
+// two documents of one number (an invoice and a credit note, or a year apart). Every
+// reader counts each document once and the copy a move left behind not at all; reopening
+// finds the invoice that counts, and where the index named a month without it, the index
+// is put right; issued again (unchanged or re-dated) it leaves only its own earlier record
+// and such copies, and every other document stays.
 void TestArchive::stateAnOlderWriterLeftReadsOnce_data()
 {
-    QTest::addColumn<QString>("months");   // the records of 42 by month, with their client
+    QTest::addColumn<QString>("months");   // the records of 42 by month, "month:client[:kind]"
     QTest::addColumn<QString>("index");    // the month the index names for 42
-    QTest::addColumn<QString>("counted");  // where the export counts 42
-    QTest::addColumn<QString>("reopened"); // the month reopening finds it in, and the index afterwards
-    QTest::addRow("both months, the index at the new one") << "2024-11:нов 2024-12:стар" << "2024-11" << "2024-11"
-                                                           << "2024-11";
-    QTest::addRow("both months, the index at the old one") << "2024-11:нов 2024-12:стар" << "2024-12" << "2024-12"
-                                                           << "2024-12";
-    QTest::addRow("the new month only, the index at the old one") << "2024-11:нов" << "2024-12" << "2024-11"
-                                                                  << "2024-11";
-    QTest::addRow("the index at a month without a file") << "2024-10:стар 2024-11:нов" << "2024-09" << "2024-11"
-                                                         << "2024-11";
+    QTest::addColumn<QString>("counted");  // what the export counts, "month client" by month
+    QTest::addColumn<QString>("reopened"); // the month reopening finds invoice 42 in
+    QTest::addColumn<QString>("indexed");  // the month the index names after reopening
+    QTest::addColumn<QString>("reissue");  // "": none, "same": unchanged, else the new date
+    QTest::addColumn<QString>("after");    // what the export counts in the end
+    QTest::addColumn<QString>("files");    // the records in the files in the end
+    QTest::addRow("both months, the index at the new one")
+        << "2024-11:нов 2024-12:стар" << "2024-11" << "2024-11 нов" << "2024-11" << "2024-11" << "" << "2024-11 нов"
+        << "2024-11 нов|2024-12 стар";
+    QTest::addRow("both months, the index at the old one")
+        << "2024-11:нов 2024-12:стар" << "2024-12" << "2024-12 стар" << "2024-12" << "2024-12" << "" << "2024-12 стар"
+        << "2024-11 нов|2024-12 стар";
+    QTest::addRow("the new month only, the index at the old one")
+        << "2024-11:нов" << "2024-12" << "2024-11 нов" << "2024-11" << "2024-11" << "" << "2024-11 нов"
+        << "2024-11 нов";
+    QTest::addRow("the index at a month without a file")
+        << "2024-10:стар 2024-11:нов" << "2024-09" << "2024-11 нов" << "2024-11" << "2024-11" << "" << "2024-11 нов"
+        << "2024-10 стар|2024-11 нов";
+    QTest::addRow("a copy eleven months back, issued again")
+        << "2024-03:стар 2025-02:нов" << "2025-02" << "2025-02 нов" << "2025-02" << "2025-02" << "same"
+        << "2025-02 нов" << "2025-02 нов";
+    // Invoice 42 in March, credit note 42 in April, the index at April.
+    QTest::addRow("an invoice and a credit note of one number")
+        << "2024-03:Фактура 2024-04:Известие:1" << "2024-04" << "2024-03 Фактура|2024-04 Известие" << "2024-03"
+        << "2024-04" << "" << "2024-03 Фактура|2024-04 Известие" << "2024-03 Фактура|2024-04 Известие";
+    QTest::addRow("an invoice and a credit note of one number, the invoice issued again")
+        << "2024-03:Фактура 2024-04:Известие:1" << "2024-04" << "2024-03 Фактура|2024-04 Известие" << "2024-03"
+        << "2024-04" << "same" << "2024-03 Фактура|2024-04 Известие" << "2024-03 Фактура|2024-04 Известие";
+    QTest::addRow("an invoice and a credit note of one number, the invoice re-dated")
+        << "2024-03:Фактура 2024-04:Известие:1" << "2024-04" << "2024-03 Фактура|2024-04 Известие" << "2024-03"
+        << "2024-04" << "10.05.2024" << "2024-04 Известие|2024-05 Фактура" << "2024-04 Известие|2024-05 Фактура";
+    // Invoice 42 of Стара ООД last year, invoice 42 of another client this year.
+    const QString apart = QStringLiteral("2024-03 Стара ООД|2025-03 Нова ООД");
+    QTest::addRow("one number a year apart")
+        << "2024-03:Стара ООД 2025-03:Нова ООД" << "2025-03" << apart << "2025-03" << "2025-03" << "" << apart
+        << apart;
+    QTest::addRow("one number a year apart, the newer issued again")
+        << "2024-03:Стара ООД 2025-03:Нова ООД" << "2025-03" << apart << "2025-03" << "2025-03" << "same" << apart
+        << apart;
+    QTest::addRow("one number a year apart, the newer re-dated into the next month")
+        << "2024-03:Стара ООД 2025-03:Нова ООД" << "2025-03" << apart << "2025-03" << "2025-03" << "10.04.2025"
+        << "2024-03 Стара ООД|2025-04 Нова ООД" << "2024-03 Стара ООД|2025-04 Нова ООД";
 }
 
 void TestArchive::stateAnOlderWriterLeftReadsOnce()
@@ -888,22 +928,54 @@ void TestArchive::stateAnOlderWriterLeftReadsOnce()
     QFETCH(QString, months);
     QFETCH(QString, index);
     QFETCH(QString, reopened);
-    for (const QString &entry : months.split(QLatin1Char(' '))) {
-        const QString month = entry.section(QLatin1Char(':'), 0, 0);
+    QFETCH(QString, reissue);
+    QVERIFY(m_folder->write(QStringLiteral("zentavor.cnf"), "[settings]\r\nlast_number=42\r\n"));
+    static const QRegularExpression entryRe(QStringLiteral("(\\d{4}-\\d\\d):([^:]+?)(?::(\\d))?(?= \\d{4}-|$)"));
+    for (auto it = entryRe.globalMatch(months); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        const QString month = m.captured(1);
         const QString date = QStringLiteral("05.") + month.mid(5) + QLatin1Char('.') + month.left(4);
-        QVERIFY(writeTextFile(path(month + QStringLiteral(".txt")),
-                              {ArchiveRecordLine(sale(QStringLiteral("42"), date, entry.section(QLatin1Char(':'), 1)))}));
+        Document doc = sale(QStringLiteral("42"), date, m.captured(2));
+        doc.kind = TBrisolType(m.captured(3).toInt());
+        const QString path = this->path(month + QStringLiteral(".txt"));
+        QVERIFY(writeTextFile(path, fileLines(path) << ArchiveRecordLine(doc)));
     }
     QVERIFY(writeTextFile(path(QStringLiteral("doc_numbers.txt")), {QStringLiteral("42^") + index}));
-    QTEST(counted().join(QLatin1Char(' ')).remove(QStringLiteral(":42")), "counted");
+    const auto countedNow = [] {
+        return counted(true).join(QLatin1Char('|')).remove(QStringLiteral(":42"));
+    };
+    QTEST(countedNow(), "counted");
 
+    Start window;
+    const auto doc = window.reopen(QStringLiteral("42"));
+    QVERIFY(doc);
     const ArchiveLookup found = FindArchivedDocument(btInvoice, QStringLiteral("42"), DataFiles.DataFolder);
-    QCOMPARE(found.status, ArchiveLookup::Found);
     QCOMPARE(found.month, reopened);
-    QCOMPARE(found.fields.value(22), months.contains(reopened + QStringLiteral(":нов")) ? QStringLiteral("нов")
-                                                                                          : QStringLiteral("стар"));
-    QCOMPARE(fileLines(path(QStringLiteral("doc_numbers.txt"))), QStringList{QStringLiteral("42^") + reopened});
-    QCOMPARE(counted().join(QLatin1Char(' ')), reopened + QStringLiteral(":42"));
+    QVERIFY(months.contains(reopened + QLatin1Char(':') + doc->client.name));
+    QTEST(fileLines(path(QStringLiteral("doc_numbers.txt"))).join(QLatin1Char('|')).remove(QStringLiteral("42^")),
+          "indexed");
+    QTEST(countedNow(), "counted");
+
+    if (!reissue.isEmpty()) {
+        Document again = *doc;
+        if (reissue != QLatin1String("same"))
+            again.date = reissue;
+        QCOMPARE(window.issue(again), QStringLiteral("42"));
+        QCOMPARE(fileLines(path(QStringLiteral("doc_numbers.txt"))),
+                 QStringList{QStringLiteral("42^") + ArchiveMonthOfDate(again.date)});
+    }
+    QTEST(countedNow(), "after");
+    QTEST(recordsInFiles(true).join(QLatin1Char('|')).remove(QStringLiteral(":42")), "files");
+    // Nothing else in the folder: no lock, no file half written.
+    QStringList expected{QStringLiteral("doc_numbers.txt"), QStringLiteral("zentavor.cnf")};
+    for (auto it = entryRe.globalMatch(months); it.hasNext();)
+        expected << it.next().captured(1) + QStringLiteral(".txt");
+    if (!reissue.isEmpty() && reissue != QLatin1String("same"))
+        expected << ArchiveMonthOfDate(reissue) + QStringLiteral(".txt");
+    expected.removeDuplicates();
+    expected.sort();
+    QCOMPARE(listing(m_folder->path()), expected);
+    QCOMPARE(storedCounter(), QStringLiteral("42"));
 }
 
 // A record no index line names is the issue of a number that stopped before its index

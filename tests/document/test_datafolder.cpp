@@ -260,7 +260,9 @@ void TestDataFolder::copyKilledWhileIssuingLeavesEachNumberOnce_data()
     QTest::addColumn<int>("stopAt"); // the write the copy is killed before
     QTest::addColumn<QString>("atStart"); // what the export counts at the next start
     QTest::addColumn<QString>("after");   // and after the next start issued 42 again (or the next number) in January
-    QTest::addRow("new invoice, before its index line") << "new" << 2 << "2024-11:41 2024-12:42"
+    // 42's record has no index line and is above the counter: the next issue of 42
+    // replaces it, so an export made before that does not sell it.
+    QTest::addRow("new invoice, before its index line") << "new" << 2 << "2024-11:41"
                                                         << "2024-11:41 2025-01:42";
     QTest::addRow("new invoice, before its counter") << "new" << 3 << "2024-11:41 2024-12:42"
                                                      << "2024-11:41 2024-12:42 2025-01:43";

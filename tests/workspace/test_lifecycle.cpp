@@ -7,6 +7,7 @@
 
 #include "foundation/options.h"
 #include "foundation/textfile.h"
+#include "document/archive.h"
 #include "document/salesexport.h"
 #include "printing/docprint.h"
 #include "printing/printcommands.h"
@@ -26,6 +27,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStringDecoder>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <functional>
@@ -170,6 +172,10 @@ constexpr char CopyFolderVariable[] = "ZENTAVOR_TEST_COPY_FOLDER";
 //   digits=Q,P      check the quantity and price digits in effect
 //   files=F ...     check the PDF files in "pdf" ("43-original": invoice 43's original)
 //   printed=N       check the number printed in the last pages prepared
+//   record M K N P C  an older program's record in the month file of M ("M": this month):
+//                   kind K, number N, one row at price P (without VAT), client C
+//   index N M       the index line of N names month M
+//   sales=S         check the sales export of every month, as the column "sales" gives it
 class IssuingSession {
 public:
     IssuingSession(const QString &folder, RecordingMessageSink &sink) : m_folder(folder), m_sink(sink) { open(); }
@@ -178,6 +184,10 @@ public:
     QString run(const QString &steps, const QString &separator = QStringLiteral("; "));
     TfrmDocument *window() const { return m_window.get(); }
     QString numberShown() const { return control<QLineEdit>(m_window.get(), "edtDocNumber")->text(); }
+    // The sales lines of every month's export, "number:total/VAT" in month order: a month
+    // of this or last year through its item of the window's export menu, an older one
+    // through the same command on a day of its year.
+    QString sales();
 
 private:
     void open()
@@ -209,6 +219,46 @@ QString IssuingSession::run(const QString &steps, const QString &separator)
             return s + QStringLiteral(": ") + failed;
     }
     return QString();
+}
+
+QString IssuingSession::sales()
+{
+    QStringList out;
+    const QDate today = QDate::currentDate();
+    const QStringList months =
+        QDir(m_folder).entryList({QStringLiteral("[0-9][0-9][0-9][0-9]-[0-9][0-9].txt")}, QDir::Files, QDir::Name);
+    for (const QString &file : months) {
+        const int year = file.left(4).toInt(), month = file.mid(5, 2).toInt();
+        QTemporaryDir elsewhere;
+        RecordingSaveDialog dialog;
+        dialog.answer = elsewhere.filePath(QStringLiteral("sales.txt"));
+        const qsizetype shown = m_sink.messages.size();
+        if (year == today.year() || year == today.year() - 1) {
+            const int tag = year == today.year() ? month : month + 12;
+            QAction *item = nullptr;
+            for (QAction *a : control<QMenu>(m_window.get(), "miExportYearNow")->actions()
+                     + control<QMenu>(m_window.get(), "miExportYearPrev")->actions())
+                if (a->data().toInt() == tag)
+                    item = a;
+            if (!item)
+                return QStringLiteral("no export item for ") + file;
+            item->trigger();
+        } else {
+            ExportSalesOfMonth(month, QDate(year, 6, 1), DataFiles.DataFolder, m_window.get());
+        }
+        if (m_sink.messages.mid(shown) != QStringList{QStringLiteral("Експортът завърши!")})
+            return file + QStringLiteral(": ") + m_sink.messages.mid(shown).join(u' ');
+        m_sink.messages.resize(shown);
+        QFile written(dialog.answer);
+        if (!written.open(QIODevice::ReadOnly))
+            return file + QStringLiteral(": nothing written");
+        for (const QString &line : fromCp1251(written.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts)) {
+            const QStringList f = line.split(QLatin1Char('|'));
+            if (f.value(0) == QLatin1String("2")) // a sale; "10" is its payment
+                out << f.value(2) + QLatin1Char(':') + f.value(4) + QLatin1Char('/') + f.value(15);
+        }
+    }
+    return out.join(QLatin1Char(' '));
 }
 
 QString IssuingSession::click(const char *name)
@@ -304,6 +354,46 @@ QString IssuingSession::step(const QString &s)
         const QString number = printed(QStringLiteral("memInvoiceNumber"));
         if (!number.contains(DocumentNumber10(s.mid(8))))
             return QStringLiteral("the number printed is %1").arg(number);
+    } else if (s.startsWith(QLatin1String("record "))) {
+        const QStringList a = arg.split(QLatin1Char(' '));
+        if (a.size() < 5)
+            return QStringLiteral("a record needs month, kind, number, price and client");
+        const QString month = a.at(0) == QLatin1String("M") ? QDate::currentDate().toString(QStringLiteral("yyyy-MM"))
+                                                             : a.at(0);
+        Document doc;
+        doc.kind = TBrisolType(a.at(1).toInt());
+        doc.number = a.at(2);
+        doc.date = QStringLiteral("15.") + month.mid(5) + QLatin1Char('.') + month.left(4);
+        doc.vatRate = QStringLiteral("20");
+        doc.client.eik = QStringLiteral("200000002");
+        doc.client.name = a.mid(4).join(u' ');
+        doc.client.address = U("Русе");
+        DocumentRow row;
+        row.name = U("Стока");
+        row.quantity = QStringLiteral("1");
+        row.measureID = 70;
+        row.price = row.lineTotal = a.at(3) + QStringLiteral(",00");
+        row.discount = QStringLiteral("0");
+        doc.rows << row;
+        const QString path = DataFiles.DataFolder + month + QStringLiteral(".txt");
+        TextFile file;
+        if (QFile::exists(path) && !readTextFile(path, file))
+            return QStringLiteral("the month file cannot be read");
+        if (!writeTextFile(path, file.lines << ArchiveRecordLine(doc)))
+            return QStringLiteral("the month file cannot be written");
+    } else if (s.startsWith(QLatin1String("index "))) {
+        const QString path = DataFiles.DataFolder + QLatin1String(DocNumbersFileName);
+        TextFile file;
+        if (QFile::exists(path) && !readTextFile(path, file))
+            return QStringLiteral("the index cannot be read");
+        const QString key = arg.section(QLatin1Char(' '), 0, 0) + QLatin1Char('^');
+        file.lines.removeIf([&](const QString &line) { return line.startsWith(key); });
+        if (!writeTextFile(path, file.lines << key + arg.section(QLatin1Char(' '), 1)))
+            return QStringLiteral("the index cannot be written");
+    } else if (s.startsWith(QLatin1String("sales="))) {
+        const QString exported = sales();
+        if (exported != s.mid(6))
+            return QStringLiteral("the export sells %1").arg(exported);
     } else if (s == QLatin1String("B")) {
         typeInto("edtClientEIK", QStringLiteral("200000002"));
         typeInto("edtClientName", U("Гама ЕООД"));
@@ -1297,6 +1387,25 @@ void TestLifecycle::issuingSequences_data()
     QTest::addRow("issued, settings read again, issued again")
         << "A; print; reload; =42; print; new" << "43" << "42" << a42 << "42^M" << onlyA << 0 << "" << s42;
     // A digits choice made after reopening stands; only the reopened mode is undone.
+    // Older archives with two documents of one number: each counts where it is, reopening
+    // finds the invoice, and issuing it again, also re-dated, leaves the other one.
+    QTest::addRow("an older archive: an invoice and a credit note of one number, the invoice issued again")
+        << "record 2024-03 0 42 100 Стар; record 2024-04 1 42 50 Известие; index 42 2024-04; "
+           "sales=42:120,00/20,00 42:60,00/10,00; open 42; total=120,00; print; sales=42:120,00/20,00 42:60,00/10,00; "
+           "new"
+        << "43" << "42" << U("2024-03:0^42^Стар^120,00 2024-04:1^42^Известие^60,00") << "42^2024-03"
+        << U("Бета ООД,Стар") << 0 << "" << U("42:120,00/20,00 42:60,00/10,00");
+    QTest::addRow("an older archive: one number a year apart, the newer issued again and re-dated")
+        << "record 2023-03 0 7 50 Стара ООД; record 2024-03 0 7 100 Нова ООД; index 7 2024-03; "
+           "sales=7:60,00/10,00 7:120,00/20,00; open 7; total=120,00; print; sales=7:60,00/10,00 7:120,00/20,00; "
+           "date 15.04.2024; print; new"
+        << "42" << "0000000041" << U("2023-03:0^7^Стара ООД^60,00 2024-04:0^7^Нова ООД^120,00") << "7^2024-04"
+        << U("Бета ООД,Нова ООД") << 0 << "" << U("7:60,00/10,00 7:120,00/20,00");
+    // An issue of 42 stopped after its month file: the record has no index line and 42 is
+    // above the counter. The export leaves it out, and the next issue of 42 replaces it.
+    QTest::addRow("an unfinished record, an export, then the next issue")
+        << "record M 0 42 100 Спрян; sales=; open 42; =42; A; print; new" << "43" << "42" << a42 << "42^M" << onlyA
+        << 0 << "" << s42;
     QTest::addRow("digits chosen after reopening stand")
         << "prices; A; print; new; prices; restart; open 42; withvat=1; digits p 3; new; digits=2,3; withvat=0"
         << "43" << "42" << U("M:0^42^Бета ООД^120,00") << "42^M" << onlyA << 0 << "" << U("42:120,00/20,00");
@@ -1336,16 +1445,6 @@ void TestLifecycle::issuingSequences()
     for (const QString &line : fromCp1251(m_folder->read(QStringLiteral("my_clients.txt"))).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
         clients << line.section(QLatin1Char('^'), 2, 2);
     clients.sort();
-    QStringList sales;
-    for (const QString &file : months) {
-        TextFile text;
-        QVERIFY(readTextFile(m_folder->filePath(file), text));
-        for (const QString &line : SalesExportLines(SalesExportRecords(text.lines))) {
-            const QStringList f = line.split(QLatin1Char('|'));
-            if (f.value(0) == QLatin1String("2")) // a sale; "10" is its payment
-                sales << f.value(2) + QLatin1Char(':') + f.value(4) + QLatin1Char('/') + f.value(15);
-        }
-    }
 
     QTEST(session.numberShown(), "offered");
     QTEST(setting(QStringLiteral("last_number")), "counter");
@@ -1353,13 +1452,13 @@ void TestLifecycle::issuingSequences()
     QTEST(index.join(QLatin1Char(' ')), "index");
     QTEST(clients.join(QLatin1Char(',')), "clients");
     QTEST(int(m_sink->questions.size()), "questions");
-    QTEST(sales.join(QLatin1Char(' ')), "sales");
     QFETCH(QString, message);
     if (message.isEmpty())
         QCOMPARE(m_sink->messages.join(u'\n'), QString());
     else
         QVERIFY2(!m_sink->messages.isEmpty() && m_sink->messages.last().contains(message),
                  qPrintable(m_sink->messages.join(u'\n')));
+    QTEST(session.sales(), "sales");
 }
 
 int main(int argc, char *argv[])
