@@ -142,17 +142,19 @@ QString NumberToOffer(const QString &offered, const QString &lastIssued)
 }
 
 std::optional<QString> MissingSupplierMessage(const QString &companyName, const QString &companyNumber,
-                                              TSystemLanguage language)
+                                              TSystemLanguage language, const QString &settingsFile)
 {
     if (!companyName.trimmed().isEmpty() && !companyNumber.trimmed().isEmpty())
         return std::nullopt;
     return language == slBG
         ? QStringLiteral("В настройките липсват името или ЕИК на фирмата Ви и документът не може да бъде "
                          "издаден без доставчик. Моля, попълнете данните на фирмата във файла с настройки "
-                         "(settings.json).")
+                         "(%1).")
+              .arg(settingsFile)
         : QStringLiteral("The settings hold no name or number of your company, and the document cannot be "
                          "issued without a supplier. Please fill in the company data in the settings file "
-                         "(settings.json).");
+                         "(%1).")
+              .arg(settingsFile);
 }
 
 TPrintLanguage IssueLanguage(int printCurrencyIndex, int printMode)

@@ -72,8 +72,10 @@ QString NumberToOffer(const QString &offered, const QString &lastIssued);
 // The message that stops issuing while the settings name no supplier (company name or
 // number): the document would go out with an empty supplier block. nullopt when both
 // are there.
+// `settingsFile` is the name of the configuration file the program reads ("settings.json",
+// "zentavor.cnf"): the one the user is asked to fill in.
 std::optional<QString> MissingSupplierMessage(const QString &companyName, const QString &companyNumber,
-                                              TSystemLanguage language);
+                                              TSystemLanguage language, const QString &settingsFile);
 
 // The print language of an issue command: English when the print currency is not the
 // lev and the print mode is "English", else the primary language.

@@ -141,6 +141,7 @@ TNumbering::Commit TNumbering::commitIssued(int kindIndex, const QString &shown,
         : decision.status == NumberCheck::TakenByAnotherCopy ? Commit::TakenByAnotherCopy
                                                              : Commit::AlreadyIssued;
     result.written = status == SettingsWriteStatus::Written || status == SettingsWriteStatus::Declined;
+    result.counterWrite = status;
     if (result.written) {
         m_lastIssued[slot] = LastNumbers[slot];
         // Another document than the one remembered has no record of its own yet (the
@@ -221,6 +222,7 @@ TNumbering::Issue TNumbering::issue(const IssueRequest &request)
     result.number = commit.number;
     if (!commit.written) {
         result.status = Issue::CounterNotWritten;
+        result.counterWrite = commit.counterWrite;
         result.delivered = tried && result.delivered;
     }
     return result;

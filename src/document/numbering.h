@@ -6,6 +6,7 @@
 #include "document/archive.h"
 #include "document/dockinds.h"
 #include "document/issuing.h"
+#include "foundation/settingswriter.h"
 
 #include <QString>
 #include <array>
@@ -96,6 +97,8 @@ public:
         Status status = NoCounter;
         QString number;      // the number the document goes out with
         bool written = true; // false: the counter could not be stored, nothing may print
+        // What the counter's write reported: why it was not stored, when it was not.
+        SettingsWriteStatus counterWrite = SettingsWriteStatus::Written;
         bool refused = false; // `beforeWrite` refused: nothing was stored, nothing may print
     };
     // `beforeWrite`, when given, runs under the lock once the number is settled and before
@@ -141,6 +144,9 @@ public:
         QString number;         // the number the document went out with (or would have)
         bool delivered = false; // `deliver` ran and succeeded (and was not withdrawn)
         QString error;          // why it was not issued, when known
+        // CounterNotWritten: what the counter's write reported (a damaged settings file,
+        // a folder that refuses the write).
+        SettingsWriteStatus counterWrite = SettingsWriteStatus::Written;
         bool issued() const { return status == Issued; }
     };
     // A cancelled document ("Анулиран") goes out and stores nothing: no counter, no

@@ -3,6 +3,7 @@
 #include "foundation/settingswriter.h"
 #include "foundation/connectionsettings.h"
 #include <QDir>
+#include <QFile>
 #include <QLocale>
 
 TSystemOptions SystemOptions;
@@ -43,6 +44,16 @@ void SetDataFolder(const QString &folder)
     DataFiles.ConfigFileName = DataFiles.DataFolder + QStringLiteral("zentavor.cnf");
     DataFiles.SettingsFileName = DataFiles.DataFolder + QStringLiteral("settings.json");
     DataFiles.ClientsFileName = DataFiles.DataFolder + QStringLiteral("my_clients.txt");
+}
+
+bool LegacyConfigurationOnly()
+{
+    return !QFile::exists(DataFiles.SettingsFileName) && QFile::exists(DataFiles.ConfigFileName);
+}
+
+QString ConfigurationFileName()
+{
+    return LegacyConfigurationOnly() ? DataFiles.ConfigFileName : DataFiles.SettingsFileName;
 }
 
 static QString zeroText(int digits)

@@ -86,6 +86,12 @@ struct TDataFiles {
 extern TDataFiles DataFiles;
 // Points DataFiles.DataFolder and the file names at a folder (the program's own by default).
 void SetDataFolder(const QString &folder);
+// The configuration file a reading of the settings takes: "settings.json", unless only
+// the legacy "zentavor.cnf" is there. Where neither exists, "settings.json" is the file
+// to supply. A message that sends the user to the settings names this one.
+QString ConfigurationFileName();
+// Only the legacy file is there: it is the configuration, and settings.json is not read.
+bool LegacyConfigurationOnly();
 
 // One setting as a file stores it.
 struct TSettingValue {

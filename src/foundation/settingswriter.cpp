@@ -225,15 +225,19 @@ SettingsWriteStatus UpdateSetting(const QString &Section, const QString &Key, co
     return updateProgramSetting(Section, Key, check, nullptr);
 }
 
+QString SettingNotSavedReason(SettingsWriteStatus status, TSystemLanguage language)
+{
+    const bool bg = language == slBG;
+    if (status == SettingsWriteStatus::Damaged)
+        return bg ? QStringLiteral("Файлът с настройки е повреден.") : QStringLiteral("The settings file is damaged.");
+    return bg ? QStringLiteral("Моля, проверете папката на софтуера дали има забрана за запис.")
+              : QStringLiteral("Please check whether the program folder can be written to.");
+}
+
 void ShowSettingNotSaved(SettingsWriteStatus status)
 {
     const bool bg = SystemOptions.SystemLanguage == slBG;
-    if (status == SettingsWriteStatus::Damaged)
-        ShowSysMessage(bg ? QStringLiteral("Настройката не беше записана. Файлът с настройки е повреден.")
-                          : QStringLiteral("The setting could not be saved. The settings file is damaged."));
-    else
-        ShowSysMessage(bg ? QStringLiteral("Настройката не беше записана. Моля, проверете папката на софтуера "
-                                           "дали има забрана за запис.")
-                          : QStringLiteral("The setting could not be saved. Please check whether the program "
-                                           "folder can be written to."));
+    ShowSysMessage((bg ? QStringLiteral("Настройката не беше записана. ")
+                       : QStringLiteral("The setting could not be saved. "))
+                   + SettingNotSavedReason(status, bg ? slBG : slEN));
 }

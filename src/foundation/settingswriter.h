@@ -95,6 +95,10 @@ bool WriteSetting(const QString &Section, const QString &Key, const QString &Val
 // Tells the user, in the interface language, that a setting was not stored: the
 // settings file is damaged, or the folder cannot be written to.
 void ShowSettingNotSaved(SettingsWriteStatus status);
+// Why a write that reported `status` stored nothing, as one sentence in `language`: the
+// settings file is damaged, else the folder should be checked for write protection.
+// Every message about a value that was not stored names the same cause.
+QString SettingNotSavedReason(SettingsWriteStatus status, TSystemLanguage language);
 
 // The same with a check of the stored value (see SettingCheck), for values that must
 // not go backwards when two copies write them, such as counters.

@@ -981,6 +981,9 @@ void TfrmDocument::Label1Click()
     // Reading the settings again is a change of every option at once: the window is
     // refreshed as by the settings items, from the options it showed before.
     const ShownOptions before = shownOptions();
+    // An issued document is not converted: issued again, its record would change
+    // currency. Decided before the reading, which leaves such a document's number alone.
+    const bool issuedDocument = IsIssuedAgain();
     if (LoadConfiguration()) {
         // The price mode and digits read are the ones in effect, also for the next new
         // document; a reopened document open now stays in the mode it is shown in and in
@@ -989,7 +992,14 @@ void TfrmDocument::Label1Click()
         m_priceModeBeforeDocument.reset();
         if (m_documentDigits)
             TakeDocumentPriceMode(before.pricesWithVAT, *m_documentDigits);
-        RefreshWindow(changedParts(before, shownOptions()) | RefreshBank);
+        unsigned parts = changedParts(before, shownOptions()) | RefreshBank;
+        // The document this window issued or reopened stays in its currency, as it comes
+        // back from the archive after a start with these settings; the currency read is
+        // the one "Нов документ" selects. (A currency chosen from the menu still converts
+        // it: that is the user's own edit.)
+        if (issuedDocument)
+            parts &= ~unsigned(RefreshCurrency);
+        RefreshWindow(parts);
     }
     if (!ui->pnlWarning->isHidden()) {
         OpenURL(ConfigurationPageURL());

@@ -316,10 +316,8 @@ void TfrmDocument::imgFixingClick()
         return;
     ui->edtFixing->setText(*rate);
     SystemOptions.Fixings[size_t(index)] = ui->edtFixing->text();
-    if (!WriteSettingOf(&SystemOptions.Fixings[size_t(index)], ui->edtFixing->text()))
-        ShowSysMessage(SystemOptions.SystemLanguage == slBG
-                           ? QStringLiteral("Настройката не беше записана. Моля, проверете папката на "
-                                            "софтуера дали има забрана за запис.")
-                           : QStringLiteral("The setting could not be saved. Please check whether the "
-                                            "program folder can be written to."));
+    // Told as the settings menus tell it: a damaged settings file is named as such.
+    SettingsWriteStatus status = SettingsWriteStatus::Written;
+    if (!WriteSettingOf(&SystemOptions.Fixings[size_t(index)], ui->edtFixing->text(), &status))
+        ShowSettingNotSaved(status);
 }

@@ -19,6 +19,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QDate>
 #include <QGuiApplication>
 
@@ -26,8 +27,12 @@
 
 namespace {
 
-const QString NumberWriteFailedText = QStringLiteral(
-    "Грешка при запис на номер. Моля, проверете папката на софтуера дали има забрана за запис.");
+// The counter was not stored: the cause the settings writer reported, as the settings
+// menus name it (a damaged settings file is not mended by a look at the folder).
+QString numberNotStoredText(SettingsWriteStatus status)
+{
+    return QStringLiteral("Грешка при запис на номер. ") + SettingNotSavedReason(status, slBG);
+}
 
 // The number shown was free when this window last looked at the counter.
 QString takenByAnotherCopyText(const QString &shown, const QString &next)
@@ -43,7 +48,8 @@ bool TfrmDocument::ValidateDocument()
     // Without the company's name and number the document would go out with an empty
     // supplier block (a first start without settings): nothing is issued.
     if (const auto missing = MissingSupplierMessage(SystemOptions.CompanyName, SystemOptions.CompanyNumber,
-                                                    SystemOptions.SystemLanguage)) {
+                                                    SystemOptions.SystemLanguage,
+                                                    QFileInfo(ConfigurationFileName()).fileName())) {
         ShowSysMessage(*missing);
         return false;
     }
@@ -150,7 +156,7 @@ bool TfrmDocument::CommitDocumentNumber(bool archiving, const Delivery &deliver,
             ShowSysMessage(issue.error);
         return false;
     case TNumbering::Issue::CounterNotWritten:
-        ShowSysMessage(NumberWriteFailedText);
+        ShowSysMessage(numberNotStoredText(issue.counterWrite));
         return false;
     }
     // A cancelled document, or one whose number is no whole number, saves no client.

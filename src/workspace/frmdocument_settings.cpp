@@ -105,7 +105,7 @@ bool TfrmDocument::LoadConfiguration()
         ok = ReadSettingsJson(DataFiles.SettingsFileName);
         if (ok)
             SettingsStore.SettingsAreJSON = true;
-    } else if (QFile::exists(DataFiles.ConfigFileName)) {
+    } else if (LegacyConfigurationOnly()) {
         ok = ReadLegacyConfig();
         // A legacy file that cannot be read takes no writes, as a damaged settings.json.
         SettingsStore.LegacyConfigDamaged = !ok;

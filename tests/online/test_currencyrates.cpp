@@ -131,6 +131,19 @@ private slots:
         QVERIFY(control<ImageButton>(d.window.get(), "imgFixing")->isVisible());
     }
 
+    // A rate that cannot be stored says why, as the settings menus do: a settings file
+    // damaged since the start is named, not the folder.
+    void rateNotStoredNamesTheDamagedFile()
+    {
+        Desk d;
+        d.server.on("GET", Path, FakeHttpResponse::text(R"({"eur":"1.95583"})"));
+        QVERIFY(d.folder.write(QStringLiteral("settings.json"), "{ damaged"));
+        d.click();
+        QCOMPARE(d.sink.messages,
+                 QStringList{QStringLiteral("Настройката не беше записана. Файлът с настройки е повреден.")});
+        QCOMPARE(d.settings(), QByteArray("{ damaged"));
+    }
+
     // In the English interface the box lists the codes; the match is by code either way.
     void englishInterfaceMatchesTheSameCode()
     {

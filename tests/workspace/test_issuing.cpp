@@ -22,7 +22,9 @@
 #include <QJsonObject>
 #include <QtTest>
 
+#include <csignal>
 #include <optional>
+#include <sys/resource.h>
 
 namespace {
 
@@ -90,6 +92,7 @@ private slots:
     void issuedNumberIsStoredAndTheNextOffered();
     void cancelledDocumentCommitsNothing();
     void counterOffKeepsTheOfferedNumber();
+    void failedCounterWriteStopsThePrint_data();
     void failedCounterWriteStopsThePrint();
     void numberTakenByAnotherCopyMovesOn();
     void cancelledDialogCommitsNothing_data();
@@ -411,16 +414,59 @@ void TestIssuing::counterOffKeepsTheOfferedNumber()
     QVERIFY(control<QAction>(m_window.get(), "miAutoInc")->isChecked());
 }
 
+void TestIssuing::failedCounterWriteStopsThePrint_data()
+{
+    // The message names the cause the settings writer met, as the settings menus do.
+    QTest::addColumn<QString>("cause");
+    QTest::addColumn<QString>("message");
+    const QString damaged = QStringLiteral("Грешка при запис на номер. Файлът с настройки е повреден.");
+    QTest::addRow("settings.json damaged at start, read up to a late key") << "damaged at start" << damaged;
+    QTest::addRow("settings.json damaged while the program runs") << "damaged while running" << damaged;
+    QTest::addRow("the folder refuses the write")
+        << "full disk"
+        << QStringLiteral("Грешка при запис на номер. Моля, проверете папката на софтуера дали има забрана за запис.");
+}
+
 void TestIssuing::failedCounterWriteStopsThePrint()
 {
+    QFETCH(QString, cause);
+    QFETCH(QString, message);
+    const QByteArray stored = m_folder->read(QStringLiteral("settings.json"));
+    if (cause == QLatin1String("damaged at start")) {
+        // The company and the counter are read; the reading stops at the bad key after them.
+        QByteArray bytes = stored;
+        bytes.replace("\"last_number\": \"0000000041\"", "\"last_number\": \"0000000041\", \"barcode_type\": \"x\"");
+        QVERIFY(m_folder->write(QStringLiteral("settings.json"), bytes));
+        m_window.reset();
+        m_window = std::make_unique<TfrmDocument>();
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        QVERIFY(control<QFrame>(m_window.get(), "pnlWarning")->isVisible());
+        QCOMPARE(control<ClickableLabel>(m_window.get(), "Label1")->text(), QStringLiteral("Файлът с настройки е повреден."));
+        QCOMPARE(control<LineEdit>(m_window.get(), "edtDocNumber")->text(), QStringLiteral("42"));
+    } else if (cause == QLatin1String("damaged while running")) {
+        QVERIFY(m_folder->write(QStringLiteral("settings.json"), "{ damaged"));
+    }
+    const QByteArray before = m_folder->read(QStringLiteral("settings.json"));
+    m_sink->messages.clear();
     fillClient();
-    // A damaged settings file blocks every write.
-    QVERIFY(m_folder->write(QStringLiteral("settings.json"), "{ damaged"));
-    QTest::mouseClick(control<QPushButton>(m_window.get(), "btnPrint"), Qt::LeftButton);
-    QCOMPARE(m_sink->messages.last(),
-             QStringLiteral("Грешка при запис на номер. Моля, проверете папката на софтуера дали има забрана за запис."));
+    {
+        // A full disk: every file write of the process stops after a few bytes.
+        rlimit old{};
+        getrlimit(RLIMIT_FSIZE, &old);
+        rlimit small = old;
+        if (cause == QLatin1String("full disk")) {
+            std::signal(SIGXFSZ, SIG_IGN);
+            small.rlim_cur = 16;
+            QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+        }
+        QTest::mouseClick(control<QPushButton>(m_window.get(), "btnPrint"), Qt::LeftButton);
+        setrlimit(RLIMIT_FSIZE, &old);
+    }
+    QCOMPARE(m_sink->messages, QStringList{message});
     QVERIFY(m_output->previews.isEmpty());
     QVERIFY(m_folder->read(QStringLiteral("my_clients.txt")).isEmpty());
+    QCOMPARE(m_folder->read(QStringLiteral("settings.json")), before);
     QVERIFY(control<QPushButton>(m_window.get(), "btnNewDocument")->isEnabled());
 }
 
@@ -608,21 +654,30 @@ void TestIssuing::kindChangeNeverOffersAnIssuedNumber()
 
 void TestIssuing::noSupplierNoDocument_data()
 {
-    QTest::addColumn<bool>("settingsFile");
+    // The configuration the program starts with, the command, and the file the message
+    // sends the user to: the one the program reads (settings.json where there is none).
+    QTest::addColumn<QString>("configuration");
     QTest::addColumn<QString>("button");
-    QTest::addRow("first start without settings") << false << "btnPDF";
-    QTest::addRow("no company number") << true << "btnPrint";
+    QTest::addColumn<QString>("named");
+    QTest::addRow("first start without settings") << "none" << "btnPDF" << "settings.json";
+    QTest::addRow("no company number") << "settings.json" << "btnPrint" << "settings.json";
+    QTest::addRow("legacy file only, no company name") << "zentavor.cnf" << "btnPrint" << "zentavor.cnf";
 }
 
 void TestIssuing::noSupplierNoDocument()
 {
-    QFETCH(bool, settingsFile);
+    QFETCH(QString, configuration);
     QFETCH(QString, button);
-    if (!settingsFile) {
+    QFETCH(QString, named);
+    const QByteArray legacy = "[company]\r\nnumber=123456789\r\nname=\r\n[settings]\r\nlast_number=41\r\n";
+    if (configuration != QLatin1String("settings.json")) {
         m_window.reset();
         QVERIFY(QFile::remove(m_folder->filePath(QStringLiteral("settings.json"))));
+        if (configuration == QLatin1String("zentavor.cnf"))
+            QVERIFY(m_folder->write(QStringLiteral("zentavor.cnf"), legacy));
         m_window = std::make_unique<TfrmDocument>();
-        QCOMPARE(control<LineEdit>(m_window.get(), "edtDocNumber")->text(), QStringLiteral("1"));
+        QCOMPARE(control<LineEdit>(m_window.get(), "edtDocNumber")->text(),
+                 configuration == QLatin1String("none") ? QStringLiteral("1") : QStringLiteral("42"));
     } else {
         SystemOptions.CompanyNumber.clear();
     }
@@ -631,13 +686,17 @@ void TestIssuing::noSupplierNoDocument()
     m_output->answer = m_folder->filePath(QStringLiteral("invoice.pdf"));
     QTest::mouseClick(m_window->findChild<QPushButton *>(button), Qt::LeftButton);
     QCOMPARE(m_sink->messages.size(), 1);
-    QVERIFY2(m_sink->messages.first().contains(QStringLiteral("settings.json")), qPrintable(m_sink->messages.first()));
+    QVERIFY2(m_sink->messages.first().endsWith(QStringLiteral("във файла с настройки (%1).").arg(named)),
+             qPrintable(m_sink->messages.first()));
     QVERIFY(m_output->asked.isEmpty());
     QVERIFY(m_output->previews.isEmpty());
     QVERIFY(m_folder->read(QStringLiteral("my_clients.txt")).isEmpty());
-    QCOMPARE(QFile::exists(m_folder->filePath(QStringLiteral("settings.json"))), settingsFile);
-    if (settingsFile)
+    // Nothing written: no settings file made, none changed.
+    QCOMPARE(QFile::exists(m_folder->filePath(QStringLiteral("settings.json"))), configuration == QLatin1String("settings.json"));
+    if (configuration == QLatin1String("settings.json"))
         QCOMPARE(settingValue(*m_folder, QStringLiteral("last_number")), QStringLiteral("0000000041"));
+    if (configuration == QLatin1String("zentavor.cnf"))
+        QCOMPARE(m_folder->read(QStringLiteral("zentavor.cnf")), legacy);
     QVERIFY(!control<QPushButton>(m_window.get(), "btnNewDocument")->isEnabled());
 }
 

@@ -159,7 +159,8 @@ constexpr char CopyFolderVariable[] = "ZENTAVOR_TEST_COPY_FOLDER";
 //   restart         close the window and start the program again on the same folder
 //   damage, mend    make settings.json unreadable, and put it back
 //   setting K=V     put V under key K of settings.json, as a settings file copied in does
-//   reload          read the settings again (what the warning panel's click does)
+//   reload          read the settings again: a click on the warning panel's text while it
+//                   shows, else what that click does
 //   blockmonth      make this month's archive file unwritable
 //   A Q P           client A with a row of quantity Q and price P
 //   pdf [nowhere|copy{...}]  click "Оригинал"; the save dialog answers the proposed name
@@ -176,6 +177,9 @@ constexpr char CopyFolderVariable[] = "ZENTAVOR_TEST_COPY_FOLDER";
 //                   kind K, number N, one row at price P (without VAT), client C
 //   index N M       the index line of N names month M
 //   sales=S         check the sales export of every month, as the column "sales" gives it
+//   paid=T          check the amount due printed in the last pages prepared
+//   currency=C      check the print currency shown
+//   panel=T         check the warning panel's text ("": the panel is hidden)
 class IssuingSession {
 public:
     IssuingSession(const QString &folder, RecordingMessageSink &sink) : m_folder(folder), m_sink(sink) { open(); }
@@ -449,7 +453,24 @@ QString IssuingSession::step(const QString &s)
         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(QJsonDocument(root).toJson()) < 0)
             return QStringLiteral("settings.json cannot be written");
     } else if (s == QLatin1String("reload")) {
-        m_window->Label1Click();
+        auto *label = control<QLabel>(m_window.get(), "Label1");
+        if (label->isVisible())
+            QTest::mouseClick(label, Qt::LeftButton);
+        else
+            m_window->Label1Click();
+    } else if (s.startsWith(QLatin1String("paid="))) {
+        const QString paid = printed(QStringLiteral("memAll"));
+        if (paid != s.mid(5))
+            return QStringLiteral("the amount due printed is \"%1\"").arg(paid);
+    } else if (s.startsWith(QLatin1String("currency="))) {
+        const QString currency = control<QComboBox>(m_window.get(), "cbPrintCurrency")->currentText();
+        if (currency != s.mid(9))
+            return QStringLiteral("the print currency is %1").arg(currency);
+    } else if (s.startsWith(QLatin1String("panel="))) {
+        const QLabel *label = control<QLabel>(m_window.get(), "Label1");
+        const QString text = control<QWidget>(m_window.get(), "pnlWarning")->isVisible() ? label->text() : QString();
+        if (text != s.mid(6))
+            return QStringLiteral("the warning panel shows \"%1\"").arg(text);
     } else if (s == QLatin1String("blockmonth")) {
         if (!QDir(m_folder).mkdir(QDate::currentDate().toString(QStringLiteral("yyyy-MM")) + QStringLiteral(".txt")))
             return QStringLiteral("the month file is there already");
@@ -1290,9 +1311,14 @@ void TestLifecycle::issuingSequences_data()
     QTest::addRow("an older document reopened, then new")
         << "A; print; new; B; print; new; =44; open 42; new" << "44" << "43" << a42 + " " + b43 << "42^M 43^M"
         << both << 0 << "" << s42 + " " + s43;
+    // The message names the damaged settings file, as the panel and the settings menus do.
     QTest::addRow("a failed counter write, then new")
         << "A; damage; print; new; =42; mend; A; print; new" << "43" << "42" << a42 << "42^M" << onlyA << 0
-        << U("Грешка при запис на номер") << s42;
+        << U("Грешка при запис на номер. Файлът с настройки е повреден.") << s42;
+    QTest::addRow("started with damaged settings, then issued")
+        << U("setting barcode_type=x; restart; panel=Файлът с настройки е повреден.; =42; A; print; new; =42")
+        << "42" << "0000000041" << "" << "" << onlyA << 0
+        << U("Грешка при запис на номер. Файлът с настройки е повреден.") << "";
     QTest::addRow("counter off, then on")
         << "counter; A; print; new; =42; B; print; =43; new" << "44" << "43" << a42 + " " + b43 << "42^M 43^M"
         << both << 1 << "" << s42 + " " + s43;
@@ -1383,6 +1409,17 @@ void TestLifecycle::issuingSequences_data()
         << "digits q 3; digits p 3; A 12,345 2,345; print; new; digits q 2; digits p 2; restart; open 42; digits q 2; "
            "reload; =42; digits=2,3; row=12,35 2,345 28,96; new; digits=2,2"
         << "43" << "42" << U("M:0^42^Бета ООД^34,74") << "42^M" << onlyA << 0 << "" << U("42:34,74/5,79");
+    // Started with damaged settings, invoice 42 reopened, the settings put right with the
+    // euro and read again from the warning panel: 42 stays in leva, as after a restart,
+    // and issued again its record keeps its amounts; the euro is the new document's.
+    QTest::addRow("lev invoice reopened under damaged settings, euro read, issued again")
+        << U("A; print; paid=144,00 лв.; new; setting barcode_type=x; restart; panel=Файлът с настройки е повреден.; "
+             "open 42; total=144,00; currency=лв.; setting barcode_type=5; setting currency=1; reload; panel=; "
+             "=42; total=144,00; currency=лв.; print; paid=144,00 лв.; new; =43; currency=EUR")
+        << "43" << "42" << a42 << "42^M" << onlyA << 0 << "" << s42;
+    QTest::addRow("lev invoice issued, euro read, issued again")
+        << U("A; print; setting currency=1; reload; =42; total=144,00; currency=лв.; print; new; currency=EUR")
+        << "43" << "42" << a42 << "42^M" << onlyA << 0 << "" << s42;
     // The document issued is still the one shown: issued again it is not a new one.
     QTest::addRow("issued, settings read again, issued again")
         << "A; print; reload; =42; print; new" << "43" << "42" << a42 << "42^M" << onlyA << 0 << "" << s42;
