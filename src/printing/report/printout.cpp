@@ -43,7 +43,7 @@ bool drawPages(const PreparedReport &pages, QPrinter &printer, QString *error)
 }
 
 // The print options of a job as the printer (and its dialog) has them.
-QList<QPair<QByteArray, QByteArray>> jobOptions(QPrinter &printer)
+QList<QPair<QByteArray, QByteArray>> jobOptions(QPrinter &printer, const QSizeF &pageSize)
 {
     QList<QPair<QByteArray, QByteArray>> options;
     const auto add = [&](const QByteArray &key, const QByteArray &value) { options.append(qMakePair(key, value)); };
@@ -54,6 +54,10 @@ QList<QPair<QByteArray, QByteArray>> jobOptions(QPrinter &printer)
         for (qsizetype i = 0; i + 1 < pairs.size(); i += 2)
             add(pairs.at(i).toUtf8(), pairs.at(i + 1).toUtf8());
     }
+    // The sheet the pages were laid out for, as the queue names its media.
+    const QPageSize sheet(pageSize, QPageSize::Millimeter, QString(), QPageSize::FuzzyMatch);
+    if (sheet.id() != QPageSize::Custom)
+        add("media", sheet.key().toUtf8());
     if (printer.copyCount() > 1) {
         add("copies", QByteArray::number(printer.copyCount()));
         add("Collate", printer.collateCopies() ? "True" : "False");
@@ -101,7 +105,7 @@ bool printPages(const PreparedReport &pages, QPrinter &printer, QString *error)
     file.setCreator(printer.creator());
     if (!drawPages(pages, file, error))
         return false;
-    return submitPrintJob(queue, spool.fileName(), printer.docName(), jobOptions(printer), error) > 0;
+    return submitPrintJob(queue, spool.fileName(), printer.docName(), jobOptions(printer, pages.pages.front().size), error) > 0;
 }
 
 bool printReport(const Report &rep, QWidget *parent, QString *error)
