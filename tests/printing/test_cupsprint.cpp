@@ -8,6 +8,7 @@
 #include "foundation/controls.h"
 #include "foundation/textfile.h"
 #include "printing/report/preview.h"
+#include "printing/report/printout.h"
 #include "support/controls.h"
 #include "workspace/frmarticlerow.h"
 #include "workspace/frmdocument.h"
@@ -25,6 +26,7 @@
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -125,6 +127,7 @@ private slots:
     void windowPrintsStraightToTheQueue_data();
     void windowPrintsStraightToTheQueue();
     void previewSaysAPageDidNotPrint();
+    void queueRemovedAfterItWasChosen();
 
 private:
     QString startCups(); // empty when it runs, else why not
@@ -363,6 +366,25 @@ void TestCupsPrint::previewSaysAPageDidNotPrint()
     QCOMPARE(cupsTool(QStringLiteral("cupsaccept"), {QLatin1String(QueueName)}), QString());
     QCOMPARE(sink.messages,
              QStringList{QStringLiteral("Документът не беше отпечатан: Принтерът „ZentavorTestPDF“ не приема задания.")});
+}
+
+// The printer dialog chose a queue that is removed before the pages go out (another queue
+// is left): nothing is printed anywhere, and the print says so.
+void TestCupsPrint::queueRemovedAfterItWasChosen()
+{
+    QCOMPARE(cupsTool(QStringLiteral("lpadmin"), {"-p", "ZentavorGone", "-v", "cups-pdf:/", "-P", CupsPdfPpd, "-E"}),
+             QString());
+    docfixture::setCompany();
+    TDocPrint print;
+    QVERIFY(print.Execute(btInvoice, docfixture::invoice()));
+    DocReport->prepare(true);
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPrinterName(QStringLiteral("ZentavorGone"));
+    QCOMPARE(printer.printerName(), QStringLiteral("ZentavorGone"));
+    QCOMPARE(cupsTool(QStringLiteral("lpadmin"), {"-x", "ZentavorGone"}), QString());
+    QString error;
+    QVERIFY(!report::printPages(DocReport->prepared, printer, &error));
+    QCOMPARE(error, QStringLiteral("Принтерът „ZentavorGone“ не е намерен."));
 }
 
 QTEST_MAIN(TestCupsPrint)
