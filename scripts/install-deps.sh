@@ -6,7 +6,7 @@ PACKAGES="build-essential cmake ninja-build pkg-config gzip
  qt6-base-dev qt6-base-dev-tools qt6-httpserver-dev qt6-websockets-dev qt6-qpa-plugins libgl-dev
  qt6-translations-l10n
  nlohmann-json3-dev libsimdjson-dev libssl-dev zlib1g-dev libzint-dev libquazip1-qt6-dev libqpdf-dev
- libcurl4-openssl-dev
+ libcurl4-openssl-dev libcups2-dev
  fonts-liberation ca-certificates locales
  qpdf poppler-utils zbar-tools
  cups printer-driver-cups-pdf cups-client"

@@ -31,6 +31,7 @@ void TNumbering::reset()
 {
     LastNumbers.fill(QStringLiteral("1"));
     m_lastIssued.fill(QString());
+    m_printedUnstored.fill(QString());
 }
 
 void TNumbering::readCounter(int slot, const QString &next, const QString &lastIssued)
@@ -67,6 +68,7 @@ QString TNumbering::offerForNewDocument(int slot, const QString &shown, bool adv
         std::optional<QString> stored;
         if (readStored(key, stored) && stored && IsWholeNumber(*stored))
             m_lastIssued[size_t(slot)] = *stored;
+        raiseToPrinted(size_t(slot));
         if (const auto next = NextDocumentNumber(m_lastIssued[size_t(slot)]))
             number = *next;
         LastNumbers[size_t(slot)] = number;
@@ -178,6 +180,8 @@ TNumbering::Issue TNumbering::issue(const IssueRequest &request)
     const Document &doc = request.doc;
     result.number = doc.number;
     const bool archiving = request.archive && !doc.cancelled;
+    // Paper: what went out stays out.
+    const bool forGood = request.deliver && !request.withdraw;
     const auto deliverAndArchive = [&](const QString &number) {
         Document numbered = doc;
         numbered.number = number;
@@ -190,19 +194,35 @@ TNumbering::Issue TNumbering::issue(const IssueRequest &request)
         if (archiving) {
             const ArchiveResult archived = archive(numbered, request.folder);
             if (!archived.ok) {
+                result.error = archived.error;
+                if (forGood) {
+                    // The pages carry the number: it is stored as used, so the next
+                    // document never prints it again.
+                    result.status = Issue::NotArchived;
+                    return true;
+                }
                 if (request.withdraw && request.deliver)
                     request.withdraw();
                 result.delivered = false;
                 result.status = Issue::ArchiveRefused;
-                result.error = archived.error;
                 return false;
             }
         }
         return true;
     };
+    // Last: the file goes in place once everything about it is stored.
+    const auto finish = [&] {
+        if (!result.delivered || !request.finish || !request.deliver)
+            return;
+        if (!request.finish(&result.error)) {
+            result.delivered = false;
+            result.status = Issue::NotPutInPlace;
+        }
+    };
     const int kindIndex = int(doc.kind);
     if (doc.cancelled || !request.counter) {
-        deliverAndArchive(doc.number);
+        if (deliverAndArchive(doc.number))
+            finish();
         return result;
     }
     bool tried = false;
@@ -216,7 +236,8 @@ TNumbering::Issue TNumbering::issue(const IssueRequest &request)
     result.commit = commit.status;
     if (commit.status == Commit::NoCounter) {
         // No counter to settle the number: it goes out as shown.
-        deliverAndArchive(doc.number);
+        if (deliverAndArchive(doc.number))
+            finish();
         return result;
     }
     result.number = commit.number;
@@ -224,6 +245,26 @@ TNumbering::Issue TNumbering::issue(const IssueRequest &request)
         result.status = Issue::CounterNotWritten;
         result.counterWrite = commit.counterWrite;
         result.delivered = tried && result.delivered;
+        if (result.delivered && request.withdraw) {
+            // A file not yet in place is taken back with the issue.
+            request.withdraw();
+            result.delivered = false;
+        } else if (result.delivered && forGood) {
+            const size_t slot = size_t(counterSlot(TBrisolType(kindIndex)));
+            m_printedUnstored[slot] = commit.number;
+            raiseToPrinted(slot);
+        }
+        return result;
     }
+    finish();
     return result;
+}
+
+void TNumbering::raiseToPrinted(size_t slot)
+{
+    qint64 printed = 0, known = 0;
+    if (!ParseWholeNumber(m_printedUnstored[slot], printed))
+        return;
+    if (!ParseWholeNumber(m_lastIssued[slot], known) || known < printed)
+        m_lastIssued[slot] = m_printedUnstored[slot];
 }

@@ -116,44 +116,56 @@ public:
     // could not be removed yet, the memory keeps that month, so issuing it again does.
     ArchiveResult archive(const Document &doc, const QString &folder);
 
-    // One issue of a document, from its number to its record: what goes out is printed or
-    // written first, with its settled number, and only then are the archive record and the
-    // counter stored, so a document that did not go out uses no number.
+    // One issue of a document, from its number to its record. What goes out is made first,
+    // with its settled number, and only then are the archive record and the counter
+    // stored, so a document that could not be made uses no number. A file is made beside
+    // its target and put in place last, once its record and counter are stored: an issue
+    // that stores nothing leaves every file as it was, and a file in place is never ahead
+    // of its record. Paper cannot wait or be taken back: once the print server took the
+    // job its number is used, and the counter is stored even when the record is refused.
     struct IssueRequest {
         Document doc;        // as the window shows it: `doc.number` is the number shown
         bool counter = true; // the automatic counter is on
         bool archive = false; // the command archives and archiving is on
         QString folder;      // the data folder of the archive
-        // Prints or writes `numbered` (the document with the number it goes out with). It
-        // runs once the number is settled, under the counter's lock while the counter
-        // counts: it must not wait for the user. False: nothing is stored; `error`, when
-        // set, says why. None: nothing goes out here (the caller shows it afterwards).
+        // Makes what goes out of `numbered` (the document with the number it goes out
+        // with): writes the file beside its target, or prints. It runs once the number is
+        // settled, under the counter's lock while the counter counts: it must not wait for
+        // the user. False: nothing is stored; `error`, when set, says why. None: nothing
+        // goes out here (the caller shows it afterwards).
         std::function<bool(const Document &numbered, QString *error)> deliver;
-        // Takes back what `deliver` made when the archive then refuses the document.
+        // Takes back what `deliver` made when the document is not stored (the file beside
+        // its target is removed). None: what `deliver` made cannot be taken back (paper).
         std::function<void()> withdraw;
+        // Puts what `deliver` made in place once the record and the counter are stored (the
+        // file replaces its target). False: `error` says why; the document stays issued.
+        std::function<bool(QString *error)> finish;
     };
     struct Issue {
         enum Status {
             Issued,
             NotDelivered,      // the print or the file failed: nothing stored
             ArchiveRefused,    // the record could not be written: nothing stored, delivery withdrawn
+            NotArchived,       // printed, but the record could not be written: the number is used
             CounterNotWritten, // the counter could not be stored (see `delivered`)
+            NotPutInPlace,     // stored, but the file could not be put in place (`error`)
         };
         Status status = Issued;
         Commit::Status commit = Commit::NoCounter;
         QString number;         // the number the document went out with (or would have)
         bool delivered = false; // `deliver` ran and succeeded (and was not withdrawn)
-        QString error;          // why it was not issued, when known
+        QString error;          // why it was not issued, archived or put in place, when known
         // CounterNotWritten: what the counter's write reported (a damaged settings file,
         // a folder that refuses the write).
         SettingsWriteStatus counterWrite = SettingsWriteStatus::Written;
-        bool issued() const { return status == Issued; }
+        // The number is used: the document went out or is stored.
+        bool issued() const { return status == Issued || status == NotArchived || status == NotPutInPlace; }
     };
     // A cancelled document ("Анулиран") goes out and stores nothing: no counter, no
     // record, and an earlier record of its number stays as it was, so the number is the
     // next document's. Otherwise, with the counter on and a kind that has one, the number
-    // is settled under the counter's lock (see commitIssued), the document delivered and
-    // archived there, then the counter stored; without it, delivered and archived as shown.
+    // is settled under the counter's lock (see commitIssued), the document made and
+    // archived there, then the counter stored; without it, made and archived as shown.
     // The memory holds the document once its record or counter is written.
     Issue issue(const IssueRequest &request);
 
@@ -162,6 +174,10 @@ private:
     // read (no settings document, a damaged one).
     static bool readStored(const QString &key, std::optional<QString> &stored);
     std::array<QString, DocKindCount> m_lastIssued;
+    // Per slot, a number printed on paper whose counter could not be stored: it is used
+    // all the same, and no offer of this copy goes back to it.
+    std::array<QString, DocKindCount> m_printedUnstored;
+    void raiseToPrinted(size_t slot);
     // While a commit runs `beforeWrite`: whether one runs, and the counter it read under
     // the lock (nullopt when none is stored).
     bool m_inCommit = false;

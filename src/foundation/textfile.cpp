@@ -285,3 +285,67 @@ bool writeTextFile(const QString &path, const QStringList &lines, TextEncoding e
     }
     return writeFileAtomically(path, encodeText(text, encoding), error);
 }
+
+StagedFile::StagedFile(const QString &path) : m_path(path) {}
+
+StagedFile::~StagedFile() { discard(); }
+
+bool StagedFile::write(const QByteArray &bytes, QString *error)
+{
+    discard();
+    if (const FileWriteGate &gate = fileWriteGate(); gate && !gate(m_path)) {
+        if (error)
+            *error = QStringLiteral("No space left on device");
+        return false;
+    }
+    auto file = std::make_unique<QSaveFile>(m_path);
+    if (!file->open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+        if (error)
+            *error = file->errorString();
+        return false;
+    }
+    qint64 done = 0;
+    while (done < bytes.size()) {
+        const qint64 n = file->write(bytes.constData() + done, bytes.size() - done);
+        if (n <= 0) {
+            if (error)
+                *error = file->errorString();
+            file->cancelWriting();
+            return false;
+        }
+        done += n;
+    }
+    m_file = std::move(file);
+    return true;
+}
+
+bool StagedFile::commit(QString *error)
+{
+    if (!m_file) {
+        if (error)
+            *error = QStringLiteral("nothing was written");
+        return false;
+    }
+    if (const FileWriteGate &gate = fileWriteGate(); gate && !gate(m_path)) {
+        if (error)
+            *error = QStringLiteral("No space left on device");
+        discard();
+        return false;
+    }
+    const std::unique_ptr<QSaveFile> file = std::move(m_file);
+    if (!file->commit()) {
+        if (error)
+            *error = file->errorString();
+        return false;
+    }
+    syncFolderOf(m_path);
+    return true;
+}
+
+void StagedFile::discard()
+{
+    if (m_file) {
+        m_file->cancelWriting();
+        m_file.reset(); // an uncommitted save file removes its temporary file
+    }
+}

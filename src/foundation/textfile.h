@@ -8,6 +8,9 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
+
+class QSaveFile;
 
 enum class TextEncoding {
     Windows1251, // the 8-bit code page, no mark
@@ -60,3 +63,32 @@ bool writeFileAtomically(const QString &path, const QByteArray &bytes, QString *
 // Returns the gate it replaces.
 using FileWriteGate = std::function<bool(const QString &path)>;
 FileWriteGate setFileWriteGate(FileWriteGate gate);
+
+// A file written now and put in place later: the bytes go to a temporary file beside the
+// target (so a folder that cannot take the file says so at once), and only commit()
+// replaces the target with it, in one rename. Until then, and whenever the file is
+// dropped or never committed, the target stays as it was and the temporary file is
+// removed; a process that dies meanwhile leaves no file behind (the system's unnamed
+// temporary files) or at most the temporary one, never a half-written target.
+// The write gate is asked at write() and again at commit(), each time with the target.
+class StagedFile {
+public:
+    explicit StagedFile(const QString &path);
+    ~StagedFile();
+    StagedFile(const StagedFile &) = delete;
+    StagedFile &operator=(const StagedFile &) = delete;
+
+    const QString &path() const { return m_path; }
+    // Writes the whole content; false with *error set when it cannot be written.
+    bool write(const QByteArray &bytes, QString *error = nullptr);
+    bool written() const { return m_file != nullptr; }
+    // Puts the written file in place of the target, the folder synced after; false with
+    // *error set (the target then stays as it was).
+    bool commit(QString *error = nullptr);
+    // Removes the temporary file; the target stays as it was.
+    void discard();
+
+private:
+    QString m_path;
+    std::unique_ptr<QSaveFile> m_file;
+};

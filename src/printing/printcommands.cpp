@@ -1,6 +1,7 @@
 #include "printing/printcommands.h"
 
 #include "foundation/messages.h"
+#include "foundation/textfile.h"
 #include "foundation/texthelpers.h"
 #include "printing/docprint.h"
 #include "printing/report/pdfexport.h"
@@ -65,13 +66,6 @@ ReportOutput *g_output = nullptr;
 
 // The number of copies as the menu may hold it; 0 and below mean none beyond the first.
 int copyCount(const PrintChoice &choice) { return std::clamp(choice.copies, 0, 255); }
-
-// What the user is told of a print that did not go out; nothing when there is no
-// reason to tell (the user closed the printer dialog).
-QString printFailureText(const QString &error)
-{
-    return error.isEmpty() ? QString() : QStringLiteral("Документът не беше отпечатан: ") + error;
-}
 
 } // namespace
 
@@ -141,7 +135,7 @@ PrintResult PrintDocument(const Document &doc, TBrisolType ADocType, int AMode, 
     if (choice.direct) {
         QString error;
         result.done = reportOutput().print(rep, &error);
-        const QString message = result.done ? QString() : printFailureText(error);
+        const QString message = result.done ? QString() : report::PrintFailureText(error);
         if (failure)
             *failure = message;
         else if (!message.isEmpty())
@@ -194,7 +188,7 @@ QString AskPdfPath(const Document &doc, TBrisolType ADocType, int AMode)
 }
 
 PrintResult ExportDocumentPDF(const Document &doc, TBrisolType ADocType, int AMode, TPrintLanguage ALanguage,
-                              const QString &chosenPath, QString *failure)
+                              const QString &chosenPath, QString *failure, bool staged)
 {
     PrintResult result;
     TDocPrint print;
@@ -234,7 +228,11 @@ PrintResult ExportDocumentPDF(const Document &doc, TBrisolType ADocType, int AMo
     if (path.isEmpty())
         return result;
     QString error;
-    if (!report::writePdf(rep.prepared, pdf, path, &error)) {
+    auto file = staged ? std::make_shared<StagedFile>(path) : nullptr;
+    QByteArray bytes;
+    const bool written = file ? report::renderPdf(rep.prepared, pdf, bytes, &error) && file->write(bytes, &error)
+                              : report::writePdf(rep.prepared, pdf, path, &error);
+    if (!written) {
         const QString message = QStringLiteral("Файлът не беше записан: ") + QDir::toNativeSeparators(path)
             + QStringLiteral("\n") + error;
         if (failure)
@@ -245,5 +243,6 @@ PrintResult ExportDocumentPDF(const Document &doc, TBrisolType ADocType, int AMo
     }
     result.done = true;
     result.pdfPath = path;
+    result.pdfFile = std::move(file);
     return result;
 }

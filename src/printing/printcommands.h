@@ -7,6 +7,9 @@
 
 #include <QString>
 
+#include <memory>
+
+class StagedFile;
 struct Document;
 namespace report {
 class Report;
@@ -49,6 +52,8 @@ struct PrintResult {
     bool done = false;          // pages went to the preview, the printer or a file
     QString receiver;
     QString pdfPath;            // the file written by a PDF command
+    // A staged PDF command: the file written beside `pdfPath`, put in place by its commit.
+    std::shared_ptr<StagedFile> pdfFile;
 };
 
 // AMode: 1 the original, 2 copies, 3 the original followed by copies. A print that
@@ -57,9 +62,11 @@ PrintResult PrintDocument(const Document &doc, TBrisolType ADocType, int AMode, 
                           bool AWithPrices, const PrintChoice &choice, QString *error = nullptr);
 // AMode: 1 the original, 2 a copy, 3 the original and one copy in one file. `path` is
 // the file chosen beforehand (AskPdfPath); empty: the save dialog asks for it here. A file
-// that cannot be written is said in a message, or in *error when given.
+// that cannot be written is said in a message, or in *error when given. `staged`: the file
+// is written beside its target and left there (PrintResult::pdfFile) for the caller to put
+// in place once the document is stored; an earlier file of that name stays until then.
 PrintResult ExportDocumentPDF(const Document &doc, TBrisolType ADocType, int AMode, TPrintLanguage ALanguage,
-                              const QString &path = QString(), QString *error = nullptr);
+                              const QString &path = QString(), QString *error = nullptr, bool staged = false);
 
 // The file name proposed for the PDF of a document: kind, number of ten digits, date and
 // client identifier, and for an invoice "-original" or "-copy" unless both go in one file.

@@ -454,12 +454,15 @@ private:
     // whether to issue with the next free number). False: the user chose to stop.
     bool DecideDocumentNumber();
     // The issue itself (TNumbering::issue): `deliver` prints or writes the document with
-    // its settled number, then the record and the counter are stored and the client saved.
-    // False when the document did not go out, or its counter could not be stored (the
-    // user has been told); a document renumbered meanwhile shows its new number.
+    // its settled number (a file beside its target), then the record and the counter are
+    // stored, `finish` puts the file in place, and the client is saved. `withdraw` takes
+    // back a file that is not to be put in place. False when the document did not go out,
+    // or its counter could not be stored (the user has been told); a document renumbered
+    // meanwhile shows its new number.
     using Delivery = std::function<bool(const struct Document &numbered, QString *error)>;
     bool CommitDocumentNumber(bool archiving, const Delivery &deliver = {},
-                              const std::function<void()> &withdraw = {});
+                              const std::function<void()> &withdraw = {},
+                              const std::function<bool(QString *error)> &finish = {});
     // The open document is the one this window issued or reopened: same kind and number.
     bool IsIssuedAgain() const;
     // The kind that prints: the trade document while its item is ticked.
@@ -470,9 +473,10 @@ private:
     // ends the command.
     // `askFirst` asks what the user can still cancel (the PDF path, the printer dialog)
     // once the number is settled; false from it ends the command with nothing committed.
-    // `deliver` and `withdraw` as for CommitDocumentNumber.
+    // `deliver`, `withdraw` and `finish` as for CommitDocumentNumber.
     bool IssueRoad(bool archive, const std::function<bool()> &askFirst = {}, const Delivery &deliver = {},
-                   const std::function<void()> &withdraw = {});
+                   const std::function<void()> &withdraw = {},
+                   const std::function<bool(QString *error)> &finish = {});
     void IssuePrint(int mode, bool archive);
     // The PDF file of `kind` in `mode` and `language`, through the issuing road.
     void IssuePDF(TBrisolType kind, int mode, bool archive, TPrintLanguage language);

@@ -11,6 +11,7 @@
 #include "foundation/messages.h"
 #include "foundation/options.h"
 #include "foundation/settingswriter.h"
+#include "foundation/textfile.h"
 #include "printing/printcommands.h"
 #include "workspace/frmarticlerow.h"
 #include "workspace/frmcalculatoreuro.h"
@@ -18,6 +19,7 @@
 #include "document/archive.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QDate>
@@ -128,7 +130,8 @@ bool TfrmDocument::DecideDocumentNumber()
 }
 
 bool TfrmDocument::CommitDocumentNumber(bool archiving, const Delivery &deliver,
-                                        const std::function<void()> &withdraw)
+                                        const std::function<void()> &withdraw,
+                                        const std::function<bool(QString *error)> &finish)
 {
     TNumbering::IssueRequest request;
     request.doc = document();
@@ -137,6 +140,7 @@ bool TfrmDocument::CommitDocumentNumber(bool archiving, const Delivery &deliver,
     request.folder = DataFiles.DataFolder;
     request.deliver = deliver;
     request.withdraw = withdraw;
+    request.finish = finish;
     const QString shown = request.doc.number;
     const TNumbering::Issue issue = Numbering.issue(request);
     // Renumbered under the lock: another copy issued the number since this window looked.
@@ -149,6 +153,18 @@ bool TfrmDocument::CommitDocumentNumber(bool archiving, const Delivery &deliver,
     }
     switch (issue.status) {
     case TNumbering::Issue::Issued:
+        break;
+    case TNumbering::Issue::NotArchived:
+        // The pages are out with their number, which stays used; issued again once the
+        // archive can be written, the document keeps it and is archived then.
+        ShowSysMessage(QStringLiteral("Документът беше отпечатан с номер %1, но не беше архивиран. Номерът е "
+                                      "записан като използван; отпечатайте документа отново, когато архивът може "
+                                      "да бъде записан.\n")
+                           .arg(issue.number)
+                       + issue.error);
+        break;
+    case TNumbering::Issue::NotPutInPlace:
+        ShowSysMessage(issue.error);
         break;
     case TNumbering::Issue::NotDelivered:
     case TNumbering::Issue::ArchiveRefused:
@@ -192,7 +208,8 @@ TBrisolType TfrmDocument::IssueKind() const
 }
 
 bool TfrmDocument::IssueRoad(bool archive, const std::function<bool()> &askFirst, const Delivery &deliver,
-                             const std::function<void()> &withdraw)
+                             const std::function<void()> &withdraw,
+                             const std::function<bool(QString *error)> &finish)
 {
     if (!ValidateDocument())
         return false;
@@ -213,7 +230,7 @@ bool TfrmDocument::IssueRoad(bool archive, const std::function<bool()> &askFirst
     if (askFirst && !askFirst())
         return false;
     ui->btnNewDocument->setEnabled(true);
-    return CommitDocumentNumber(archiving, deliver, withdraw);
+    return CommitDocumentNumber(archiving, deliver, withdraw, finish);
 }
 
 PrintChoice TfrmDocument::CurrentPrintChoice() const
@@ -241,8 +258,9 @@ void TfrmDocument::IssuePrint(int mode, bool archive)
     const TPrintLanguage language = printLanguage();
     const TBrisolType kind = IssueKind();
     // Straight to the printer, the pages go out before the number and the record are
-    // stored, so a print that fails uses no number. The preview waits for the user and
-    // comes once the document is issued.
+    // stored, so a print the print server did not take uses no number; once it took the
+    // job, the number is used whatever the archive says. The preview waits for the user
+    // and comes once the document is issued.
     std::optional<PrintResult> printed;
     Delivery toPrinter;
     if (choice.direct)
@@ -262,17 +280,28 @@ void TfrmDocument::IssuePDF(TBrisolType kind, int mode, bool archive, TPrintLang
     QString shown; // the number the save dialog proposed the file for
     QString path;
     PrintResult written;
-    // The file is written before the number and the record are stored: a file that
-    // cannot be written uses no number. Its name carries the number it goes out with,
-    // also when another copy took the one the save dialog proposed.
+    // The file is written beside its target before the number and the record are stored:
+    // a folder that cannot take it uses no number. Only once the record and the counter
+    // are stored does it replace the target, so an issue that stores nothing leaves an
+    // earlier file of that name as it was, and a file in place always has its record.
+    // Its name carries the number it goes out with, also when another copy took the one
+    // the save dialog proposed.
     const Delivery toFile = [&](const Document &numbered, QString *error) {
         written = ExportDocumentPDF(numbered, kind, mode, language, PdfPathForNumber(path, shown, numbered.number),
-                                    error);
+                                    error, true);
         return written.done;
     };
     const auto withdraw = [&] {
-        if (!written.pdfPath.isEmpty())
-            QFile::remove(written.pdfPath);
+        if (written.pdfFile)
+            written.pdfFile->discard();
+    };
+    const auto putInPlace = [&](QString *error) {
+        QString why;
+        if (written.pdfFile && written.pdfFile->commit(&why))
+            return true;
+        *error = QStringLiteral("Файлът не беше записан: ") + QDir::toNativeSeparators(written.pdfPath)
+            + QStringLiteral("\n") + why;
+        return false;
     };
     if (!IssueRoad(archive,
                    [&] {
@@ -280,7 +309,7 @@ void TfrmDocument::IssuePDF(TBrisolType kind, int mode, bool archive, TPrintLang
                        path = AskPdfPath(document(), kind, mode);
                        return !path.isEmpty();
                    },
-                   toFile, withdraw))
+                   toFile, withdraw, putInPlace))
         return;
     TakePrintResult(language, written);
 }

@@ -23,6 +23,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTest>
 #include <QThread>
 
@@ -36,7 +37,7 @@ namespace {
 constexpr char RoleVariable[] = "ZENTAVOR_TEST_COPY";       // "<first number> <count>"
 constexpr char FolderVariable[] = "ZENTAVOR_TEST_COPY_FOLDER";
 constexpr char GoFile[] = "go";                             // both copies start when it appears
-constexpr char KilledVariable[] = "ZENTAVOR_TEST_KILLED_ISSUE"; // "<new|redated> <write to stop before>"
+constexpr char KilledVariable[] = "ZENTAVOR_TEST_KILLED_ISSUE"; // "<issue> <write to stop before>"
 constexpr char PausedFile[] = "paused";                     // the killed copy stopped at its write
 
 Document invoice(int number)
@@ -107,24 +108,64 @@ QStringList fileLines(const QString &path)
     return readTextFile(path, f) ? f.lines : QStringList();
 }
 
-// The copy that is killed: issues invoice 42 (new, of 10.12.2024, or reopened from
-// December and re-dated 30.11.2024) and stops for good before its n-th file write,
-// telling the test so.
+// What the file of an issue to "b.pdf" holds: the client and the line total it went out with.
+QString fileText(const Document &doc) { return doc.client.name + QLatin1Char(' ') + doc.rows.value(0).lineTotal; }
+
+// Issues `doc` as the window's PDF command does: the file is written beside "b.pdf" first,
+// then the record and the counter are stored, and the file put in place last.
+bool issueToFile(TNumbering &numbering, const Document &doc)
+{
+    StagedFile file(DataFiles.DataFolder + QStringLiteral("b.pdf"));
+    TNumbering::IssueRequest request;
+    request.doc = doc;
+    request.archive = true;
+    request.folder = DataFiles.DataFolder;
+    request.deliver = [&](const Document &numbered, QString *error) {
+        return file.write(fileText(numbered).toUtf8(), error);
+    };
+    request.withdraw = [&] { file.discard(); };
+    request.finish = [&](QString *error) { return file.commit(error); };
+    return numbering.issue(request).issued();
+}
+
+void setLineTotal(Document &doc, const QString &total)
+{
+    doc.rows[0].price = total;
+    doc.rows[0].lineTotal = total;
+}
+
+// The copy that is killed: issues invoice 42 and stops for good before its n-th file write,
+// telling the test so. "new": a new invoice of 10.12.2024; "redated": reopened from
+// December and re-dated 30.11.2024; "reissue" and "reissue-redated": reopened, its price
+// doubled and issued again to the file "b.pdf", in December or re-dated; "second": so
+// issued again to "b.pdf" once, then once more with the price tripled, the writes counted
+// from that second issue on.
 int runKilledIssue()
 {
     const QStringList role = qEnvironmentVariable(KilledVariable).split(QLatin1Char(' '));
+    const QString issue = role.value(0);
     setUpCopy(qEnvironmentVariable(FolderVariable));
     TNumbering numbering = startNumbering();
     Document doc = invoice(42);
     doc.date = QStringLiteral("10.12.2024");
-    if (role.value(0) == QLatin1String("redated")) {
+    const bool toFile = issue.startsWith(QLatin1String("reissue")) || issue == QLatin1String("second");
+    if (issue == QLatin1String("redated") || toFile) {
         const auto reopened = reopenInvoice(numbering, QStringLiteral("42"));
         if (!reopened)
             return 20;
         doc = *reopened;
-        doc.date = QStringLiteral("30.11.2024");
+        if (issue.endsWith(QLatin1String("redated")))
+            doc.date = QStringLiteral("30.11.2024");
     }
     doc.client.name = QStringLiteral("нов");
+    if (toFile)
+        setLineTotal(doc, QStringLiteral("20,00"));
+    if (issue == QLatin1String("second")) {
+        if (!issueToFile(numbering, doc))
+            return 22;
+        doc.client.name = QStringLiteral("по-нов");
+        setLineTotal(doc, QStringLiteral("30,00"));
+    }
     int writes = 0;
     const int stopAt = role.value(1).toInt();
     setFileWriteGate([&](const QString &) {
@@ -137,7 +178,10 @@ int runKilledIssue()
         }
         return true;
     });
-    issueInvoice(numbering, doc);
+    if (toFile)
+        issueToFile(numbering, doc);
+    else
+        issueInvoice(numbering, doc);
     return 21; // not stopped
 }
 
@@ -260,16 +304,39 @@ void TestDataFolder::copyKilledWhileIssuingLeavesEachNumberOnce_data()
     QTest::addColumn<int>("stopAt"); // the write the copy is killed before
     QTest::addColumn<QString>("atStart"); // what the export counts at the next start
     QTest::addColumn<QString>("after");   // and after the next start issued 42 again (or the next number) in January
+    QTest::addColumn<QString>("file");    // what "b.pdf" holds at the next start ("-": no such file)
     // 42's record has no index line and is above the counter: the next issue of 42
     // replaces it, so an export made before that does not sell it.
     QTest::addRow("new invoice, before its index line") << "new" << 2 << "2024-11:41"
-                                                        << "2024-11:41 2025-01:42";
+                                                        << "2024-11:41 2025-01:42" << "-";
     QTest::addRow("new invoice, before its counter") << "new" << 3 << "2024-11:41 2024-12:42"
-                                                     << "2024-11:41 2024-12:42 2025-01:43";
+                                                     << "2024-11:41 2024-12:42 2025-01:43" << "-";
     QTest::addRow("re-dated, before the index line") << "redated" << 2 << "2024-11:41 2024-12:42"
-                                                     << "2024-11:41 2025-01:42";
+                                                     << "2024-11:41 2025-01:42" << "-";
     QTest::addRow("re-dated, before the old month") << "redated" << 3 << "2024-11:41 2024-11:42"
-                                                    << "2024-11:41 2025-01:42";
+                                                    << "2024-11:41 2025-01:42" << "-";
+    // Issued again to a file: the file is written beside its place, then the month (the
+    // counter already holds 42), and put in place last. A cut anywhere leaves no file
+    // ahead of its record; the last row's cut comes after the file is in place.
+    const QString dec = QStringLiteral("2024-11:41 2024-12:42"), nov = QStringLiteral("2024-11:41 2024-11:42");
+    const QString jan = QStringLiteral("2024-11:41 2025-01:42");
+    QTest::addRow("issued again to a file, before the file") << "reissue" << 1 << dec << jan << "-";
+    QTest::addRow("issued again to a file, before the month") << "reissue" << 2 << dec << jan << "-";
+    QTest::addRow("issued again to a file, before it is in place") << "reissue" << 3 << dec << jan << "-";
+    QTest::addRow("issued again to a file, after it is in place") << "reissue" << 4 << dec << jan << "нов 20,00";
+    QTest::addRow("re-dated to a file, before the file") << "reissue-redated" << 1 << dec << jan << "-";
+    QTest::addRow("re-dated to a file, before the new month") << "reissue-redated" << 2 << dec << jan << "-";
+    QTest::addRow("re-dated to a file, before the index line") << "reissue-redated" << 3 << dec << jan << "-";
+    QTest::addRow("re-dated to a file, before the old month") << "reissue-redated" << 4 << nov << jan << "-";
+    QTest::addRow("re-dated to a file, before it is in place") << "reissue-redated" << 5 << nov << jan << "-";
+    QTest::addRow("re-dated to a file, after it is in place") << "reissue-redated" << 6 << nov << jan
+                                                               << "нов 20,00";
+    QTest::addRow("a second time to the file, before the file") << "second" << 1 << dec << jan << "нов 20,00";
+    QTest::addRow("a second time to the file, before the month") << "second" << 2 << dec << jan << "нов 20,00";
+    QTest::addRow("a second time to the file, before it is in place") << "second" << 3 << dec << jan
+                                                                     << "нов 20,00";
+    QTest::addRow("a second time to the file, after it is in place") << "second" << 4 << dec << jan
+                                                                    << "по-нов 30,00";
 }
 
 // A real copy of the program killed (as by a power cut) between two writes of one issue;
@@ -278,7 +345,7 @@ void TestDataFolder::copyKilledWhileIssuingLeavesEachNumberOnce()
 {
     QFETCH(QString, issue);
     QFETCH(int, stopAt);
-    const bool redated = issue == QLatin1String("redated");
+    const bool redated = issue != QLatin1String("new");
     QVERIFY(m_folder->write(QStringLiteral("zentavor.cnf"),
                             redated ? "[settings]\r\nlast_number=42\r\n" : "[settings]\r\nlast_number=41\r\n"));
     Document first = invoice(41);
@@ -303,11 +370,38 @@ void TestDataFolder::copyKilledWhileIssuingLeavesEachNumberOnce()
     while (!QFileInfo::exists(m_folder->filePath(QLatin1String(PausedFile))) && copy.state() == QProcess::Running
            && waited.elapsed() < 30000)
         QThread::msleep(5);
-    QVERIFY2(QFileInfo::exists(m_folder->filePath(QLatin1String(PausedFile))),
-             qPrintable(QStringLiteral("exit code %1").arg(copy.exitCode())));
-    copy.kill();
-    QVERIFY(copy.waitForFinished(10000));
-    QCOMPARE(copy.exitStatus(), QProcess::CrashExit);
+    // A cut after the last write is the copy ending on its own right after it.
+    const bool cut = QFileInfo::exists(m_folder->filePath(QLatin1String(PausedFile)));
+    if (cut) {
+        copy.kill();
+        QVERIFY(copy.waitForFinished(10000));
+        QCOMPARE(copy.exitStatus(), QProcess::CrashExit);
+    } else {
+        QVERIFY(copy.waitForFinished(10000));
+        QVERIFY2(copy.exitCode() == 21 && issue != QLatin1String("new") && issue != QLatin1String("redated"),
+                 qPrintable(QStringLiteral("exit code %1").arg(copy.exitCode())));
+    }
+    QFile::remove(m_folder->filePath(QLatin1String(PausedFile)));
+
+    // The file, when in place, is the document its record holds: never ahead of it. Besides
+    // the data files and the locks a killed copy leaves, nothing else is in the folder.
+    QTEST(QFileInfo::exists(m_folder->filePath(QStringLiteral("b.pdf")))
+              ? QString::fromUtf8(m_folder->read(QStringLiteral("b.pdf")))
+              : QStringLiteral("-"),
+          "file");
+    if (QFileInfo::exists(m_folder->filePath(QStringLiteral("b.pdf")))) {
+        TNumbering look;
+        const auto archived = reopenInvoice(look, QStringLiteral("42"));
+        QVERIFY(archived);
+        const QString text = QString::fromUtf8(m_folder->read(QStringLiteral("b.pdf")));
+        // Behind its record at most: the file of the issue before, until the new one is in place.
+        if (text != fileText(*archived))
+            QVERIFY2(issue == QLatin1String("second") && text == QStringLiteral("нов 20,00"), qPrintable(text));
+    }
+    static const QRegularExpression dataFile(
+        QStringLiteral("^(\\d{4}-\\d{2}\\.txt|doc_numbers\\.txt|zentavor\\.cnf|b\\.pdf|.*\\.lock)$"));
+    for (const QString &name : QDir(m_folder->path()).entryList(QDir::Files | QDir::Hidden | QDir::System))
+        QVERIFY2(dataFile.match(name).hasMatch(), qPrintable(name));
 
     // The next start: each number counted once; a number the index holds is counted, and
     // reopened, in the month it names.

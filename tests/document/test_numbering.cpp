@@ -41,6 +41,8 @@ struct Road {
     QString shown; // the number field
     bool cancelled = false; // "Анулиране" ticked
     bool failNext = false;  // the next delivery (the PDF file, the print) fails
+    bool paper = false;     // deliveries are paper, which cannot be taken back
+    bool stuckNext = false; // the next file cannot be put in place once stored
     QStringList *delivered = nullptr; // the numbers that went out, in order
 
     void start()
@@ -69,10 +71,18 @@ struct Road {
             *delivered << numbered.number;
             return true;
         };
-        request.withdraw = [this] { delivered->removeLast(); };
+        if (!paper) {
+            request.withdraw = [this] { delivered->removeLast(); };
+            request.finish = [this](QString *error) {
+                if (!std::exchange(stuckNext, false))
+                    return true;
+                *error = QStringLiteral("not in place");
+                return false;
+            };
+        }
         const TNumbering::Issue issued = numbering.issue(request);
-        if (!issued.issued())
-            return QStringLiteral("x");
+        if (!issued.issued()) // "u": printed, but its counter could not be stored
+            return issued.delivered ? issued.number + QStringLiteral("u") : QStringLiteral("x");
         shown = issued.number;
         return shown + (cancelled ? QStringLiteral("c") : QString());
     }
@@ -213,6 +223,17 @@ private slots:
         QTest::addRow("a delivery that fails after another copy took the number")
             << "issue; new; B:restart; B:issue; fail; issue; issue; new" << "42 43 x 44" << "45" << "44"
             << "42^2024-03 43^2024-03 44^2024-03" << "2024-03:42 2024-03:43 2024-03:44";
+        // Paper that went out keeps its number: a refused month write still stores the
+        // counter, a refused counter write still keeps it from this copy's next offer.
+        QTest::addRow("paper, a refused month write, then new")
+            << "paper; refuse month; issue; new; issue; new" << "42 43" << "44" << "43" << "43^2024-03"
+            << "2024-03:43";
+        QTest::addRow("paper, a refused counter write, then new")
+            << "paper; refuse counter; issue; new; issue" << "42u 43" << "43" << "43" << "42^2024-03 43^2024-03"
+            << "2024-03:42 2024-03:43";
+        // Stored, then the file could not be put in place: the number is used all the same.
+        QTest::addRow("a file that cannot be put in place, then new") << "stuck; issue; new" << "42" << "43" << "42"
+                                                                      << "42^2024-03" << "2024-03:42";
         QTest::addRow("another copy takes the offered number") << "issue; new; B:restart; B:issue; issue; new"
                                                                << "42 43 44" << "45" << "44"
                                                                << "42^2024-03 43^2024-03 44^2024-03"
@@ -226,12 +247,24 @@ private slots:
         a.delivered = b.delivered = &delivered;
         a.start();
         QStringList went;
+        QString refused; // the file the next issue may not write
         for (const QString &step : steps.split(QStringLiteral("; "))) {
             Road &road = step.startsWith(QLatin1String("B:")) ? b : a;
             const QString s = step.startsWith(QLatin1String("B:")) ? step.mid(2) : step;
             const QString arg = s.section(QLatin1Char(' '), 1);
-            if (s == QLatin1String("issue") || s == QLatin1String("off"))
+            if (s == QLatin1String("issue") || s == QLatin1String("off")) {
+                if (!refused.isEmpty())
+                    setFileWriteGate([&](const QString &path) { return QFileInfo(path).fileName() != refused; });
                 went << road.issue(s == QLatin1String("issue"));
+                setFileWriteGate({});
+                refused.clear();
+            }
+            else if (s == QLatin1String("stuck"))
+                road.stuckNext = true;
+            else if (s == QLatin1String("paper"))
+                road.paper = true;
+            else if (s.startsWith(QLatin1String("refuse ")))
+                refused = arg == QLatin1String("month") ? QStringLiteral("2024-03.txt") : QStringLiteral("zentavor.cnf");
             else if (s == QLatin1String("new") || s == QLatin1String("newoff"))
                 road.newDocument(s == QLatin1String("new"));
             else if (s.startsWith(QLatin1String("open ")))
@@ -251,7 +284,10 @@ private slots:
         }
         QTEST(went.join(QLatin1Char(' ')), "went");
         QCOMPARE(delivered.join(QLatin1Char(' ')),
-                 went.filter(QRegularExpression(QStringLiteral("^\\d+c?$"))).join(QLatin1Char(' ')).remove(QLatin1Char('c')));
+                 went.filter(QRegularExpression(QStringLiteral("^\\d+[cu]?$")))
+                     .join(QLatin1Char(' '))
+                     .remove(QLatin1Char('c'))
+                     .remove(QLatin1Char('u')));
         QTEST(a.shown, "offered");
         QTEST(storedCounter(QStringLiteral("-")), "counter");
         TextFile index;

@@ -1,7 +1,17 @@
 // Prints an invoice through a real CUPS queue: a private cupsd with a cups-pdf queue,
 // started by the test in a temporary folder, takes the job from the program's print
-// command as any printer would, and the PDF it produces must hold the invoice.
+// command as any printer would, and the PDF it produces must hold the invoice. The
+// window's direct print goes through the same queue, with the archive refused and with
+// the queue refusing jobs, and so does the preview's print button.
 #include "printing/printcommands.h"
+
+#include "foundation/controls.h"
+#include "foundation/textfile.h"
+#include "printing/report/preview.h"
+#include "printing/report/printout.h"
+#include "support/controls.h"
+#include "workspace/frmarticlerow.h"
+#include "workspace/frmdocument.h"
 
 #include "docfixture.h"
 #include "printing/docprint.h"
@@ -9,10 +19,14 @@
 #include "support/tempdatafolder.h"
 #include "support/testlocale.h"
 
+#include <QDate>
 #include <QDateTime>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -41,6 +55,67 @@ QString cupsPdfFolder()
     return QString::fromLocal8Bit(pw ? pw->pw_dir : qgetenv("HOME").constData()) + QStringLiteral("/PDF");
 }
 
+// Runs one of the CUPS tools on the private server; its output when it failed.
+QString cupsTool(const QString &tool, const QStringList &arguments)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(tool, arguments);
+    if (!p.waitForFinished(20000) || p.exitCode() != 0)
+        return tool + QStringLiteral(": ") + QString::fromLocal8Bit(p.readAll());
+    return QString();
+}
+
+// The document numbers (ten digits) in the titles of the PDFs that cups-pdf wrote since
+// `since` for `expected` jobs, sorted; each such file is removed once read.
+QStringList printedNumbers(const QDateTime &since, int expected)
+{
+    static const QRegularExpression number(QStringLiteral("Title:.*(\\d{10})"));
+    const QString pdfinfo = QStandardPaths::findExecutable(QStringLiteral("pdfinfo"));
+    QStringList numbers;
+    QSet<QString> seen;
+    QElapsedTimer wait;
+    wait.start();
+    do {
+        QDirIterator it(cupsPdfFolder(), {QStringLiteral("*.pdf")}, QDir::Files);
+        while (it.hasNext()) {
+            const QFileInfo info(it.next());
+            if (info.lastModified() < since || info.size() == 0 || seen.contains(info.filePath()))
+                continue;
+            QTest::qWait(500); // let cups-pdf finish writing
+            QProcess p;
+            p.start(pdfinfo, {info.filePath()});
+            p.waitForFinished(30000);
+            const QRegularExpressionMatch m = number.match(QString::fromUtf8(p.readAllStandardOutput()));
+            if (!m.hasMatch())
+                continue;
+            seen.insert(info.filePath());
+            numbers << m.captured(1);
+            QFile::remove(info.filePath());
+        }
+        if (numbers.size() < expected)
+            QTest::qWait(250);
+    } while (numbers.size() < expected && wait.elapsed() < 90000);
+    numbers.sort();
+    return numbers;
+}
+
+QString settingValue(const TempDataFolder &folder, const QString &key)
+{
+    const QJsonDocument doc = QJsonDocument::fromJson(folder.read(QStringLiteral("settings.json")));
+    return doc.object().value(QStringLiteral("settings")).toObject().value(key).toString();
+}
+
+// The files of the data folder, but the locks.
+QString dataFiles(const TempDataFolder &folder)
+{
+    QStringList names;
+    for (const QString &name : QDir(folder.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name))
+        if (!name.endsWith(QLatin1String(".lock")))
+            names << name;
+    return names.join(u' ');
+}
+
 } // namespace
 
 class TestCupsPrint : public QObject {
@@ -49,6 +124,10 @@ private slots:
     void initTestCase();
     void cleanupTestCase();
     void invoiceReachesTheQueue();
+    void windowPrintsStraightToTheQueue_data();
+    void windowPrintsStraightToTheQueue();
+    void previewSaysAPageDidNotPrint();
+    void queueRemovedAfterItWasChosen();
 
 private:
     QString startCups(); // empty when it runs, else why not
@@ -183,6 +262,129 @@ void TestCupsPrint::invoiceReachesTheQueue()
         for (int x = 0; x < page.width(); ++x)
             dark += qGray(page.pixel(x, y)) < 128;
     QVERIFY2(dark > page.width() * page.height() / 100, "the printed sheet is blank");
+}
+
+void TestCupsPrint::windowPrintsStraightToTheQueue_data()
+{
+    // The first print of invoice 42 (archiving on, straight to the printer) and what it
+    // leaves: its message, the counter and the data folder; then the next print (a new
+    // document, or 42 again once the queue takes jobs) and the numbers that reached paper.
+    QTest::addColumn<bool>("refuseMonth");
+    QTest::addColumn<bool>("rejectJobs");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("counter");
+    QTest::addColumn<QString>("files");
+    QTest::addColumn<QString>("nextNumber");
+    QTest::addColumn<QString>("printed");
+    // Paper went out: its number is used although the record could not be written, and
+    // the next document takes the next number.
+    QTest::addRow("month write refused, then the next document")
+        << true << false << QStringLiteral("Документът беше отпечатан с номер 42, но не беше архивиран.") << "42"
+        << "my_clients.txt settings.json" << "43" << "0000000042 0000000043";
+    // Nothing reached the print server: nothing is stored, and 42 prints once it takes jobs.
+    QTest::addRow("a queue that rejects jobs")
+        << false << true
+        << QStringLiteral("Документът не беше отпечатан: Принтерът „ZentavorTestPDF“ не приема задания.")
+        << "0000000041" << "settings.json" << "42" << "0000000042";
+}
+
+void TestCupsPrint::windowPrintsStraightToTheQueue()
+{
+    QFETCH(bool, refuseMonth);
+    QFETCH(bool, rejectJobs);
+    const QDateTime started = QDateTime::currentDateTime().addSecs(-1);
+    TempDataFolder folder;
+    QVERIFY(folder.copyFixture(QStringLiteral("settings/minimal.json"), QStringLiteral("settings.json")));
+    RecordingMessageSink sink;
+    TfrmDocument window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    sink.messages.clear();
+    OptionFlags.SaveToTXTFile = true;
+    control<QAction>(&window, "miDirectPrint")->setChecked(true);
+    const QString month = QDate::currentDate().toString(QStringLiteral("yyyy-MM"));
+    const auto fill = [&] {
+        control<LineEdit>(&window, "edtClientEIK")->setText(QStringLiteral("175074752"));
+        control<LineEdit>(&window, "edtClientName")->setText(QStringLiteral("Бета ООД"));
+        control<MemoEdit>(&window, "memClientAddress")->setText(QStringLiteral("София"));
+        rowFrames(&window).at(0)->memName->setPlainText(QStringLiteral("Услуга"));
+        rowFrames(&window).at(0)->edtPrice->setText(QStringLiteral("10"));
+    };
+    fill();
+    if (refuseMonth)
+        setFileWriteGate([&](const QString &path) { return QFileInfo(path).fileName() != month + ".txt"; });
+    if (rejectJobs)
+        QCOMPARE(cupsTool(QStringLiteral("cupsreject"), {QLatin1String(QueueName)}), QString());
+
+    QTest::mouseClick(control<QPushButton>(&window, "btnPrint"), Qt::LeftButton);
+    setFileWriteGate({});
+    if (rejectJobs)
+        QCOMPARE(cupsTool(QStringLiteral("cupsaccept"), {QLatin1String(QueueName)}), QString());
+    QFETCH(QString, message);
+    QCOMPARE(sink.messages.size(), 1);
+    QVERIFY2(sink.messages.first().startsWith(message), qPrintable(sink.messages.first()));
+    QTEST(settingValue(folder, QStringLiteral("last_number")), "counter");
+    QTEST(dataFiles(folder), "files");
+
+    // The next print: a new document when 42 is used, else 42 again.
+    sink.messages.clear();
+    QFETCH(QString, nextNumber);
+    if (nextNumber != QLatin1String("42")) {
+        QTest::mouseClick(control<QPushButton>(&window, "btnNewDocument"), Qt::LeftButton);
+        fill();
+    }
+    QCOMPARE(control<LineEdit>(&window, "edtDocNumber")->text(), nextNumber);
+    QTest::mouseClick(control<QPushButton>(&window, "btnPrint"), Qt::LeftButton);
+    QCOMPARE(sink.messages, QStringList());
+    QCOMPARE(settingValue(folder, QStringLiteral("last_number")), nextNumber);
+    QCOMPARE(folder.read(QStringLiteral("doc_numbers.txt")), (nextNumber + "^" + month + "\r\n").toLatin1());
+    TextFile records;
+    QVERIFY(readTextFile(folder.filePath(month + ".txt"), records));
+    QCOMPARE(records.lines.size(), 1);
+    QVERIFY(records.lines.first().startsWith("0^" + nextNumber + "^"));
+    QCOMPARE(dataFiles(folder), QStringLiteral("%1.txt doc_numbers.txt my_clients.txt settings.json").arg(month));
+
+    // Each number reached paper once.
+    if (QStandardPaths::findExecutable(QStringLiteral("pdfinfo")).isEmpty())
+        QSKIP("poppler-utils are not installed");
+    QFETCH(QString, printed);
+    QCOMPARE(printedNumbers(started, int(printed.count(u' ')) + 1).join(u' '), printed);
+}
+
+// The preview's print button on a queue that takes no jobs: the user is told, as the
+// print commands tell it.
+void TestCupsPrint::previewSaysAPageDidNotPrint()
+{
+    RecordingMessageSink sink;
+    docfixture::setCompany();
+    TDocPrint print;
+    QVERIFY(print.Execute(btInvoice, docfixture::invoice()));
+    DocReport->prepare(true);
+    QCOMPARE(cupsTool(QStringLiteral("cupsreject"), {QLatin1String(QueueName)}), QString());
+    report::ReportPreview preview(*DocReport);
+    preview.findChild<QAction *>(QStringLiteral("actPrint"))->trigger();
+    QCOMPARE(cupsTool(QStringLiteral("cupsaccept"), {QLatin1String(QueueName)}), QString());
+    QCOMPARE(sink.messages,
+             QStringList{QStringLiteral("Документът не беше отпечатан: Принтерът „ZentavorTestPDF“ не приема задания.")});
+}
+
+// The printer dialog chose a queue that is removed before the pages go out (another queue
+// is left): nothing is printed anywhere, and the print says so.
+void TestCupsPrint::queueRemovedAfterItWasChosen()
+{
+    QCOMPARE(cupsTool(QStringLiteral("lpadmin"), {"-p", "ZentavorGone", "-v", "cups-pdf:/", "-P", CupsPdfPpd, "-E"}),
+             QString());
+    docfixture::setCompany();
+    TDocPrint print;
+    QVERIFY(print.Execute(btInvoice, docfixture::invoice()));
+    DocReport->prepare(true);
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPrinterName(QStringLiteral("ZentavorGone"));
+    QCOMPARE(printer.printerName(), QStringLiteral("ZentavorGone"));
+    QCOMPARE(cupsTool(QStringLiteral("lpadmin"), {"-x", "ZentavorGone"}), QString());
+    QString error;
+    QVERIFY(!report::printPages(DocReport->prepared, printer, &error));
+    QCOMPARE(error, QStringLiteral("Принтерът „ZentavorGone“ не е намерен."));
 }
 
 QTEST_MAIN(TestCupsPrint)

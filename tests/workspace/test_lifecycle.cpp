@@ -162,6 +162,9 @@ constexpr char CopyFolderVariable[] = "ZENTAVOR_TEST_COPY_FOLDER";
 //   reload          read the settings again: a click on the warning panel's text while it
 //                   shows, else what that click does
 //   blockmonth      make this month's archive file unwritable
+//   refusemonth, allowmonth  refuse every write of this month's archive file (a full
+//                   disk), and stop refusing
+//   keep, kept      remember the files in "pdf" byte for byte, and check they are unchanged
 //   A Q P           client A with a row of quantity Q and price P
 //   pdf [nowhere|copy{...}]  click "Оригинал"; the save dialog answers the proposed name
 //                   in the folder "pdf" (or in a folder that does not exist; or after the
@@ -213,6 +216,7 @@ private:
     RecordingMessageSink &m_sink;
     std::unique_ptr<TfrmDocument> m_window;
     QByteArray m_settings; // settings.json before "damage"
+    QMap<QString, QByteArray> m_kept; // the PDF files at "keep"
 };
 
 QString IssuingSession::run(const QString &steps, const QString &separator)
@@ -348,7 +352,8 @@ QString IssuingSession::step(const QString &s)
     } else if (s.startsWith(QLatin1String("files="))) {
         static const QRegularExpression name(QStringLiteral("^[a-z]+-0*(\\d+)-.*?(-original|-copy)?\\.pdf$"));
         QStringList files;
-        for (const QString &file : QDir(QDir(m_folder).filePath(QStringLiteral("pdf"))).entryList(QDir::Files, QDir::Name)) {
+        for (const QString &file : QDir(QDir(m_folder).filePath(QStringLiteral("pdf")))
+                                       .entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name)) {
             const QRegularExpressionMatch m = name.match(file);
             files << (m.hasMatch() ? m.captured(1) + m.captured(2) : file);
         }
@@ -471,6 +476,24 @@ QString IssuingSession::step(const QString &s)
         const QString text = control<QWidget>(m_window.get(), "pnlWarning")->isVisible() ? label->text() : QString();
         if (text != s.mid(6))
             return QStringLiteral("the warning panel shows \"%1\"").arg(text);
+    } else if (s == QLatin1String("refusemonth")) {
+        const QString month = QDate::currentDate().toString(QStringLiteral("yyyy-MM")) + QStringLiteral(".txt");
+        setFileWriteGate([month](const QString &path) { return QFileInfo(path).fileName() != month; });
+    } else if (s == QLatin1String("allowmonth")) {
+        setFileWriteGate({});
+    } else if (s == QLatin1String("keep") || s == QLatin1String("kept")) {
+        const QDir pdfs(QDir(m_folder).filePath(QStringLiteral("pdf")));
+        QMap<QString, QByteArray> files;
+        for (const QString &name : pdfs.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+            QFile file(pdfs.filePath(name));
+            if (!file.open(QIODevice::ReadOnly))
+                return QStringLiteral("%1 cannot be read").arg(name);
+            files.insert(name, file.readAll());
+        }
+        if (s == QLatin1String("keep"))
+            m_kept = files;
+        else if (files != m_kept)
+            return QStringLiteral("the PDF files changed: %1").arg(files.keys().join(u' '));
     } else if (s == QLatin1String("blockmonth")) {
         if (!QDir(m_folder).mkdir(QDate::currentDate().toString(QStringLiteral("yyyy-MM")) + QStringLiteral(".txt")))
             return QStringLiteral("the month file is there already");
@@ -1376,6 +1399,16 @@ void TestLifecycle::issuingSequences_data()
         << onlyA << 0 << U("Файлът не беше записан") << s42;
     // Another copy issues the number while the save dialog is open: the file is named
     // for the number printed in it.
+    // Reopened and issued again to the file it went to before, while the month cannot be
+    // written: nothing is stored, and the earlier file stays as it was, with no other file
+    // beside it. Once the month can be written, the same command issues it.
+    QTest::addRow("a refused month write over an existing PDF")
+        << "A; pdf; files=42-original; keep; new; open 42; refusemonth; pdf; files=42-original; kept; allowmonth; "
+           "=42; pdf; files=42-original; printed=42; new"
+        << "43" << "42" << a42 << "42^M" << onlyA << 0 << U("Документът не може да бъде записан в архива") << s42;
+    QTest::addRow("a new PDF while the month cannot be written")
+        << "A; refusemonth; pdf; files=; allowmonth; new; =42" << "42" << "0000000041" << "" << "" << onlyA << 0
+        << U("Документът не може да бъде записан в архива") << "";
     QTest::addRow("another copy issues the number while the save dialog is open")
         << "A; pdf copy{A, print}; =43; files=43-original; printed=43; new" << "44" << "43"
         << a42 + U(" M:0^43^Бета ООД^144,00") << "42^M 43^M" << onlyA << 0 << U("друго копие")
@@ -1454,6 +1487,7 @@ void TestLifecycle::issuingSequences()
     m_window.reset(); // the session starts the program itself
     IssuingSession session(m_folder->path(), *m_sink);
     const QString failed = session.run(steps);
+    setFileWriteGate({});
     QVERIFY2(failed.isEmpty(), qPrintable(failed + QStringLiteral("\n") + m_sink->messages.join(u'\n')));
 
     const QString thisMonth = QDate::currentDate().toString(QStringLiteral("yyyy-MM"));

@@ -202,9 +202,10 @@ void ReportPreview::printPages()
         printHandler(m_report);
         return;
     }
+    // A page that did not reach the print server is said, as the print commands say it.
     QString error;
     if (!printReport(m_report, this, &error) && !error.isEmpty())
-        ShowSysMessage(error);
+        ShowSysMessage(PrintFailureText(error));
 }
 
 void ReportPreview::savePdf()
