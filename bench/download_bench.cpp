@@ -15,6 +15,7 @@
 #include "online/registerdownload.h"
 #include "online/selfupdate.h"
 #include "support/fakehttpserver.h"
+#include "support/hugeanswers.h"
 #include "support/peakmemory.h"
 
 #include <QCoreApplication>
@@ -24,39 +25,10 @@
 #include <QTemporaryDir>
 #include <QThread>
 
-#include <zlib.h>
-
 #include <atomic>
 #include <cstdio>
 
 namespace {
-
-// A zlib stream that unpacks to `size` zero bytes, made a piece at a time.
-QByteArray deflatedZeros(qint64 size)
-{
-    z_stream z{};
-    deflateInit(&z, 9);
-    const QByteArray zeros(1 << 20, '\0');
-    QByteArray out;
-    char buffer[1 << 16];
-    for (qint64 left = size;;) {
-        const qint64 piece = qMin<qint64>(left, zeros.size());
-        left -= piece;
-        z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(zeros.constData()));
-        z.avail_in = uInt(piece);
-        const int flush = left == 0 ? Z_FINISH : Z_NO_FLUSH;
-        do {
-            z.next_out = reinterpret_cast<Bytef *>(buffer);
-            z.avail_out = sizeof buffer;
-            deflate(&z, flush);
-            out.append(buffer, qsizetype(sizeof buffer - z.avail_out));
-        } while (z.avail_out == 0);
-        if (flush == Z_FINISH)
-            break;
-    }
-    deflateEnd(&z);
-    return out;
-}
 
 // A peer whose every answer is a body without end (no length, never closed), written
 // as fast as the client reads it; the test server stops its streams at a quarter GiB.
@@ -91,9 +63,9 @@ private:
 
 FakeHttpResponse bomb(qint64 unpacked)
 {
-    FakeHttpResponse r = FakeHttpResponse::withStatus(200, deflatedZeros(unpacked));
+    FakeHttpResponse r = FakeHttpResponse::withStatus(200);
     r.contentType = "application/zip";
-    r.headers << qMakePair(QByteArray("Content-Encoding"), QByteArray("deflate"));
+    hugeanswers::makeDeflateBomb(r, unpacked);
     return r;
 }
 

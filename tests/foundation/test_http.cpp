@@ -1,6 +1,7 @@
 #include "app/datamodules.h"
 #include "foundation/http.h"
 #include "support/fakehttpserver.h"
+#include "support/hugeanswers.h"
 
 #include <QElapsedTimer>
 #include <QScopeGuard>
@@ -580,12 +581,9 @@ void TestHttp::downloadsGoToTheirSink()
     } else if (answer == "404") {
         r = FakeHttpResponse::withStatus(404, "Not Found");
     } else if (answer == "endless") {
-        r.announcedLength = -2;
-        const QByteArray block(64 * 1024, 'x');
-        r.stream = [block](qint64) { return block; };
+        hugeanswers::makeEndless(r);
     } else if (answer == "bomb") {
-        r.body = qCompress(QByteArray(64 << 20, ' ')).mid(4);
-        r.headers << qMakePair(QByteArray("Content-Encoding"), QByteArray("deflate"));
+        hugeanswers::makeDeflateBomb(r, 64 << 20);
     } else if (answer == "announced") {
         r.body = QByteArray(limit + 1, 'x');
     } else if (answer == "cut") {

@@ -3,6 +3,7 @@
 #include "foundation/options.h"
 #include "online/registerdownload.h"
 #include "support/fakehttpserver.h"
+#include "support/hugeanswers.h"
 #include "support/peakmemory.h"
 #include "support/recordinglauncher.h"
 #include "support/recordingsink.h"
@@ -51,39 +52,6 @@ QByteArray zipOf(const Entries &entries)
     return bytes;
 }
 
-// A deflate stream (zlib-wrapped, or raw as in a zip entry) that unpacks to `size` zero
-// bytes, made a piece at a time: a small answer that unpacks to a huge one.
-QByteArray deflatedZeros(qint64 size, bool raw)
-{
-    z_stream z{};
-    if (deflateInit2(&z, 9, Z_DEFLATED, raw ? -MAX_WBITS : MAX_WBITS, 9, Z_DEFAULT_STRATEGY) != Z_OK)
-        qFatal("deflateInit2");
-    const QByteArray zeros(1 << 20, '\0');
-    QByteArray out;
-    char buffer[1 << 16];
-    for (qint64 left = size;;) {
-        const qint64 piece = qMin<qint64>(left, zeros.size());
-        left -= piece;
-        z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(zeros.constData()));
-        z.avail_in = uInt(piece);
-        const int flush = left == 0 ? Z_FINISH : Z_NO_FLUSH;
-        int rc = Z_OK;
-        do {
-            z.next_out = reinterpret_cast<Bytef *>(buffer);
-            z.avail_out = sizeof buffer;
-            rc = deflate(&z, flush);
-            out.append(buffer, qsizetype(sizeof buffer - z.avail_out));
-        } while (z.avail_out == 0);
-        if (flush == Z_FINISH) {
-            if (rc != Z_STREAM_END)
-                qFatal("deflate");
-            break;
-        }
-    }
-    deflateEnd(&z);
-    return out;
-}
-
 // A zip archive whose "brisol.dat" unpacks to `size` bytes, as its directory says, or
 // while the directory claims a few hundred.
 QByteArray zipBomb(qint64 size, bool claimsLittle)
@@ -96,7 +64,7 @@ QByteArray zipBomb(qint64 size, bool claimsLittle)
     QuaZipFile file(&zip);
     QuaZipNewInfo info(QStringLiteral("brisol.dat"));
     info.uncompressedSize = claimsLittle ? 300 : ulong(size);
-    const QByteArray data = deflatedZeros(size, true);
+    const QByteArray data = hugeanswers::deflatedZeros(size, true);
     if (!file.open(QIODevice::WriteOnly, info, nullptr, 0x12345678, Z_DEFLATED, 9, true)
         || file.write(data) != data.size())
         qFatal("cannot write a zip entry");
@@ -398,12 +366,9 @@ private slots:
         FakeHttpResponse reply = FakeHttpResponse::withStatus(200, zipOf({{"brisol.dat", NewRegister}}));
         reply.contentType = "application/zip";
         if (answer == "endless") {
-            reply.announcedLength = -2;
-            const QByteArray block(64 * 1024, 'P');
-            reply.stream = [block](qint64) { return block; };
+            hugeanswers::makeEndless(reply);
         } else if (answer == "encoded") {
-            reply.body = deflatedZeros(qint64(256) << 20, false);
-            reply.headers << qMakePair(QByteArray("Content-Encoding"), QByteArray("deflate"));
+            hugeanswers::makeDeflateBomb(reply, qint64(256) << 20);
         } else if (answer == "zip" || answer == "lying zip") {
             reply.body = zipBomb(qint64(256) << 20, answer == "lying zip");
         } else {

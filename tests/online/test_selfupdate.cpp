@@ -4,6 +4,7 @@
 #include "online/onlinesettings.h"
 #include "online/selfupdate.h"
 #include "support/fakehttpserver.h"
+#include "support/hugeanswers.h"
 #include "support/peakmemory.h"
 #include "support/recordinglauncher.h"
 #include "support/recordingsink.h"
@@ -15,7 +16,6 @@
 #include <QtTest>
 
 #include <openssl/evp.h>
-#include <zlib.h>
 
 #include <memory>
 
@@ -103,34 +103,6 @@ struct Shop {
     SigningKey key;
     QString programFile;
 };
-
-// A zlib stream that unpacks to `size` zero bytes, made a piece at a time.
-QByteArray deflatedZeros(qint64 size)
-{
-    z_stream z{};
-    if (deflateInit(&z, 9) != Z_OK)
-        qFatal("deflateInit");
-    const QByteArray zeros(1 << 20, '\0');
-    QByteArray out;
-    char buffer[1 << 16];
-    for (qint64 left = size;;) {
-        const qint64 piece = qMin<qint64>(left, zeros.size());
-        left -= piece;
-        z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(zeros.constData()));
-        z.avail_in = uInt(piece);
-        const int flush = left == 0 ? Z_FINISH : Z_NO_FLUSH;
-        do {
-            z.next_out = reinterpret_cast<Bytef *>(buffer);
-            z.avail_out = sizeof buffer;
-            deflate(&z, flush);
-            out.append(buffer, qsizetype(sizeof buffer - z.avail_out));
-        } while (z.avail_out == 0);
-        if (flush == Z_FINISH)
-            break;
-    }
-    deflateEnd(&z);
-    return out;
-}
 
 class FailingLauncher : public RecordingLauncher {
 public:
@@ -267,12 +239,9 @@ private slots:
         FakeHttpResponse program = FakeHttpResponse::withStatus(200, NewProgram);
         program.contentType = "application/octet-stream";
         if (answer == "endless") {
-            program.announcedLength = -2;
-            const QByteArray block(64 * 1024, 'P');
-            program.stream = [block](qint64) { return block; };
+            hugeanswers::makeEndless(program);
         } else if (answer == "encoded") {
-            program.body = deflatedZeros(qint64(256) << 20);
-            program.headers << qMakePair(QByteArray("Content-Encoding"), QByteArray("deflate"));
+            hugeanswers::makeDeflateBomb(program, qint64(256) << 20);
         } else {
             program.announcedLength = NewProgram.size() + 1000;
         }
