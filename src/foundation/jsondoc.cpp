@@ -271,7 +271,10 @@ private:
 };
 } // namespace
 
-std::optional<JsonValue> JsonValue::parse(const QByteArray &utf8, QString *error)
+namespace {
+
+// One reading of the text; nullopt and *error on failure.
+std::optional<JsonValue> parseOnce(const QByteArray &utf8, QString *error)
 {
     OrderedBuilder builder;
     bool ok = false;
@@ -287,6 +290,95 @@ std::optional<JsonValue> JsonValue::parse(const QByteArray &utf8, QString *error
         return std::nullopt;
     }
     return std::move(builder.root);
+}
+
+// The code unit of the escape "\uXXXX" at text[at], or -1 when no such escape stands there.
+int unicodeEscapeAt(const QByteArray &text, qsizetype at)
+{
+    if (at + 6 > text.size() || text[at] != '\\' || text[at + 1] != 'u')
+        return -1;
+    int unit = 0;
+    for (qsizetype i = at + 2; i < at + 6; ++i) {
+        const char c = text[i];
+        int digit;
+        if (c >= '0' && c <= '9')
+            digit = c - '0';
+        else if (c >= 'a' && c <= 'f')
+            digit = c - 'a' + 10;
+        else if (c >= 'A' && c <= 'F')
+            digit = c - 'A' + 10;
+        else
+            return -1;
+        unit = unit * 16 + digit;
+    }
+    return unit;
+}
+
+bool isHighSurrogate(int unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
+bool isLowSurrogate(int unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
+
+// The text with every escape of a lone half of a surrogate pair inside a string (names
+// included) replaced by "?", as the writer spells such a half; whole pairs and every
+// other byte stay. Nothing when the text holds no lone half.
+std::optional<QByteArray> withLoneHalvesSubstituted(const QByteArray &text)
+{
+    QByteArray out;
+    bool changed = false;
+    bool inString = false;
+    qsizetype copied = 0; // text[copied, i) is still to go to out
+    for (qsizetype i = 0; i < text.size();) {
+        const char c = text[i];
+        if (!inString) {
+            inString = c == '"';
+            ++i;
+            continue;
+        }
+        if (c == '"') {
+            inString = false;
+            ++i;
+            continue;
+        }
+        if (c != '\\') {
+            ++i;
+            continue;
+        }
+        const int unit = unicodeEscapeAt(text, i);
+        if (isHighSurrogate(unit) && isLowSurrogate(unicodeEscapeAt(text, i + 6))) {
+            i += 12; // a whole pair
+            continue;
+        }
+        if (isHighSurrogate(unit) || isLowSurrogate(unit)) {
+            out += QByteArrayView(text).sliced(copied, i - copied);
+            out += '?';
+            i += 6;
+            copied = i;
+            changed = true;
+            continue;
+        }
+        i += 2; // any other escape, "\\" included, is left to the parser
+    }
+    if (!changed)
+        return std::nullopt;
+    out += QByteArrayView(text).sliced(copied);
+    return out;
+}
+
+} // namespace
+
+std::optional<JsonValue> JsonValue::parse(const QByteArray &utf8, QString *error)
+{
+    QString firstError;
+    if (std::optional<JsonValue> value = parseOnce(utf8, &firstError))
+        return value;
+    // Earlier builds wrote half of a surrogate pair (half a pasted emoji) as its escape,
+    // which the parser refuses. Such a half reads as the "?" the writer puts for it now,
+    // so those settings carry over; any other fault is reported as the text has it.
+    if (const std::optional<QByteArray> mended = withLoneHalvesSubstituted(utf8))
+        if (std::optional<JsonValue> value = parseOnce(*mended, nullptr))
+            return value;
+    if (error)
+        *error = firstError;
+    return std::nullopt;
 }
 
 std::optional<JsonValue> JsonValue::parse(const QString &text, QString *error)

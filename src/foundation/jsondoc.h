@@ -4,7 +4,9 @@
 // fiscal server's replies and the currency rates are read into it.
 //
 // Reading (RFC 8259, strict: nothing may follow the value): where a name occurs twice
-// in one object, the first occurrence is kept. Arrays and objects nest at most
+// in one object, the first occurrence is kept. The one leniency: an escape of half a
+// surrogate pair without its other half (earlier builds wrote them so) reads as "?", as
+// the writer now spells it. Arrays and objects nest at most
 // JsonMaxDepth deep; a deeper text is refused like any other damaged one, so no document
 // the program holds is deeper than that, and copying, comparing, writing and freeing one
 // never go deeper either. Writing is compact, on one line, pure

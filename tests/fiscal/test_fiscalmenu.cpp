@@ -3,6 +3,8 @@
 #include "fiscal/frmmoney.h"
 #include "fiscal/servicecontrol.h"
 #include "foundation/controls.h"
+#include "foundation/jsondoc.h"
+#include "foundation/options.h"
 #include "workspace/frmdocument.h"
 
 #include "support/fakehttpserver.h"
@@ -101,6 +103,7 @@ private slots:
     void deviceDialogModes();
     void automaticDiscoveryFillsTheFields();
     void pastedEmojiInTheSerialNumberKeepsTheSettingsReadable();
+    void halfAnEmojiWrittenByAnEarlierBuildReadsAsTheSubstitute();
     void confirmAppliesTheAddressAtOnce();
     void cancelKeepsTheDeviceInEffect();
     void portMustBeAPortNumber_data();
@@ -294,6 +297,59 @@ void TestFiscalMenu::pastedEmojiInTheSerialNumberKeepsTheSettingsReadable()
     f.window = std::make_unique<TfrmDocument>();
     QCOMPARE(f.sink.messages, QStringList());
     QCOMPARE(FiscalConnection.FiscalSerialNumber, QStringLiteral("1234567"));
+}
+
+// Earlier builds stored the number cut after half of the emoji as "1234567\uD83D". That
+// file starts the program with its settings in effect and the half as "?", and the next
+// write leaves a file that reads as it is.
+void TestFiscalMenu::halfAnEmojiWrittenByAnEarlierBuildReadsAsTheSubstitute()
+{
+    Fixture f;
+    std::optional<JsonValue> document = JsonValue::parse(f.folder.read("settings.json"));
+    QVERIFY(document);
+    JsonValue device = JsonValue::object();
+    device.append(QStringLiteral("library_id"), JsonValue::string(QStringLiteral("2")));
+    device.append(QStringLiteral("serial_number"), JsonValue::string(QStringLiteral("SERIAL")));
+    document->set(QStringLiteral("fiscal_device"), device);
+    QByteArray earlier = document->toJson() + "\r\n";
+    earlier.replace(R"("SERIAL")", R"("1234567\uD83D")");
+    QVERIFY(earlier.contains(R"("name":"\u0422\u0435\u0441\u0442 \u041E\u041E\u0414")"));
+    QVERIFY(f.folder.write("settings.json", earlier));
+
+    f.window.reset();
+    SystemOptions.CompanyName.clear();
+    FiscalConnection.FiscalLibraryID.clear();
+    FiscalConnection.FiscalSerialNumber.clear();
+    f.window = std::make_unique<TfrmDocument>();
+    QVERIFY(!control<QFrame>(f.window.get(), "pnlWarning")->isVisibleTo(f.window.get()));
+    QCOMPARE(f.sink.messages, QStringList());
+    QCOMPARE(SystemOptions.CompanyName, QStringLiteral("Тест ООД"));
+    QCOMPARE(FiscalConnection.FiscalLibraryID, QStringLiteral("2"));
+    QCOMPARE(FiscalConnection.FiscalSerialNumber, QStringLiteral("1234567?"));
+    QString shown;
+    setDeviceDialogDriver([&](TfrmDevice &form) {
+        shown = form.edtSerialNumber->text();
+        return int(QDialog::Rejected);
+    });
+    control<QAction>(f.window.get(), "miErpNet")->trigger();
+    QCOMPARE(shown, QStringLiteral("1234567?"));
+
+    // A switch of the menu writes the file: the half goes out as the substitute.
+    control<QAction>(f.window.get(), "miFDeviceUSN")->trigger();
+    QCOMPARE(f.sink.messages, QStringList());
+    const QByteArray written = f.folder.read("settings.json");
+    QVERIFY2(written.contains(R"("serial_number":"1234567?")"), written.constData());
+    QVERIFY(!written.contains("\\uD83D"));
+    QCOMPARE(stored(f.folder, "serial_number"), QStringLiteral("1234567?"));
+    QCOMPARE(stored(f.folder, "unique_sale_number"), QStringLiteral("1"));
+
+    f.window.reset();
+    FiscalConnection.FiscalSerialNumber.clear();
+    f.window = std::make_unique<TfrmDocument>();
+    QVERIFY(!control<QFrame>(f.window.get(), "pnlWarning")->isVisibleTo(f.window.get()));
+    QCOMPARE(f.sink.messages, QStringList());
+    QCOMPARE(FiscalConnection.FiscalSerialNumber, QStringLiteral("1234567?"));
+    QVERIFY(control<QAction>(f.window.get(), "miFDeviceUSN")->isChecked());
 }
 
 void TestFiscalMenu::automaticDiscoveryFillsTheFields()

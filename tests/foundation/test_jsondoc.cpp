@@ -23,6 +23,10 @@ private slots:
     void writesCompactAsciiWithExactEscapes();
     void loneHalfIsWrittenAsTheSubstitute_data();
     void loneHalfIsWrittenAsTheSubstitute();
+    void loneHalfEscapeReadsAsTheSubstitute_data();
+    void loneHalfEscapeReadsAsTheSubstitute();
+    void loneHalfBesideOtherDamageIsRefused_data();
+    void loneHalfBesideOtherDamageIsRefused();
     void setMovesTheKeyToTheEndAndRemovesEveryPair();
     void roundTripKeepsTheText();
     void deepestAllowedNestingRoundTrips();
@@ -165,6 +169,92 @@ void TestJsonDoc::loneHalfIsWrittenAsTheSubstitute()
     const auto back = JsonValue::parse(o.toJson());
     QVERIFY(back);
     QCOMPARE(back->find(readBack)->text(), readBack);
+}
+
+// Earlier builds wrote such a half as its escape ("1234567\uD83D"): it reads as the "?"
+// the writer puts now, whole pairs and everything else as written.
+void TestJsonDoc::loneHalfEscapeReadsAsTheSubstitute_data()
+{
+    QTest::addColumn<QByteArray>("json");
+    QTest::addColumn<QString>("firstText"); // the text of the first member
+    QTest::addColumn<QByteArray>("written"); // the document written back
+    const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");
+    QTest::addRow("high half at the end of the text")
+        << QByteArray(R"({"serial_number":"1234567\uD83D","port":"8001"})") << QStringLiteral("1234567?")
+        << QByteArray(R"({"serial_number":"1234567?","port":"8001"})");
+    QTest::addRow("high half before another escape")
+        << QByteArray(R"({"k":"\uD83D\u0416"})") << QStringLiteral("?Ж") << QByteArray(R"({"k":"?\u0416"})");
+    QTest::addRow("high half before a letter, lower-case hex")
+        << QByteArray(R"({"k":"\ud83dx"})") << QStringLiteral("?x") << QByteArray(R"({"k":"?x"})");
+    QTest::addRow("high half before an escaped quote")
+        << QByteArray(R"({"k":"\uD83D\""})") << QStringLiteral("?\"") << QByteArray(R"({"k":"?\""})");
+    QTest::addRow("high half before a whole pair")
+        << QByteArray(R"({"k":"\uD83D\uD83D\uDE00"})") << QStringLiteral("?") + emoji
+        << QByteArray(R"({"k":"?\uD83D\uDE00"})");
+    QTest::addRow("low half alone")
+        << QByteArray(R"({"k":"a\uDE00b"})") << QStringLiteral("a?b") << QByteArray(R"({"k":"a?b"})");
+    QTest::addRow("halves in the wrong order")
+        << QByteArray(R"({"k":"\uDE00\uD83D"})") << QStringLiteral("??") << QByteArray(R"({"k":"??"})");
+    QTest::addRow("whole pair before a lone half stays the emoji")
+        << QByteArray(R"({"k":"\uD83D\uDE00","b":"\uDBFF"})") << emoji
+        << QByteArray(R"({"k":"\uD83D\uDE00","b":"?"})");
+    // "\\" is a backslash: the "uD83D" after it is plain text, also when a lone half
+    // elsewhere sends the text through the mending.
+    QTest::addRow("escaped backslash before uD83D")
+        << QByteArray(R"({"k":"\\uD83D","b":"\uD83D"})") << QStringLiteral("\\uD83D")
+        << QByteArray(R"({"k":"\\uD83D","b":"?"})");
+    QTest::addRow("escaped backslash before a lone half")
+        << QByteArray(R"({"k":"\\\uD83D"})") << QStringLiteral("\\?") << QByteArray(R"({"k":"\\?"})");
+    QTest::addRow("backslash ending a string, lone half in the next")
+        << QByteArray(R"({"k":"x\\","b":"\uDE00"})") << QStringLiteral("x\\") << QByteArray(R"({"k":"x\\","b":"?"})");
+    QTest::addRow("lone half in a name")
+        << QByteArray(R"({"fiscal_device":{"a\uD83D":"v"}})") << QString()
+        << QByteArray(R"({"fiscal_device":{"a?":"v"}})");
+    QTest::addRow("lone half in an array")
+        << QByteArray(R"({"k":["x","\uD83D"]})") << QString() << QByteArray(R"({"k":["x","?"]})");
+}
+
+void TestJsonDoc::loneHalfEscapeReadsAsTheSubstitute()
+{
+    QFETCH(QByteArray, json);
+    QFETCH(QString, firstText);
+    QFETCH(QByteArray, written);
+    QString error;
+    const auto v = JsonValue::parse(json, &error);
+    QVERIFY2(v, qPrintable(error));
+    QCOMPARE(v->members().front().value.text(), firstText);
+    QCOMPARE(v->toJson(), written);
+    // What is written back reads as it is, without mending.
+    const auto again = JsonValue::parse(written);
+    QVERIFY(again);
+    QVERIFY(*again == *v);
+    // The same through the text form the settings readers use.
+    const auto fromText = JsonValue::parse(QString::fromLatin1(json));
+    QVERIFY(fromText);
+    QVERIFY(*fromText == *v);
+}
+
+// A lone half does not excuse any other fault: such a text is refused, and the message
+// is the one about the text as it stands.
+void TestJsonDoc::loneHalfBesideOtherDamageIsRefused_data()
+{
+    QTest::addColumn<QByteArray>("json");
+    QTest::addColumn<QString>("firstFault");
+    QTest::addRow("trailing comma after it") << QByteArray(R"({"k":"1234567\uD83D",})") << "surrogate";
+    QTest::addRow("cut short after it") << QByteArray(R"({"k":"1234567\uD83D)") << "surrogate";
+    QTest::addRow("bad escape after it") << QByteArray(R"({"k":"\uD83D\x"})") << "surrogate";
+    QTest::addRow("escape cut short") << QByteArray(R"({"k":"\uD83"})") << QString();
+    QTest::addRow("escape outside a string") << QByteArray(R"({"k":\uD83D})") << QString();
+}
+
+void TestJsonDoc::loneHalfBesideOtherDamageIsRefused()
+{
+    QFETCH(QByteArray, json);
+    QFETCH(QString, firstFault);
+    QString error;
+    QVERIFY(!JsonValue::parse(json, &error));
+    QVERIFY(!error.isEmpty());
+    QVERIFY2(error.contains(firstFault), qPrintable(error));
 }
 
 void TestJsonDoc::setMovesTheKeyToTheEndAndRemovesEveryPair()
