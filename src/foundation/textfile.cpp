@@ -240,39 +240,59 @@ FileWriteGate setFileWriteGate(FileWriteGate gate)
     return previous;
 }
 
-bool writeFileAtomically(const QString &path, const QByteArray &bytes, QString *error)
+// The write gate's word on `path`: false with *error set when it refuses the write.
+static bool gateAllows(const QString &path, QString *error)
 {
     if (const FileWriteGate &gate = fileWriteGate(); gate && !gate(path)) {
         if (error)
             *error = QStringLiteral("No space left on device");
         return false;
     }
-    // Unbuffered, so a short write (a full disk, a size limit) shows in write()'s result
-    // instead of being lost in a flush that QSaveFile::commit() does not check.
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+    return true;
+}
+
+// Opens `file` and writes all of `bytes` to it; on failure the file is cancelled.
+// Unbuffered, so a short write (a full disk, a size limit) shows in write()'s result
+// instead of being lost in a flush that QSaveFile::commit() does not check.
+static bool writeWhole(QSaveFile &file, const QByteArray &bytes, QString *error)
+{
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         if (error)
-            *error = f.errorString();
+            *error = file.errorString();
         return false;
     }
     qint64 done = 0;
     while (done < bytes.size()) {
-        const qint64 n = f.write(bytes.constData() + done, bytes.size() - done);
+        const qint64 n = file.write(bytes.constData() + done, bytes.size() - done);
         if (n <= 0) {
             if (error)
-                *error = f.errorString();
-            f.cancelWriting();
+                *error = file.errorString();
+            file.cancelWriting();
             return false;
         }
         done += n;
     }
-    if (!f.commit()) {
+    return true;
+}
+
+// Puts a written save file in place of its target and syncs the folder.
+static bool putInPlace(QSaveFile &file, const QString &path, QString *error)
+{
+    if (!file.commit()) {
         if (error)
-            *error = f.errorString();
+            *error = file.errorString();
         return false;
     }
     syncFolderOf(path);
     return true;
+}
+
+bool writeFileAtomically(const QString &path, const QByteArray &bytes, QString *error)
+{
+    if (!gateAllows(path, error))
+        return false;
+    QSaveFile f(path);
+    return writeWhole(f, bytes, error) && putInPlace(f, path, error);
 }
 
 bool writeTextFile(const QString &path, const QStringList &lines, TextEncoding encoding,
@@ -293,28 +313,11 @@ StagedFile::~StagedFile() { discard(); }
 bool StagedFile::write(const QByteArray &bytes, QString *error)
 {
     discard();
-    if (const FileWriteGate &gate = fileWriteGate(); gate && !gate(m_path)) {
-        if (error)
-            *error = QStringLiteral("No space left on device");
+    if (!gateAllows(m_path, error))
         return false;
-    }
     auto file = std::make_unique<QSaveFile>(m_path);
-    if (!file->open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        if (error)
-            *error = file->errorString();
+    if (!writeWhole(*file, bytes, error))
         return false;
-    }
-    qint64 done = 0;
-    while (done < bytes.size()) {
-        const qint64 n = file->write(bytes.constData() + done, bytes.size() - done);
-        if (n <= 0) {
-            if (error)
-                *error = file->errorString();
-            file->cancelWriting();
-            return false;
-        }
-        done += n;
-    }
     m_file = std::move(file);
     return true;
 }
@@ -326,20 +329,12 @@ bool StagedFile::commit(QString *error)
             *error = QStringLiteral("nothing was written");
         return false;
     }
-    if (const FileWriteGate &gate = fileWriteGate(); gate && !gate(m_path)) {
-        if (error)
-            *error = QStringLiteral("No space left on device");
+    if (!gateAllows(m_path, error)) {
         discard();
         return false;
     }
     const std::unique_ptr<QSaveFile> file = std::move(m_file);
-    if (!file->commit()) {
-        if (error)
-            *error = file->errorString();
-        return false;
-    }
-    syncFolderOf(m_path);
-    return true;
+    return putInPlace(*file, m_path, error);
 }
 
 void StagedFile::discard()

@@ -187,6 +187,11 @@ QString AskPdfPath(const Document &doc, TBrisolType ADocType, int AMode)
     return askPdfPathFor(ProposedPdfFileName(doc, ADocType, AMode), PdfDialogCaption);
 }
 
+QString PdfNotWrittenText(const QString &path, const QString &error)
+{
+    return QStringLiteral("Файлът не беше записан: ") + QDir::toNativeSeparators(path) + QStringLiteral("\n") + error;
+}
+
 PrintResult ExportDocumentPDF(const Document &doc, TBrisolType ADocType, int AMode, TPrintLanguage ALanguage,
                               const QString &chosenPath, QString *failure, bool staged)
 {
@@ -233,8 +238,7 @@ PrintResult ExportDocumentPDF(const Document &doc, TBrisolType ADocType, int AMo
     const bool written = file ? report::renderPdf(rep.prepared, pdf, bytes, &error) && file->write(bytes, &error)
                               : report::writePdf(rep.prepared, pdf, path, &error);
     if (!written) {
-        const QString message = QStringLiteral("Файлът не беше записан: ") + QDir::toNativeSeparators(path)
-            + QStringLiteral("\n") + error;
+        const QString message = PdfNotWrittenText(path, error);
         if (failure)
             *failure = message;
         else

@@ -68,6 +68,9 @@ PrintResult PrintDocument(const Document &doc, TBrisolType ADocType, int AMode, 
 PrintResult ExportDocumentPDF(const Document &doc, TBrisolType ADocType, int AMode, TPrintLanguage ALanguage,
                               const QString &path = QString(), QString *error = nullptr, bool staged = false);
 
+// What the user is told of a PDF file that could not be written (or put in place).
+QString PdfNotWrittenText(const QString &path, const QString &error);
+
 // The file name proposed for the PDF of a document: kind, number of ten digits, date and
 // client identifier, and for an invoice "-original" or "-copy" unless both go in one file.
 QString ProposedPdfFileName(const Document &doc, TBrisolType ADocType, int AMode);

@@ -19,7 +19,6 @@
 #include "document/archive.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QDate>
@@ -299,8 +298,7 @@ void TfrmDocument::IssuePDF(TBrisolType kind, int mode, bool archive, TPrintLang
         QString why;
         if (written.pdfFile && written.pdfFile->commit(&why))
             return true;
-        *error = QStringLiteral("Файлът не беше записан: ") + QDir::toNativeSeparators(written.pdfPath)
-            + QStringLiteral("\n") + why;
+        *error = PdfNotWrittenText(written.pdfPath, why);
         return false;
     };
     if (!IssueRoad(archive,

@@ -18,14 +18,19 @@ cups_dest_t *findDest(const QString &name)
 
 QString quoted(const QString &name) { return QStringLiteral("„%1“").arg(name); }
 
+QString missingQueueText(const QString &name)
+{
+    return name.isEmpty() ? QStringLiteral("Няма настроен принтер.")
+                          : QStringLiteral("Принтерът %1 не е намерен.").arg(quoted(name));
+}
+
 } // namespace
 
 QString printQueueRefusal(const QString &name)
 {
     cups_dest_t *dest = findDest(name);
     if (!dest)
-        return name.isEmpty() ? QStringLiteral("Няма настроен принтер.")
-                              : QStringLiteral("Принтерът %1 не е намерен.").arg(quoted(name));
+        return missingQueueText(name);
     const char *accepting = cupsGetOption("printer-is-accepting-jobs", dest->num_options, dest->options);
     const QString shown = QString::fromLocal8Bit(dest->name);
     cupsFreeDests(1, dest);
@@ -40,8 +45,7 @@ int submitPrintJob(const QString &name, const QString &pdfPath, const QString &t
     cups_dest_t *dest = findDest(name);
     if (!dest) {
         if (error)
-            *error = name.isEmpty() ? QStringLiteral("Няма настроен принтер.")
-                                    : QStringLiteral("Принтерът %1 не е намерен.").arg(quoted(name));
+            *error = missingQueueText(name);
         return 0;
     }
     const QByteArray queue = dest->name;
