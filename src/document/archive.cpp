@@ -27,6 +27,7 @@ constexpr int RowsAt = 27;    // the first row value
 constexpr int RowWidth = 6;   // values per row
 constexpr int CountAt = 26;   // the row count
 constexpr int MinFields = 32; // readers pad a record to this many values
+constexpr int MaxRows = 100000; // a row count above this is damage, not rows
 
 QString tr2(const char *bg, const char *en)
 {
@@ -148,13 +149,24 @@ bool isRecordOf(const QString &line, const QString &number, int *kind = nullptr)
     return true;
 }
 
-// The file holds a record of any archived kind numbered `number`.
-bool holdsNumber(const QStringList &lines, const QString &number)
+// The file holds a record numbered `number`, of `kind` or (-1) of any archived kind.
+bool holdsNumber(const QStringList &lines, const QString &number, int kind = -1)
 {
+    int k = 0;
     for (int i = 0; i < lines.size(); i += ArchiveRecordLineCount(lines, i))
-        if (isRecordOf(lines.at(i), number))
+        if (isRecordOf(lines.at(i), number, &k) && (kind < 0 || k == kind))
             return true;
     return false;
+}
+
+// The first record of `lines` that begins with `key`, or -1: a line inside another record
+// is not one.
+int findRecord(const QStringList &lines, const QString &key)
+{
+    for (int i = 0; i < lines.size(); i += ArchiveRecordLineCount(lines, i))
+        if (lines.at(i).startsWith(key))
+            return i;
+    return -1;
 }
 
 // Removes the records numbered `number` whose kind `kindMatches` accepts, each with the
@@ -234,13 +246,13 @@ public:
             *error = m_errors.value(month);
         return it->second ? &*it->second : nullptr;
     }
-    // The latest month whose file holds a record numbered `number`; empty when none
-    // does. Files that cannot be read are passed over.
-    QString latestHolding(const QString &number)
+    // The latest month whose file holds a record numbered `number` (of `kind`, -1: of any
+    // kind); empty when none does. Files that cannot be read are passed over.
+    QString latestHolding(const QString &number, int kind = -1)
     {
         const QStringList months = archiveMonths(m_folder);
         for (auto m = months.crbegin(); m != months.crend(); ++m)
-            if (const TextFile *file = get(*m); file && holdsNumber(file->lines, number))
+            if (const TextFile *file = get(*m); file && holdsNumber(file->lines, number, kind))
                 return *m;
         return QString();
     }
@@ -302,17 +314,34 @@ ArchiveFiling filingOf(MonthFiles &files, const QString &number, const std::opti
     return filing;
 }
 
+// The month whose record of `kind` numbered `number` counts as the document: the month of
+// the filing when it holds that kind, else the kind's latest month, noted in the filing
+// for CountsAsDocument. Empty when the index files the number nowhere or no month holds
+// the kind. Reopening takes this record and the export counts it, and no other within a
+// year of it.
+QString countedMonthOf(MonthFiles &files, const QString &number, int kind, ArchiveFiling &filing)
+{
+    if (filing.month.isEmpty())
+        return QString();
+    if (filing.kinds.contains(kind))
+        return filing.month;
+    auto it = filing.kindMonths.constFind(kind);
+    if (it == filing.kindMonths.constEnd())
+        it = filing.kindMonths.insert(kind, files.latestHolding(number, kind));
+    return *it;
+}
+
 } // namespace
 
 bool CountsAsDocument(int kind, const QString &month, const ArchiveFiling &filing)
 {
     if (filing.unfinished)
         return false;
-    if (filing.month.isEmpty() || month == filing.month || !filing.kinds.contains(kind)
-        || !IsArchiveMonth(month))
+    const QString counted = filing.kinds.contains(kind) ? filing.month : filing.kindMonths.value(kind);
+    if (counted.isEmpty() || month == counted || !IsArchiveMonth(month))
         return true;
     const auto ordinal = [](const QString &m) { return m.left(4).toInt() * 12 + m.mid(5).toInt(); };
-    return std::abs(ordinal(month) - ordinal(filing.month)) >= 12;
+    return std::abs(ordinal(month) - ordinal(counted)) >= 12;
 }
 
 bool IsArchivedKind(TBrisolType kind)
@@ -392,7 +421,7 @@ int ArchiveRecordLineCount(const QStringList &lines, int first)
             // The row count is known: the record is complete with its last "^".
             if (!countRead) {
                 const QString text = lines.mid(first, count).join(QLatin1Char('\n'));
-                countValid = readIndex(text.section(QLatin1Char('^'), CountAt, CountAt), 0, 100000, n);
+                countValid = readIndex(text.section(QLatin1Char('^'), CountAt, CountAt), 0, MaxRows, n);
                 countRead = true;
             }
             if (!countValid || fields >= RowsAt + RowWidth * n + 1)
@@ -405,6 +434,15 @@ int ArchiveRecordLineCount(const QStringList &lines, int first)
         ++count;
     }
     return count;
+}
+
+bool IsWholeArchiveRecord(const QString &record)
+{
+    const QStringList f = record.split(QLatin1Char('^'), Qt::KeepEmptyParts);
+    int kind = 0, n = 0;
+    return f.size() > RowsAt && f.at(0).size() == 1 && readIndex(f.at(0), 0, 2, kind)
+        && !TrimBlanks(f.at(1)).isEmpty() && readIndex(f.at(CountAt), 0, MaxRows, n)
+        && f.size() >= RowsAt + RowWidth * n + 1;
 }
 
 std::optional<QString> ArchiveDateMessage(const Document &doc)
@@ -612,7 +650,7 @@ ArchiveLookup FindArchivedDocument(int kind, const QString &number, const QStrin
         return lookup;
     }
     // A number with an index line is never an unfinished issue: no counter is needed.
-    const ArchiveFiling filing = filingOf(files, number, indexed, std::nullopt);
+    ArchiveFiling filing = filingOf(files, number, indexed, std::nullopt);
     const QString &month = filing.month;
     if (month.isEmpty())
         return lookup;
@@ -630,22 +668,12 @@ ArchiveLookup FindArchivedDocument(int kind, const QString &number, const QStrin
         }
     }
     // The record of this kind that counts as a document: the one the index names, else
-    // (the month there holds the number under another kind only) the latest that counts.
-    const QString key = ArchiveRecordKey(kind, number);
-    QString found = month;
-    if (!filing.kinds.contains(kind)) {
-        found.clear();
-        const QStringList months = archiveMonths(folder);
-        for (auto m = months.crbegin(); m != months.crend() && found.isEmpty(); ++m) {
-            const TextFile *file = files.get(*m);
-            if (file && findLine(file->lines, key) >= 0 && CountsAsDocument(kind, *m, filing))
-                found = *m;
-        }
-        if (found.isEmpty())
-            return lookup;
-    }
+    // (the month there holds the number under another kind only) the kind's latest.
+    const QString found = countedMonthOf(files, number, kind, filing);
+    if (found.isEmpty())
+        return lookup;
     const QStringList &lines = files.get(found)->lines;
-    const int at = findLine(lines, key);
+    const int at = findRecord(lines, ArchiveRecordKey(kind, number));
     const int count = ArchiveRecordLineCount(lines, at);
     const QString text = lines.mid(at, count).join(QLatin1Char('\n'));
     lookup.status = ArchiveLookup::Found;
@@ -694,14 +722,14 @@ ArchiveMonthRead ReadArchiveMonth(const QString &folder, const QString &month)
         }
         QHash<QString, ArchiveFiling> filings;
         static const QRegularExpression recordStart(QStringLiteral("^([0-2])\\^([^^]*)\\^"));
-        for (const QString &line : std::as_const(read.lines)) {
-            const QRegularExpressionMatch match = recordStart.match(line);
+        for (int i = 0; i < read.lines.size(); i += ArchiveRecordLineCount(read.lines, i)) {
+            const QRegularExpressionMatch match = recordStart.match(read.lines.at(i));
             if (!match.hasMatch())
                 continue;
             const int kind = match.captured(1).toInt();
             const QString number = match.captured(2);
-            auto it = filings.constFind(number);
-            if (it == filings.constEnd()) {
+            auto it = filings.find(number);
+            if (it == filings.end()) {
                 const auto indexLine = indexed.constFind(number);
                 it = filings.insert(number, filingOf(files, number,
                                                      indexLine == indexed.constEnd()
@@ -709,6 +737,7 @@ ArchiveMonthRead ReadArchiveMonth(const QString &folder, const QString &month)
                                                          : std::optional<QString>(*indexLine),
                                                      lastIssued));
             }
+            countedMonthOf(files, number, kind, *it);
             if (!CountsAsDocument(kind, month, *it))
                 read.notCounted.insert(ArchiveRecordKey(kind, number));
         }

@@ -8,6 +8,7 @@
 // window hands a Document in and gets one back.
 #include "document/document.h"
 
+#include <QHash>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -88,6 +89,11 @@ ArchiveResult ArchiveDocument(const Document &doc, const QString &folder, const 
 // spread over several lines (a line break inside a value) goes on while its values are
 // short and the next line does not begin another record. At least 1.
 int ArchiveRecordLineCount(const QStringList &lines, int first);
+// Whether the text of the lines ArchiveRecordLineCount gives (joined by anything but "^")
+// is a whole record: a kind 0 to 2, a number, and every value up to the last row's total
+// with the "^" after it, as many rows as its row count says. An empty line, a damaged one
+// or a record a stopped write cut off is no document.
+bool IsWholeArchiveRecord(const QString &record);
 
 // Looking up an archived document by its kind and number.
 struct ArchiveLookup {
@@ -105,8 +111,8 @@ struct ArchiveLookup {
 // of the number (an older writer stopped between its writes), the latest month that
 // holds one is taken, and the index is put right under the archive's lock. When the
 // month the index names holds the number under other kinds only (an invoice and a
-// credit note of one number), the latest month holding a record of `kind` is taken: it
-// counts as a document there (CountsAsDocument).
+// credit note of one number), the latest month holding a record of `kind` is taken: the
+// one that counts as a document (CountsAsDocument).
 ArchiveLookup FindArchivedDocument(int kind, const QString &number, const QString &folder);
 
 // What the archive says of one number, as the rule below reads it.
@@ -117,6 +123,9 @@ struct ArchiveFiling {
                              // (an older writer stopped between its writes), the latest
                              // month that holds one; empty when none does
     QList<int> kinds;        // the kinds of the number's records in `month`
+    QHash<int, QString> kindMonths; // for a kind `month` lacks, the latest month holding a
+                                    // record of it (empty when none does); noted for the
+                                    // kinds a reader asks about
     bool unfinished = false; // no index line, and above the series' stored counter
 };
 
@@ -126,10 +135,11 @@ struct ArchiveFiling {
 //    stored counter has not reached it) is no document: the next issue of that number
 //    replaces it, in whichever month it is.
 //  - A record of the same kind and number as the record the index names, in another month
-//    less than a year from that one, is the copy a move to that month left behind.
-//  - Every other record counts where it is: another kind under the same number, the same
-//    kind a year or more away (another year's series), a number without an index line
-//    (older archives may lack them).
+//    less than a year from that one, is the copy a move to that month left behind. Where
+//    the month the index names lacks the kind (an invoice, then a credit note of its
+//    number), the kind's latest month (kindMonths) stands in for it.
+//  - Every other record counts where it is: the same kind a year or more away (another
+//    year's series), a number without an index line (older archives may lack them).
 bool CountsAsDocument(int kind, const QString &month, const ArchiveFiling &filing);
 
 // One month of the archive as its readers count it (see CountsAsDocument).

@@ -4,6 +4,7 @@
 #include "foundation/options.h"
 #include "foundation/savedialog.h"
 #include "foundation/textfile.h"
+#include "foundation/texthelpers.h"
 #include "document/archive.h"
 
 #include <QDir>
@@ -88,30 +89,40 @@ QString SalesExportSourceName(const SalesExportMonth &month)
         + QStringLiteral("%1").arg(month.month, 2, 10, QLatin1Char('0')) + QStringLiteral(".txt");
 }
 
-QStringList SalesExportRecords(const QStringList &archiveLines)
+QStringList SalesExportRecords(const QStringList &archiveLines, QStringList *damaged)
 {
-    // A line ending with a blank is continued by the next one.
-    QString text = archiveLines.join(QLatin1String("\r\n"));
-    text.replace(QLatin1String(" \r\n"), QLatin1String(" "));
-    const QStringList lines = text.isEmpty() && archiveLines.isEmpty()
-        ? QStringList()
-        : text.split(QLatin1String("\r\n"));
     QStringList records;
-    for (int i = 0; i < lines.size();) {
-        const int count = ArchiveRecordLineCount(lines, i);
-        records << lines.mid(i, count).join(QLatin1Char(' '));
+    for (int i = 0; i < archiveLines.size();) {
+        const int count = ArchiveRecordLineCount(archiveLines, i);
+        // A line ending with a blank goes on after that blank; other lines of one record
+        // are joined by one.
+        QString record = archiveLines.at(i);
+        for (int j = i + 1; j < i + count; ++j) {
+            if (!record.endsWith(QLatin1Char(' ')))
+                record += QLatin1Char(' ');
+            record += archiveLines.at(j);
+        }
+        if (IsWholeArchiveRecord(record)) {
+            records << record;
+        } else if (damaged && !TrimBlanks(record).isEmpty()) {
+            const QString number = record.section(QLatin1Char('^'), 1, 1);
+            QString where = tr2("ред %1", "line %1").arg(i + 1);
+            if (record.indexOf(QLatin1Char('^')) == 1 && !TrimBlanks(number).isEmpty())
+                where += tr2(" (№ %1)", " (No. %1)").arg(number.left(20));
+            *damaged << where;
+        }
         i += count;
     }
     return records;
 }
 
-QStringList SalesExportRecordsOfMonth(const ArchiveMonthRead &month)
+QStringList SalesExportRecordsOfMonth(const ArchiveMonthRead &month, QStringList *damaged)
 {
     // Only documents are sold: not the copy a move to another month left behind (the
     // document is sold once, where the index files it), not an issue that stopped before
     // its index line (the next issue of its number replaces it).
     QStringList records;
-    for (const QString &record : SalesExportRecords(month.lines))
+    for (const QString &record : SalesExportRecords(month.lines, damaged))
         if (!month.notCounted.contains(record.section(QLatin1Char('^'), 0, 1) + QLatin1Char('^')))
             records << record;
     return records;
@@ -216,8 +227,18 @@ SalesExportOutcome ExportSalesOfMonth(int tag, const QDate &today, const QString
         ShowSysMessage(archive.error);
         return SalesExportOutcome::Failed;
     }
+    QStringList damaged;
+    const QStringList records = SalesExportRecordsOfMonth(archive, &damaged);
+    if (!damaged.isEmpty()) {
+        constexpr qsizetype named = 10;
+        QString list = damaged.mid(0, named).join(QStringLiteral(", "));
+        if (damaged.size() > named)
+            list += tr2(" и още %1", " and %1 more").arg(damaged.size() - named);
+        ShowSysMessage(tr2("Файлът \"%1\" съдържа повредени записи, които не са включени в експорта: %2.",
+                           "The file \"%1\" holds damaged records that are left out of the export: %2.")
+                           .arg(name, list));
+    }
     SalesExportOutcome outcome = SalesExportOutcome::Failed;
-    ExportToAccounting(SalesExportRecordsOfMonth(archive), folder + QStringLiteral("sales-") + name, &outcome,
-                       dialogParent);
+    ExportToAccounting(records, folder + QStringLiteral("sales-") + name, &outcome, dialogParent);
     return outcome;
 }

@@ -20,13 +20,17 @@ SalesExportMonth SalesExportMonthOfTag(int tag, const QDate &today);
 // "2024-01.txt": the archive file of that month, without its folder.
 QString SalesExportSourceName(const SalesExportMonth &month);
 
-// The archive's lines as the export reads them: a line ending with a blank goes on in
-// the next line, and so does a record an older writer spread over several lines.
-QStringList SalesExportRecords(const QStringList &archiveLines);
+// The archive's records as the export reads them: split as reopening splits them
+// (ArchiveRecordLineCount: a line that begins another record is never joined to the one
+// before), the lines of a record an older writer spread over several joined by a blank.
+// What is no whole record (IsWholeArchiveRecord) is left out: an empty line silently,
+// anything else noted in `damaged` as its line in the file, with its number where one
+// can be read ("ред 5 (№ 66)").
+QStringList SalesExportRecords(const QStringList &archiveLines, QStringList *damaged = nullptr);
 struct ArchiveMonthRead;
 // The records of a month the export counts: those of SalesExportRecords that count as
 // documents (CountsAsDocument).
-QStringList SalesExportRecordsOfMonth(const ArchiveMonthRead &month);
+QStringList SalesExportRecordsOfMonth(const ArchiveMonthRead &month, QStringList *damaged = nullptr);
 // The export lines of one archive line (one sales line, and a payment line for payment
 // method 1), and of a whole list of them.
 QStringList SalesExportLinesOfRecord(const QString &record);
@@ -51,6 +55,7 @@ enum class SalesExportOutcome {
 bool ExportToAccounting(const QStringList &lines, const QString &fileName,
                         SalesExportOutcome *outcome = nullptr, QWidget *dialogParent = nullptr);
 // The whole command of a month item: finds the month's archive in `folder`, reads it and
-// exports it to the file the user picks ("sales-2024-01.txt" proposed).
+// exports it to the file the user picks ("sales-2024-01.txt" proposed). Damaged lines of
+// the month are named in a message before the save dialog opens: they are left out.
 SalesExportOutcome ExportSalesOfMonth(int tag, const QDate &today, const QString &folder,
                                       QWidget *dialogParent = nullptr);

@@ -910,6 +910,19 @@ void TestArchive::stateAnOlderWriterLeftReadsOnce_data()
     QTest::addRow("an invoice and a credit note of one number, the invoice re-dated")
         << "2024-03:Фактура 2024-04:Известие:1" << "2024-04" << "2024-03 Фактура|2024-04 Известие" << "2024-03"
         << "2024-04" << "10.05.2024" << "2024-04 Известие|2024-05 Фактура" << "2024-04 Известие|2024-05 Фактура";
+    // Invoice 42 re-dated from February to March by a writer that left the February copy,
+    // then credit note 42 in April, the index at April: the invoice is March's, once.
+    const QString redated = QStringLiteral("2024-02:Копие 2024-03:Фактура 2024-04:Известие:1");
+    const QString allThree = QStringLiteral("2024-02 Копие|2024-03 Фактура|2024-04 Известие");
+    QTest::addRow("a re-dated copy beside a credit note of its number")
+        << redated << "2024-04" << "2024-03 Фактура|2024-04 Известие" << "2024-03" << "2024-04" << ""
+        << "2024-03 Фактура|2024-04 Известие" << allThree;
+    QTest::addRow("a re-dated copy beside a credit note of its number, the invoice issued again")
+        << redated << "2024-04" << "2024-03 Фактура|2024-04 Известие" << "2024-03" << "2024-04" << "same"
+        << "2024-03 Фактура|2024-04 Известие" << allThree;
+    QTest::addRow("a re-dated copy beside a credit note of its number, the invoice re-dated")
+        << redated << "2024-04" << "2024-03 Фактура|2024-04 Известие" << "2024-03" << "2024-04" << "10.05.2024"
+        << "2024-04 Известие|2024-05 Фактура" << "2024-02 Копие|2024-04 Известие|2024-05 Фактура";
     // Invoice 42 of Стара ООД last year, invoice 42 of another client this year.
     const QString apart = QStringLiteral("2024-03 Стара ООД|2025-03 Нова ООД");
     QTest::addRow("one number a year apart")

@@ -307,6 +307,29 @@ void TestReopen::exportMonthItemWritesTheChosenFile()
     COMPARE_GOLDEN(m_folder->read(QStringLiteral("sales.txt")), QStringLiteral("archive/sales-2024-01.expected"));
     QCOMPARE(sink.messages, QStringList{U("Експортът завърши!")});
 
+    // April: a record a stopped write cut off in a value ending with a blank, then invoice
+    // 65. 65 is sold; the cut-off record is named and left out.
+    const QString april = QStringLiteral("%1-04.txt").arg(year);
+    Document next;
+    next.kind = btInvoice;
+    next.number = QStringLiteral("65");
+    next.date = QStringLiteral("06.04.%1").arg(year);
+    next.vatRate = QStringLiteral("20");
+    next.client.name = U("Алфа ООД");
+    QVERIFY(writeTextFile(m_folder->filePath(april),
+                          {U("0^66^%1^%1^София^бележка ").arg(next.date), ArchiveRecordLine(next)}));
+    sink.messages.clear();
+    dialog.answer = m_folder->filePath(QStringLiteral("sales-april.txt"));
+    control<QAction>(&w, QStringLiteral("N7"))->trigger(); // April of this year
+    QCOMPARE(sink.messages,
+             (QStringList{U("Файлът \"%1\" съдържа повредени записи, които не са включени в експорта: ред 1 (№ 66).")
+                              .arg(april),
+                          U("Експортът завърши!")}));
+    TextFile sales;
+    QVERIFY(readTextFile(dialog.answer, sales));
+    QCOMPARE(sales.lines.size(), 1);
+    QCOMPARE(sales.lines.first().section(QLatin1Char('|'), 0, 4), U("2|%1|65|Ф-ра|0,00").arg(next.date));
+
     control<QAction>(&w, QStringLiteral("N29"))->trigger(); // March of last year: no archive
     QCOMPARE(sink.messages.last(), U("Няма данни за този месец."));
 }
