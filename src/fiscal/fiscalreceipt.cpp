@@ -310,6 +310,19 @@ bool SettleFiscalSales(QList<FiscalSale> &sales, qint64 paidCents, FiscalCarrier
     }
 }
 
+bool FiscalCashAmount(const QString &typed, qint64 &cents, QString &text)
+{
+    double value = 0;
+    if (!parseFigure(typed, value))
+        return false;
+    cents = qRound64(RoundToDigits(2, true, value) * 100.0);
+    // The amount as typed when the device keeps it whole, else as it is rounded.
+    static const QRegularExpression twoDecimals(QStringLiteral("^-?[0-9]+(\\.[0-9]{1,2})?$"));
+    if (!JsonNumberText(typed, text) || !twoDecimals.match(text).hasMatch())
+        text = RoundedDecimalText(double(cents) / 100.0, 2);
+    return true;
+}
+
 qint64 FiscalLineCents(double quantity, double price, double discountPercent)
 {
     const double line = RoundToDigits(2, true, quantity * price);

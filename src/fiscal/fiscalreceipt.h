@@ -97,6 +97,12 @@ FiscalReceiptBuild BuildFiscalReceipt(const Document &doc, const TFUDeviceObject
 // is no number or not above 0 (a device rings no receipt of 0 or less).
 bool FiscalPaidTotal(const Document &doc, double factor, double &paid, QString &message);
 
+// A cash amount typed for the device, which keeps two decimals: `cents` is the amount
+// rounded to cents half away from zero, `text` the amount with "." as its decimal point,
+// the same figure for the server and the command file. False when the text is no number;
+// true with `cents` 0 or less for an amount the device cannot take.
+bool FiscalCashAmount(const QString &typed, qint64 &cents, QString &text);
+
 // Why a receipt is not sent: its rows cannot be rung to the document's total (rows of
 // 0 or less that no other sale can take off).
 QString FiscalTotalUnreachableMessage(const Document &doc);
