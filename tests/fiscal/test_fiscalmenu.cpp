@@ -237,13 +237,14 @@ void TestFiscalMenu::cashAmountsAsTheDeviceTakesThem()
     QString seen;
     setMoneyDialogDriver([&](TfrmMoney &form) {
         form.show();
-        form.edtSum->setFocus();
-        QTest::keyClicks(form.edtSum, typed);
-        seen = form.edtSum->text();
-        QTest::mouseClick(form.btnSave, Qt::LeftButton);
+        LineEdit *sum = control<LineEdit>(&form, "edtSum");
+        sum->setFocus();
+        QTest::keyClicks(sum, typed);
+        seen = sum->text();
+        QTest::mouseClick(control<QPushButton>(&form, "btnSave"), Qt::LeftButton);
         // A refused amount keeps the dialog open: the user closes it.
         if (form.isVisible())
-            QTest::mouseClick(form.btnClose, Qt::LeftButton);
+            QTest::mouseClick(control<QPushButton>(&form, "btnClose"), Qt::LeftButton);
         return form.result();
     });
     control<QAction>(f.window.get(), input ? "miMoneyIn" : "miMoneyOut")->trigger();
