@@ -85,59 +85,6 @@ QString cashLine(bool input, const QString &amount)
 
 } // namespace FiscalLines
 
-namespace {
-
-// A command file has no amount on the sub-total and no price modifier: the sales ring the
-// document's total through their own lines. The difference the rounding left goes, in
-// this order, into the price of a sale of quantity 1 without a discount line (the
-// largest, which it changes the least), on one more sale line when it is positive, or
-// into the largest row told as quantity 1 at its row total. False when no sale can take
-// it (rows of 0 or less that the rest cannot carry).
-bool settleWithSaleLines(QList<FiscalSale> &sales, qint64 paidCents)
-{
-    const auto difference = [&] {
-        qint64 rung = 0;
-        for (const FiscalSale &s : sales)
-            if (s.rung)
-                rung += s.cents;
-        return paidCents - rung;
-    };
-    const auto carry = [&](qint64 d) {
-        FiscalSale *carrier = nullptr;
-        for (FiscalSale &s : sales)
-            if (s.rung && s.quantity == 1 && !s.percentLine && s.cents + d > 0 && (!carrier || s.cents >= carrier->cents))
-                carrier = &s;
-        if (!carrier)
-            return false;
-        carrier->cents += d;
-        carrier->price = double(carrier->cents) / 100.0;
-        return true;
-    };
-    qint64 d = difference();
-    if (d == 0 || carry(d))
-        return true;
-    if (d > 0) {
-        FiscalSale rounding;
-        rounding.text = QStringLiteral("Закръгляне");
-        rounding.quantityText = QStringLiteral("1");
-        rounding.cents = rounding.rowCents = d;
-        rounding.price = double(d) / 100.0;
-        sales.append(rounding);
-        return true;
-    }
-    FiscalSale *largest = nullptr;
-    for (FiscalSale &s : sales)
-        if (s.rung && !s.atRowTotal && s.rowCents > 0 && (!largest || s.rowCents >= largest->rowCents))
-            largest = &s;
-    if (!largest)
-        return false;
-    largest->tellAtRowTotal();
-    d = difference();
-    return d == 0 || carry(d);
-}
-
-} // namespace
-
 CommandFileBuild BuildReceiptCommands(const Document &doc, const CommandFileOptions &options, const StornoData *storno)
 {
     CommandFileBuild result;
@@ -168,7 +115,9 @@ CommandFileBuild BuildReceiptCommands(const Document &doc, const CommandFileOpti
         }
         if (!FiscalPaidTotal(doc, factor, paid, result.message))
             return false;
-        if (!settleWithSaleLines(sales, qRound64(paid * 100.0))) {
+        // A command file has no amount on the sub-total and no price modifier: the sales
+        // ring the document's total through their own lines.
+        if (!SettleFiscalSales(sales, qRound64(paid * 100.0), FiscalCarriers::UnitSale)) {
             result.message = FiscalTotalUnreachableMessage(doc);
             return false;
         }
@@ -180,7 +129,9 @@ CommandFileBuild BuildReceiptCommands(const Document &doc, const CommandFileOpti
                 result.lines << FiscalLines::textLine(sale.detail);
                 continue;
             }
-            result.lines << FiscalLines::saleLine(sale.text, RoundedDecimalText(sale.price, 2), sale.quantityText, taxGroup);
+            // A carrier is a sale of quantity 1: its price is its line.
+            const double price = sale.settled != 0 ? double(sale.cents + sale.settled) / 100.0 : sale.price;
+            result.lines << FiscalLines::saleLine(sale.text, RoundedDecimalText(price, 2), sale.quantityText, taxGroup);
             if (sale.percentLine)
                 result.lines << FiscalLines::discountLine(sale.discount);
             if (longNames && sale.text.size() > 21)

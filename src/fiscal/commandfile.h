@@ -43,7 +43,8 @@ struct CommandFileBuild {
 // The receipt of `doc`, or with `storno` (a credit note) the reversal receipt. Its
 // rows are told as FiscalSaleOfRow tells them (a discount as a discount line), and
 // their lines ring the document's total in the device's currency: the difference the
-// per-unit rounding leaves is made good with the file's own sale and text lines.
+// per-unit rounding leaves is settled by SettleFiscalSales in the prices of sales of
+// quantity 1, or on a sale line of its own.
 CommandFileBuild BuildReceiptCommands(const Document &doc, const CommandFileOptions &options,
                                       const StornoData *storno = nullptr);
 

@@ -9,6 +9,7 @@
 #include <QLocale>
 #include <QRegularExpression>
 #include <QTime>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -215,6 +216,113 @@ void FiscalSale::tellAtRowTotal()
     cents = rowCents;
 }
 
+QString FiscalRoundingText()
+{
+    return QStringLiteral("Закръгляне");
+}
+
+bool SettleFiscalSales(QList<FiscalSale> &sales, qint64 paidCents, FiscalCarriers carriers)
+{
+    const auto carries = [&](const FiscalSale &s) {
+        return s.rung && (carriers == FiscalCarriers::AnySale || (s.quantity == 1 && !s.percentLine));
+    };
+    for (;;) {
+        qint64 rung = 0;
+        for (FiscalSale &s : sales) {
+            s.settled = 0;
+            if (s.rung)
+                rung += s.cents;
+        }
+        const qint64 difference = paidCents - rung;
+        if (difference == 0)
+            return true;
+        // The carriers, largest line first; of equal lines the later one first.
+        QList<FiscalSale *> order;
+        for (qsizetype i = sales.size() - 1; i >= 0; --i)
+            if (carries(sales[i]))
+                order << &sales[i];
+        std::stable_sort(order.begin(), order.end(),
+                         [](const FiscalSale *a, const FiscalSale *b) { return a->cents > b->cents; });
+        if (difference > 0) {
+            if (!order.isEmpty()) {
+                order.first()->settled = difference;
+                return true;
+            }
+            FiscalSale rounding;
+            rounding.text = FiscalRoundingText();
+            rounding.quantityText = QStringLiteral("1");
+            rounding.cents = rounding.rowCents = difference;
+            rounding.price = rounding.devicePrice = double(difference) / 100.0;
+            sales.append(rounding);
+            return true;
+        }
+        const qint64 need = -difference;
+        if (!order.isEmpty() && order.first()->cents - 1 >= need) {
+            order.first()->settled = difference;
+            return true;
+        }
+        // What the carriers give when each line above `level` comes down to it.
+        const auto takenAt = [&](qint64 level) {
+            qint64 taken = 0;
+            for (const FiscalSale *s : order)
+                taken += std::max<qint64>(0, s->cents - level);
+            return taken;
+        };
+        if (!order.isEmpty() && takenAt(1) >= need) {
+            // No one line can take it: the largest lines come down to one level, the
+            // highest that still takes it all, and what that takes too much goes back a
+            // cent a line.
+            qint64 low = 1;
+            qint64 high = order.first()->cents;
+            while (low < high) {
+                const qint64 middle = low + (high - low + 1) / 2;
+                if (takenAt(middle) >= need)
+                    low = middle;
+                else
+                    high = middle - 1;
+            }
+            qint64 excess = takenAt(low) - need;
+            for (FiscalSale *s : order) {
+                if (s->cents <= low)
+                    break;
+                s->settled = low - s->cents;
+                if (excess > 0) {
+                    ++s->settled;
+                    --excess;
+                }
+            }
+            return true;
+        }
+        // Not enough room: the row that rings the most over its own total (else the
+        // largest) goes out at its row total, as a carrier of its own.
+        FiscalSale *next = nullptr;
+        for (FiscalSale &s : sales) {
+            if (!s.rung || s.atRowTotal || s.row < 0 || s.rowCents <= 0)
+                continue;
+            const qint64 over = s.cents - s.rowCents;
+            if (!next || over > next->cents - next->rowCents
+                || (over == next->cents - next->rowCents && s.rowCents >= next->rowCents))
+                next = &s;
+        }
+        if (!next)
+            return false;
+        next->tellAtRowTotal();
+    }
+}
+
+bool FiscalCashAmount(const QString &typed, qint64 &cents, QString &text)
+{
+    double value = 0;
+    if (!parseFigure(typed, value))
+        return false;
+    cents = qRound64(RoundToDigits(2, true, value) * 100.0);
+    // The amount as typed when the device keeps it whole, else as it is rounded.
+    static const QRegularExpression twoDecimals(QStringLiteral("^-?[0-9]+(\\.[0-9]{1,2})?$"));
+    if (!JsonNumberText(typed, text) || !twoDecimals.match(text).hasMatch())
+        text = RoundedDecimalText(double(cents) / 100.0, 2);
+    return true;
+}
+
 qint64 FiscalLineCents(double quantity, double price, double discountPercent)
 {
     const double line = RoundToDigits(2, true, quantity * price);
@@ -280,9 +388,10 @@ bool FiscalSaleOfRow(const DocumentRow &row, int index, double multiplier, Fisca
             out.price = RoundToDigits(2, true, lineTotal / out.quantity * multiplier);
         out.cents = FiscalLineCents(out.quantity, out.price);
     }
-    if (out.price > 0 && out.cents > 0)
+    // The unit price carries the row while its per-unit rounding misses the row's total by
+    // less than one unit at that price; no device rings a sale at 0 or less.
+    if (out.price > 0 && out.cents > 0 && qAbs(out.cents - out.rowCents) < qRound64(out.price * 100.0))
         return true;
-    // No device rings a sale at 0 or less.
     if (out.rowCents > 0)
         out.tellAtRowTotal();
     else
@@ -351,20 +460,8 @@ FiscalReceiptBuild BuildFiscalReceipt(const Document &doc, const TFUDeviceObject
         total = RoundedDecimalText(paid, 2);
         return true;
     };
-    // What the device adds up: each sale item's quantity times its unit price, in cents.
-    struct Sale {
-        size_t item;  // its place among the items
-        qint64 cents; // its line as the device counts it
-    };
-    std::vector<Sale> sales;
-    qint64 itemCents = 0;
 
     JsonValue items = JsonValue::array();
-    const auto addSale = [&](JsonValue item, qint64 cents) {
-        itemCents += cents;
-        sales.push_back({items.elements().size(), cents});
-        items.append(std::move(item));
-    };
     const auto addComments = [&](const QString &text) {
         for (const QString &piece : SplitIntoChunks(text, device.CommentTextMaxLength))
             items.append(commentItem(piece));
@@ -372,10 +469,11 @@ FiscalReceiptBuild BuildFiscalReceipt(const Document &doc, const TFUDeviceObject
     if (options.printInvoice && doc.kind == btInvoice) {
         if (!paidTotal())
             return result;
-        addSale(saleItem(QStringLiteral("Плащане по фактура"), QStringLiteral("1"), taxGroup, total), qRound64(paid * 100.0));
+        items.append(saleItem(QStringLiteral("Плащане по фактура"), QStringLiteral("1"), taxGroup, total));
         items.append(commentItem(QStringLiteral("N:") + DocumentNumber10(doc.number)
                                  + QStringLiteral(" от дата: ") + doc.date + QStringLiteral(" г.")));
     } else {
+        QList<FiscalSale> sales;
         for (int i = 0; i < doc.rows.size(); ++i) {
             const DocumentRow &row = doc.rows.at(i);
             if (row.name.isEmpty()) {
@@ -388,58 +486,63 @@ FiscalReceiptBuild BuildFiscalReceipt(const Document &doc, const TFUDeviceObject
                 result.row = i;
                 return result;
             }
+            sales << sale;
+        }
+        if (!paidTotal())
+            return result;
+
+        // The unit prices are rounded one by one, the total once: the device would refuse
+        // a payment that differs from its items, so the difference is settled where the
+        // device counts it.
+        const qint64 paidCents = qRound64(paid * 100.0);
+        qint64 subTotalCents = 0;
+        if (options.features.subTotalAmountModifiers) {
+            subTotalCents = paidCents;
+            for (const FiscalSale &sale : sales)
+                if (sale.rung)
+                    subTotalCents -= sale.cents;
+        } else if (!SettleFiscalSales(sales, paidCents, FiscalCarriers::AnySale)) {
+            result.message = FiscalTotalUnreachableMessage(doc);
+            return result;
+        }
+
+        for (const FiscalSale &sale : sales) {
             if (!sale.rung) {
                 // Nothing to ring: the paper still shows the row, and its value is
-                // settled with the rest below.
-                addComments(row.name);
+                // settled with the rest.
+                addComments(sale.text);
                 addComments(sale.detail);
                 continue;
             }
             const QString unitPrice = RoundedDecimalText(sale.price, 2);
-            addSale(saleItem(row.name, sale.quantityText, taxGroup, unitPrice), sale.cents);
-            if (options.printLongNames && row.name.size() > device.ItemTextMaxLength)
-                for (const QString &piece : SplitIntoChunks(row.name, device.CommentTextMaxLength))
-                    items.append(commentItem(piece));
+            JsonValue item = saleItem(sale.text, sale.quantityText, taxGroup, unitPrice);
+            if (sale.settled != 0) {
+                item.append(QStringLiteral("priceModifierValue"),
+                            JsonValue::number(RoundedDecimalText(double(qAbs(sale.settled)) / 100.0, 2)));
+                item.append(QStringLiteral("priceModifierType"),
+                            JsonValue::string(sale.settled > 0 ? QStringLiteral("surcharge-amount")
+                                                               : QStringLiteral("discount-amount")));
+            }
+            items.append(std::move(item));
+            if (sale.row < 0)
+                continue;
+            if (options.printLongNames && sale.text.size() > device.ItemTextMaxLength)
+                addComments(sale.text);
             if (sale.atRowTotal)
                 addComments(sale.detail);
             else if (sale.hasDiscount)
                 items.append(commentItem(RoundedDecimalText(sale.devicePrice, 2) + QStringLiteral(" -") + sale.discount
                                          + QStringLiteral("% TO = ") + unitPrice));
         }
-        if (!paidTotal())
-            return result;
-    }
-
-    // The unit prices are rounded one by one, the total once: the device would refuse a
-    // payment that differs from its items, so the difference is settled where the
-    // device counts it.
-    const qint64 difference = qRound64(paid * 100.0) - itemCents;
-    if (difference != 0) {
-        const QString kind = difference > 0 ? QStringLiteral("surcharge-amount") : QStringLiteral("discount-amount");
-        const QString amount = RoundedDecimalText(double(difference > 0 ? difference : -difference) / 100.0, 2);
-        if (options.features.subTotalAmountModifiers || sales.empty()) {
+        if (subTotalCents != 0) {
             JsonValue correction = JsonValue::object();
-            correction.append(QStringLiteral("type"), JsonValue::string(kind));
-            correction.append(QStringLiteral("amount"), JsonValue::number(amount));
+            correction.append(QStringLiteral("type"), JsonValue::string(subTotalCents > 0 ? QStringLiteral("surcharge-amount")
+                                                                                          : QStringLiteral("discount-amount")));
+            correction.append(QStringLiteral("amount"),
+                              JsonValue::number(RoundedDecimalText(double(qAbs(subTotalCents)) / 100.0, 2)));
             if (options.features.subTotalModifiersNeedTaxGroup)
                 correction.append(QStringLiteral("taxGroup"), JsonValue::number(QString::number(taxGroup)));
             items.append(std::move(correction));
-        } else {
-            // A device without amounts on the sub-total: the last sale whose line stays
-            // above zero carries the difference as its own price modifier.
-            const Sale *carrier = nullptr;
-            for (auto s = sales.rbegin(); s != sales.rend(); ++s)
-                if (s->cents + difference > 0) {
-                    carrier = &*s;
-                    break;
-                }
-            if (!carrier) {
-                result.message = FiscalTotalUnreachableMessage(doc);
-                return result;
-            }
-            JsonValue &item = items.elements()[carrier->item];
-            item.append(QStringLiteral("priceModifierValue"), JsonValue::number(amount));
-            item.append(QStringLiteral("priceModifierType"), JsonValue::string(kind));
         }
     }
 

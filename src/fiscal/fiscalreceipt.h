@@ -87,8 +87,8 @@ struct FiscalReceiptBuild {
 // items add up to it as the device counts them: each row is told as FiscalSaleOfRow
 // tells it, and what the rounding left over goes on one "surcharge-amount" or
 // "discount-amount" item after the rows where the device takes such items (with the tax
-// group where it asks for one), else on a sale item as its price modifier, which every
-// device counts.
+// group where it asks for one), else on the sales as SettleFiscalSales spreads it, each
+// as its price modifier, which every device counts.
 FiscalReceiptBuild BuildFiscalReceipt(const Document &doc, const TFUDeviceObject &device,
                                       const FiscalReceiptOptions &options, const StornoData *storno = nullptr);
 
@@ -96,6 +96,12 @@ FiscalReceiptBuild BuildFiscalReceipt(const Document &doc, const TFUDeviceObject
 // rounded to cents. False, with the message in the document's language, when the total
 // is no number or not above 0 (a device rings no receipt of 0 or less).
 bool FiscalPaidTotal(const Document &doc, double factor, double &paid, QString &message);
+
+// A cash amount typed for the device, which keeps two decimals: `cents` is the amount
+// rounded to cents half away from zero, `text` the amount with "." as its decimal point,
+// the same figure for the server and the command file. False when the text is no number;
+// true with `cents` 0 or less for an amount the device cannot take.
+bool FiscalCashAmount(const QString &typed, qint64 &cents, QString &text);
 
 // Why a receipt is not sent: its rows cannot be rung to the document's total (rows of
 // 0 or less that no other sale can take off).
@@ -110,8 +116,10 @@ enum class FiscalDiscountForm {
 // One row of the document as a fiscal device is told it; every device path builds its
 // lines from this. A row goes out as its quantity (three decimals, 0 counted as 1, as the
 // window counts it) at its unit price with VAT (two decimals) in the device's currency.
-// A device rings no sale at a price of 0 or less: a row whose unit price or line rounds
-// to nothing goes out as quantity 1 at its row total, its quantity and unit price in a
+// A device rings no sale at a price of 0 or less, and a unit price of two decimals that
+// misses the row's total by the price of a unit or more no longer tells what the row
+// costs (999,999 at 0,006 rings 10,00 for a row of 6,00): such a row goes out as
+// quantity 1 at its row total, its name kept and its quantity and unit price in a
 // comment; a row whose total is 0 or less is told in comments only and rings nothing.
 struct FiscalSale {
     int row = -1;              // the document row; -1 for a line the receipt adds
@@ -129,10 +137,30 @@ struct FiscalSale {
     QString detail;            // "10 x 0.004": the row's quantity and unit price with VAT
     qint64 rowCents = 0;       // the row's total with VAT in the device's currency, in cents
     qint64 cents = 0;          // what the device rings for it
+    qint64 settled = 0;        // what SettleFiscalSales adds to that line (below 0: takes off)
 
     // Goes out as quantity 1 at `rowCents`, its quantity and unit price in `detail`.
     void tellAtRowTotal();
 };
+
+// What can carry the difference between a receipt's sales and its total on a device that
+// takes no amount on the sub-total.
+enum class FiscalCarriers {
+    AnySale,  // the fiscal server: a price modifier on any sale
+    UnitSale, // a command file: the price of a sale of quantity 1 without a discount line
+};
+
+// Makes the rung sales add up to `paidCents`, the one rule of every device without amounts
+// on the sub-total: a difference above 0 goes on the largest carrier, or on one more sale
+// "Закръгляне" when there is none; one below 0 goes on the largest carrier that keeps a
+// cent, else the largest lines come down to a common level, none below a cent; while the
+// carriers cannot take it all, the row whose line overshoots its total the most (else the
+// largest) goes out at its row total and the difference is worked out again. Sets
+// `settled` of the carriers. False when no sale can take the difference (more rows to
+// ring than cents to ring them with).
+bool SettleFiscalSales(QList<FiscalSale> &sales, qint64 paidCents, FiscalCarriers carriers);
+// The text of the sale SettleFiscalSales adds.
+QString FiscalRoundingText();
 
 // What a device rings for a sale line: quantity × unit price rounded to cents half away
 // from zero, less a percent discount of that line rounded the same way.

@@ -3,6 +3,7 @@
 
 #include "fiscal/commandfile.h"
 #include "fiscal/fdeviceutils.h"
+#include "fiscal/fiscalreceipt.h"
 #include "foundation/formatting.h"
 #include "foundation/hourglass.h"
 #include "foundation/messages.h"
@@ -18,6 +19,9 @@
 namespace {
 
 std::function<int(TfrmMoney &)> g_driver;
+
+// The decimals a fiscal device keeps of a cash amount.
+constexpr int CashDecimals = 2;
 
 } // namespace
 
@@ -53,7 +57,12 @@ TfrmMoney::TfrmMoney(bool input, QWidget *parent) : QDialog(parent)
     edtSum->setFocusPolicy(Qt::ClickFocus);
     edtSum->installEventFilter(this);
     connect(edtSum, &QLineEdit::textChanged, this, [this](const QString &text) {
-        const QString cleaned = ValidatePastedNumber(text, QString(), AppFormatSettings.CurrencyDecimals);
+        // The device keeps two decimals of an amount, whatever the price digits: a third
+        // decimal is dropped as it is typed, and a pasted amount is cut to two.
+        QString cleaned = ValidatePastedNumber(text, QString(), CashDecimals);
+        const qsizetype separator = cleaned.indexOf(DecimalSeparator());
+        if (separator >= 0 && cleaned.size() - separator - DecimalSeparator().size() > CashDecimals)
+            cleaned.truncate(separator + DecimalSeparator().size() + CashDecimals);
         if (cleaned != text) {
             const QSignalBlocker blocker(edtSum);
             edtSum->setText(cleaned);
@@ -101,8 +110,20 @@ bool TfrmMoney::FormCloseQuery()
         edtSum->setFocus();
         return false;
     }
-    double value = 0;
-    return TryParseNumber(edtSum->text(), value) && value > 0;
+    qint64 cents = 0;
+    QString amount;
+    if (!FiscalCashAmount(edtSum->text(), cents, amount))
+        return false;
+    if (cents <= 0) {
+        // The device refuses an amount of 0,00: say so rather than send it or sit silent.
+        const QString zero = QStringLiteral("0") + DecimalSeparator() + QStringLiteral("00");
+        ShowSysMessage(SystemOptions.SystemLanguage == slBG
+                           ? QStringLiteral("Сумата трябва да бъде над %1!").arg(zero)
+                           : QStringLiteral("The sum must be above %1!").arg(zero));
+        edtSum->setFocus();
+        return false;
+    }
+    return true;
 }
 
 void TfrmMoney::done(int r)
@@ -125,6 +146,11 @@ void ShowMoneyDialog(const QString &ADocNumber, bool AInput, QWidget *parent)
         return;
     THourglass wait;
     const QString sum = form.edtSum->text();
+    // One amount for both roads: what the dialog accepted, in cents.
+    qint64 cents = 0;
+    QString amount;
+    if (!FiscalCashAmount(sum, cents, amount) || cents <= 0)
+        return;
     QString TFiscalConnection::*stored = AInput ? &TFiscalConnection::MoneyIn : &TFiscalConnection::MoneyOut;
     const auto store = [&] {
         FiscalConnection.*stored = sum;
@@ -132,17 +158,15 @@ void ShowMoneyDialog(const QString &ADocNumber, bool AInput, QWidget *parent)
     };
     if (FiscalConnection.FiscalLibraryID != QLatin1String("1")) {
         store();
-        WriteCommandFile(CommandFilePath(ADocNumber), {FiscalLines::cashLine(AInput, sum)});
+        WriteCommandFile(CommandFilePath(ADocNumber), {FiscalLines::cashLine(AInput, amount)});
         return;
     }
     // The amount is kept as the one last sent: without a device nothing is sent.
     if (!FindFiscalDevice())
         return;
     store();
-    double amount = 0;
-    if (!TryParseNumber(sum, amount))
-        return;
-    FiscalPrinter->PaidOut(1, AInput ? amount : -amount, sum);
+    const double value = double(cents) / 100.0;
+    FiscalPrinter->PaidOut(1, AInput ? value : -value, sum);
 }
 
 void RunDailyReport(bool zeroing, const QString &ADocNumber)

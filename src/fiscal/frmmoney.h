@@ -20,8 +20,9 @@ public:
 
     // The key filter of edtSum: a key that is swallowed becomes QChar(0).
     void edtSumKeyPress(QChar &Key);
-    // Closing with OK: false (the dialog stays) for an empty amount (with a message) and
-    // for an amount that is not above 0.
+    // Closing with OK: false (the dialog stays) for an empty amount and for an amount that
+    // comes to 0,00 or less at the device's two decimals (each with a message), and for a
+    // text that is no number.
     bool FormCloseQuery();
 
 public slots:
@@ -32,7 +33,8 @@ protected:
 };
 
 // Asks for the amount and puts it into (AInput) or takes it out of the fiscal device;
-// a command file is named after ADocNumber.
+// a command file is named after ADocNumber. The server and the file get the same amount,
+// as FiscalCashAmount reads it.
 void ShowMoneyDialog(const QString &ADocNumber, bool AInput, QWidget *parent = nullptr);
 // How the dialog is run: exec() unless a test installs a driver (empty: exec()).
 void setMoneyDialogDriver(std::function<int(TfrmMoney &)> driver);

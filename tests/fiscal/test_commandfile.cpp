@@ -118,6 +118,16 @@ void TestCommandFile::goldenFiles_data()
     storno.fmNumber = QStringLiteral("02123456");
     QTest::addRow("reversal") << BuildReceiptCommands(credit, opts(false, true), &storno).lines << "reversal.inp";
 
+    // 999,999 × 0,005 three times at 20 %: 18,00, and each row rings its 6,00.
+    const QString five = QStringLiteral("5,00");
+    const DocumentRow screw = row(QStringLiteral("Винт"), QStringLiteral("999,999"), QStringLiteral("0,005"), {}, five);
+    Document tiny = sale({screw, screw, screw});
+    QTest::addRow("18,00 of unit prices that cannot carry their rows") << BuildReceiptCommands(tiny, opts()).lines
+                                                                       << "receipt_tiny_prices.inp";
+    tiny.kind = btCredit;
+    QTest::addRow("the reversal of that 18,00") << BuildReceiptCommands(tiny, opts(), &storno).lines
+                                                << "reversal_tiny_prices.inp";
+
     QTest::addRow("cash out of 20") << QStringList{FiscalLines::cashLine(false, QStringLiteral("20"))} << "cash_out_20.inp";
     QTest::addRow("X report") << QStringList{FiscalLines::dailyReportLine(false)} << "xreport.inp";
     QTest::addRow("Z report") << QStringList{FiscalLines::dailyReportLine(true)} << "zreport.inp";
@@ -225,10 +235,35 @@ void TestCommandFile::linesRingTheTotal_data()
         << sales(QStringLiteral("20"), {row(QStringLiteral("Подарък"), QStringLiteral("2"), QStringLiteral("0"), {}, QStringLiteral("0,00")),
                                         row(QStringLiteral("B"), QStringLiteral("1"), QStringLiteral("1"), {}, QStringLiteral("1,00"))})
         << QStringList{P + "Подарък;;;;;", P + "2 x 0.00;;;;;", S + "B;1.20;1;1;1;2;0;0;"};
-    QTest::addRow("a row of less than 0 that no sale can carry: refused")
+    const QString five = QStringLiteral("5,00"); // 999,999 × 0,005
+    QTest::addRow("18,00 of unit prices that cannot carry their rows: each row at its total")
+        << sales(QStringLiteral("20"), {row(QStringLiteral("A"), QStringLiteral("999,999"), QStringLiteral("0,005"), {}, five),
+                                        row(QStringLiteral("B"), QStringLiteral("999,999"), QStringLiteral("0,005"), {}, five),
+                                        row(QStringLiteral("C"), QStringLiteral("999,999"), QStringLiteral("0,005"), {}, five)})
+        << QStringList{S + "A;6.00;1;1;1;2;0;0;", P + "999.999 x 0.006;;;;;", S + "B;6.00;1;1;1;2;0;0;",
+                       P + "999.999 x 0.006;;;;;", S + "C;6.00;1;1;1;2;0;0;", P + "999.999 x 0.006;;;;;"};
+    QTest::addRow("a unit price that misses its row by less than a unit keeps its quantity")
+        << sales(QStringLiteral("20"), {row(QStringLiteral("A"), QStringLiteral("1000"), QStringLiteral("0,1249"), {}, QStringLiteral("124,90")),
+                                        row(QStringLiteral("B"), QStringLiteral("1"), QStringLiteral("1"), {}, QStringLiteral("1,00"))})
+        << QStringList{S + "A;0.15;1000;1;1;2;0;0;", S + "B;1.08;1;1;1;2;0;0;"};
+    QTest::addRow("a row that misses by a unit or more goes at its total, however it misses")
+        << sales(QStringLiteral("20"), {row(QStringLiteral("A"), QStringLiteral("1000"), QStringLiteral("0,0124"), {}, QStringLiteral("12,40")),
+                                        row(QStringLiteral("B"), QStringLiteral("1"), QStringLiteral("1"), {}, QStringLiteral("1,00"))})
+        << QStringList{S + "A;14.88;1;1;1;2;0;0;", P + "1000 x 0.0149;;;;;", S + "B;1.20;1;1;1;2;0;0;"};
+    // 20 × 0,03 without VAT: each row rings 0,04, the total 0,72; no one row can take off 0,08.
+    QTest::addRow("a difference no one sale can take: the lines come down to one level")
+        << sales(QStringLiteral("20"), QList<DocumentRow>(20, row(QStringLiteral("A"), QStringLiteral("1"), QStringLiteral("0,03"), {},
+                                                                  QStringLiteral("0,03"))))
+        << (QStringList(8, S + "A;0.03;1;1;1;2;0;0;") + QStringList(12, S + "A;0.04;1;1;1;2;0;0;"));
+    QTest::addRow("a return the other rows carry together")
         << sales(QStringLiteral("20"), {row(QStringLiteral("A"), QStringLiteral("1"), QStringLiteral("1"), {}, QStringLiteral("1,00")),
                                         row(QStringLiteral("B"), QStringLiteral("1"), QStringLiteral("1"), {}, QStringLiteral("1,00")),
                                         row(QStringLiteral("C"), QStringLiteral("1"), QStringLiteral("-1,5"), {}, QStringLiteral("-1,50"))})
+        << QStringList{S + "A;0.30;1;1;1;2;0;0;", S + "B;0.30;1;1;1;2;0;0;", P + "C;;;;;", P + "1 x -1.80;;;;;"};
+    QTest::addRow("a row of less than 0 that the sales cannot carry: refused")
+        << sales(QStringLiteral("20"), {row(QStringLiteral("A"), QStringLiteral("1"), QStringLiteral("0,01"), {}, QStringLiteral("0,01")),
+                                        row(QStringLiteral("B"), QStringLiteral("1"), QStringLiteral("0,01"), {}, QStringLiteral("0,01")),
+                                        row(QStringLiteral("C"), QStringLiteral("1"), QStringLiteral("-0,01"), {}, QStringLiteral("-0,01"))})
         << QStringList();
 }
 
@@ -240,7 +275,7 @@ void TestCommandFile::linesRingTheTotal()
     if (lines.isEmpty()) {
         QVERIFY(!built.ok);
         QCOMPARE(built.message, QStringLiteral("Редовете на документа не могат да бъдат маркирани така, че бонът да даде "
-                                               "общата сума 0,60."));
+                                               "общата сума 0,01."));
         return;
     }
     QVERIFY2(built.ok, qPrintable(built.message));

@@ -14,6 +14,7 @@
 #include "support/controls.h"
 
 #include <QClipboard>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPushButton>
@@ -94,6 +95,8 @@ private slots:
     void moneyDialogHoldsBadAmounts();
     void cashOutToTheServer();
     void cashOutAsACommandFile();
+    void cashAmountsAsTheDeviceTakesThem_data();
+    void cashAmountsAsTheDeviceTakesThem();
     void zReportAnsweredNoSendsNothing();
     void reportsToTheServerAndAsFiles();
     void switchesStoreTheirTick_data();
@@ -120,7 +123,8 @@ void TestFiscalMenu::moneyFilter_data()
     QTest::addRow("comma kept") << "12,5" << "12,5";
     QTest::addRow("second separator dropped") << "1,2.3" << "1,23";
     QTest::addRow("letters dropped") << "2a0b" << "20";
-    QTest::addRow("decimals beyond the price digits dropped") << "1,234" << "1,23";
+    QTest::addRow("a third decimal dropped") << "1,234" << "1,23";
+    QTest::addRow("0,004 shows what the device takes") << "0,004" << "0,00";
 }
 
 void TestFiscalMenu::moneyFilter()
@@ -147,7 +151,12 @@ void TestFiscalMenu::moneyDialogHoldsBadAmounts()
     form.edtSum->setText(QStringLiteral("0"));
     QTest::mouseClick(form.btnSave, Qt::LeftButton);
     QVERIFY(form.isVisible());
-    QCOMPARE(sink.messages.size(), 1);
+    QCOMPARE(sink.messages, (QStringList{QStringLiteral("Моля, въведете сума!"), QStringLiteral("Сумата трябва да бъде над 0,00!")}));
+    // A pasted amount is cut to the two decimals the device keeps.
+    form.edtSum->setText(QStringLiteral("0,0049"));
+    QCOMPARE(form.edtSum->text(), QStringLiteral("0,00"));
+    form.edtSum->setText(QStringLiteral("7,12999"));
+    QCOMPARE(form.edtSum->text(), QStringLiteral("7,12"));
     QTest::keyClick(&form, Qt::Key_Escape);
     QVERIFY(!form.isVisible());
     QCOMPARE(form.result(), int(QDialog::Rejected));
@@ -176,6 +185,94 @@ void TestFiscalMenu::cashOutAsACommandFile()
     control<QAction>(f.window.get(), "miMoneyIn")->trigger();
     QCOMPARE(f.folder.read("42.inp"), QByteArray("I,1,______,_,__;0;12.5;;;;\r\n"));
     QCOMPARE(stored(f.folder, "money_in"), QStringLiteral("12,5"));
+}
+
+// With three price digits an amount may still be typed with a third decimal: the dialog
+// keeps the two the device takes, refuses an amount that comes to 0,00, and the server and
+// the command file get the same amount.
+void TestFiscalMenu::cashAmountsAsTheDeviceTakesThem_data()
+{
+    QTest::addColumn<bool>("files");
+    QTest::addColumn<bool>("input");
+    QTest::addColumn<bool>("english");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QByteArray>("sent"); // the server's body, or the file; empty: nothing
+    QTest::addColumn<QString>("message");
+    const QString zero = QStringLiteral("Сумата трябва да бъде над 0,00!");
+    for (const bool files : {false, true}) {
+        const char *road = files ? "command file" : "server";
+        QTest::addRow("cash in of 0,004, %s", road) << files << true << false << "0,004" << "0,00" << QByteArray() << zero;
+        QTest::addRow("cash out of 0,005, %s", road) << files << false << false << "0,005" << "0,00" << QByteArray() << zero;
+        QTest::addRow("cash in of 0,004, English interface, %s", road)
+            << files << true << true << "0,004" << "0,00" << QByteArray() << "The sum must be above 0,00!";
+        QTest::addRow("cash in of 12,345, %s", road)
+            << files << true << false << "12,345" << "12,34"
+            << (files ? QByteArray("I,1,______,_,__;0;12.34;;;;\r\n") : QByteArray(R"({"amount":12.34})")) << QString();
+        QTest::addRow("cash out of 0,015, %s", road)
+            << files << false << false << "0,015" << "0,01"
+            << (files ? QByteArray("I,1,______,_,__;1;0.01;;;;\r\n") : QByteArray(R"({"amount":0.01})")) << QString();
+    }
+}
+
+void TestFiscalMenu::cashAmountsAsTheDeviceTakesThem()
+{
+    QFETCH(bool, files);
+    QFETCH(bool, input);
+    QFETCH(bool, english);
+    QFETCH(QString, typed);
+    QFETCH(QString, shown);
+    QFETCH(QByteArray, sent);
+    QFETCH(QString, message);
+    Fixture f;
+    control<QAction>(f.window.get(), "miFormatPrices3")->trigger();
+    QCOMPARE(AppFormatSettings.CurrencyDecimals, 3);
+    if (files) {
+        FiscalConnection.FiscalLibraryID = QStringLiteral("2");
+        FiscalConnection.FiscalSerialNumber = QStringLiteral("DT123456");
+    }
+    const TSystemLanguage language = SystemOptions.SystemLanguage;
+    if (english)
+        SystemOptions.SystemLanguage = slEN;
+    QString seen;
+    setMoneyDialogDriver([&](TfrmMoney &form) {
+        form.show();
+        LineEdit *sum = control<LineEdit>(&form, "edtSum");
+        sum->setFocus();
+        QTest::keyClicks(sum, typed);
+        seen = sum->text();
+        QTest::mouseClick(control<QPushButton>(&form, "btnSave"), Qt::LeftButton);
+        // A refused amount keeps the dialog open: the user closes it.
+        if (form.isVisible())
+            QTest::mouseClick(control<QPushButton>(&form, "btnClose"), Qt::LeftButton);
+        return form.result();
+    });
+    control<QAction>(f.window.get(), input ? "miMoneyIn" : "miMoneyOut")->trigger();
+    SystemOptions.SystemLanguage = language;
+    FiscalConnection.FiscalLibraryID = QStringLiteral("1");
+
+    QCOMPARE(seen, shown);
+    QCOMPARE(f.sink.messages, message.isEmpty() ? QStringList() : QStringList{message});
+    const bool inFile = QFileInfo::exists(f.folder.filePath("42.inp"));
+    int posts = 0;
+    for (const FakeHttpRequest &r : f.server.requests())
+        posts += r.method == "POST";
+    if (sent.isEmpty()) {
+        QCOMPARE(posts, 0);
+        QVERIFY(!inFile);
+        QCOMPARE(stored(f.folder, input ? "money_in" : "money_out"), QStringLiteral("<absent>"));
+        return;
+    }
+    QCOMPARE(stored(f.folder, input ? "money_in" : "money_out"), shown);
+    if (files) {
+        QCOMPARE(posts, 0);
+        QCOMPARE(f.folder.read("42.inp"), sent);
+        return;
+    }
+    QCOMPARE(posts, 1);
+    QCOMPARE(f.server.lastRequest().path,
+             input ? QStringLiteral("/printers/dt123456/deposit") : QStringLiteral("/printers/dt123456/withdraw"));
+    QCOMPARE(f.server.lastRequest().body, sent);
 }
 
 void TestFiscalMenu::zReportAnsweredNoSendsNothing()

@@ -1,6 +1,13 @@
+#include "fiscal/commandfile.h"
 #include "fiscal/fiscalreceipt.h"
+#include "document/totals.h"
+#include "foundation/formatting.h"
 #include "support/testlocale.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRandomGenerator>
 #include <QtTest>
 
 Q_DECLARE_METATYPE(Document)
@@ -52,6 +59,108 @@ FiscalReceiptOptions options(bool printInvoice, bool printLongNames)
     return o;
 }
 
+// Three rows of 999,999 × 0,005 at 20 %: 5,00 each, 18,00 with VAT. A unit price of
+// two decimals (0,01 for 0,006) rings each row at 10,00.
+Document tinyPrices()
+{
+    const QString five = LineTotalCaption(0.005, 0, 999.999);
+    return sale({row(QStringLiteral("Screw A"), QStringLiteral("999,999"), QStringLiteral("0,005"), {}, five),
+                 row(QStringLiteral("Screw B"), QStringLiteral("999,999"), QStringLiteral("0,005"), {}, five),
+                 row(QStringLiteral("Screw C"), QStringLiteral("999,999"), QStringLiteral("0,005"), {}, five)});
+}
+
+StornoData reversedSale()
+{
+    StornoData storno;
+    storno.reason = 1;
+    storno.receiptNumber = 123;
+    storno.uniqueSaleNumber = QStringLiteral("DT123456-0001-0000007");
+    storno.date = QDate(2026, 12, 1);
+    storno.time = QStringLiteral("14:30:05");
+    storno.fmNumber = QStringLiteral("02123456");
+    return storno;
+}
+
+qint64 cents(double value)
+{
+    return qRound64(value * 100);
+}
+
+// What a fiscal server device rings for a body: each sale item its quantity (three
+// decimals kept, 0 counted as 1) times its unit price, rounded half up, changed by its
+// price modifier, and the amounts on the sub-total. -1 with `refusal` saying why for a
+// sale at 0 or less, for a payment that is not what the items add up to, and for an
+// amount on the sub-total where the device takes none.
+qint64 rungByServer(const QByteArray &json, bool subTotalAmounts, QString *refusal)
+{
+    const QJsonObject body = QJsonDocument::fromJson(json).object();
+    qint64 rung = 0;
+    for (const QJsonValue &v : body.value(QLatin1String("items")).toArray()) {
+        const QJsonObject item = v.toObject();
+        const QString type = item.value(QLatin1String("type")).toString(QStringLiteral("sale"));
+        if (type == QLatin1String("comment"))
+            continue;
+        if (type != QLatin1String("sale")) {
+            if (!subTotalAmounts) {
+                *refusal = QStringLiteral("an amount on the sub-total");
+                return -1;
+            }
+            rung += (type == QLatin1String("surcharge-amount") ? 1 : -1) * cents(item.value(QLatin1String("amount")).toDouble());
+            continue;
+        }
+        qint64 milli = qRound64(item.value(QLatin1String("quantity")).toDouble() * 1000);
+        if (milli == 0)
+            milli = 1000;
+        const qint64 price = cents(item.value(QLatin1String("unitPrice")).toDouble());
+        qint64 line = (milli * price + 500) / 1000;
+        const qint64 modifier = cents(item.value(QLatin1String("priceModifierValue")).toDouble());
+        line += item.value(QLatin1String("priceModifierType")).toString() == QLatin1String("surcharge-amount") ? modifier : -modifier;
+        if (price <= 0 || milli <= 0 || line <= 0) {
+            *refusal = QStringLiteral("a sale at 0 or less: ") + QString::fromUtf8(QJsonDocument(item).toJson(QJsonDocument::Compact));
+            return -1;
+        }
+        rung += line;
+    }
+    const qint64 paid = cents(body.value(QLatin1String("payments")).toArray().at(0).toObject().value(QLatin1String("amount")).toDouble());
+    if (paid != rung) {
+        *refusal = QStringLiteral("paid %1, the items ring %2").arg(paid).arg(rung);
+        return -1;
+    }
+    return rung;
+}
+
+// What the command-file driver rings: each sale line its quantity times its price, less
+// what a discount line after it takes off in percent; -1 for a sale at 0 or less.
+qint64 rungByCommandFile(const QStringList &lines, QString *refusal)
+{
+    const QString header = QStringLiteral(",1,______,_,__;");
+    qint64 rung = 0;
+    qint64 last = 0;
+    for (const QString &l : lines) {
+        const QStringList f = l.mid(1 + header.size()).split(QLatin1Char(';'));
+        if (l.startsWith(QLatin1Char('S'))) {
+            const qint64 price = cents(f.value(1).toDouble());
+            const qint64 milli = qRound64(f.value(2).toDouble() * 1000);
+            if (price <= 0 || milli <= 0) {
+                *refusal = l;
+                return -1;
+            }
+            last = (milli * price + 500) / 1000;
+            rung += last;
+        } else if (l.startsWith(QLatin1Char('C'))) {
+            rung -= qRound64(double(last) * f.value(1).toDouble() / 100);
+        }
+    }
+    return rung;
+}
+
+// A figure as a person types it: `decimals` digits after the comma.
+QString typed(qint64 units, int decimals)
+{
+    QString text = RoundedDecimalText(double(units) / std::pow(10.0, decimals), decimals);
+    return text.replace(QLatin1Char('.'), QLatin1Char(','));
+}
+
 } // namespace
 
 class TestFiscalReceipt : public QObject {
@@ -67,6 +176,8 @@ private slots:
     void badRowsStopWithAMessage();
     void zeroQuantityWithDiscount();
     void correctionOnASaleThatCanCarryIt();
+    void randomSalesRingTheirTotal_data();
+    void randomSalesRingTheirTotal();
     void quantitiesAsTheDeviceCountsThem_data();
     void quantitiesAsTheDeviceCountsThem();
 
@@ -155,6 +266,19 @@ void TestFiscalReceipt::receiptBody_data()
                       R"({"text":"Screw","quantity":1,"taxGroup":2,"unitPrice":0.05},{"type":"comment","text":"10 x 0.005"},)"
                       R"({"text":"Bolt","quantity":1,"taxGroup":2,"unitPrice":1.20}],)"
                       R"("payments":[{"amount":1.25,"paymentType":"cash"}]})");
+    const QByteArray tinyItems = R"({"text":"Screw A","quantity":1,"taxGroup":2,"unitPrice":6.00},{"type":"comment","text":"999.999 x 0.006"},)"
+                                 R"({"text":"Screw B","quantity":1,"taxGroup":2,"unitPrice":6.00},{"type":"comment","text":"999.999 x 0.006"},)"
+                                 R"({"text":"Screw C","quantity":1,"taxGroup":2,"unitPrice":6.00},{"type":"comment","text":"999.999 x 0.006"}])";
+    QTest::addRow("18,00 of unit prices that cannot carry their rows: each row at its total, no sub-total amounts")
+        << tinyPrices() << options(false, false)
+        << (R"({"uniqueSaleNumber":"DT123456-0001-0000042","items":[)" + tinyItems
+            + R"(,"payments":[{"amount":18.00,"paymentType":"cash"}]})");
+    FiscalReceiptOptions subTotal = options(false, false);
+    subTotal.features.subTotalAmountModifiers = true;
+    QTest::addRow("18,00 of unit prices that cannot carry their rows: each row at its total, sub-total amounts")
+        << tinyPrices() << subTotal
+        << (R"({"uniqueSaleNumber":"DT123456-0001-0000042","items":[)" + tinyItems
+            + R"(,"payments":[{"amount":18.00,"paymentType":"cash"}]})");
     QTest::addRow("a free row: comments, no sale")
         << sale({row(QStringLiteral("Gift"), QStringLiteral("2"), QStringLiteral("0"), {}, QStringLiteral("0,00")),
                  row(QStringLiteral("Bolt"), QStringLiteral("1"), QStringLiteral("1,00"), {}, QStringLiteral("1,00"))})
@@ -204,6 +328,18 @@ void TestFiscalReceipt::reversalBody()
                         R"("reason":"refund","items":[{"text":"Milk","quantity":2,"taxGroup":2,"unitPrice":1.20}],)"
                         R"("payments":[{"amount":2.40,"paymentType":"cash"}]})"));
 
+    // The reversal of the 18,00 sale rings 18,00 as the sale did.
+    Document tiny = tinyPrices();
+    tiny.kind = btCredit;
+    const StornoData reversed = reversedSale();
+    built = BuildFiscalReceipt(tiny, device(), options(false, false), &reversed);
+    QVERIFY2(built.ok, qPrintable(built.message));
+    QVERIFY2(built.body.toJson().contains(R"("reason":"refund","items":[{"text":"Screw A","quantity":1,"taxGroup":2,"unitPrice":6.00},)"
+                                          R"({"type":"comment","text":"999.999 x 0.006"},)"),
+             built.body.toJson());
+    QString refusal;
+    QCOMPARE(rungByServer(built.body.toJson(), false, &refusal), 1800);
+
     storno.reason = 2;
     storno.time.clear();
     built = BuildFiscalReceipt(doc, device(), options(false, false), &storno);
@@ -247,9 +383,11 @@ void TestFiscalReceipt::badRowsStopWithAMessage_data()
     QTest::addRow("a total below 0")
         << sale({row(QStringLiteral("Tea"), QStringLiteral("1"), QStringLiteral("-1"), {}, QStringLiteral("-1,00"))}) << -1
         << QStringLiteral("Фискален бон се издава само за сума над нула, а общата сума е -1,20.");
-    QTest::addRow("a row below 0 that no sale can carry on a device without sub-total amounts")
-        << sale({good, good, row(QStringLiteral("Return"), QStringLiteral("1"), QStringLiteral("-3,50"), {}, QStringLiteral("-3,50"))})
-        << -1 << QStringLiteral("Редовете на документа не могат да бъдат маркирани така, че бонът да даде общата сума 0,60.");
+    // Each sale rings at least a cent: two sales cannot ring a total of one.
+    const DocumentRow cent = row(QStringLiteral("Bag"), QStringLiteral("1"), QStringLiteral("0,01"), {}, QStringLiteral("0,01"));
+    QTest::addRow("a row below 0 that the sales cannot carry on a device without sub-total amounts")
+        << sale({cent, cent, row(QStringLiteral("Return"), QStringLiteral("1"), QStringLiteral("-0,01"), {}, QStringLiteral("-0,01"))})
+        << -1 << QStringLiteral("Редовете на документа не могат да бъдат маркирани така, че бонът да даде общата сума 0,01.");
     QTest::addRow("line total no number with a discount")
         << sale({row(QStringLiteral("Tea"), QStringLiteral("2"), QStringLiteral("1"), QStringLiteral("5"), QStringLiteral("x"))}) << 0
         << QStringLiteral("Ред 1: сумата „x“ не е число.");
@@ -278,7 +416,7 @@ void TestFiscalReceipt::zeroQuantityWithDiscount()
 }
 
 // On a device without amounts on the sub-total the difference goes on a sale as its price
-// modifier: the last one whose line stays above zero.
+// modifier: the largest, of equal ones the last.
 void TestFiscalReceipt::correctionOnASaleThatCanCarryIt()
 {
     QList<DocumentRow> rows(40, row(QStringLiteral("Bun"), QStringLiteral("1"), QStringLiteral("0,99"), {}, QStringLiteral("0,99")));
@@ -297,6 +435,86 @@ void TestFiscalReceipt::correctionOnASaleThatCanCarryIt()
     const QByteArray withSubTotal = BuildFiscalReceipt(doc, device(), subTotal).body.toJson();
     QVERIFY2(withSubTotal.contains(R"("unitPrice":0.01},{"type":"discount-amount","amount":0.04,"taxGroup":4}])"), withSubTotal);
     QVERIFY(!withSubTotal.contains("priceModifier"));
+}
+
+// Documents of every make (tiny and huge prices and quantities, discounts, returns, each
+// VAT rate and price mode, receipts and reversals), drawn from a fixed seed: whatever their
+// rows, a positive total is what every device rings and is paid, on a server that takes
+// amounts on the sub-total, on one that does not, and in a command file.
+void TestFiscalReceipt::randomSalesRingTheirTotal_data()
+{
+    QTest::addColumn<Document>("doc");
+    QTest::addColumn<qint64>("total"); // in cents
+    QRandomGenerator random(48);
+    const QString rates[] = {QStringLiteral("20"), QStringLiteral("9"), QStringLiteral("0")};
+    int made = 0;
+    while (made < 120) {
+        QList<DocumentRow> rows;
+        const int count = 1 + random.bounded(7);
+        for (int i = 0; i < count; ++i) {
+            qint64 quantity = 0; // thousandths
+            switch (random.bounded(5)) {
+            case 0: quantity = 1000 * (1 + random.bounded(20)); break;
+            case 1: quantity = 1 + random.bounded(50000); break;
+            case 2: quantity = 1000000 + random.bounded(99000000); break;
+            case 3: quantity = 999999; break;
+            default: quantity = random.bounded(3) == 0 ? 0 : 1000; break;
+            }
+            qint64 price = 0; // thousandths
+            switch (random.bounded(5)) {
+            case 0: price = 10 * (1 + random.bounded(10000)); break;
+            case 1: price = 1 + random.bounded(10000); break;
+            case 2: price = 1 + random.bounded(9); break;
+            case 3: price = 10 * (1 + random.bounded(100000)); break;
+            default: price = 5; break;
+            }
+            if (random.bounded(12) == 0)
+                price = -price; // a return
+            const qint64 discount = random.bounded(4) == 0 ? 1 + random.bounded(600) : 0; // tenths of a percent
+            const QString q = typed(quantity, 3);
+            const QString p = typed(price, 3);
+            const QString d = discount ? typed(discount, 1) : QString();
+            rows << row(QStringLiteral("Item %1").arg(i + 1), q, p, d,
+                        LineTotalCaption(double(price) / 1000, double(discount) / 10, double(quantity) / 1000));
+        }
+        Document doc = sale(rows, random.bounded(2) == 1);
+        doc.vatRate = rates[random.bounded(3)];
+        if (random.bounded(5) == 0)
+            doc.kind = btCredit;
+        QString total = doc.totals().total;
+        total.remove(QLatin1Char(' ')).remove(QChar(0xA0)).replace(QLatin1Char(','), QLatin1Char('.'));
+        const qint64 totalCents = qRound64(total.toDouble() * 100);
+        // Every row that rings takes at least a cent.
+        if (totalCents < count)
+            continue;
+        ++made;
+        QTest::addRow("#%d: %d rows, %s, total %s", made, count, doc.kind == btCredit ? "reversal" : "receipt",
+                      qPrintable(doc.totals().total))
+            << doc << totalCents;
+    }
+}
+
+void TestFiscalReceipt::randomSalesRingTheirTotal()
+{
+    QFETCH(Document, doc);
+    QFETCH(qint64, total);
+    const StornoData storno = reversedSale();
+    const StornoData *reversal = doc.kind == btCredit ? &storno : nullptr;
+    for (const bool subTotalAmounts : {true, false}) {
+        FiscalReceiptOptions o = options(false, false);
+        o.features.subTotalAmountModifiers = subTotalAmounts;
+        const FiscalReceiptBuild built = BuildFiscalReceipt(doc, device(), o, reversal);
+        QVERIFY2(built.ok, qPrintable(built.message));
+        QString refusal;
+        QVERIFY2(rungByServer(built.body.toJson(), subTotalAmounts, &refusal) == total,
+                 qPrintable(refusal + QStringLiteral("\n") + QString::fromUtf8(built.body.toJson())));
+    }
+    CommandFileOptions file;
+    file.serialNumber = QStringLiteral("DT123456");
+    const CommandFileBuild lines = BuildReceiptCommands(doc, file, reversal);
+    QVERIFY2(lines.ok, qPrintable(lines.message));
+    QString refusal;
+    QVERIFY2(rungByCommandFile(lines.lines, &refusal) == total, qPrintable(refusal + QStringLiteral("\n") + lines.lines.join(QLatin1Char('\n'))));
 }
 
 // The device keeps three decimals of a quantity (the menu offers up to six) and counts 0
@@ -325,8 +543,11 @@ void TestFiscalReceipt::quantitiesAsTheDeviceCountsThem()
     for (const FiscalDiscountForm form : {FiscalDiscountForm::InUnitPrice, FiscalDiscountForm::Percent}) {
         FiscalSale f;
         QString message;
-        QVERIFY(FiscalSaleOfRow(row(QStringLiteral("Tea"), typed, QStringLiteral("1000,00"), {}, QStringLiteral("1000,00")), 0,
-                                1.2, form, slBG, f, message));
+        double quantity = 0;
+        QVERIFY(TryParseNumber(typed, quantity));
+        QVERIFY(FiscalSaleOfRow(row(QStringLiteral("Tea"), typed, QStringLiteral("1000,00"), {},
+                                    LineTotalCaption(1000, 0, quantity)),
+                                0, 1.2, form, slBG, f, message));
         QCOMPARE(f.quantityText, sent);
         QCOMPARE(f.quantity, counted);
     }

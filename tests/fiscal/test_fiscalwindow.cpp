@@ -521,6 +521,11 @@ void TestFiscalWindow::receiptsAddUpToTheTotal_data()
         {"6 quantity digits, reversal", false, "20", 6, {"2,123456;3,33;", "0,5;2,00;"}, true, "9,68", "discount-amount 0.01"},
         {"40 rows at 9 %", false, "9", 2, QStringList(40, QStringLiteral("1;0,99;")), false, "43,16",
          "discount-amount 0.04"},
+        // 0,005 with VAT is 0,006, which two decimals ring as 0,01: each row at its row total.
+        {"999,999 x 0,005 three times", false, "20", 3, QStringList(3, QStringLiteral("999,999;0,005;")), false, "18,00",
+         "", 3},
+        {"reversal of 999,999 x 0,005 three times", false, "20", 3, QStringList(3, QStringLiteral("999,999;0,005;")), true,
+         "18,00", "", 3},
     };
     for (const auto &r : receipts)
         for (const auto &[device, name] : {std::pair{int(SubTotal::Takes), "takes sub-total amounts"},
