@@ -58,14 +58,19 @@ void normaliseField(QLineEdit *edit, int maxLength)
 // What an outside service answers (VIES, the company register) goes into a field under
 // the limit typing has, cut on whole characters: an answer of any length can neither
 // overfill the field nor hold the window while a huge text is laid out.
+QString fitting(const QString &text, int maxLength)
+{
+    return maxLength > 0 ? LeftWhole(text, maxLength) : text;
+}
+
 void setAnswered(LineEdit *edit, const QString &text)
 {
-    edit->setText(edit->maxLength() > 0 ? LeftWhole(text, edit->maxLength()) : text);
+    edit->setText(fitting(text, edit->maxLength()));
 }
 
 void setAnswered(MemoEdit *memo, const QString &text)
 {
-    memo->setPlainText(memo->maxLength() > 0 ? LeftWhole(text, memo->maxLength()) : text);
+    memo->setPlainText(fitting(text, memo->maxLength()));
 }
 
 bool isEnterKey(const QKeyEvent *event)
@@ -336,9 +341,9 @@ void TfrmDocument::imgVIESClick()
             showPicture(ui->imgVIES, "ICO_DOWNLOAD");
             ui->imgVIES->setToolTip(QStringLiteral("Валиден ДДС номер! Зареждане на данните от VIES"));
             // Kept only as far as the fields take them.
-            FLastVIESCompanyName = LeftWhole(answer.traderName.value_or(QString()), ui->edtClientName->maxLength());
+            FLastVIESCompanyName = fitting(answer.traderName.value_or(QString()), ui->edtClientName->maxLength());
             FLastVIESCompanyAddress =
-                LeftWhole(answer.traderAddress.value_or(QString()), ui->memClientAddress->maxLength());
+                fitting(answer.traderAddress.value_or(QString()), ui->memClientAddress->maxLength());
         } else {
             FLastVIESCompanyName.clear();
             FLastVIESCompanyAddress.clear();
