@@ -88,7 +88,12 @@ QString ErpNetResponseMessage(const QString &Response, bool *ok, TFiscalOutcome 
     TFiscalOutcome unused;
     TFiscalOutcome &verdict = outcome ? *outcome : unused;
     verdict = TFiscalOutcome::Unknown;
-    const std::optional<JsonValue> parsed = JsonValue::parse(Response);
+    // Only the verdict and the messages are built; the rest of the reply (the receipt's
+    // details, whatever a server adds) is checked but costs nothing.
+    const std::optional<JsonValue> parsed =
+        JsonValue::parseMembers(Response.toUtf8(), [](qsizetype, const QString &name) {
+            return name == QLatin1String("ok") || name == QLatin1String("messages");
+        });
     if (!parsed || !parsed->isObject())
         return QString::fromUtf8(UnreadableReply) + QString::fromUtf8(UnknownOutcome);
     const JsonValue *okValue = parsed->find(QStringLiteral("ok"));
@@ -181,7 +186,9 @@ int TErpNetPrinter::FindDevice(bool AFromSettings)
     if (reply.body.isEmpty())
         return fdNoDevice;
 
-    const std::optional<JsonValue> parsed = JsonValue::parse(reply.body);
+    // The first printer is the one used: the others are checked but not built.
+    const std::optional<JsonValue> parsed =
+        JsonValue::parseMembers(reply.body, [](qsizetype position, const QString &) { return position == 0; });
     if (!parsed || !parsed->isObject()) {
         ShowSysMessage(QString::fromUtf8(UnreadableReply));
         return fdServerDown;

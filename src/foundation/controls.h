@@ -1,7 +1,8 @@
 #pragma once
 // Small widgets the main window, its rows and the fiscal dialogs are built from. Their length limits apply
 // to what the user types or pastes only: text the program sets (a next number of 11
-// digits, a long address from the register) is never cut silently.
+// digits) is never cut silently here. What an outside service answers (VIES, the company
+// register) is cut to the field's limit by the window before it goes in.
 #include <QCalendarWidget>
 #include <QLabel>
 #include <QLineEdit>

@@ -1,6 +1,8 @@
 #include "foundation/jsondoc.h"
 #include "foundation/textfile.h"
 
+#include <QSet>
+
 #include <nlohmann/json.hpp>
 
 JsonValue JsonValue::null()
@@ -194,36 +196,52 @@ QString numberText(const std::string &token)
     return text;
 }
 
-// Builds ordered values from the parser's events; a repeated name is read and dropped.
+// Builds ordered values from the parser's events. A value that is not kept (a repeated
+// name, a member of the outermost object the filter refuses) is left to the parser to
+// check and is not built.
 class OrderedBuilder final : public nlohmann::json_sax<nlohmann::json> {
 public:
-    bool null() override { return add(JsonValue::null()); }
-    bool boolean(bool val) override { return add(JsonValue::boolean(val)); }
-    bool number_integer(number_integer_t val) override { return add(JsonValue::number(QString::number(val))); }
-    bool number_unsigned(number_unsigned_t val) override { return add(JsonValue::number(QString::number(val))); }
-    bool number_float(number_float_t, const string_t &s) override { return add(JsonValue::number(numberText(s))); }
-    bool string(string_t &val) override { return add(JsonValue::string(QString::fromStdString(val))); }
-    bool binary(binary_t &) override { return false; }
-    bool start_object(std::size_t) override
+    explicit OrderedBuilder(const JsonMemberFilter *keep) : m_keep(keep) {}
+
+    bool null() override { return scalar([] { return JsonValue::null(); }); }
+    bool boolean(bool val) override { return scalar([val] { return JsonValue::boolean(val); }); }
+    bool number_integer(number_integer_t val) override
     {
-        if (!mayNest())
-            return false;
-        m_stack.push_back({JsonValue::object(), QString()});
-        return true;
+        return scalar([val] { return JsonValue::number(QString::number(val)); });
     }
+    bool number_unsigned(number_unsigned_t val) override
+    {
+        return scalar([val] { return JsonValue::number(QString::number(val)); });
+    }
+    bool number_float(number_float_t, const string_t &s) override
+    {
+        return scalar([&s] { return JsonValue::number(numberText(s)); });
+    }
+    bool string(string_t &val) override
+    {
+        return scalar([&val] { return JsonValue::string(QString::fromStdString(val)); });
+    }
+    bool binary(binary_t &) override { return false; }
+    bool start_object(std::size_t) override { return open(JsonValue::object()); }
     bool key(string_t &val) override
     {
-        m_stack.back().key = QString::fromStdString(val);
+        if (m_skipped > 0)
+            return true;
+        Frame &top = m_stack.back();
+        const QString name = QString::fromStdString(val);
+        const qsizetype position = top.position++;
+        const bool kept = !top.names.contains(name)
+            && (!m_keep || m_stack.size() != 1 || (*m_keep)(position, name));
+        if (kept) {
+            top.names.insert(name);
+            top.key = name;
+        } else {
+            m_skipNext = true;
+        }
         return true;
     }
     bool end_object() override { return close(); }
-    bool start_array(std::size_t) override
-    {
-        if (!mayNest())
-            return false;
-        m_stack.push_back({JsonValue::array(), QString()});
-        return true;
-    }
+    bool start_array(std::size_t) override { return open(JsonValue::array()); }
     bool end_array() override { return close(); }
     bool parse_error(std::size_t position, const std::string &, const nlohmann::detail::exception &ex) override
     {
@@ -237,8 +255,49 @@ public:
 private:
     struct Frame {
         JsonValue value;
-        QString key; // name of the member being read, for objects
+        QString key;         // name of the member being read, for objects
+        QSet<QString> names; // names kept so far, for objects: a repeated one is dropped
+        qsizetype position = 0;
     };
+    // True while the value at hand is read without being built.
+    bool skipping()
+    {
+        if (m_skipped > 0)
+            return true;
+        if (!m_skipNext)
+            return false;
+        m_skipNext = false;
+        return true;
+    }
+    bool count()
+    {
+        if (++m_values <= JsonMaxValues)
+            return true;
+        m_error = QStringLiteral("JSON with more than %1 values").arg(JsonMaxValues);
+        return false;
+    }
+    template <typename Make>
+    bool scalar(const Make &make)
+    {
+        if (skipping())
+            return true;
+        return count() && add(make());
+    }
+    bool open(JsonValue container)
+    {
+        if (m_stack.size() + std::size_t(m_skipped) >= std::size_t(JsonMaxDepth)) {
+            m_error = QStringLiteral("JSON nested deeper than %1 levels").arg(JsonMaxDepth);
+            return false;
+        }
+        if (skipping()) {
+            ++m_skipped;
+            return true;
+        }
+        if (!count())
+            return false;
+        m_stack.push_back({std::move(container), QString(), {}, 0});
+        return true;
+    }
     bool add(JsonValue v)
     {
         if (m_stack.empty()) {
@@ -246,37 +305,37 @@ private:
             return true;
         }
         Frame &top = m_stack.back();
-        if (top.value.isObject()) {
-            if (!top.value.find(top.key))
-                top.value.append(top.key, std::move(v));
-        } else {
+        if (top.value.isObject())
+            top.value.append(top.key, std::move(v));
+        else
             top.value.append(std::move(v));
-        }
         return true;
     }
     bool close()
     {
+        if (m_skipped > 0) {
+            --m_skipped;
+            return true;
+        }
         JsonValue done = std::move(m_stack.back().value);
         m_stack.pop_back();
         return add(std::move(done));
     }
-    bool mayNest()
-    {
-        if (m_stack.size() < std::size_t(JsonMaxDepth))
-            return true;
-        m_error = QStringLiteral("JSON nested deeper than %1 levels").arg(JsonMaxDepth);
-        return false;
-    }
+
+    const JsonMemberFilter *m_keep;
     std::vector<Frame> m_stack;
+    qsizetype m_values = 0;
+    int m_skipped = 0;       // levels open inside a value that is not built
+    bool m_skipNext = false; // the next value belongs to a member that is not kept
 };
 } // namespace
 
 namespace {
 
 // One reading of the text; nullopt and *error on failure.
-std::optional<JsonValue> parseOnce(const QByteArray &utf8, QString *error)
+std::optional<JsonValue> parseOnce(const QByteArray &utf8, const JsonMemberFilter *keep, QString *error)
 {
-    OrderedBuilder builder;
+    OrderedBuilder builder(keep);
     bool ok = false;
     try {
         ok = nlohmann::json::sax_parse(utf8.constBegin(), utf8.constEnd(), &builder);
@@ -365,20 +424,34 @@ std::optional<QByteArray> withLoneHalvesSubstituted(const QByteArray &text)
 
 } // namespace
 
-std::optional<JsonValue> JsonValue::parse(const QByteArray &utf8, QString *error)
+namespace {
+
+std::optional<JsonValue> read(const QByteArray &utf8, const JsonMemberFilter *keep, QString *error)
 {
     QString firstError;
-    if (std::optional<JsonValue> value = parseOnce(utf8, &firstError))
+    if (std::optional<JsonValue> value = parseOnce(utf8, keep, &firstError))
         return value;
     // Earlier builds wrote half of a surrogate pair (half a pasted emoji) as its escape,
     // which the parser refuses. Such a half reads as the "?" the writer puts for it now,
     // so those settings carry over; any other fault is reported as the text has it.
     if (const std::optional<QByteArray> mended = withLoneHalvesSubstituted(utf8))
-        if (std::optional<JsonValue> value = parseOnce(*mended, nullptr))
+        if (std::optional<JsonValue> value = parseOnce(*mended, keep, nullptr))
             return value;
     if (error)
         *error = firstError;
     return std::nullopt;
+}
+
+} // namespace
+
+std::optional<JsonValue> JsonValue::parse(const QByteArray &utf8, QString *error)
+{
+    return read(utf8, nullptr, error);
+}
+
+std::optional<JsonValue> JsonValue::parseMembers(const QByteArray &utf8, const JsonMemberFilter &keep, QString *error)
+{
+    return read(utf8, keep ? &keep : nullptr, error);
 }
 
 std::optional<JsonValue> JsonValue::parse(const QString &text, QString *error)

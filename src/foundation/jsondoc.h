@@ -9,11 +9,15 @@
 // the writer now spells it. Arrays and objects nest at most
 // JsonMaxDepth deep; a deeper text is refused like any other damaged one, so no document
 // the program holds is deeper than that, and copying, comparing, writing and freeing one
-// never go deeper either. Writing is compact, on one line, pure
+// never go deeper either. A reading builds at most JsonMaxValues values, and a value that
+// is not kept (a repeated name, a member the caller does not ask for) is checked but not
+// built, so what a text from outside costs in memory is bounded whatever its shape and the
+// reading takes time in step with its bytes. Writing is compact, on one line, pure
 // ASCII: characters outside 32..127 as \uXXXX with upper-case hex digits, "/" as "\/",
 // half of a surrogate pair without its other half as "?".
 #include <QByteArray>
 #include <QString>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -23,6 +27,17 @@ struct JsonMember;
 // Our documents use three levels; the bound only keeps a hostile text from costing
 // unbounded memory and stack.
 constexpr int JsonMaxDepth = 128;
+
+// Most values one reading builds: the outermost, every element and every member's value.
+// Our documents hold a few hundred. A value costs some hundred bytes however short its
+// text, so a text of many tiny values (a long array of zeros, arrays of empty arrays)
+// would cost some fifty times its bytes; past this bound the text is refused like a
+// damaged one, and the tree of any text the program reads stays within some tens of MB.
+constexpr qsizetype JsonMaxValues = 100000;
+
+// Which members of the outermost object a reading builds: the member's position among
+// the object's members as they come (0 for the first) and its name.
+using JsonMemberFilter = std::function<bool(qsizetype position, const QString &name)>;
 
 class JsonValue {
 public:
@@ -75,6 +90,13 @@ public:
     // deeper than JsonMaxDepth; *error then says where.
     static std::optional<JsonValue> parse(const QString &text, QString *error = nullptr);
     static std::optional<JsonValue> parse(const QByteArray &utf8, QString *error = nullptr);
+    // The same reading of an answer of which only some members matter: of the outermost
+    // object only the members `keep` accepts are built (the first of a repeated name, as
+    // always); the rest is read and checked as parse() checks it, and costs nothing, so
+    // an answer padded with anything costs what its wanted members cost. A text whose
+    // value is no object is read as parse() reads it.
+    static std::optional<JsonValue> parseMembers(const QByteArray &utf8, const JsonMemberFilter &keep,
+                                                 QString *error = nullptr);
 
     bool operator==(const JsonValue &other) const;
 

@@ -55,6 +55,24 @@ void normaliseField(QLineEdit *edit, int maxLength)
     edit->setCursorPosition(caret);
 }
 
+// What an outside service answers (VIES, the company register) goes into a field under
+// the limit typing has, cut on whole characters: an answer of any length can neither
+// overfill the field nor hold the window while a huge text is laid out.
+QString fitting(const QString &text, int maxLength)
+{
+    return maxLength > 0 ? LeftWhole(text, maxLength) : text;
+}
+
+void setAnswered(LineEdit *edit, const QString &text)
+{
+    edit->setText(fitting(text, edit->maxLength()));
+}
+
+void setAnswered(MemoEdit *memo, const QString &text)
+{
+    memo->setPlainText(fitting(text, memo->maxLength()));
+}
+
 bool isEnterKey(const QKeyEvent *event)
 {
     return event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
@@ -256,11 +274,11 @@ void TfrmDocument::FillClientByEIK()
     if (fields.isEmpty())
         return;
     FOutPutList = fields;
-    ui->edtClientName->setText(FOutPutList.at(0));
-    ui->memClientAddress->setPlainText(FOutPutList.at(1) + QStringLiteral(", ") + FOutPutList.at(2));
-    ui->edtClientDDS->setText(FOutPutList.at(3));
-    ui->edtClientFace->setText(FOutPutList.at(4));
-    ui->edtReceiver->setText(!FOutPutList.at(5).isEmpty() ? FOutPutList.at(5) : ui->edtClientFace->text());
+    setAnswered(ui->edtClientName, FOutPutList.at(0));
+    setAnswered(ui->memClientAddress, FOutPutList.at(1) + QStringLiteral(", ") + FOutPutList.at(2));
+    setAnswered(ui->edtClientDDS, FOutPutList.at(3));
+    setAnswered(ui->edtClientFace, FOutPutList.at(4));
+    setAnswered(ui->edtReceiver, !FOutPutList.at(5).isEmpty() ? FOutPutList.at(5) : ui->edtClientFace->text());
     ui->cbFillDDS->setChecked(!ui->edtClientDDS->text().trimmed().isEmpty());
     if (ui->edtClientFace->text().isEmpty())
         ui->edtClientFace->setFocus();
@@ -305,8 +323,8 @@ void TfrmDocument::imgVIESClick()
         // Second click: the confirmed data go into the client fields; nothing is sent.
         if (ui->edtClientEIK->text().isEmpty() && typed.size() > 2)
             ui->edtClientEIK->setText(typed.mid(2));
-        ui->edtClientName->setText(FLastVIESCompanyName);
-        ui->memClientAddress->setPlainText(FLastVIESCompanyAddress);
+        setAnswered(ui->edtClientName, FLastVIESCompanyName);
+        setAnswered(ui->memClientAddress, FLastVIESCompanyAddress);
         return;
     }
 
@@ -322,8 +340,10 @@ void TfrmDocument::imgVIESClick()
             ui->imgVIES->setProperty(TagProperty, 1);
             showPicture(ui->imgVIES, "ICO_DOWNLOAD");
             ui->imgVIES->setToolTip(QStringLiteral("Валиден ДДС номер! Зареждане на данните от VIES"));
-            FLastVIESCompanyName = answer.traderName.value_or(QString());
-            FLastVIESCompanyAddress = answer.traderAddress.value_or(QString());
+            // Kept only as far as the fields take them.
+            FLastVIESCompanyName = fitting(answer.traderName.value_or(QString()), ui->edtClientName->maxLength());
+            FLastVIESCompanyAddress =
+                fitting(answer.traderAddress.value_or(QString()), ui->memClientAddress->maxLength());
         } else {
             FLastVIESCompanyName.clear();
             FLastVIESCompanyAddress.clear();

@@ -2,6 +2,8 @@
 #include "foundation/http.h"
 #include "foundation/jsondoc.h"
 #include "support/fakehttpserver.h"
+#include "support/hugeanswers.h"
+#include "support/peakmemory.h"
 #include "support/recordingsink.h"
 #include "support/testlocale.h"
 
@@ -46,6 +48,8 @@ private slots:
     void cashInAndOut_data();
     void cashInAndOut();
     void reports();
+    void paddedRepliesCostLittle_data();
+    void paddedRepliesCostLittle();
 
 private:
     void findDevice(const QByteArray &list = OnePrinter);
@@ -452,6 +456,71 @@ void TestErpNetPrinter::reports()
     m_server->setDefault(FakeHttpResponse::json(R"({"ok":false,"messages":[{"type":"error","code":"E502","text":"z"}]})"));
     QVERIFY(!m_printer->RunZReport());
     QCOMPARE(m_sink->messages, QStringList{QStringLiteral("24 ч. блокиране след липсващ Z отчет (24hours block – missing Z report)!")});
+}
+
+void TestErpNetPrinter::paddedRepliesCostLittle_data()
+{
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<QString>("message"); // how the one message starts; empty for none
+    // Some 8 MB each, just inside the largest answer read; built whole, each would take
+    // some 400 MB.
+    const QByteArray zeros = hugeanswers::jsonArrayOf(4'000'000, "0");
+    const QByteArray empties = hugeanswers::jsonArrayOf(2'700'000, "[]");
+    const QByteArray printer = OnePrinter.sliced(0, OnePrinter.size() - 1);
+    const QString unreadable = QStringLiteral("Отговорът на фискалния сървър не може да бъде прочетен.");
+    QTest::addRow("printer list, then zeros") << "list" << printer + R"(,"pad":)" + zeros + "}" << true << "";
+    QTest::addRow("printer list, then empty arrays") << "list" << printer + R"(,"pad":)" + empties + "}" << true << "";
+    QTest::addRow("a printer of empty arrays")
+        << "list" << R"({"dt1":{"serialNumber":"DT1","pad":)" + empties + "}}" << false << unreadable;
+    QTest::addRow("receipt printed, then zeros")
+        << "receipt" << R"({"ok":true,"messages":[],"info":)" + zeros + "}" << true << "";
+    QTest::addRow("receipt refused after empty arrays")
+        << "receipt" << R"({"pad":)" + empties + R"(,"ok":false,"messages":[{"type":"error","code":"E301","text":"paper"}]})"
+        << false << "Липса на хартия (Out of paper)!";
+    QTest::addRow("messages of empty arrays") << "receipt" << R"({"ok":false,"messages":)" + empties + "}" << false << unreadable;
+    QTest::addRow("X report, then zeros") << "xreport" << R"({"ok":true,"pad":)" + zeros + "}" << true << "";
+}
+
+// What a reply costs once read stays small whatever it is padded with: the verdict, the
+// messages and the first printer are built, the rest is only checked.
+void TestErpNetPrinter::paddedRepliesCostLittle()
+{
+    QFETCH(QString, operation);
+    QFETCH(QByteArray, reply);
+    QFETCH(bool, ok);
+    QFETCH(QString, message);
+    m_printer->DiscoveryTimeoutMs = 20000;
+    m_printer->PrintTimeoutMs = 20000;
+    if (operation != QLatin1String("list"))
+        findDevice();
+    m_server->setDefault(FakeHttpResponse::json(reply));
+    bool done = false;
+    JsonValue body = JsonValue::object();
+    QElapsedTimer clock;
+    clock.start();
+    const qint64 growth = peakmemory::peakGrowth([&] {
+        if (operation == QLatin1String("list"))
+            done = m_printer->FindDevice(false) == fdFound;
+        else if (operation == QLatin1String("receipt"))
+            done = m_printer->PrintReceipt(&body, false);
+        else
+            done = m_printer->RunXReport();
+    });
+    QCOMPARE(done, ok);
+    if (message.isEmpty()) {
+        QCOMPARE(m_sink->messages, QStringList());
+    } else {
+        QCOMPARE(m_sink->messages.size(), 1);
+        QVERIFY2(m_sink->messages.first().startsWith(message), qPrintable(m_sink->messages.first()));
+    }
+    if (operation == QLatin1String("list"))
+        QCOMPARE(m_printer->Device()->SerialNumber, ok ? QStringLiteral("DT123456") : QString());
+    QVERIFY2(clock.elapsed() < 10000, qPrintable(QStringLiteral("%1 ms").arg(clock.elapsed())));
+    qInfo("peak growth: %lld KiB", growth / 1024);
+    if (peakmemory::meaningful())
+        QVERIFY2(growth >= 0 && growth < (qint64(200) << 20), qPrintable(QStringLiteral("grew by %1 KiB").arg(growth / 1024)));
 }
 
 QTEST_MAIN(TestErpNetPrinter)

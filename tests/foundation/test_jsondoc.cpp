@@ -1,4 +1,6 @@
 #include "foundation/jsondoc.h"
+#include "support/hugeanswers.h"
+#include "support/peakmemory.h"
 #include "support/testlocale.h"
 
 #include <QtTest>
@@ -8,6 +10,15 @@ namespace {
 QByteArray nested(int count, const QByteArray &open, const QByteArray &inner, const QByteArray &close)
 {
     return open.repeated(count) + inner + close.repeated(count);
+}
+
+// An object of `count` members of distinct names.
+QByteArray objectOf(qsizetype count)
+{
+    QByteArray out = "{";
+    for (qsizetype i = 0; i < count; ++i)
+        out += (i > 0 ? ",\"k" : "\"k") + QByteArray::number(i) + "\":0";
+    return out + '}';
 }
 } // namespace
 
@@ -30,6 +41,10 @@ private slots:
     void setMovesTheKeyToTheEndAndRemovesEveryPair();
     void roundTripKeepsTheText();
     void deepestAllowedNestingRoundTrips();
+    void onlyTheKeptMembersAreBuilt_data();
+    void onlyTheKeptMembersAreBuilt();
+    void textsOfManyValuesCostLittle_data();
+    void textsOfManyValuesCostLittle();
 };
 
 void TestJsonDoc::keepsOrderAndFirstDuplicate()
@@ -103,6 +118,10 @@ void TestJsonDoc::rejectsWhatIsNotJson_data()
     QTest::addRow("objects one level too deep")
         << nested(JsonMaxDepth + 1, "{\"a\":", "1", "}");
     QTest::addRow("unclosed arrays two million deep") << QByteArray(2'000'000, '[');
+    // More values than any document of ours: refused before the tree costs fifty times
+    // the text.
+    QTest::addRow("one value past the bound") << hugeanswers::jsonArrayOf(JsonMaxValues, "0");
+    QTest::addRow("empty arrays past the bound") << hugeanswers::jsonArrayOf(JsonMaxValues, "[]");
 }
 
 void TestJsonDoc::rejectsWhatIsNotJson()
@@ -276,6 +295,70 @@ void TestJsonDoc::roundTripKeepsTheText()
     QVERIFY(v);
     QCOMPARE(v->toJson(), json);
     QCOMPARE(v->find(QStringLiteral("company"))->find(QStringLiteral("name"))->text(), QStringLiteral("Т /"));
+}
+
+void TestJsonDoc::onlyTheKeptMembersAreBuilt_data()
+{
+    QTest::addColumn<QByteArray>("json");
+    QTest::addColumn<QString>("keep");     // a member's name, or "#0" for the first member
+    QTest::addColumn<QByteArray>("result"); // "-" when the text is refused
+    const QByteArray zeros = hugeanswers::jsonArrayOf(2 * JsonMaxValues, "0");
+    QTest::addRow("the named member") << QByteArray(R"({"a":1,"eur":"1.9","b":[2]})") << "eur" << QByteArray(R"({"eur":"1.9"})");
+    QTest::addRow("first of a repeated name") << QByteArray(R"({"eur":"1","eur":"2"})") << "eur" << QByteArray(R"({"eur":"1"})");
+    QTest::addRow("no such member") << QByteArray(R"({"usd":"1"})") << "eur" << QByteArray("{}");
+    QTest::addRow("the kept member whole") << QByteArray(R"({"m":{"a":[1,{"b":2}],"a":3}})") << "m"
+                                           << QByteArray(R"({"m":{"a":[1,{"b":2}]}})");
+    QTest::addRow("the first member") << QByteArray(R"({"x":{"s":"1"},"y":{"s":"2"}})") << "#0" << QByteArray(R"({"x":{"s":"1"}})");
+    QTest::addRow("padding before, past the value bound")
+        << QByteArray(R"({"pad":)" + zeros + R"(,"eur":"1.9"})") << "eur" << QByteArray(R"({"eur":"1.9"})");
+    QTest::addRow("padding after, past the value bound")
+        << QByteArray(R"({"eur":"1.9","pad":)" + hugeanswers::jsonArrayOf(2 * JsonMaxValues, "[]") + "}") << "eur" << QByteArray(R"({"eur":"1.9"})");
+    QTest::addRow("an array is read whole") << QByteArray(R"([{"eur":1,"usd":2}])") << "eur" << QByteArray(R"([{"eur":1,"usd":2}])");
+    // What is not built is still checked.
+    QTest::addRow("damaged padding") << QByteArray(R"({"eur":"1.9","pad":[0,]})") << "eur" << QByteArray("-");
+    QTest::addRow("padding too deep")
+        << QByteArray(R"({"eur":"1.9","pad":)" + nested(JsonMaxDepth, "[", "", "]") + "}") << "eur" << QByteArray("-");
+    QTest::addRow("the kept member past the value bound") << QByteArray(R"({"eur":)" + zeros + "}") << "eur" << QByteArray("-");
+}
+
+void TestJsonDoc::onlyTheKeptMembersAreBuilt()
+{
+    QFETCH(QByteArray, json);
+    QFETCH(QString, keep);
+    QFETCH(QByteArray, result);
+    const std::optional<JsonValue> v = JsonValue::parseMembers(json, [&keep](qsizetype position, const QString &name) {
+        return keep == QLatin1String("#0") ? position == 0 : name == keep;
+    });
+    QCOMPARE(v ? v->toJson() : QByteArray("-"), result);
+}
+
+void TestJsonDoc::textsOfManyValuesCostLittle_data()
+{
+    QTest::addColumn<QByteArray>("json");
+    QTest::addColumn<bool>("read");
+    // Some 8 MB each, the largest answer the program reads: built whole, each would take
+    // some 400 MB.
+    QTest::addRow("zeros") << hugeanswers::jsonArrayOf(4'000'000, "0") << false;
+    QTest::addRow("empty arrays") << hugeanswers::jsonArrayOf(2'700'000, "[]") << false;
+    QTest::addRow("empty objects in an object")
+        << QByteArray("{\"a\":" + hugeanswers::jsonArrayOf(2'700'000, "{}") + "}") << false;
+    // Distinct names within the bound: read in time with the text, not its square.
+    QTest::addRow("members of distinct names") << objectOf(JsonMaxValues - 1) << true;
+}
+
+void TestJsonDoc::textsOfManyValuesCostLittle()
+{
+    QFETCH(QByteArray, json);
+    QFETCH(bool, read);
+    bool parsed = false;
+    QElapsedTimer clock;
+    clock.start();
+    const qint64 growth = peakmemory::peakGrowth([&] { parsed = JsonValue::parse(json).has_value(); });
+    QCOMPARE(parsed, read);
+    QVERIFY2(clock.elapsed() < 5000, qPrintable(QStringLiteral("%1 ms").arg(clock.elapsed())));
+    qInfo("peak growth: %lld KiB", growth / 1024);
+    if (peakmemory::meaningful())
+        QVERIFY2(growth >= 0 && growth < (qint64(64) << 20), qPrintable(QStringLiteral("grew by %1 KiB").arg(growth / 1024)));
 }
 
 QTEST_APPLESS_MAIN(TestJsonDoc)

@@ -4,6 +4,8 @@
 #include "online/currencyrates.h"
 #include "online/onlinesettings.h"
 #include "support/fakehttpserver.h"
+#include "support/hugeanswers.h"
+#include "support/peakmemory.h"
 #include "support/recordingsink.h"
 #include "support/tempdatafolder.h"
 #include "support/testlocale.h"
@@ -156,6 +158,42 @@ private slots:
         d.click();
         QCOMPARE(control<LineEdit>(d.window.get(), "edtFixing")->text(), QString("1,80"));
         QCOMPARE(SystemOptions.Fixings[2], QString("1,80"));
+    }
+
+    // A reply padded towards the largest answer read, with the values that cost most once
+    // built (some 400 MB each, built whole): the rate is read all the same, in little
+    // memory; a reply past the limit is not read.
+    void paddedRepliesCostLittle_data()
+    {
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<QString>("rate"); // the edit afterwards
+        QTest::addColumn<bool>("message");
+        const QByteArray zeros = hugeanswers::jsonArrayOf(4'000'000, "0");
+        const QByteArray empties = hugeanswers::jsonArrayOf(2'700'000, "[]");
+        QTest::addRow("zeros, then the rate") << R"({"pad":)" + zeros + R"(,"eur":"1.95583"})" << "1,95583" << false;
+        QTest::addRow("the rate, then zeros") << R"({"eur":"1.95583","pad":)" + zeros + "}" << "1,95583" << false;
+        QTest::addRow("the rate, then empty arrays") << R"({"eur":"1.95583","pad":)" + empties + "}" << "1,95583" << false;
+        QTest::addRow("empty arrays for the rate") << R"({"eur":)" + empties + "}" << "1,9" << false;
+        QTest::addRow("past the answer limit")
+            << R"({"eur":"1.95583","pad":)" + hugeanswers::jsonArrayOf(DefaultMaxReplySize / 2, "0") + "}" << "1,9" << true;
+    }
+    void paddedRepliesCostLittle()
+    {
+        QFETCH(QByteArray, reply);
+        QFETCH(QString, rate);
+        QFETCH(bool, message);
+        Desk d;
+        d.server.on("GET", Path, FakeHttpResponse::text(reply));
+        control<LineEdit>(d.window.get(), "edtFixing")->setText(QStringLiteral("1,9"));
+        QElapsedTimer clock;
+        clock.start();
+        const qint64 growth = peakmemory::peakGrowth([&] { d.click(); });
+        QCOMPARE(control<LineEdit>(d.window.get(), "edtFixing")->text(), rate);
+        QCOMPARE(d.sink.messages, message ? QStringList(NoConnection) : QStringList());
+        QVERIFY2(clock.elapsed() < 10000, qPrintable(QStringLiteral("%1 ms").arg(clock.elapsed())));
+        qInfo("peak growth: %lld KiB", growth / 1024);
+        if (peakmemory::meaningful())
+            QVERIFY2(growth >= 0 && growth < (qint64(200) << 20), qPrintable(QStringLiteral("grew by %1 KiB").arg(growth / 1024)));
     }
 
     // No answer: the message, nothing changed. A reply without a usable rate: nothing

@@ -1,6 +1,7 @@
 #include "foundation/options.h"
 #include "online/checkvatservice.h"
 #include "support/fakehttpserver.h"
+#include "support/peakmemory.h"
 #include "support/recordingsink.h"
 #include "support/tempdatafolder.h"
 #include "support/testlocale.h"
@@ -444,6 +445,57 @@ private slots:
         d.click();
         QCOMPARE(d.sink.messages.value(1),
                  QString("Service unavailable!\r\nPlease check your internet connection or try again later!"));
+    }
+
+    // What VIES answers goes into the fields under the limits typing has (name 255,
+    // address 150 characters), cut on whole characters, and the window answers at once
+    // whatever the answer's length or shape.
+    void longAnswersAreCutToTheFields_data()
+    {
+        QTest::addColumn<QByteArray>("name");
+        QTest::addColumn<QByteArray>("address");
+        QTest::addColumn<QString>("shownName");
+        QTest::addColumn<QString>("shownAddress");
+        const QString a = QStringLiteral("А");
+        QTest::addRow("address of 8,000,000 letters on one line")
+            << QByteArray("ФИРМА") << QByteArray(8'000'000, 'a') << "ФИРМА" << QString(150, u'a');
+        QTest::addRow("address of 2.7 million short lines")
+            << QByteArray("ФИРМА") << QByteArray("ab\n").repeated(2'700'000) << "ФИРМА"
+            << QStringLiteral("ab\n").repeated(50);
+        QTest::addRow("address past the field") << QByteArray("ФИРМА") << a.repeated(151).toUtf8() << "ФИРМА" << a.repeated(150);
+        QTest::addRow("address just fits") << QByteArray("ФИРМА") << a.repeated(150).toUtf8() << "ФИРМА" << a.repeated(150);
+        QTest::addRow("name past the field") << a.repeated(300).toUtf8() << QByteArray("София") << a.repeated(255) << "София";
+        // Members the program does not read, each of a name of its own.
+        QByteArray others;
+        for (int i = 0; i < 500'000; ++i)
+            others += "<ns2:m" + QByteArray::number(i) + "/>";
+        QTest::addRow("half a million other members")
+            << "ФИРМА</ns2:traderName>" + others + "<ns2:traderName>второ" << QByteArray("София") << "ФИРМА" << "София";
+        // A character of two UTF-16 units across the limit goes whole.
+        QTest::addRow("emoji across the limit")
+            << QByteArray("ФИРМА") << QByteArray(149, 'a') + "\xF0\x9F\x98\x80" "b" << "ФИРМА" << QString(149, u'a');
+    }
+    void longAnswersAreCutToTheFields()
+    {
+        QFETCH(QByteArray, name);
+        QFETCH(QByteArray, address);
+        Desk d;
+        d.server.on("POST", "/vies", soapResponse(validAnswer(name, address)));
+        control<LineEdit>(d.window.get(), "edtClientDDS")->setText(QStringLiteral("BG1234"));
+        QElapsedTimer clock;
+        clock.start();
+        const qint64 growth = peakmemory::peakGrowth([&] {
+            d.click();
+            QCOMPARE(d.tag(), 1);
+            d.click();
+        });
+        QTEST(control<LineEdit>(d.window.get(), "edtClientName")->text(), "shownName");
+        QTEST(control<MemoEdit>(d.window.get(), "memClientAddress")->toPlainText(), "shownAddress");
+        QVERIFY(d.sink.messages.isEmpty());
+        QVERIFY2(clock.elapsed() < 10000, qPrintable(QStringLiteral("%1 ms").arg(clock.elapsed())));
+        qInfo("peak growth: %lld KiB", growth / 1024);
+        if (peakmemory::meaningful())
+            QVERIFY2(growth >= 0 && growth < (qint64(200) << 20), qPrintable(QStringLiteral("grew by %1 KiB").arg(growth / 1024)));
     }
 
     // While another long command shows the hourglass, a click does nothing.

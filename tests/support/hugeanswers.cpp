@@ -50,4 +50,18 @@ void makeEndless(FakeHttpResponse &answer)
     answer.stream = [block](qint64) { return block; };
 }
 
+QByteArray jsonArrayOf(qsizetype count, const QByteArray &element)
+{
+    QByteArray out;
+    out.reserve(count * (element.size() + 1) + 2);
+    out += '[';
+    for (qsizetype i = 0; i < count; ++i) {
+        if (i > 0)
+            out += ',';
+        out += element;
+    }
+    out += ']';
+    return out;
+}
+
 } // namespace hugeanswers

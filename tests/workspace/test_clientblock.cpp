@@ -127,6 +127,23 @@ private slots:
         QVERIFY(::control<LineEdit>(d.window.get(), "edtClientFace")->hasFocus());
     }
 
+    // A register record fills the fields under the limits typing has, cut on whole
+    // characters: the name at 255, the address at 150, face and receiver at 80.
+    void registerRecordIsCutToTheFields()
+    {
+        const QString b = QStringLiteral("Б");
+        const QString emoji = QStringLiteral("\U0001F600");
+        Desk d({}, {registerLine("400000004", b.repeated(254) + emoji + QStringLiteral("x^") + QString(100, u'А') + u'^'
+                                                  + QString(100, u'В') + QStringLiteral("^^") + QString(100, u'Л') + u'^'
+                                                  + QString(100, u'П'))});
+        d.typeInto(::control<LineEdit>(d.window.get(), "edtClientEIK"), "400000004");
+        QCOMPARE(::control<LineEdit>(d.window.get(), "edtClientName")->text(), b.repeated(254));
+        QCOMPARE(::control<MemoEdit>(d.window.get(), "memClientAddress")->toPlainText(),
+                 QString(100, u'А') + QStringLiteral(", ") + QString(48, u'В'));
+        QCOMPARE(::control<LineEdit>(d.window.get(), "edtClientFace")->text(), QString(80, u'Л'));
+        QCOMPARE(::control<LineEdit>(d.window.get(), "edtReceiver")->text(), QString(80, u'П'));
+    }
+
     void damagedRegisterLineFillsNothing()
     {
         Desk d({}, {"300000003^@@not base64@@", registerLine("123456786", "Ф^А") + "^extra"});
