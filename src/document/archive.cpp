@@ -302,6 +302,35 @@ ArchiveFiling filingOf(MonthFiles &files, const QString &number, const std::opti
     return filing;
 }
 
+// The record of `kind` and `number` that counts as the document (CountsAsDocument): the one
+// in the month the index names, else (that month holds the number under other kinds only)
+// the latest that counts. Its lines joined by "\n", and its month in *month; null when
+// none does.
+QString countingRecord(MonthFiles &files, const QString &folder, int kind, const QString &number,
+                       const ArchiveFiling &filing, QString *month = nullptr)
+{
+    if (filing.month.isEmpty())
+        return QString();
+    const QString key = ArchiveRecordKey(kind, number);
+    QString found = filing.month;
+    if (!filing.kinds.contains(kind)) {
+        found.clear();
+        const QStringList months = archiveMonths(folder);
+        for (auto m = months.crbegin(); m != months.crend() && found.isEmpty(); ++m) {
+            const TextFile *file = files.get(*m);
+            if (file && findLine(file->lines, key) >= 0 && CountsAsDocument(kind, *m, filing))
+                found = *m;
+        }
+        if (found.isEmpty())
+            return QString();
+    }
+    const QStringList &lines = files.get(found)->lines;
+    const int at = findLine(lines, key);
+    if (month)
+        *month = found;
+    return lines.mid(at, ArchiveRecordLineCount(lines, at)).join(QLatin1Char('\n'));
+}
+
 } // namespace
 
 bool CountsAsDocument(int kind, const QString &month, const ArchiveFiling &filing)
@@ -437,7 +466,8 @@ QStringList ArchivedNumbers(const QString &folder)
 }
 
 ArchiveResult ArchiveDocument(const Document &doc, const QString &folder, const QString &ownMonth,
-                              ArchiveOwner owner, const std::optional<QString> &lastIssued)
+                              ArchiveOwner owner, const std::optional<QString> &lastIssued,
+                              const std::optional<QStringList> &mayReplace)
 {
     ArchiveResult result;
     if (!IsArchivedKind(doc.kind))
@@ -499,6 +529,16 @@ ArchiveResult ArchiveDocument(const Document &doc, const QString &folder, const 
         files, number, indexAt >= 0 ? std::optional<QString>(index.lines.at(indexAt).mid(indexKey.size())) : std::nullopt,
         lastIssued);
 
+    // Issued again, the document replaces only a record of it the window knows: another
+    // copy may have issued it again since this window reopened or issued it.
+    if (owner == ArchiveOwner::Own && mayReplace) {
+        const QString now = countingRecord(files, folder, kind, number, before);
+        if (!now.isNull() && !mayReplace->contains(now)) {
+            result.changed = true;
+            return failed(ArchiveRecordChangedMessage(number));
+        }
+    }
+
     // Records of a number that no index line names and the counter has not reached are
     // an issue of it that stopped before the index (a power cut, a full disk): nobody
     // numbered or printed that document, and this one replaces it, in whichever month.
@@ -541,6 +581,7 @@ ArchiveResult ArchiveDocument(const Document &doc, const QString &folder, const 
     if (!writeTextFile(monthPath, monthFile.lines, monthFile.encoding, &why))
         return failed(writeError(monthPath, why));
     result.written = true;
+    result.record = textAsStored(record, monthFile.encoding);
 
     const QString indexLine = indexKey + month;
     if (indexAt < 0 || index.lines.at(indexAt) != indexLine) {
@@ -581,6 +622,35 @@ ArchiveResult ArchiveDocument(const Document &doc, const QString &folder, const 
             return failed(writeError(oldPath, why));
     }
     return result;
+}
+
+QString ArchivedRecordNow(int kind, const QString &number, const QString &folder)
+{
+    const QString indexPath = folder + QLatin1String(DocNumbersFileName);
+    if (number.isEmpty() || !QFileInfo::exists(indexPath))
+        return QString();
+    DataFileLock lock(indexPath);
+    TextFile index;
+    if (!lock.acquire() || !readTextFile(indexPath, index))
+        return QString();
+    const QString indexKey = number + QLatin1Char('^');
+    const int indexAt = findLine(index.lines, indexKey);
+    if (indexAt < 0)
+        return QString();
+    MonthFiles files(folder);
+    const ArchiveFiling filing = filingOf(files, number, index.lines.at(indexAt).mid(indexKey.size()), std::nullopt);
+    return countingRecord(files, folder, kind, number, filing);
+}
+
+QString ArchiveRecordChangedMessage(const QString &number)
+{
+    return tr2("Документ № %1 беше издаден отново от друго копие на програмата, докато се издаваше тук. "
+               "Документът не е издаден и нищо не е записано; издайте го отново, за да изберете кой вариант да "
+               "остане в архива.",
+               "Document No. %1 was issued again by another copy of the program while it was being issued here. "
+               "The document was not issued and nothing was stored; issue it again to choose which version the "
+               "archive keeps.")
+        .arg(number);
 }
 
 ArchiveLookup FindArchivedDocument(int kind, const QString &number, const QString &folder)
@@ -629,27 +699,13 @@ ArchiveLookup FindArchivedDocument(int kind, const QString &number, const QStrin
             }
         }
     }
-    // The record of this kind that counts as a document: the one the index names, else
-    // (the month there holds the number under another kind only) the latest that counts.
-    const QString key = ArchiveRecordKey(kind, number);
-    QString found = month;
-    if (!filing.kinds.contains(kind)) {
-        found.clear();
-        const QStringList months = archiveMonths(folder);
-        for (auto m = months.crbegin(); m != months.crend() && found.isEmpty(); ++m) {
-            const TextFile *file = files.get(*m);
-            if (file && findLine(file->lines, key) >= 0 && CountsAsDocument(kind, *m, filing))
-                found = *m;
-        }
-        if (found.isEmpty())
-            return lookup;
-    }
-    const QStringList &lines = files.get(found)->lines;
-    const int at = findLine(lines, key);
-    const int count = ArchiveRecordLineCount(lines, at);
-    const QString text = lines.mid(at, count).join(QLatin1Char('\n'));
+    QString found;
+    const QString text = countingRecord(files, folder, kind, number, filing, &found);
+    if (text.isNull())
+        return lookup;
     lookup.status = ArchiveLookup::Found;
     lookup.month = found;
+    lookup.record = text;
     lookup.fields = text.split(QLatin1Char('^'), Qt::KeepEmptyParts);
     while (lookup.fields.size() < MinFields)
         lookup.fields.append(QStringLiteral(" "));
