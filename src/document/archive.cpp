@@ -331,6 +331,24 @@ QString countedMonthOf(MonthFiles &files, const QString &number, int kind, Archi
     return *it;
 }
 
+// The record of `kind` and `number` that counts as the document (CountsAsDocument), as
+// reopening takes it: its lines joined by "\n", and its month in *month; null when none
+// does.
+QString countingRecord(MonthFiles &files, int kind, const QString &number, ArchiveFiling filing,
+                       QString *month = nullptr)
+{
+    const QString found = countedMonthOf(files, number, kind, filing);
+    if (found.isEmpty())
+        return QString();
+    const QStringList &lines = files.get(found)->lines;
+    const int at = findRecord(lines, ArchiveRecordKey(kind, number));
+    if (at < 0)
+        return QString();
+    if (month)
+        *month = found;
+    return lines.mid(at, ArchiveRecordLineCount(lines, at)).join(QLatin1Char('\n'));
+}
+
 } // namespace
 
 bool CountsAsDocument(int kind, const QString &month, const ArchiveFiling &filing)
@@ -475,7 +493,8 @@ QStringList ArchivedNumbers(const QString &folder)
 }
 
 ArchiveResult ArchiveDocument(const Document &doc, const QString &folder, const QString &ownMonth,
-                              ArchiveOwner owner, const std::optional<QString> &lastIssued)
+                              ArchiveOwner owner, const std::optional<QString> &lastIssued,
+                              const std::optional<QStringList> &mayReplace)
 {
     ArchiveResult result;
     if (!IsArchivedKind(doc.kind))
@@ -537,6 +556,16 @@ ArchiveResult ArchiveDocument(const Document &doc, const QString &folder, const 
         files, number, indexAt >= 0 ? std::optional<QString>(index.lines.at(indexAt).mid(indexKey.size())) : std::nullopt,
         lastIssued);
 
+    // Issued again, the document replaces only a record of it the window knows: another
+    // copy may have issued it again since this window reopened or issued it.
+    if (owner == ArchiveOwner::Own && mayReplace) {
+        const QString now = countingRecord(files, kind, number, before);
+        if (!now.isNull() && !mayReplace->contains(now)) {
+            result.changed = true;
+            return failed(ArchiveRecordChangedMessage(number));
+        }
+    }
+
     // Records of a number that no index line names and the counter has not reached are
     // an issue of it that stopped before the index (a power cut, a full disk): nobody
     // numbered or printed that document, and this one replaces it, in whichever month.
@@ -579,6 +608,7 @@ ArchiveResult ArchiveDocument(const Document &doc, const QString &folder, const 
     if (!writeTextFile(monthPath, monthFile.lines, monthFile.encoding, &why))
         return failed(writeError(monthPath, why));
     result.written = true;
+    result.record = textAsStored(record, monthFile.encoding);
 
     const QString indexLine = indexKey + month;
     if (indexAt < 0 || index.lines.at(indexAt) != indexLine) {
@@ -619,6 +649,35 @@ ArchiveResult ArchiveDocument(const Document &doc, const QString &folder, const 
             return failed(writeError(oldPath, why));
     }
     return result;
+}
+
+QString ArchivedRecordNow(int kind, const QString &number, const QString &folder)
+{
+    const QString indexPath = folder + QLatin1String(DocNumbersFileName);
+    if (number.isEmpty() || !QFileInfo::exists(indexPath))
+        return QString();
+    DataFileLock lock(indexPath);
+    TextFile index;
+    if (!lock.acquire() || !readTextFile(indexPath, index))
+        return QString();
+    const QString indexKey = number + QLatin1Char('^');
+    const int indexAt = findLine(index.lines, indexKey);
+    if (indexAt < 0)
+        return QString();
+    MonthFiles files(folder);
+    const ArchiveFiling filing = filingOf(files, number, index.lines.at(indexAt).mid(indexKey.size()), std::nullopt);
+    return countingRecord(files, kind, number, filing);
+}
+
+QString ArchiveRecordChangedMessage(const QString &number)
+{
+    return tr2("Документ № %1 беше издаден отново от друго копие на програмата, докато се издаваше тук. "
+               "Документът не е издаден и нищо не е записано; издайте го отново, за да изберете кой вариант да "
+               "остане в архива.",
+               "Document No. %1 was issued again by another copy of the program while it was being issued here. "
+               "The document was not issued and nothing was stored; issue it again to choose which version the "
+               "archive keeps.")
+        .arg(number);
 }
 
 ArchiveLookup FindArchivedDocument(int kind, const QString &number, const QString &folder)
@@ -667,17 +726,13 @@ ArchiveLookup FindArchivedDocument(int kind, const QString &number, const QStrin
             }
         }
     }
-    // The record of this kind that counts as a document: the one the index names, else
-    // (the month there holds the number under another kind only) the kind's latest.
-    const QString found = countedMonthOf(files, number, kind, filing);
-    if (found.isEmpty())
+    QString found;
+    const QString text = countingRecord(files, kind, number, filing, &found);
+    if (text.isNull())
         return lookup;
-    const QStringList &lines = files.get(found)->lines;
-    const int at = findRecord(lines, ArchiveRecordKey(kind, number));
-    const int count = ArchiveRecordLineCount(lines, at);
-    const QString text = lines.mid(at, count).join(QLatin1Char('\n'));
     lookup.status = ArchiveLookup::Found;
     lookup.month = found;
+    lookup.record = text;
     lookup.fields = text.split(QLatin1Char('^'), Qt::KeepEmptyParts);
     while (lookup.fields.size() < MinFields)
         lookup.fields.append(QStringLiteral(" "));

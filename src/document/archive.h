@@ -42,6 +42,10 @@ struct ArchiveResult {
     bool ok = true;       // false: something could not be written; `error` says what
     bool written = false; // a record was written (false for kinds and dates not archived)
     QString error;        // a message for the user, in the interface language
+    // Refused before anything was written: the document's record that counts now is none
+    // of those the write was allowed to replace (another copy issued it again).
+    bool changed = false;
+    QString record; // the record written, as its month file gives it back
 };
 
 // The message that refuses a document of an archived kind whose date the archive cannot
@@ -81,9 +85,21 @@ enum class ArchiveOwner {
 // power cut, a full disk): the document's new month, the index, then the old month.
 // Files keep the encoding they were read in; new files are Windows-1251 without a
 // byte-order mark.
+// `mayReplace`, with `owner` Own: the records of this document the write may replace
+// (what the window reopened or wrote, or what the user agreed to replace). When the record
+// that counts now (ArchivedRecordNow) is another one, nothing is written: `changed`.
 ArchiveResult ArchiveDocument(const Document &doc, const QString &folder, const QString &ownMonth = QString(),
                               ArchiveOwner owner = ArchiveOwner::Any,
-                              const std::optional<QString> &lastIssued = std::nullopt);
+                              const std::optional<QString> &lastIssued = std::nullopt,
+                              const std::optional<QStringList> &mayReplace = std::nullopt);
+
+// The record of `kind` and `number` that counts as the document now, as reopening finds
+// it (its lines joined by "\n"), read under the archive's lock; null when there is none
+// or the archive cannot be read (an issue meets the same trouble and reports it).
+QString ArchivedRecordNow(int kind, const QString &number, const QString &folder);
+// The message of an issue refused because another copy issued the document again after
+// the user was asked, or without the user being asked.
+QString ArchiveRecordChangedMessage(const QString &number);
 
 // The lines that make up the record starting at `first`: a record that an older writer
 // spread over several lines (a line break inside a value) goes on while its values are
@@ -106,6 +122,7 @@ struct ArchiveLookup {
     QStringList fields; // the record's values (Found), padded to at least 32
     QString month;      // the month whose file holds the record (Found)
     QString error;
+    QString record;     // the record as its month file holds it, lines joined by "\n" (Found)
 };
 // The record is looked for in the month the index names. When that month holds no record
 // of the number (an older writer stopped between its writes), the latest month that

@@ -2,6 +2,7 @@
 
 #include "document/settingskeys.h"
 #include "foundation/settingswriter.h"
+#include "foundation/texthelpers.h"
 
 CounterWrite DecideCounterWrite(const QString &shown, const std::optional<QString> &stored, const QString &seen,
                                 bool again)
@@ -149,15 +150,21 @@ TNumbering::Commit TNumbering::commitIssued(int kindIndex, const QString &shown,
         // Another document than the one remembered has no record of its own yet (the
         // archive written before the counter already remembered this one with its month).
         if (!issued.is(kindIndex, result.number))
-            issued = IssuedDocument{kindIndex, result.number, QString()};
+            issued = IssuedDocument{kindIndex, result.number, QString(), false, {}};
     }
     return result;
 }
 
-ArchiveResult TNumbering::archive(const Document &doc, const QString &folder)
+ArchiveResult TNumbering::archive(const Document &doc, const QString &folder, const QString &replacing)
 {
     const int kindIndex = int(doc.kind);
     const bool own = issued.is(kindIndex, doc.number);
+    std::optional<QStringList> mayReplace;
+    if (own && !issued.records.isEmpty()) {
+        mayReplace = issued.records;
+        if (!replacing.isNull())
+            mayReplace->append(replacing);
+    }
     // Inside a commit the settings lock is held already; outside one the counter is read
     // before the archive's lock is taken, in the order a commit takes the two.
     std::optional<QString> counter;
@@ -166,10 +173,15 @@ ArchiveResult TNumbering::archive(const Document &doc, const QString &folder)
     else if (!IsArchivedKind(doc.kind) || !readStored(CounterKey(kindIndex), counter))
         counter.reset();
     const ArchiveResult result = ArchiveDocument(doc, folder, own ? issued.month : QString(),
-                                                 own ? ArchiveOwner::Own : ArchiveOwner::Another, counter);
+                                                 own ? ArchiveOwner::Own : ArchiveOwner::Another, counter,
+                                                 mayReplace);
     if (result.written) {
         const QString month = own && !result.ok ? issued.month : ArchiveMonthOfDate(doc.date);
-        issued = IssuedDocument{kindIndex, doc.number, month, own && issued.reopened};
+        // A write that stopped halfway may have left the earlier record the one that counts.
+        QStringList records{result.record};
+        if (!result.ok && mayReplace)
+            records += *mayReplace;
+        issued = IssuedDocument{kindIndex, doc.number, month, own && issued.reopened, records};
     }
     return result;
 }
@@ -186,13 +198,22 @@ TNumbering::Issue TNumbering::issue(const IssueRequest &request)
         Document numbered = doc;
         numbered.number = number;
         result.number = number;
+        // Nothing goes out over a version of the document the user was not asked about.
+        if (archiving) {
+            const QString now = changedRecord(numbered, request.folder);
+            if (!now.isNull() && now != request.replacing) {
+                result.status = Issue::RecordChanged;
+                result.error = ArchiveRecordChangedMessage(number);
+                return false;
+            }
+        }
         if (request.deliver && !request.deliver(numbered, &result.error)) {
             result.status = Issue::NotDelivered;
             return false;
         }
         result.delivered = true;
         if (archiving) {
-            const ArchiveResult archived = archive(numbered, request.folder);
+            const ArchiveResult archived = archive(numbered, request.folder, request.replacing);
             if (!archived.ok) {
                 result.error = archived.error;
                 if (forGood) {
@@ -204,7 +225,7 @@ TNumbering::Issue TNumbering::issue(const IssueRequest &request)
                 if (request.withdraw && request.deliver)
                     request.withdraw();
                 result.delivered = false;
-                result.status = Issue::ArchiveRefused;
+                result.status = archived.changed ? Issue::RecordChanged : Issue::ArchiveRefused;
                 return false;
             }
         }
@@ -258,6 +279,15 @@ TNumbering::Issue TNumbering::issue(const IssueRequest &request)
     }
     finish();
     return result;
+}
+
+QString TNumbering::changedRecord(const Document &doc, const QString &folder) const
+{
+    const int kindIndex = int(doc.kind);
+    if (!issued.is(kindIndex, doc.number) || issued.records.isEmpty() || !IsArchivedKind(doc.kind))
+        return QString();
+    const QString now = ArchivedRecordNow(kindIndex, CleanRecordField(doc.number), folder);
+    return issued.records.contains(now) ? QString() : now;
 }
 
 void TNumbering::raiseToPrinted(size_t slot)

@@ -9,6 +9,7 @@
 #include "foundation/settingswriter.h"
 
 #include <QString>
+#include <QStringList>
 #include <array>
 #include <functional>
 #include <optional>
@@ -36,6 +37,10 @@ struct IssuedDocument {
     // Reopened from the archive rather than issued in this window: a fiscal receipt may
     // have been printed for it in an earlier run, so a second one is asked about.
     bool reopened = false;
+    // Its record as the archive held it when this window reopened or last archived it (two
+    // when a write stopped halfway and either may count): issued again, it replaces one of
+    // these without a question. Empty when none is known.
+    QStringList records;
     bool is(int kindIndex, const QString &shownNumber) const
     {
         return kind == kindIndex && !number.isEmpty() && number == shownNumber;
@@ -114,7 +119,9 @@ public:
     // stopped before its number was stored. Once the record is written the memory holds
     // this document and its month, whatever the counter did; while its earlier record
     // could not be removed yet, the memory keeps that month, so issuing it again does.
-    ArchiveResult archive(const Document &doc, const QString &folder);
+    // Issued again, it replaces only a record the memory knows, or `replacing` (see
+    // IssueRequest); any other is refused (`changed`) and nothing is written.
+    ArchiveResult archive(const Document &doc, const QString &folder, const QString &replacing = QString());
 
     // One issue of a document, from its number to its record. What goes out is made first,
     // with its settled number, and only then are the archive record and the counter
@@ -140,6 +147,9 @@ public:
         // Puts what `deliver` made in place once the record and the counter are stored (the
         // file replaces its target). False: `error` says why; the document stays issued.
         std::function<bool(QString *error)> finish;
+        // The record another copy stored for this document since this window reopened or
+        // issued it (changedRecord), which the user agreed to replace; null when none.
+        QString replacing;
     };
     struct Issue {
         enum Status {
@@ -149,6 +159,10 @@ public:
             NotArchived,       // printed, but the record could not be written: the number is used
             CounterNotWritten, // the counter could not be stored (see `delivered`)
             NotPutInPlace,     // stored, but the file could not be put in place (`error`)
+            // Another copy issued the document again since this window reopened or issued
+            // it, and the user was not asked about that version: nothing stored, nothing
+            // went out (`error`).
+            RecordChanged,
         };
         Status status = Issued;
         Commit::Status commit = Commit::NoCounter;
@@ -168,6 +182,12 @@ public:
     // archived there, then the counter stored; without it, made and archived as shown.
     // The memory holds the document once its record or counter is written.
     Issue issue(const IssueRequest &request);
+
+    // The record that counts now for `doc` when it is the document the memory holds and
+    // the record is none the memory knows: another copy issued it again since this window
+    // reopened or issued it, and replacing it is the user's choice. Null otherwise. Read
+    // under the archive's lock only, so the window asks about it holding no lock.
+    QString changedRecord(const Document &doc, const QString &folder) const;
 
 private:
     // The counter of `key` as stored now, read under the lock; false when it cannot be

@@ -149,6 +149,11 @@ QString withoutLoneSurrogates(const QString &text)
     return out.isNull() ? text : out;
 }
 
+QString textAsStored(const QString &text, TextEncoding encoding)
+{
+    return encoding == TextEncoding::Windows1251 ? fromCodePage(toCodePage(text)) : withoutLoneSurrogates(text);
+}
+
 QByteArray encodeText(const QString &text, TextEncoding encoding)
 {
     switch (encoding) {

@@ -40,6 +40,9 @@ constexpr char16_t SubstituteCharacter = u'?';
 // SubstituteCharacter; whole pairs stay. Such a half is no character: UTF-8, UTF-16 and
 // JSON cannot carry it, and a reader refuses a file that holds one.
 QString withoutLoneSurrogates(const QString &text);
+// The text as a file written in `encoding` gives it back when read: what encodeText
+// substituted stays substituted.
+QString textAsStored(const QString &text, TextEncoding encoding);
 
 // Splits text into lines at CR LF, LF or CR; a final line break adds no empty line, an
 // empty text gives no lines.

@@ -453,6 +453,11 @@ private:
     // (the next free one is used, with a message) or typed by the user (who is asked
     // whether to issue with the next free number). False: the user chose to stop.
     bool DecideDocumentNumber();
+    // Issued again while another copy issued it again since this window reopened or
+    // issued it: the user is asked whether that version is to be replaced (holding no
+    // lock). False: the user declined and was told nothing was stored. `replacing` takes
+    // the record the user agreed to replace.
+    bool ConfirmReplacingRecord(QString &replacing);
     // The issue itself (TNumbering::issue): `deliver` prints or writes the document with
     // its settled number (a file beside its target), then the record and the counter are
     // stored, `finish` puts the file in place, and the client is saved. `withdraw` takes
@@ -460,9 +465,11 @@ private:
     // or its counter could not be stored (the user has been told); a document renumbered
     // meanwhile shows its new number.
     using Delivery = std::function<bool(const struct Document &numbered, QString *error)>;
+    // `replacing`: the record another copy stored that the user agreed to replace.
     bool CommitDocumentNumber(bool archiving, const Delivery &deliver = {},
                               const std::function<void()> &withdraw = {},
-                              const std::function<bool(QString *error)> &finish = {});
+                              const std::function<bool(QString *error)> &finish = {},
+                              const QString &replacing = QString());
     // The open document is the one this window issued or reopened: same kind and number.
     bool IsIssuedAgain() const;
     // The kind that prints: the trade document while its item is ticked.

@@ -104,7 +104,7 @@ void TfrmDocument::edtDocNumberExit()
     doc.fixing = SystemOptions.Fixings[size_t(doc.printCurrency)];
     ui->btnNewDocument->setEnabled(true);
     setDocument(doc);
-    Numbering.issued = IssuedDocument{ui->cbDocKind->currentIndex(), number, lookup.month, true};
+    Numbering.issued = IssuedDocument{ui->cbDocKind->currentIndex(), number, lookup.month, true, {lookup.record}};
 }
 
 void TfrmDocument::miExportDataThisYearMonth1Click(QAction *Sender)

@@ -128,9 +128,41 @@ bool TfrmDocument::DecideDocumentNumber()
     return true;
 }
 
+bool TfrmDocument::ConfirmReplacingRecord(QString &replacing)
+{
+    const QString now = Numbering.changedRecord(document(), DataFiles.DataFolder);
+    if (now.isNull())
+        return true;
+    // What the other copy stored, as the user knows a document: its date and amount.
+    const QStringList fields = now.split(QLatin1Char('^'));
+    const QString number = ui->edtDocNumber->text();
+    const bool bg = SystemOptions.SystemLanguage == slBG;
+    const QString question = bg
+        ? QStringLiteral("Документ № %1 е издаден отново от друго копие на програмата, след като беше отворен или "
+                         "издаден тук. В архива сега е вариантът с дата %2 и сума за плащане %3.\n\nДа бъде ли "
+                         "този вариант заменен с документа от прозореца?")
+              .arg(number, fields.value(2), fields.value(14))
+        : QStringLiteral("Document No. %1 was issued again by another copy of the program after it was opened or "
+                         "issued here. The archive now holds the version dated %2 with the amount payable %3.\n\n"
+                         "Replace that version with the document in this window?")
+              .arg(number, fields.value(2), fields.value(14));
+    if (ConfirmDialog(question, {QStringLiteral("Да"), QStringLiteral("Не")},
+                      bg ? QStringLiteral("Повторно издаване") : QStringLiteral("Issuing again"))
+        != mrYes) {
+        ShowSysMessage(bg ? QStringLiteral("Документът не е издаден и нищо не е записано: архивът пази варианта, "
+                                           "издаден от другото копие. Въведете номера отново, за да го отворите.")
+                          : QStringLiteral("The document was not issued and nothing was stored: the archive keeps "
+                                           "the version the other copy issued. Type the number again to open it."));
+        return false;
+    }
+    replacing = now;
+    return true;
+}
+
 bool TfrmDocument::CommitDocumentNumber(bool archiving, const Delivery &deliver,
                                         const std::function<void()> &withdraw,
-                                        const std::function<bool(QString *error)> &finish)
+                                        const std::function<bool(QString *error)> &finish,
+                                        const QString &replacing)
 {
     TNumbering::IssueRequest request;
     request.doc = document();
@@ -140,6 +172,7 @@ bool TfrmDocument::CommitDocumentNumber(bool archiving, const Delivery &deliver,
     request.deliver = deliver;
     request.withdraw = withdraw;
     request.finish = finish;
+    request.replacing = replacing;
     const QString shown = request.doc.number;
     const TNumbering::Issue issue = Numbering.issue(request);
     // Renumbered under the lock: another copy issued the number since this window looked.
@@ -167,6 +200,7 @@ bool TfrmDocument::CommitDocumentNumber(bool archiving, const Delivery &deliver,
         break;
     case TNumbering::Issue::NotDelivered:
     case TNumbering::Issue::ArchiveRefused:
+    case TNumbering::Issue::RecordChanged:
         if (!issue.error.isEmpty())
             ShowSysMessage(issue.error);
         return false;
@@ -224,12 +258,15 @@ bool TfrmDocument::IssueRoad(bool archive, const std::function<bool()> &askFirst
     }
     if (!DecideDocumentNumber())
         return false;
+    QString replacing;
+    if (archiving && !ConfirmReplacingRecord(replacing))
+        return false;
     // What the user can still cancel comes before anything is committed: a cancel
     // leaves the counter, the client list and the archive as they were.
     if (askFirst && !askFirst())
         return false;
     ui->btnNewDocument->setEnabled(true);
-    return CommitDocumentNumber(archiving, deliver, withdraw, finish);
+    return CommitDocumentNumber(archiving, deliver, withdraw, finish, replacing);
 }
 
 PrintChoice TfrmDocument::CurrentPrintChoice() const

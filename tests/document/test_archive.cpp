@@ -161,6 +161,8 @@ private slots:
     void unsafeDateOrIndexNamesNoFile_data();
     void unsafeDateOrIndexNamesNoFile();
     void fileKeepsItsEncoding();
+    void reissueKnowsItsRecordAsTheFileHoldsIt_data();
+    void reissueKnowsItsRecordAsTheFileHoldsIt();
     void documentMovedToAnotherMonthLeavesTheOldOne();
     void sameNumberOfAnotherDocumentStays();
     void ownDocumentLeavesWhereTheIndexSaysItIs();
@@ -347,6 +349,49 @@ void TestArchive::fileKeepsItsEncoding()
     QVERIFY(bytes.endsWith("^\r\n"));
     // The index was new: the 8-bit code page, no mark.
     QCOMPARE(m_folder->read(QStringLiteral("doc_numbers.txt")), QByteArray("42^2024-03\r\n"));
+}
+
+void TestArchive::reissueKnowsItsRecordAsTheFileHoldsIt_data()
+{
+    QTest::addColumn<int>("encoding");
+    QTest::addRow("Windows-1251, letters it lacks become \"?\"") << int(TextEncoding::Windows1251);
+    QTest::addRow("UTF-8 with a mark") << int(TextEncoding::Utf8Bom);
+}
+
+// A document issued again replaces, without a question, the record this window wrote or
+// reopened: as the month file gives it back, also where the code page changed letters.
+void TestArchive::reissueKnowsItsRecordAsTheFileHoldsIt()
+{
+    QFETCH(int, encoding);
+    QVERIFY(m_folder->write(QStringLiteral("zentavor.cnf"), "[settings]\r\nlast_number=41\r\n"));
+    const Document first = sale(QStringLiteral("41"), QStringLiteral("01.03.2024"), QStringLiteral("Първи"));
+    QVERIFY(writeTextFile(path(QStringLiteral("2024-03.txt")), {ArchiveRecordLine(first)}, TextEncoding(encoding)));
+    QVERIFY(writeTextFile(path(QStringLiteral("2024-04.txt")), {}, TextEncoding(encoding)));
+    QVERIFY(writeTextFile(path(QStringLiteral("doc_numbers.txt")), {QStringLiteral("41^2024-03")}));
+
+    Start window;
+    Document doc = sale(QStringLiteral("42"), QStringLiteral("05.03.2024"), QStringLiteral("Ωmega 😀 ООД"));
+    QCOMPARE(window.issue(doc), QStringLiteral("42"));
+    doc.rows[0].price = doc.rows[0].lineTotal = QStringLiteral("20,00");
+    QCOMPARE(window.issue(doc), QStringLiteral("42"));
+    Start other;
+    auto reopened = other.reopen(QStringLiteral("42"));
+    QVERIFY(reopened);
+    reopened->date = QStringLiteral("06.04.2024");
+    QCOMPARE(other.issue(*reopened), QStringLiteral("42"));
+    QCOMPARE(other.issue(*reopened), QStringLiteral("42"));
+
+    QCOMPARE(recordsInFiles(true), (QStringList{QStringLiteral("2024-03:41 Първи"),
+                                                encoding == int(TextEncoding::Windows1251)
+                                                    ? QStringLiteral("2024-04:42 ?mega ? ООД")
+                                                    : QStringLiteral("2024-04:42 Ωmega 😀 ООД")}));
+    QCOMPARE(fileLines(path(QStringLiteral("doc_numbers.txt"))),
+             (QStringList{QStringLiteral("41^2024-03"), QStringLiteral("42^2024-04")}));
+    QCOMPARE(storedCounter(), QStringLiteral("42"));
+    // The first window's record is gone since: issued again, it is refused unasked.
+    QCOMPARE(window.issue(doc), QString());
+    QCOMPARE(fileLines(path(QStringLiteral("doc_numbers.txt"))),
+             (QStringList{QStringLiteral("41^2024-03"), QStringLiteral("42^2024-04")}));
 }
 
 void TestArchive::documentMovedToAnotherMonthLeavesTheOldOne()

@@ -43,6 +43,7 @@ struct Road {
     bool failNext = false;  // the next delivery (the PDF file, the print) fails
     bool paper = false;     // deliveries are paper, which cannot be taken back
     bool stuckNext = false; // the next file cannot be put in place once stored
+    QString replacing; // the other copy's record the user agreed to replace at the next issue
     QStringList *delivered = nullptr; // the numbers that went out, in order
 
     void start()
@@ -63,6 +64,7 @@ struct Road {
         request.counter = counter && !cancelled;
         request.archive = true;
         request.folder = DataFiles.DataFolder;
+        request.replacing = std::exchange(replacing, QString());
         request.deliver = [this](const Document &numbered, QString *error) {
             if (std::exchange(failNext, false)) {
                 *error = QStringLiteral("not written");
@@ -97,7 +99,7 @@ struct Road {
         const ArchiveLookup found = FindArchivedDocument(btInvoice, number, DataFiles.DataFolder);
         shown = number;
         if (found.status == ArchiveLookup::Found)
-            numbering.issued = IssuedDocument{btInvoice, number, found.month};
+            numbering.issued = IssuedDocument{btInvoice, number, found.month, true, {found.record}};
     }
 };
 
@@ -181,6 +183,8 @@ private slots:
     //   open N, date D, restart, blockmonth (this March's file cannot be written)
     //   anul          tick "Анулиране" (the counter goes off): the next issue is cancelled
     //   fail          the next delivery (the print, the PDF file) fails
+    //   yes           the document was issued again by the other copy: the user is asked
+    //                 (as the window asks before the issue) and agrees to replace it
     // A cancelled document went out as "42c". What went out was delivered exactly once.
     void sequences_data()
     {
@@ -205,8 +209,30 @@ private slots:
                                                << "42^2024-04" << "2024-04:42";
         QTest::addRow("re-dated, counter on") << "issue; date 02.04.2024; issue; new" << "42 42" << "43" << "42"
                                               << "42^2024-04" << "2024-04:42";
-        QTest::addRow("another copy moves it back") << "issue; B:restart; B:open 42; B:date 02.02.2024; B:issue; issue"
-                                                    << "42 42 42" << "42" << "42" << "42^2024-03" << "2024-03:42";
+        // The other copy issued the document again since this one issued or reopened it:
+        // only a version the user was asked about is replaced, and nothing goes out before.
+        QTest::addRow("another copy moves it back, not asked") << "issue; B:restart; B:open 42; B:date 02.02.2024; B:issue; issue"
+                                                    << "42 42 x" << "42" << "42" << "42^2024-02" << "2024-02:42";
+        QTest::addRow("another copy moves it back, asked and replaced")
+            << "issue; B:restart; B:open 42; B:date 02.02.2024; B:issue; yes; issue; new" << "42 42 42" << "43" << "42"
+            << "42^2024-03" << "2024-03:42";
+        QTest::addRow("another copy moves it back, on paper, not asked")
+            << "paper; issue; B:restart; B:open 42; B:date 02.02.2024; B:issue; issue" << "42 42 x" << "42" << "42"
+            << "42^2024-02" << "2024-02:42";
+        QTest::addRow("asked, then the other copy issues it once more")
+            << "issue; B:restart; B:open 42; B:date 02.02.2024; B:issue; yes; B:date 03.01.2024; B:issue; issue"
+            << "42 42 42 x" << "42" << "42" << "42^2024-01" << "2024-01:42";
+        QTest::addRow("reopened here, moved there, asked and replaced")
+            << "issue; new; B:restart; open 42; B:open 42; B:date 02.02.2024; B:issue; date 02.04.2024; yes; issue; new"
+            << "42 42 42" << "43" << "42" << "42^2024-04" << "2024-04:42";
+        QTest::addRow("reopened here, moved there, not asked")
+            << "issue; new; B:restart; open 42; B:open 42; B:date 02.02.2024; B:issue; date 02.04.2024; issue"
+            << "42 42 x" << "42" << "42" << "42^2024-02" << "2024-02:42";
+        // Unchanged since this copy issued it: nothing to ask about.
+        QTest::addRow("another copy only reopens it") << "issue; B:restart; B:open 42; issue; new" << "42 42" << "43"
+                                                      << "42" << "42^2024-03" << "2024-03:42";
+        QTest::addRow("another copy issues it unchanged") << "issue; B:restart; B:open 42; B:issue; issue; new"
+                                                          << "42 42 42" << "43" << "42" << "42^2024-03" << "2024-03:42";
         QTest::addRow("cancelled, then new") << "anul; issue; newoff; issue; new" << "42c 42" << "43" << "42"
                                              << "42^2024-03" << "2024-03:42";
         QTest::addRow("cancelled, restart, then issued") << "anul; issue; restart; issue" << "42c 42" << "42" << "42"
@@ -277,6 +303,10 @@ private slots:
                 road.cancelled = true;
             else if (s == QLatin1String("fail"))
                 road.failNext = true;
+            else if (s == QLatin1String("yes")) {
+                road.replacing = road.numbering.changedRecord(invoice(road.shown, road.date), DataFiles.DataFolder);
+                QVERIFY2(!road.replacing.isNull(), "nothing to ask about");
+            }
             else if (s == QLatin1String("blockmonth"))
                 QVERIFY(QDir(m_folder->path()).mkdir(QStringLiteral("2024-03.txt")));
             else

@@ -45,7 +45,7 @@ inline std::optional<Document> reopenInvoice(TNumbering &numbering, const QStrin
     if (found.status != ArchiveLookup::Found || !DocumentFromArchiveFields(found.fields, doc, 100, nullptr))
         return std::nullopt;
     doc.number = number;
-    numbering.issued = IssuedDocument{btInvoice, number, found.month, true};
+    numbering.issued = IssuedDocument{btInvoice, number, found.month, true, {found.record}};
     return doc;
 }
 

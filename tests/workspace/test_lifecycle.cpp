@@ -166,9 +166,9 @@ constexpr char CopyFolderVariable[] = "ZENTAVOR_TEST_COPY_FOLDER";
 //                   disk), and stop refusing
 //   keep, kept      remember the files in "pdf" byte for byte, and check they are unchanged
 //   A Q P           client A with a row of quantity Q and price P
-//   pdf [nowhere|copy{...}]  click "Оригинал"; the save dialog answers the proposed name
-//                   in the folder "pdf" (or in a folder that does not exist; or after the
-//                   second copy ran its steps while the dialog was open)
+//   pdf [nowhere|copy{...}|to F]  click "Оригинал"; the save dialog answers the proposed
+//                   name in the folder "pdf" (or in a folder that does not exist; or after
+//                   the second copy ran its steps while the dialog was open; or the name F)
 //   digits q|p N    choose N quantity or price digits from "Форматиране на числа"
 //   =N, total=T     check the number field, the amount payable
 //   withvat=0|1     check the tick of "Работа с цени с ДДС"
@@ -329,6 +329,8 @@ QString IssuingSession::step(const QString &s)
         output->answerFor = [&](const QString &proposed) {
             if (arg == QLatin1String("nowhere"))
                 return QDir(m_folder).filePath(QStringLiteral("missing/") + proposed);
+            if (arg.startsWith(QLatin1String("to ")))
+                return pdfs.filePath(arg.mid(3));
             if (!arg.isEmpty())
                 failed = step(arg);
             return pdfs.filePath(proposed);
@@ -1365,9 +1367,30 @@ void TestLifecycle::issuingSequences_data()
         << U("M:0^100^Бета ООД^144,00") << "100^M" << onlyA << 0 << "" << U("100:144,00/24,00");
     QTest::addRow("re-dated and issued again, counter on")
         << "A; date prev; print; date today; print; new" << "43" << "42" << a42 << "42^M" << onlyA << 0 << "" << s42;
-    QTest::addRow("another copy moves it, this one issues it again")
-        << "A; print; copy{open 42, date prev, print}; print; new" << "43" << "42" << a42 << "42^M" << onlyA << 0
+    // Another copy issued it again since this window issued or reopened it: its version
+    // is replaced only when the user says so, and declined, nothing is stored or written.
+    QTest::addRow("another copy moves it, this one issues it again, yes")
+        << "A; print; copy{open 42, date prev, print}; yes; print; new" << "43" << "42" << a42 << "42^M" << onlyA << 1
         << "" << s42;
+    QTest::addRow("another copy moves it, this one issues it again, no")
+        << "A; print; copy{open 42, date prev, print}; no; print" << "42" << "42" << U("P:0^42^Бета ООД^144,00")
+        << "42^P" << onlyA << 1 << U("не е издаден") << s42;
+    // Both reopen 42; the other copy re-dates it into last month at 300 and saves a42.pdf,
+    // then this one, at 200, saves b42.pdf.
+    const QString bothOpen = QStringLiteral("A; print; new; open 42; A 1 200; copy{open 42, date prev, A 1 300, pdf to a42.pdf}; ");
+    QTest::addRow("both reopen it, the other re-dates it, no")
+        << bothOpen + "no; pdf to b42.pdf; files=a42.pdf; =42; total=240,00" << "42" << "42"
+        << U("P:0^42^Бета ООД^360,00") << "42^P" << onlyA << 1 << U("не е издаден") << U("42:360,00/60,00");
+    QTest::addRow("both reopen it, the other re-dates it, yes")
+        << bothOpen + "yes; pdf to b42.pdf; files=a42.pdf b42.pdf; new" << "43" << "42" << U("M:0^42^Бета ООД^240,00")
+        << "42^M" << onlyA << 1 << "" << U("42:240,00/40,00");
+    QTest::addRow("both reopen it, yes, then the other issues it once more")
+        << bothOpen + "yes; pdf copy{open 42, A 1 400, print}; files=a42.pdf; =42" << "42" << "42"
+        << U("P:0^42^Бета ООД^480,00") << "42^P" << onlyA << 1 << U("издаден отново от друго копие")
+        << U("42:480,00/80,00");
+    QTest::addRow("both reopen it, the other issues nothing")
+        << "A; print; new; open 42; A 1 200; copy{open 42, A 1 300}; pdf to b42.pdf; files=b42.pdf; new" << "43"
+        << "42" << U("M:0^42^Бета ООД^240,00") << "42^M" << onlyA << 0 << "" << U("42:240,00/40,00");
     QTest::addRow("another copy takes the offered number")
         << "A; print; new; copy{B, print}; A; print; =44; new" << "45" << "44"
         << a42 + " " + b43 + U(" M:0^44^Бета ООД^144,00") << "42^M 43^M 44^M" << both << 0 << U("друго копие") << s42 + " " + s43 + U(" 44:144,00/24,00");
