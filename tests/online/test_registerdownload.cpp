@@ -360,8 +360,9 @@ private slots:
     // A download replaces the register only with a register: a whole archive whose
     // brisol.dat is empty, zeros, an archive itself or lines that are no records (or
     // records the lookup cannot decipher) leaves the old register byte for byte. Asked
-    // for, it says why in the interface language and gives no thanks; at start it shows
-    // nothing and ends with the reason for the log.
+    // for, it says why in the interface language and gives no thanks, and the next update
+    // that brings a register installs it; at start it shows nothing and ends with the
+    // reason for the log.
     void uselessRegisterKeepsTheOld_data()
     {
         QTest::addColumn<QByteArray>("brisol");
@@ -405,6 +406,14 @@ private slots:
             QCOMPARE(d.folder.read("brisol.dat"), OldRegister);
             QCOMPARE(QDir(d.folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"brisol.dat"});
             QVERIFY(!QApplication::overrideCursor());
+            // The next update that brings a register installs it.
+            d.server.on("GET", RegisterPath, FakeHttpResponse::withStatus(200, zipOf({{"brisol.dat", NewRegister}})));
+            d.sink.messages.clear();
+            d.updateOnRequest();
+            QCOMPARE(d.sink.messages.size(), 1);
+            QVERIFY(d.sink.messages.first().startsWith(language == slBG ? "Информацията е обновена!"
+                                                                        : "The information has been updated!"));
+            QCOMPARE(d.folder.read("brisol.dat"), NewRegister);
         } else {
             Nest nest;
             FakeHttpServer server;
