@@ -41,9 +41,21 @@ double median(std::vector<double> v)
     return v.empty() ? 0 : v[v.size() / 2];
 }
 
+// A nine-digit company identifier with its check digit (the lookup indexes only records
+// whose identifier passes the check).
 QByteArray eikOf(int i)
 {
-    return QByteArray::number(100000000 + qint64(i) * 7);
+    const QByteArray digits = QByteArray::number(10000000 + qint64(i) * 7);
+    auto weighted = [&](int first) {
+        int sum = 0;
+        for (int k = 0; k < 8; ++k)
+            sum += (digits.at(k) - '0') * (first + k);
+        return sum % 11;
+    };
+    int check = weighted(1);
+    if (check == 10)
+        check = weighted(3) == 10 ? 0 : weighted(3);
+    return digits + char('0' + check);
 }
 
 QString companyRecord(int i)
@@ -180,6 +192,24 @@ int main(int argc, char **argv)
     std::sort(each.begin(), each.end());
     const double p99 = each[size_t(probes * 0.99)], p999 = each[size_t(probes * 0.999)], worst = each.back();
 
+    // The check a download passes before it replaces the register: every record
+    // deciphered, the file read in the pieces the unpacking hands on.
+    std::vector<double> checkTimes;
+    for (int r = 0; r < runs; ++r) {
+        QFile f(registerPath);
+        if (!f.open(QIODevice::ReadOnly))
+            qFatal("cannot read the register");
+        QElapsedTimer t;
+        t.start();
+        CompanyRegisterCheck check(BenchPhrase);
+        QByteArray piece(64 * 1024, Qt::Uninitialized);
+        for (qint64 n; (n = f.read(piece.data(), piece.size())) > 0;)
+            check.add(QByteArrayView(piece.constData(), n));
+        if (!check.finish() || check.records() != lines)
+            qFatal("the register check refused the register");
+        checkTimes.push_back(t.nsecsElapsed() / 1e6);
+    }
+
     // Catalogue: the whole reading (Base64, deciphering, JSON, articles).
     std::vector<double> catalogueTimes;
     for (int r = 0; r < runs; ++r) {
@@ -222,7 +252,8 @@ int main(int argc, char **argv)
     std::printf("  first lookup, reading included %9.1f ms   (target < 1000 ms)\n", median(firstLookup));
     std::printf("  later lookup, mean             %9.4f ms   (%d lookups)\n", perLookup, probes);
     std::printf("  later lookup, 99th / 99.9th percentile %7.4f / %.4f ms\n", p99, p999);
-    std::printf("  later lookup, worst            %9.4f ms   (target < 5 ms)\n\n", worst);
+    std::printf("  later lookup, worst            %9.4f ms   (target < 5 ms)\n", worst);
+    std::printf("  check of a download (every record deciphered) %9.1f ms\n\n", median(checkTimes));
     std::printf("Article catalogue, %d articles (median of %d runs)\n", articles, runs);
     std::printf("  whole reading (Base64, decipher, JSON, articles) %9.1f ms\n", median(catalogueTimes));
     std::printf("  Qt Base64 and deciphering a copy, for comparison %9.1f ms\n", median(decipherTimes));

@@ -1,27 +1,91 @@
 #include "document/companyregister.h"
 #include "foundation/clientlist.h"
 #include "document/cipher.h"
+#include "foundation/identifiers.h"
+#include "foundation/textfile.h"
 
 #include <QBuffer>
 #include <QFile>
 #include <QHashFunctions>
+#include <QRandomGenerator>
 #include <QStringDecoder>
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 namespace {
-
-quint64 keyHash(const char *data, qsizetype size)
-{
-    return quint64(qHash(QByteArrayView(data, size), size_t(0)));
-}
 
 bool isBlankOrControl(char c)
 {
     return static_cast<unsigned char>(c) <= 0x20;
 }
 
+const char *findByte(QByteArrayView bytes, char c, qsizetype from = 0)
+{
+    return from >= bytes.size()
+        ? nullptr
+        : static_cast<const char *>(std::memchr(bytes.data() + from, c, size_t(bytes.size() - from)));
+}
+
+// The identifier field: 9 or 13 digits of a company, 10 of a person, as the checks of the
+// identifier edit accept them.
+bool isIdentifier(QByteArrayView field)
+{
+    if (field.size() != 9 && field.size() != 10 && field.size() != 13)
+        return false;
+    for (char c : field)
+        if (c < '0' || c > '9')
+            return false;
+    const QString text = QString::fromLatin1(field);
+    QString verdict;
+    return CheckEIK(text, verdict) || CheckEGN(text, verdict);
+}
+
+// The record part of a line that holds exactly two "^"-fields, as Base64 decodes it;
+// nothing when the line has another shape or the text is not Base64.
+std::optional<QByteArray> recordBytes(QByteArrayView line)
+{
+    const char *caret = findByte(line, '^');
+    if (!caret)
+        return std::nullopt;
+    const qsizetype from = caret - line.data() + 1;
+    if (findByte(line, '^', from))
+        return std::nullopt;
+    auto decoded = QByteArray::fromBase64Encoding(line.sliced(from).toByteArray().trimmed(),
+                                                  QByteArray::Base64Encoding
+                                                      | QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded)
+        return std::nullopt;
+    return std::move(decoded.decoded);
+}
+
+constexpr char ByteOrderMark[] = "\xEF\xBB\xBF";
+
+// The fewest Base64 characters that hold more than the 16 bytes in front of the fields.
+constexpr qsizetype MinRecordText = 23;
+
 } // namespace
+
+bool IsCompanyRecordLine(QByteArrayView line)
+{
+    if (line.size() > MaxCompanyRecordLine)
+        return false;
+    const char *caret = findByte(line, '^');
+    if (!caret || !isIdentifier(line.first(caret - line.data())))
+        return false;
+    qsizetype from = caret - line.data() + 1, to = line.size();
+    if (findByte(line, '^', from))
+        return false;
+    // Blanks around the text as the decoding trims them, and its padding, do not count.
+    const auto isSpace = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+    while (from < to && isSpace(line.at(from)))
+        ++from;
+    while (to > from && isSpace(line.at(to - 1)))
+        --to;
+    for (int pad = 0; pad < 2 && to > from && line.at(to - 1) == '='; ++pad)
+        --to;
+    return to - from >= MinRecordText;
+}
 
 CompanyRegister::CompanyRegister() = default;
 CompanyRegister::~CompanyRegister() = default;
@@ -54,39 +118,48 @@ void CompanyRegister::loadFromBytes(const QByteArray &bytes)
 void CompanyRegister::clear()
 {
     m_device.reset();
-    m_index.clear();
-    m_index.shrink_to_fit();
+    std::deque<Entry>().swap(m_index);
     m_loaded = false;
+}
+
+quint32 CompanyRegister::keyHash(QByteArrayView key) const
+{
+    const size_t h = qHash(key, m_seed);
+    return quint32(quint64(h) ^ (quint64(h) >> 32));
 }
 
 bool CompanyRegister::index(QIODevice &device)
 {
+    m_seed = size_t(QRandomGenerator::global()->generate64());
     // The file is read in pieces through one buffer: a register of a few hundred
-    // megabytes is never held in memory, only its index.
+    // megabytes is never held in memory, only the places of its records. A line too long
+    // to be a record is passed over without being kept.
     QByteArray buffer(4 << 20, Qt::Uninitialized);
     qint64 base = 0;     // file position of buffer[0]
     qsizetype have = 0;  // bytes of the buffer in use
     qsizetype pos = 0;   // first byte not yet indexed
     bool atStart = true, atEnd = false;
-    m_index.reserve(size_t(std::max<qint64>(device.size(), 0) / 200 + 16));
+    bool passing = false; // inside a line too long to be a record
 
     auto addLine = [&](qsizetype from, qsizetype to) {
-        const char *line = buffer.constData() + from;
-        const char *caret = static_cast<const char *>(std::memchr(line, '^', size_t(to - from)));
-        if (caret)
-            m_index.push_back(Entry{keyHash(line, caret - line), base + from});
+        if (base + from >= MaxCompanyRegisterSize)
+            return;
+        const QByteArrayView line(buffer.constData() + from, to - from);
+        if (!IsCompanyRecordLine(line))
+            return;
+        const char *caret = findByte(line, '^');
+        m_index.push_back(Entry{keyHash(line.first(caret - line.data())), quint32(base + from)});
     };
 
-    while (!atEnd) {
-        if (have == buffer.size())
-            buffer.resize(buffer.size() * 2); // a line longer than the buffer
+    // A register larger than a download may bring is read up to that size.
+    while (!atEnd && base < MaxCompanyRegisterSize) {
         const qint64 n = device.read(buffer.data() + have, buffer.size() - have);
         if (n < 0)
             return false;
         atEnd = n == 0;
         have += n;
-        if (atStart && have >= 3) {
-            if (buffer.startsWith("\xEF\xBB\xBF"))
+        if (atStart && (have >= 3 || atEnd)) {
+            if (buffer.first(have).startsWith(ByteOrderMark))
                 pos = 3;
             atStart = false;
         }
@@ -95,13 +168,19 @@ bool CompanyRegister::index(QIODevice &device)
             const char *nl = static_cast<const char *>(std::memchr(data + pos, '\n', size_t(have - pos)));
             if (!nl)
                 break;
-            addLine(pos, nl - data);
+            if (!passing)
+                addLine(pos, nl - data);
+            passing = false;
             pos = nl - data + 1;
         }
         if (atEnd) {
-            if (pos < have)
+            if (pos < have && !passing)
                 addLine(pos, have);
             break;
+        }
+        if (have - pos > MaxCompanyRecordLine) {
+            passing = true;
+            pos = have;
         }
         // Keep the unfinished line at the front for the next piece.
         std::memmove(buffer.data(), buffer.constData() + pos, size_t(have - pos));
@@ -119,17 +198,21 @@ QByteArray CompanyRegister::lineAt(qint64 start) const
 {
     if (!m_device || !m_device->seek(start))
         return QByteArray();
-    QByteArray line;
-    char piece[1024];
-    for (;;) {
-        const qint64 n = m_device->read(piece, sizeof piece);
+    // A record is no longer than MaxCompanyRecordLine; more is never read.
+    QByteArray line(MaxCompanyRecordLine + 1, Qt::Uninitialized);
+    qsizetype have = 0;
+    while (have < line.size()) {
+        const qint64 n = m_device->read(line.data() + have, line.size() - have);
         if (n <= 0)
             break;
-        const char *nl = static_cast<const char *>(std::memchr(piece, '\n', size_t(n)));
-        line.append(piece, nl ? nl - piece : n);
-        if (nl)
+        have += n;
+        if (std::memchr(line.constData() + have - n, '\n', size_t(n)))
             break;
     }
+    line.truncate(have);
+    const qsizetype nl = line.indexOf('\n');
+    if (nl >= 0)
+        line.truncate(nl);
     if (line.endsWith('\r'))
         line.chop(1);
     return line;
@@ -140,14 +223,15 @@ QByteArray CompanyRegister::findLine(const QString &EIK) const
     if (EIK.isEmpty() || m_index.empty())
         return QByteArray();
     const QByteArray key = EIK.toUtf8();
-    const quint64 hash = keyHash(key.constData(), key.size());
+    const quint32 hash = keyHash(key);
     auto it = std::lower_bound(m_index.begin(), m_index.end(), hash,
-                               [](const Entry &e, quint64 h) { return e.hash < h; });
+                               [](const Entry &e, quint32 h) { return e.hash < h; });
     for (; it != m_index.end() && it->hash == hash; ++it) {
         // The line is checked again: equal hashes may hide different identifiers, and a
         // file rewritten in place no longer holds what was indexed.
         const QByteArray line = lineAt(it->start);
-        if (line.size() > key.size() && line.startsWith(key) && line.at(key.size()) == '^')
+        if (line.size() > key.size() && line.startsWith(key) && line.at(key.size()) == '^'
+            && IsCompanyRecordLine(line))
             return line;
     }
     return QByteArray();
@@ -155,15 +239,11 @@ QByteArray CompanyRegister::findLine(const QString &EIK) const
 
 QStringList DecodeCompanyRecord(const QByteArray &line, const QByteArray &passPhrase)
 {
-    const qsizetype caret = line.indexOf('^');
-    if (caret < 0 || line.indexOf('^', caret + 1) >= 0)
+    std::optional<QByteArray> decoded = recordBytes(line);
+    if (!decoded || decoded->size() <= 16)
         return {};
-    const auto decoded = QByteArray::fromBase64Encoding(
-        line.mid(caret + 1).trimmed(),
-        QByteArray::Base64Encoding | QByteArray::AbortOnBase64DecodingErrors);
-    if (!decoded || decoded.decoded.size() <= 16)
-        return {};
-    const QByteArray plain = DecryptData(decoded.decoded, passPhrase);
+    QByteArray &plain = *decoded;
+    DecryptDataInPlace(plain, passPhrase);
 
     qsizetype from = 16, to = plain.size();
     while (from < to && isBlankOrControl(plain.at(from)))
@@ -179,4 +259,51 @@ QStringList DecodeCompanyRecord(const QByteArray &line, const QByteArray &passPh
     SplitToStrings(QLatin1Char('^'), text, fields);
     PadFields(fields, CompanyRecordFields);
     return fields;
+}
+
+CompanyRegisterCheck::CompanyRegisterCheck(const QByteArray &passPhrase) : m_passPhrase(passPhrase)
+{
+    m_line.reserve(MaxCompanyRecordLine + 1);
+}
+
+bool CompanyRegisterCheck::add(QByteArrayView bytes)
+{
+    qsizetype pos = 0;
+    while (!m_failed && pos < bytes.size()) {
+        const char *nl = findByte(bytes, '\n', pos);
+        const qsizetype end = nl ? nl - bytes.data() : bytes.size();
+        if (m_line.size() + (end - pos) > MaxCompanyRecordLine + (m_atStart ? 3 : 0)) {
+            m_failed = true;
+            break;
+        }
+        m_line.append(bytes.data() + pos, end - pos);
+        if (!nl)
+            break;
+        endLine();
+        pos = end + 1;
+    }
+    return !m_failed;
+}
+
+bool CompanyRegisterCheck::finish()
+{
+    if (!m_failed && (!m_line.isEmpty() || m_atStart))
+        endLine();
+    return !m_failed && m_records > 0;
+}
+
+void CompanyRegisterCheck::endLine()
+{
+    if (m_atStart && m_line.startsWith(ByteOrderMark))
+        m_line.remove(0, 3);
+    m_atStart = false;
+    if (m_line.endsWith('\r'))
+        m_line.chop(1);
+    if (!m_line.isEmpty()) {
+        if (IsCompanyRecordLine(m_line) && !DecodeCompanyRecord(m_line, m_passPhrase).isEmpty())
+            ++m_records;
+        else
+            m_failed = true;
+    }
+    m_line.resize(0);
 }

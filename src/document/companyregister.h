@@ -4,16 +4,41 @@
 // file is read once and indexed by identifier; the file stays open and a lookup reads the
 // one line it needs. Replacing the file (a new download) does not disturb a loaded
 // register: the open file keeps the content that was indexed.
+//
+// Only lines of a record's shape are indexed (IsCompanyRecordLine), at 8 bytes each: a
+// line that is no record costs nothing, however many there are or however long one is,
+// and a record takes at least 34 bytes of the file, so the index of the largest register
+// a download may bring stays under a quarter of its size (under 200 MB).
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
+#include <deque>
 #include <memory>
-#include <vector>
 
 class QIODevice;
 
 // Fields of a register record after decoding (padded with one-blank fields to this count).
 constexpr int CompanyRecordFields = 7;
+
+// The largest register taken from a download (its unpacked size), and the most of a
+// register file the lookup reads. The national register has about a million companies; a
+// line is the identifier, "^" and the Base64 of a ciphered record of seven short fields,
+// 250 to 400 bytes as companies are named and addressed, so the register is 250 to 400
+// MB. 768 MiB is about twice the larger figure: room for the register's growth and for
+// longer records.
+inline constexpr qint64 MaxCompanyRegisterSize = qint64(768) << 20;
+// The longest line that can be a record (its line break aside): some forty times a real
+// one. A lookup never reads more of a line than this.
+inline constexpr qsizetype MaxCompanyRecordLine = 16 * 1024;
+
+// Whether a register line (without its LF; a CR at its end is allowed) has the shape of a
+// record the lookup can fill a client from: an identifier that CheckEIK or CheckEGN
+// accepts, one "^", and a text long enough to be the Base64 of more than the 16 bytes
+// that are dropped in front of the fields (blanks around it aside); no longer than
+// MaxCompanyRecordLine. The text is neither decoded nor deciphered here: the lookup does
+// that for the one line it finds, CompanyRegisterCheck for every line of a download.
+bool IsCompanyRecordLine(QByteArrayView line);
 
 class CompanyRegister {
 public:
@@ -30,22 +55,27 @@ public:
     void clear();
 
     bool isLoaded() const { return m_loaded; }
+    // The lines indexed: those of a record's shape (IsCompanyRecordLine).
     int lineCount() const { return int(m_index.size()); }
 
-    // The first line whose identifier field is exactly EIK (without its line break), or
+    // The first record whose identifier field is exactly EIK (without its line break), or
     // an empty text.
     QByteArray findLine(const QString &EIK) const;
 
 private:
     struct Entry {
-        quint64 hash;  // of the identifier field
-        qint64 start;  // the line's first byte in the file
+        quint32 hash;  // of the identifier field, with this load's seed
+        quint32 start; // the line's first byte in the file (below MaxCompanyRegisterSize)
     };
     bool index(QIODevice &device);
     QByteArray lineAt(qint64 start) const;
+    quint32 keyHash(QByteArrayView key) const;
 
     std::unique_ptr<QIODevice> m_device;
-    std::vector<Entry> m_index; // sorted by hash, then by position in the file
+    // Sorted by hash, then by position in the file. A deque grows by small blocks, so the
+    // index never needs room for a second copy of itself while it is built.
+    std::deque<Entry> m_index;
+    size_t m_seed = 0; // a fresh one per load: no file can be made to collide on purpose
     bool m_loaded = false;
 };
 
@@ -53,3 +83,27 @@ private:
 // CompanyRecordFields. Empty when the line does not hold exactly two "^"-fields or the
 // record is damaged (bad Base64, too short, not UTF-8 after deciphering).
 QStringList DecodeCompanyRecord(const QByteArray &line, const QByteArray &passPhrase);
+
+// Whether a file is a register, read a piece at a time as a download unpacks it: at least
+// one record, and every line a record (IsCompanyRecordLine) that deciphers with the pass
+// phrase to its fields; empty lines and a UTF-8 byte-order mark are allowed. Holds one
+// line at most.
+class CompanyRegisterCheck {
+public:
+    explicit CompanyRegisterCheck(const QByteArray &passPhrase);
+    // The next bytes of the file; false once a line is no record (nothing more is needed).
+    bool add(QByteArrayView bytes);
+    // After the last piece: true when the file is a register.
+    bool finish();
+    bool failed() const { return m_failed; }
+    qint64 records() const { return m_records; }
+
+private:
+    void endLine();
+
+    QByteArray m_passPhrase;
+    QByteArray m_line;
+    qint64 m_records = 0;
+    bool m_atStart = true;
+    bool m_failed = false;
+};

@@ -47,6 +47,11 @@ QString installFailureText(TRegisterInstall result)
     case TRegisterInstall::TooLarge:
         return bg ? QStringLiteral("Фирменият регистър в изтегления архив е по-голям от допустимото. Регистърът не е променен.")
                   : QStringLiteral("The company register in the downloaded archive is larger than allowed. The register was not changed.");
+    case TRegisterInstall::NotARegister:
+        return bg ? QStringLiteral("Изтегленият файл brisol.dat не е фирмен регистър: празен е или редовете му не са "
+                                   "записи на фирми. Регистърът не е променен.")
+                  : QStringLiteral("The downloaded brisol.dat is not a company register: it is empty or its lines "
+                                   "are not company records. The register was not changed.");
     case TRegisterInstall::WriteFailed:
         return bg ? QStringLiteral("Фирменият регистър не може да бъде записан в папката на софтуера. Моля, проверете дали има забрана за запис.")
                   : QStringLiteral("The company register cannot be written to the software's folder. Please check that writing there is allowed.");
@@ -68,6 +73,9 @@ QString installFailureLine(TRegisterInstall result)
         return QStringLiteral("the archive holds no brisol.dat");
     case TRegisterInstall::TooLarge:
         return QStringLiteral("the register is larger than the limit");
+    case TRegisterInstall::NotARegister:
+        return QStringLiteral("the archive's brisol.dat is not a company register (empty, or a line that is no "
+                              "company record)");
     case TRegisterInstall::WriteFailed:
         return QStringLiteral("the folder cannot be written");
     case TRegisterInstall::Damaged:
@@ -134,7 +142,8 @@ std::unique_ptr<QTemporaryFile> archiveFile(const QString &Folder, const QString
     return file;
 }
 
-TRegisterInstall installFrom(QuaZip &zip, const QString &Folder, qint64 maxSize, const std::function<bool()> &stop);
+TRegisterInstall installFrom(QuaZip &zip, const QString &Folder, qint64 maxSize, const std::function<bool()> &stop,
+                             const QByteArray &passPhrase);
 
 } // namespace
 
@@ -151,28 +160,29 @@ QString TLSLibraryDownloadURL()
 }
 
 TRegisterInstall InstallCompanyRegister(const QByteArray &zipArchive, const QString &Folder, qint64 maxSize,
-                                        const std::function<bool()> &stop)
+                                        const std::function<bool()> &stop, const QByteArray &passPhrase)
 {
     QBuffer buffer;
     buffer.setData(zipArchive);
     QuaZip zip(&buffer);
     if (zipArchive.isEmpty())
         return TRegisterInstall::Damaged;
-    return installFrom(zip, Folder, maxSize, stop);
+    return installFrom(zip, Folder, maxSize, stop, passPhrase);
 }
 
 TRegisterInstall InstallCompanyRegisterFile(const QString &zipFile, const QString &Folder, qint64 maxSize,
-                                            const std::function<bool()> &stop)
+                                            const std::function<bool()> &stop, const QByteArray &passPhrase)
 {
     QuaZip zip(zipFile);
     if (QFileInfo(zipFile).size() <= 0)
         return TRegisterInstall::Damaged;
-    return installFrom(zip, Folder, maxSize, stop);
+    return installFrom(zip, Folder, maxSize, stop, passPhrase);
 }
 
 namespace {
 
-TRegisterInstall installFrom(QuaZip &zip, const QString &Folder, qint64 maxSize, const std::function<bool()> &stop)
+TRegisterInstall installFrom(QuaZip &zip, const QString &Folder, qint64 maxSize, const std::function<bool()> &stop,
+                             const QByteArray &passPhrase)
 {
     const auto stopped = [&] { return stop && stop(); };
     if (!zip.open(QuaZip::mdUnzip))
@@ -208,6 +218,10 @@ TRegisterInstall installFrom(QuaZip &zip, const QString &Folder, qint64 maxSize,
     QSaveFile out(QDir(Folder).filePath(RegisterFileName));
     if (!out.open(QIODevice::WriteOnly))
         return TRegisterInstall::WriteFailed;
+    // Checked line by line as it is unpacked. Once a line is found that is no record
+    // nothing more is written, but the entry is read to its end: a damaged archive is
+    // told as such, not as a register that is none.
+    CompanyRegisterCheck check(passPhrase);
     QByteArray chunk(64 * 1024, Qt::Uninitialized);
     qint64 total = 0;
     for (;;) {
@@ -222,12 +236,16 @@ TRegisterInstall installFrom(QuaZip &zip, const QString &Folder, qint64 maxSize,
         total += n;
         if (total > maxSize)
             return TRegisterInstall::TooLarge;
+        if (!check.add(QByteArrayView(chunk.constData(), n)))
+            continue; // no register: read on for the checksum, write nothing more
         if (out.write(chunk.constData(), n) != n)
             return TRegisterInstall::WriteFailed;
     }
     entry.close(); // checks the entry's CRC
     if (entry.getZipError() != UNZ_OK)
         return TRegisterInstall::Damaged;
+    if (!check.finish())
+        return TRegisterInstall::NotARegister;
     if (stopped())
         return TRegisterInstall::Stopped;
     if (!out.commit())
@@ -261,7 +279,10 @@ bool DownloadCompanyRegister(THttpClient &client, const QString &Folder, qint64 
         OpenURL(TLSLibraryDownloadURL());
         return false;
     }
-    const TRegisterInstall result = InstallCompanyRegisterFile(archive->fileName(), Folder, maxSize);
+    // The records are checked with the pass phrase the lookup will use.
+    ReadPassPhraseSettings();
+    const TRegisterInstall result = InstallCompanyRegisterFile(archive->fileName(), Folder, maxSize, {},
+                                                               RegisterPassPhrase());
     if (result != TRegisterInstall::Installed) {
         ShowSysMessage(installFailureText(result));
         return false;
@@ -297,7 +318,7 @@ void TUpdateNAPCompaniesThread::run()
         }
         m_downloaded = true;
         m_result = InstallCompanyRegisterFile(archive->fileName(), FDataPath, FMaxSize,
-                                              [this] { return isInterruptionRequested(); });
+                                              [this] { return isInterruptionRequested(); }, FPassPhrase);
         if (m_result != TRegisterInstall::Installed && m_result != TRegisterInstall::Stopped)
             m_failure = QStringLiteral("the downloaded company register was not installed: %1; the register was "
                                        "not changed")
@@ -323,8 +344,12 @@ TUpdateFromNAP::~TUpdateFromNAP()
 
 void TUpdateFromNAP::StartUpdate()
 {
+    // The pass phrase may come from the settings; the thread checks the records with a
+    // copy taken here, as the lookup will decipher them.
+    ReadPassPhraseSettings();
     auto *thread = new TUpdateNAPCompaniesThread;
     thread->FDataPath = FDataPath;
+    thread->FPassPhrase = RegisterPassPhrase();
     connect(thread, &QThread::finished, this, &TUpdateFromNAP::UpdateThreadTerminate, Qt::QueuedConnection);
     FUpdateThread = thread;
     thread->start(QThread::LowPriority);

@@ -9,8 +9,13 @@
 // The archive is written, as it arrives, to a temporary file in the data folder that is
 // removed afterwards, so the download takes a few pieces of memory whatever the answer
 // brings; the register is unpacked piece by piece to a temporary file and renamed over
-// "brisol.dat" once it is complete and its checksum is right: a lookup never reads half a
-// file, and a cut-off answer or a damaged archive leaves the old register as it was.
+// "brisol.dat" once it is complete, its checksum is right and it is a register (every line
+// a company record the lookup can read): a lookup never reads half a file, and a cut-off
+// answer, a damaged archive or a file that is no register leaves the old register as it
+// was.
+#include "document/cipher.h"
+#include "document/companyregister.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QThread>
@@ -19,14 +24,8 @@
 
 // Time limit of the download of the whole archive.
 inline constexpr int DownloadTimeoutMs = 5 * 60 * 1000;
-// The largest register accepted from an archive (its uncompressed size), and the largest
-// archive downloaded. The national register has about a million companies; a line is
-// the identifier, "^" and the Base64 of a ciphered record of seven short fields, 250 to
-// 400 bytes as companies are named and addressed, so the register is 250 to 400 MB, and
-// its archive, Base64 being about a quarter smaller compressed, less. 768 MiB is about
-// twice the larger figure: room for the register's growth and for longer records, while
+// The largest archive downloaded is about the largest register (MaxCompanyRegisterSize):
 // an answer without end stops after a bounded time and disk space.
-inline constexpr qint64 MaxCompanyRegisterSize = qint64(768) << 20;
 
 // The register service: its address (an endpoint named "register") and the query of the
 // background download.
@@ -40,6 +39,7 @@ enum class TRegisterInstall {
     NoRegister,   // the archive holds no "brisol.dat"
     Damaged,      // not a zip archive, truncated, or a checksum error
     TooLarge,     // the register is larger than the limit
+    NotARegister, // "brisol.dat" is empty, or a line of it is no company record
     WriteFailed,  // the folder cannot be written
     Stopped,      // the caller asked to stop
     // No whole answer: an error status, no connection, an answer cut off, larger than
@@ -49,14 +49,17 @@ enum class TRegisterInstall {
 
 // Installs the register held by a zip archive into Folder (with or without a trailing
 // "/"). Nothing is changed unless the result is Installed. `stop` is asked between
-// pieces of work; when it says true the installation ends with Stopped.
+// pieces of work; when it says true the installation ends with Stopped. The records are
+// checked with `passPhrase`, the one the lookup deciphers them with.
 TRegisterInstall InstallCompanyRegister(const QByteArray &zipArchive, const QString &Folder,
                                         qint64 maxSize = MaxCompanyRegisterSize,
-                                        const std::function<bool()> &stop = {});
+                                        const std::function<bool()> &stop = {},
+                                        const QByteArray &passPhrase = RegisterPassPhrase());
 // The same from an archive file, read piece by piece.
 TRegisterInstall InstallCompanyRegisterFile(const QString &zipFile, const QString &Folder,
                                             qint64 maxSize = MaxCompanyRegisterSize,
-                                            const std::function<bool()> &stop = {});
+                                            const std::function<bool()> &stop = {},
+                                            const QByteArray &passPhrase = RegisterPassPhrase());
 
 // The download on request: GET of the register archive through `client` and its
 // installation into Folder (with its trailing "/"). A GET that fails before an answer
@@ -75,6 +78,8 @@ public:
     QString FDataPath;
     // The largest register taken (and archive downloaded).
     qint64 FMaxSize = MaxCompanyRegisterSize;
+    // The pass phrase the records are checked with, taken on the main thread.
+    QByteArray FPassPhrase = RegisterPassPhrase();
     // How the last run ended (read after the thread has finished).
     TRegisterInstall result() const { return m_result; }
     bool downloaded() const { return m_downloaded; }

@@ -1,4 +1,5 @@
 #include "app/application.h"
+#include "document/cipher.h"
 #include "foundation/http.h"
 #include "foundation/options.h"
 #include "online/registerdownload.h"
@@ -9,6 +10,7 @@
 #include "support/recordingsink.h"
 #include "support/controls.h"
 #include "support/tempdatafolder.h"
+#include "support/testcipher.h"
 #include "workspace/frmdocument.h"
 
 #include <QBuffer>
@@ -30,8 +32,31 @@ Q_DECLARE_METATYPE(Entries)
 namespace {
 
 const QString RegisterPath = QStringLiteral("/php/update_nap_companies_zentavor_2020.php");
-const QByteArray OldRegister = "111111111^b2xk\r\n";
-const QByteArray NewRegister = "222222222^bmV3\r\n333333333^bmV3\r\n";
+// One brisol.dat line: the identifier, "^" and the ciphered record in Base64.
+QByteArray registerLine(const QByteArray &eik, const QString &record, const QByteArray &pass = RegisterPassPhrase())
+{
+    return eik + "^" + EncryptDataForTest("0123456789abcdef" + record.toUtf8(), pass).toBase64();
+}
+
+// A nine-digit identifier that passes its check, the n-th of a series.
+QByteArray validEIK(int n)
+{
+    const QByteArray digits = QByteArray::number(10000000 + n);
+    auto weighted = [&](int first) {
+        int sum = 0;
+        for (int k = 0; k < 8; ++k)
+            sum += (digits.at(k) - '0') * (first + k);
+        return sum % 11;
+    };
+    int check = weighted(1);
+    if (check == 10)
+        check = weighted(3) == 10 ? 0 : weighted(3);
+    return digits + char('0' + check);
+}
+
+const QByteArray OldRegister = registerLine("121212121", "Стара фирма ООД^София^ул. Роза 1^^Иван^") + "\r\n";
+const QByteArray NewRegister = registerLine("200000002", "Нова фирма ЕООД^София^^^Мария^") + "\r\n"
+    + registerLine("300000003", "Друга фирма АД^Бургас^^BG300000003^Петър^") + "\r\n";
 const QByteArray OldSettings = "{\"company\":{}}";
 
 // A zip archive with the given entries (names stored as they stand), compressed.
@@ -77,7 +102,7 @@ QByteArray bigRegister()
 {
     QByteArray text;
     for (int i = 0; i < 2000; ++i)
-        text += QByteArray::number(100000000 + i) + "^cmVjb3JkIG9mIGEgY29tcGFueQ==\r\n";
+        text += registerLine(validEIK(i), QStringLiteral("Фирма %1^София^^^^").arg(i)) + "\r\n";
     return text;
 }
 
@@ -114,6 +139,11 @@ struct Nest {
     QTemporaryDir root;
     QString data;
 };
+
+const QString NotARegister = QStringLiteral("Изтегленият файл brisol.dat не е фирмен регистър: празен е или редовете "
+                                            "му не са записи на фирми. Регистърът не е променен.");
+const QString NotARegisterEN = QStringLiteral("The downloaded brisol.dat is not a company register: it is empty or its "
+                                              "lines are not company records. The register was not changed.");
 
 const QString DownloadError = QStringLiteral("Възникна грешка! Моля, разархивирайте файловете, които ще се изтеглят, "
                                              "след като затворите съобщението в папката на \"Зентавор\"!");
@@ -327,6 +357,83 @@ private slots:
         QCOMPARE(QDir(d.folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"brisol.dat"});
     }
 
+    // A download replaces the register only with a register: a whole archive whose
+    // brisol.dat is empty, zeros, an archive itself or lines that are no records (or
+    // records the lookup cannot decipher) leaves the old register byte for byte. Asked
+    // for, it says why in the interface language and gives no thanks, and the next update
+    // that brings a register installs it; at start it shows nothing and ends with the
+    // reason for the log.
+    void uselessRegisterKeepsTheOld_data()
+    {
+        QTest::addColumn<QByteArray>("brisol");
+        QTest::addColumn<bool>("onRequest");
+        QTest::addColumn<int>("language");
+        QTest::addColumn<QString>("message");
+        const QByteArray zeros(1000, '\0');
+        const QByteArray zip = zipOf({{"brisol.dat", NewRegister}});
+        QTest::addRow("empty") << QByteArray() << true << int(slBG) << NotARegister;
+        QTest::addRow("empty, English") << QByteArray() << true << int(slEN) << NotARegisterEN;
+        QTest::addRow("1000 zero bytes") << zeros << true << int(slBG) << NotARegister;
+        QTest::addRow("a zip file") << zip << true << int(slBG) << NotARegister;
+        QTest::addRow("short lines that are no record") << QByteArray("1^\r\n").repeated(10000) << true << int(slBG)
+                                                        << NotARegister;
+        QTest::addRow("one line that is no record after records") << NewRegister + "1^\r\n" << true << int(slBG)
+                                                                  << NotARegister;
+        QTest::addRow("records of another pass phrase")
+            << registerLine("200000002", "Нова фирма ЕООД^София^^^Мария^", "another phrase") + "\r\n" << true
+            << int(slBG) << NotARegister;
+        QTest::addRow("empty, at start") << QByteArray() << false << int(slBG) << QString();
+        QTest::addRow("1000 zero bytes, at start") << zeros << false << int(slBG) << QString();
+        QTest::addRow("a zip file, at start") << zip << false << int(slBG) << QString();
+    }
+    void uselessRegisterKeepsTheOld()
+    {
+        QFETCH(QByteArray, brisol);
+        QFETCH(bool, onRequest);
+        QFETCH(int, language);
+        QFETCH(QString, message);
+        FakeHttpResponse archive = FakeHttpResponse::withStatus(200, zipOf({{"brisol.dat", brisol}}));
+        archive.contentType = "application/zip";
+        if (onRequest) {
+            Desk d;
+            SystemOptions.SystemLanguage = TSystemLanguage(language);
+            d.folder.write("brisol.dat", OldRegister);
+            d.server.on("GET", RegisterPath, archive);
+            d.updateOnRequest();
+            QCOMPARE(d.server.requestCount(), 1);
+            QCOMPARE(d.sink.messages, QStringList{message});
+            QVERIFY(d.launcher.urls.isEmpty());
+            QCOMPARE(d.folder.read("brisol.dat"), OldRegister);
+            QCOMPARE(QDir(d.folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"brisol.dat"});
+            QVERIFY(!QApplication::overrideCursor());
+            // The next update that brings a register installs it.
+            d.server.on("GET", RegisterPath, FakeHttpResponse::withStatus(200, zipOf({{"brisol.dat", NewRegister}})));
+            d.sink.messages.clear();
+            d.updateOnRequest();
+            QCOMPARE(d.sink.messages.size(), 1);
+            QVERIFY(d.sink.messages.first().startsWith(language == slBG ? "Информацията е обновена!"
+                                                                        : "The information has been updated!"));
+            QCOMPARE(d.folder.read("brisol.dat"), NewRegister);
+        } else {
+            Nest nest;
+            FakeHttpServer server;
+            RecordingMessageSink sink;
+            setEndpointURL(QStringLiteral("register"), server.url(RegisterPath));
+            server.on("GET", RegisterPath, archive);
+            TUpdateNAPCompaniesThread thread;
+            thread.FDataPath = nest.data;
+            QSignalSpy ended(&thread, &QThread::finished);
+            thread.start();
+            QVERIFY(ended.wait(60000));
+            QCOMPARE(thread.result(), TRegisterInstall::NotARegister);
+            QVERIFY2(thread.failure().contains(QStringLiteral("brisol.dat is not a company register")),
+                     qPrintable(thread.failure()));
+            QVERIFY(sink.messages.isEmpty());
+            QCOMPARE(nest.read("brisol.dat"), OldRegister);
+            QCOMPARE(filesUnder(nest.root.path()), (QStringList{"data/brisol.dat", "data/settings.json"}));
+        }
+    }
+
     // An answer without end, one that unpacks past the limit as it arrives, and an archive
     // whose register unpacks past it (its directory says a few hundred bytes): the
     // download stops at the limit while the memory of the process grows by a few MB at
@@ -351,6 +458,8 @@ private slots:
             QTest::addRow("zip bomb claiming a small register, %s", road)
                 << "lying zip" << onRequest
                 << QStringLiteral("Изтегленият архив на фирмения регистър е повреден. Регистърът не е променен.");
+            // 32 MB of lines that are no record, in an archive of a few hundred KB.
+            QTest::addRow("short lines that are no record, %s", road) << "short lines" << onRequest << NotARegister;
             QTest::addRow("cut off, %s", road)
                 << "cut" << onRequest
                 << QStringLiteral("Изтеглянето на фирмения регистър прекъсна преди края си. Регистърът не е променен.");
@@ -371,6 +480,8 @@ private slots:
             hugeanswers::makeDeflateBomb(reply, qint64(256) << 20);
         } else if (answer == "zip" || answer == "lying zip") {
             reply.body = zipBomb(qint64(256) << 20, answer == "lying zip");
+        } else if (answer == "short lines") {
+            reply.body = zipOf({{"brisol.dat", QByteArray("1^\n").repeated((32 << 20) / 3)}});
         } else {
             reply.announcedLength = reply.body.size() * 2;
         }
@@ -407,9 +518,10 @@ private slots:
         } else {
             QVERIFY(sink.messages.isEmpty());
             QVERIFY(!thread.failure().isEmpty());
-            QCOMPARE(thread.result(), answer == "zip"         ? TRegisterInstall::TooLarge
-                                      : answer == "lying zip" ? TRegisterInstall::Damaged
-                                                              : TRegisterInstall::DownloadFailed);
+            QCOMPARE(thread.result(), answer == "zip"           ? TRegisterInstall::TooLarge
+                                      : answer == "lying zip"   ? TRegisterInstall::Damaged
+                                      : answer == "short lines" ? TRegisterInstall::NotARegister
+                                                                : TRegisterInstall::DownloadFailed);
         }
         qInfo("peak growth of the process: %lld KiB", growth / 1024);
         if (peakmemory::meaningful())
@@ -478,18 +590,34 @@ private slots:
         }
     }
 
-    // Nobody asked for the download at start: a cut-off answer installs nothing, shows
-    // nothing and is written to the program's log.
-    void startLogsACutOffDownload()
+    // Nobody asked for the download at start: a cut-off answer, or a brisol.dat that is no
+    // register, installs nothing, shows nothing and is written to the program's log.
+    void startLogsWhatItDidNotInstall_data()
     {
+        QTest::addColumn<bool>("cut");
+        QTest::addColumn<QByteArray>("brisol");
+        QTest::addColumn<int>("result");
+        QTest::addColumn<QString>("logged");
+        QTest::addRow("cut off") << true << NewRegister << int(TRegisterInstall::DownloadFailed)
+                                 << "the company register was not downloaded (the answer was cut off";
+        QTest::addRow("empty brisol.dat") << false << QByteArray() << int(TRegisterInstall::NotARegister)
+                                          << "the archive's brisol.dat is not a company register";
+    }
+    void startLogsWhatItDidNotInstall()
+    {
+        QFETCH(bool, cut);
+        QFETCH(QByteArray, brisol);
+        QFETCH(int, result);
+        QFETCH(QString, logged);
         TempDataFolder folder;
         RecordingMessageSink sink;
         FakeHttpServer server;
         setInternetProbe([] { return true; });
         setEndpointURL(QStringLiteral("register"), server.url(RegisterPath));
-        FakeHttpResponse cut = FakeHttpResponse::withStatus(200, zipOf({{"brisol.dat", NewRegister}}));
-        cut.announcedLength = cut.body.size() + 5000;
-        server.on("GET", RegisterPath, cut);
+        FakeHttpResponse answer = FakeHttpResponse::withStatus(200, zipOf({{"brisol.dat", brisol}}));
+        if (cut)
+            answer.announcedLength = answer.body.size() + 5000;
+        server.on("GET", RegisterPath, answer);
         {
             TProgram program;
             program.createWindows();
@@ -497,12 +625,12 @@ private slots:
             QVERIFY(update);
             QSignalSpy ended(update.data(), &TUpdateFromNAP::finished);
             QVERIFY(ended.wait(60000));
-            QCOMPARE(ended.at(0).at(0).value<TRegisterInstall>(), TRegisterInstall::DownloadFailed);
+            QCOMPARE(int(ended.at(0).at(0).value<TRegisterInstall>()), result);
         }
         QVERIFY(sink.messages.isEmpty());
         QVERIFY(!QFile::exists(folder.filePath("brisol.dat")));
         const QString log = QString::fromUtf8(folder.read("zentavor.log"));
-        QVERIFY2(log.contains(QStringLiteral("the company register was not downloaded (the answer was cut off")), qPrintable(log));
+        QVERIFY2(log.contains(logged), qPrintable(log));
         QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"zentavor.log"});
     }
 

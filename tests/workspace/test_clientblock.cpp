@@ -105,7 +105,7 @@ private slots:
     void unknownIdentifierFillsFromRegister()
     {
         Desk d({"121212121^ ^Друга^^^"},
-               {registerLine("2000000020001", "Клон^Бургас^^^^"),
+               {registerLine("2000000020004", "Клон^Бургас^^^^"),
                 registerLine("200000002", "Фирма ЕООД^София^ул. Роза 1^BG200000002^Мария^")});
         d.typeInto(::control<LineEdit>(d.window.get(), "edtClientEIK"), "200000002");
         QCOMPARE(::control<LineEdit>(d.window.get(), "edtClientName")->text(), QString("Фирма ЕООД"));
