@@ -108,6 +108,9 @@ Queue findQueue(const PrintServer &server, const QString &name)
             return queue;
         wanted = def;
     }
+    // An instance ("queue/instance") prints on its queue.
+    if (const qsizetype slash = wanted.indexOf('/'); slash > 0)
+        wanted.truncate(slash);
     ipp_t *request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, queueUri(wanted).constData());
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
