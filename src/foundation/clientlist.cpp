@@ -55,24 +55,38 @@ int FindClientIndexByEIK(const QStringList &List, const QString &EIK)
     return -1;
 }
 
-// A client without identifier is known by its name only.
-static int findClientWithoutEIK(const QStringList &List, const QString &Name)
+// Whether two field values are the same once written to a file of `encoding`: a letter
+// the code page lacks is stored as "?", so a name typed with it is matched against the
+// line as the file holds it, not as it was typed.
+static bool sameAsStored(QStringView a, QStringView b, TextEncoding encoding)
+{
+    return a == b || encodeText(a.toString(), encoding) == encodeText(b.toString(), encoding);
+}
+
+// The line of the same client: the one with the same identifier, or for a client
+// without identifier, the one without identifier and with the same name.
+static int findSameClient(const QStringList &List, const QString &EIK, const QString &Name, TextEncoding encoding)
 {
     QStringList fields;
     for (int i = 0; i < List.size(); ++i) {
-        if (!firstField(List.at(i)).isEmpty())
+        const QStringView eik = firstField(List.at(i));
+        if (!sameAsStored(eik, EIK, encoding))
             continue;
+        if (!EIK.isEmpty())
+            return i;
         SplitToStrings(QLatin1Char('^'), List.at(i), fields);
-        if (fields.size() > 2 && fields.at(2) == Name)
+        if (fields.size() > 2 && sameAsStored(fields.at(2), Name, encoding))
             return i;
     }
     return -1;
 }
 
-// Puts a client line into List: over the line of the same client, else at the end.
-static void placeClientLine(QStringList &List, const QString &eik, const QString &name, const QString &line)
+// Puts a client line into List, kept in `encoding`: over the line of the same client,
+// else at the end.
+static void placeClientLine(QStringList &List, TextEncoding encoding, const QString &eik, const QString &name,
+                            const QString &line)
 {
-    const int i = eik.isEmpty() ? findClientWithoutEIK(List, name) : FindClientIndexByEIK(List, eik);
+    const int i = findSameClient(List, eik, name, encoding);
     if (i >= 0)
         List[i] = line;
     else
@@ -105,15 +119,17 @@ bool SaveClient(const QString &EIK, const QString &VAT, const QString &Name,
         pendingClients.clear();
         pendingClientsFile = DataFiles.ClientsFileName;
     }
-    pendingClients.removeIf(
-        [&](const PendingClient &p) { return p.eik == eik && (!eik.isEmpty() || p.name == name); });
+    pendingClients.removeIf([&](const PendingClient &p) {
+        return sameAsStored(p.eik, eik, ClientList.ClientsFileEncoding)
+            && (!eik.isEmpty() || sameAsStored(p.name, name, ClientList.ClientsFileEncoding));
+    });
     pendingClients.append({eik, name, line});
 
     // Another copy of the program may have stored clients since this one read the file:
     // the file is read again under its lock, changed and written back, and the list in
     // memory becomes what was written.
     const auto keepInMemory = [&] {
-        placeClientLine(ClientList.Clients, eik, name, line);
+        placeClientLine(ClientList.Clients, ClientList.ClientsFileEncoding, eik, name, line);
         SortClientLines(ClientList.Clients);
         return false;
     };
@@ -130,7 +146,7 @@ bool SaveClient(const QString &EIK, const QString &VAT, const QString &Name,
     if (QFileInfo::exists(DataFiles.ClientsFileName) && !readTextFile(DataFiles.ClientsFileName, file, error))
         return keepInMemory();
     for (const PendingClient &p : std::as_const(pendingClients))
-        placeClientLine(file.lines, p.eik, p.name, p.line);
+        placeClientLine(file.lines, file.encoding, p.eik, p.name, p.line);
     SortClientLines(file.lines);
     if (!writeTextFile(DataFiles.ClientsFileName, file.lines, file.encoding, error))
         return keepInMemory();

@@ -12,7 +12,7 @@ bool DataFileLock::acquire(QString *error, int waitMs)
     if (m_lock.tryLock(waitMs))
         return true;
     if (error)
-        *error = (m_lock.error() == QLockFile::LockFailedError
+        *error = (heldByAnother()
                       ? QStringLiteral("another copy of the program keeps %1 locked")
                       : QStringLiteral("the lock file beside %1 cannot be created"))
                      .arg(QDir::toNativeSeparators(m_fileName));

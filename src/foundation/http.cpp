@@ -737,3 +737,35 @@ THttpClient &THttpClientChoice::client()
         m_own = std::make_unique<THttpClient>(QString::fromLatin1(m_userAgent));
     return *m_own;
 }
+
+QString HttpFailureText(const THttpResponse &r, TSystemLanguage language)
+{
+    if (r.ok())
+        return QString();
+    const bool bg = language == slBG;
+    if (r.timedOut)
+        return bg ? QStringLiteral("Сървърът не отговори навреме.") : QStringLiteral("The server did not answer in time.");
+    if (r.tooLarge)
+        return bg ? QStringLiteral("Отговорът на сървъра е твърде голям и не беше прочетен.")
+                  : QStringLiteral("The server's answer is too large and was not read.");
+    if (r.writeFailed)
+        return bg ? QStringLiteral("Полученото от сървъра не можа да бъде записано.")
+                  : QStringLiteral("What the server sent could not be written.");
+    if (r.cutOff) {
+        if (r.status != 0)
+            return bg ? QStringLiteral("Отговорът на сървъра е прекъснат.") : QStringLiteral("The server's answer was cut off.");
+        return bg ? QStringLiteral("Сървърът прекъсна връзката, без да отговори.")
+                  : QStringLiteral("The server closed the connection without answering.");
+    }
+    if (!r.error.isEmpty()) {
+        // A whole answer came, but it sent the request on: too often, or where it may not go.
+        if (r.status >= 300 && r.status < 400)
+            return bg ? QStringLiteral("Сървърът препраща заявката твърде много пъти или към неподходящ адрес.")
+                      : QStringLiteral("The server redirects the request too many times or to an address that "
+                                       "cannot be used.");
+        return bg ? QStringLiteral("Няма връзка със сървъра. Моля, проверете интернет връзката.")
+                  : QStringLiteral("The server cannot be reached. Please check your internet connection.");
+    }
+    return (bg ? QStringLiteral("Сървърът отговори с грешка HTTP %1.") : QStringLiteral("The server answered with error HTTP %1."))
+        .arg(r.status);
+}

@@ -19,6 +19,8 @@
 // thread's event loop gets its turn. Any thread may call; one client serves one request
 // at a time (a second thread waits, and a call made from within the wait, by a timer on
 // the same thread, goes through).
+#include "foundation/options.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QMutex>
@@ -180,3 +182,9 @@ QString HTTPGet(THttpClient &client, const QString &URL);
 QString EndpointURL(const QString &name, const QString &defaultURL);
 void setEndpointURL(const QString &name, const QString &url); // empty url removes it
 void clearEndpointURLs();
+
+// Why a request failed, as one sentence in `language` for the user: the answer did not
+// come in time, was too large, was cut off or could not be written, the server redirected
+// it without end or could not be reached, or it answered with a status that is no success.
+// Empty for a success. Every message about a failed request names its cause through this.
+QString HttpFailureText(const THttpResponse &response, TSystemLanguage language);

@@ -121,7 +121,7 @@ SettingsWriteStatus SettingsDocumentWriter::change(const QString &Section, const
 
     DataFileLock lock(m_fileName);
     if (!lock.acquire(error, SettingsLockWaitMs))
-        return fail(SettingsWriteStatus::NotWritten);
+        return fail(lock.heldByAnother() ? SettingsWriteStatus::Busy : SettingsWriteStatus::NotWritten);
 
     JsonValue current;
     bool damaged = false;
@@ -164,7 +164,7 @@ SettingsWriteStatus updateIniSetting(const QString &FileName, const QString &Sec
 {
     DataFileLock lock(FileName);
     if (!lock.acquire(nullptr, SettingsLockWaitMs))
-        return SettingsWriteStatus::NotWritten;
+        return lock.heldByAnother() ? SettingsWriteStatus::Busy : SettingsWriteStatus::NotWritten;
     IniFile ini(FileName);
     // A file that is there but cannot be read is not replaced by the one key.
     if (!ini.exists() && QFile::exists(FileName))
@@ -230,6 +230,12 @@ QString SettingNotSavedReason(SettingsWriteStatus status, TSystemLanguage langua
     const bool bg = language == slBG;
     if (status == SettingsWriteStatus::Damaged)
         return bg ? QStringLiteral("Файлът с настройки е повреден.") : QStringLiteral("The settings file is damaged.");
+    // The folder is fine: the write waited for another copy that kept the file to itself.
+    if (status == SettingsWriteStatus::Busy)
+        return bg ? QStringLiteral("Друго копие на програмата работи с настройките в момента. Моля, опитайте отново "
+                                   "след малко.")
+                  : QStringLiteral("Another copy of the program is working with the settings at the moment. "
+                                   "Please try again in a moment.");
     return bg ? QStringLiteral("Моля, проверете папката на софтуера дали има забрана за запис.")
               : QStringLiteral("Please check whether the program folder can be written to.");
 }

@@ -41,6 +41,7 @@ enum class SettingsWriteStatus {
     NoDocument, // no settings document in use, or it has no such section
     Damaged,    // the settings file cannot be read as a settings document
     NotWritten, // the file could not be locked, read or replaced
+    Busy,       // another copy of the program kept the file locked for the whole wait
 };
 
 // Decides a key's new value from what the file holds for it now (nullopt: the key is not
@@ -96,7 +97,8 @@ bool WriteSetting(const QString &Section, const QString &Key, const QString &Val
 // settings file is damaged, or the folder cannot be written to.
 void ShowSettingNotSaved(SettingsWriteStatus status);
 // Why a write that reported `status` stored nothing, as one sentence in `language`: the
-// settings file is damaged, else the folder should be checked for write protection.
+// settings file is damaged, another copy of the program is busy with it, else the folder
+// should be checked for write protection.
 // Every message about a value that was not stored names the same cause.
 QString SettingNotSavedReason(SettingsWriteStatus status, TSystemLanguage language);
 

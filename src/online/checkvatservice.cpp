@@ -1,5 +1,6 @@
 #include "online/checkvatservice.h"
 
+#include "foundation/options.h"
 #include "online/onlinesettings.h"
 
 #include <QHash>
@@ -27,6 +28,12 @@ Registry &registry()
 }
 
 QString ns(const char *uri) { return QString::fromLatin1(uri); }
+
+// Why the transport gave no answer to read, in the interface language.
+QString transportFailure(const THttpResponse &r)
+{
+    return HttpFailureText(r, SystemOptions.SystemLanguage);
+}
 
 // The element name of a member: its external name when one is registered.
 QString elementOf(const TSoapTypeRegistration &type, const QString &member)
@@ -424,11 +431,9 @@ QByteArray THTTPRIO::Execute(const QString &url, const QByteArray &envelope, con
     m_client.TimeoutMs = TimeoutMs;
     const QByteArray action = '"' + soapAction.toUtf8() + '"';
     const THttpResponse r = m_client.post(url, envelope, "text/xml; charset=utf-8", {{"SOAPAction", action}});
-    if (!r.error.isEmpty())
-        throw ESOAPError(r.timedOut ? QStringLiteral("the service did not answer in time") : r.error);
     // A SOAP 1.1 fault comes with the status 500; other failures carry no envelope.
-    if (!r.ok() && r.status != 500)
-        throw ESOAPError(QStringLiteral("the service answered with the HTTP status %1").arg(r.status));
+    if (!r.error.isEmpty() || (!r.ok() && r.status != 500))
+        throw ESOAPError(transportFailure(r));
     return r.body;
 }
 
@@ -436,10 +441,8 @@ QByteArray THTTPRIO::Get(const QString &url)
 {
     m_client.TimeoutMs = TimeoutMs;
     const THttpResponse r = m_client.get(url);
-    if (!r.error.isEmpty())
-        throw ESOAPError(r.timedOut ? QStringLiteral("the service did not answer in time") : r.error);
     if (!r.ok())
-        throw ESOAPError(QStringLiteral("the service answered with the HTTP status %1").arg(r.status));
+        throw ESOAPError(transportFailure(r));
     return r.body;
 }
 

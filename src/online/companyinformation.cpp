@@ -1,6 +1,7 @@
 #include "online/companyinformation.h"
 
 #include "foundation/http.h"
+#include "foundation/options.h"
 #include "foundation/texthelpers.h"
 #include "online/onlinesettings.h"
 
@@ -38,9 +39,9 @@ QString SubmitCompanyInformation(THttpClient &client, const TCompanyInformation 
 {
     const THttpResponse r =
         client.postForm(EncodeURL(CompanyInformationURL()), CompanyInformationFields(company, CompanyInformationAuthCode()));
-    if (!r.error.isEmpty())
-        return r.timedOut ? QStringLiteral("The server did not answer in time.") : r.error;
-    if (!r.ok())
-        return QStringLiteral("HTTP/1.1 %1").arg(r.status);
-    return QString();
+    if (r.ok())
+        return QString();
+    const TSystemLanguage language = SystemOptions.SystemLanguage;
+    return (language == slBG ? QStringLiteral("Данните не бяха изпратени. ") : QStringLiteral("The data were not sent. "))
+        + HttpFailureText(r, language);
 }

@@ -24,5 +24,6 @@ using TFormFields = QList<QPair<QString, QString>>;
 TFormFields CompanyInformationFields(const TCompanyInformation &client, const QString &authCode);
 
 // Posts the form to the company-information address through `client`. Empty when the
-// service accepted it (any success status), else the text of the error.
+// service accepted it (any success status), else what the user is told, in the interface
+// language: that nothing was sent, and why.
 QString SubmitCompanyInformation(THttpClient &client, const TCompanyInformation &company);

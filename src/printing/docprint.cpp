@@ -7,7 +7,11 @@
 report::Report *DocReport = nullptr;
 const report::GzipReader DocReportCompressor;
 
-const QString TemplateMissingText = QStringLiteral("За съжаление този ресурс не е открит.");
+QString TemplateMissingText()
+{
+    return SystemOptions.SystemLanguage == slBG ? QStringLiteral("За съжаление този ресурс не е открит.")
+                                                : QStringLiteral("Sorry, this resource was not found.");
+}
 
 namespace {
 
@@ -97,7 +101,7 @@ bool TPrint::LoadTemplate(const QString &ResName)
     registerRoutines();
     QFile res(TemplateRoot() + ResName);
     if (ResName.isEmpty() || !res.open(QIODevice::ReadOnly)) {
-        ShowSysMessage(TemplateMissingText);
+        ShowSysMessage(TemplateMissingText());
         return false;
     }
     const QByteArray bytes = res.readAll();
@@ -105,7 +109,7 @@ bool TPrint::LoadTemplate(const QString &ResName)
     QString why;
     if (!report::readTemplate(rep, bytes, DocReportCompressor, &why)) {
         qWarning("Template %s cannot be read: %s", qPrintable(ResName), qPrintable(why));
-        ShowSysMessage(TemplateMissingText);
+        ShowSysMessage(TemplateMissingText());
         return false;
     }
     rep.options.showPrintDialog = false;

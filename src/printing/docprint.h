@@ -25,8 +25,8 @@ void FreeDocReport();
 QString TemplateRoot();
 void SetTemplateRoot(const QString &root);
 
-// The message shown when a template cannot be opened or read.
-extern const QString TemplateMissingText;
+// The message shown when a template cannot be opened or read, in the interface language.
+QString TemplateMissingText();
 
 // A print that cannot go on; the text is for the user.
 class PrintError : public std::runtime_error {
@@ -70,7 +70,7 @@ public:
     TPrint &operator=(const TPrint &) = delete;
 
     // Loads the named template into DocReport and makes a fresh PDF export object for this
-    // print object. On failure shows TemplateMissingText and returns false.
+    // print object. On failure shows TemplateMissingText() and returns false.
     bool LoadTemplate(const QString &ResName);
 
     report::PdfSettings *FPDFExport = nullptr; // owned by DocReport

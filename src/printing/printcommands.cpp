@@ -7,6 +7,7 @@
 #include "printing/report/pdfexport.h"
 #include "printing/report/preview.h"
 #include "printing/report/printout.h"
+#include "printing/report/printqueue.h"
 #include "document/document.h"
 
 #include <QApplication>
@@ -15,9 +16,9 @@
 #include <QFileDialog>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QPrinterInfo>
 
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -30,26 +31,52 @@ public:
     }
     bool print(report::Report &rep, QString *error) override
     {
-        if (QPrinterInfo::availablePrinters().isEmpty() && QPrinterInfo::defaultPrinter().isNull()) {
-            if (error)
-                *error = QStringLiteral("Няма настроен принтер.");
-            return false;
-        }
+        const QString found = std::exchange(m_found, QString());
         if (m_chosen) {
             const std::unique_ptr<QPrinter> printer = std::move(m_chosen);
             printer->setDocName(rep.name);
             return report::printPages(rep.prepared, *printer, error);
         }
-        return report::printReport(rep, QApplication::activeWindow(), error);
+        if (rep.options.showPrintDialog)
+            return report::printReport(rep, QApplication::activeWindow(), error);
+        // Straight to a queue: no printer of Qt's is made, whose making would ask the
+        // print server without bound.
+        const QString queue = rep.options.printer.isEmpty() ? found : rep.options.printer;
+        return report::printToQueue(rep.prepared, queue, rep.name, std::max(1, rep.options.copies), error);
     }
     bool choosePrinter() override
     {
+        m_chosen.reset();
+        m_silentServer.clear();
+        // Qt's dialog asks the print server without bound: a server that does not answer
+        // shows no dialog, and findPrinter() says why.
+        if (!report::printServerAnswers(&m_silentServer))
+            return true;
         m_chosen = std::make_unique<QPrinter>(QPrinter::HighResolution);
         QPrintDialog dlg(m_chosen.get(), QApplication::activeWindow());
         if (dlg.exec() == QDialog::Accepted)
             return true;
         m_chosen.reset();
         return false;
+    }
+    bool findPrinter(QString *error) override
+    {
+        m_found.clear();
+        if (!m_silentServer.isEmpty()) {
+            *error = std::exchange(m_silentServer, QString());
+            return false;
+        }
+        // A printer that writes a file needs no server.
+        if (m_chosen && m_chosen->outputFormat() == QPrinter::PdfFormat && !m_chosen->outputFileName().isEmpty())
+            return true;
+        const QString queue = report::findPrintQueue(m_chosen ? m_chosen->printerName() : QString(), error);
+        if (queue.isEmpty()) {
+            m_chosen.reset();
+            return false;
+        }
+        if (!m_chosen)
+            m_found = queue;
+        return true;
     }
     QString askPdfFileName(const QString &proposedPath, const QString &caption) override
     {
@@ -59,6 +86,8 @@ public:
 
 private:
     std::unique_ptr<QPrinter> m_chosen;
+    QString m_found;        // the queue findPrinter() found when no printer was chosen
+    QString m_silentServer; // why choosePrinter() showed no dialog
 };
 
 DialogOutput g_dialogs;
@@ -189,7 +218,9 @@ QString AskPdfPath(const Document &doc, TBrisolType ADocType, int AMode)
 
 QString PdfNotWrittenText(const QString &path, const QString &error)
 {
-    return QStringLiteral("Файлът не беше записан: ") + QDir::toNativeSeparators(path) + QStringLiteral("\n") + error;
+    return (SystemOptions.SystemLanguage == slBG ? QStringLiteral("Файлът не беше записан: ")
+                                                 : QStringLiteral("The file was not written: "))
+        + QDir::toNativeSeparators(path) + QStringLiteral("\n") + error;
 }
 
 PrintResult ExportDocumentPDF(const Document &doc, TBrisolType ADocType, int AMode, TPrintLanguage ALanguage,

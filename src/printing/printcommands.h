@@ -31,6 +31,15 @@ public:
     // The printer dialog, asked before the document is committed: false when the user
     // cancels. The next print() goes to the printer chosen here without asking again.
     virtual bool choosePrinter() { return true; }
+    // Looks up, before the document is committed and its counter locked, the printer the
+    // next print() goes to: the one chosen in the printer dialog, else the default one.
+    // Every wait on the print server is bounded. False with *error set, as the user is
+    // told, when the server does not answer or the printer is missing or takes no jobs.
+    virtual bool findPrinter(QString *error)
+    {
+        Q_UNUSED(error);
+        return true;
+    }
 };
 
 // The output in use; Qt's dialogs when none was installed.

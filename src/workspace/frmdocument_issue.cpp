@@ -13,6 +13,7 @@
 #include "foundation/settingswriter.h"
 #include "foundation/textfile.h"
 #include "printing/printcommands.h"
+#include "printing/report/printout.h"
 #include "workspace/frmarticlerow.h"
 #include "workspace/frmcalculatoreuro.h"
 #include "document/issuing.h"
@@ -29,10 +30,14 @@
 namespace {
 
 // The counter was not stored: the cause the settings writer reported, as the settings
-// menus name it (a damaged settings file is not mended by a look at the folder).
+// menus name it (a damaged settings file or a busy copy is not mended by a look at the
+// folder), in the interface language.
 QString numberNotStoredText(SettingsWriteStatus status)
 {
-    return QStringLiteral("Грешка при запис на номер. ") + SettingNotSavedReason(status, slBG);
+    const TSystemLanguage language = SystemOptions.SystemLanguage;
+    return (language == slBG ? QStringLiteral("Грешка при запис на номер. ")
+                             : QStringLiteral("The number could not be saved. "))
+        + SettingNotSavedReason(status, language);
 }
 
 // The number shown was free when this window last looked at the counter.
@@ -304,7 +309,18 @@ void TfrmDocument::IssuePrint(int mode, bool archive)
             printed = PrintDocument(numbered, kind, mode, language, true, choice, error);
             return printed->done;
         };
-    if (!IssueRoad(archive, [&] { return !askPrinter || reportOutput().choosePrinter(); }, toPrinter))
+    // The printer is looked up before the counter is locked, so a print server that does
+    // not answer keeps no other copy waiting, and costs no number.
+    const auto choosePrinter = [&] {
+        if (askPrinter && !reportOutput().choosePrinter())
+            return false;
+        QString why;
+        if (!choice.direct || reportOutput().findPrinter(&why))
+            return true;
+        ShowSysMessage(report::PrintFailureText(why));
+        return false;
+    };
+    if (!IssueRoad(archive, choosePrinter, toPrinter))
         return;
     if (!printed)
         printed = PrintDocument(document(), kind, mode, language, true, choice);

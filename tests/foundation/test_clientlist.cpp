@@ -124,13 +124,52 @@ private slots:
         QCOMPARE(ClientList.Clients.size(), 1);
     }
 
+    // A client without identifier is known by its name as the file holds it: a letter the
+    // file's encoding lacks is stored as "?", and the next save of that client finds it.
+    void clientWithoutIdentifierIsNotDuplicated_data()
+    {
+        QTest::addColumn<QByteArray>("before"); // the file at start; empty: none
+        QTest::addColumn<QStringList>("saves");  // "name|address", saved in order
+        QTest::addColumn<QByteArray>("after");
+        const auto utf8Bom = [](const QStringList &lines) { return crlf(lines, TextEncoding::Utf8Bom); };
+        QTest::addRow("Cyrillic names") << QByteArray() << QStringList{"Иван Иванов|София", "Иван Иванов|Пловдив", "Петър Петров|Варна"}
+                                        << crlf({"^ ^Иван Иванов^Пловдив^^", "^ ^Петър Петров^Варна^^"});
+        QTest::addRow("letters the code page lacks, saved three times")
+            << QByteArray() << QStringList{"José Müller|Madrid", "José Müller|Madrid", "José Müller|Madrid"}
+            << crlf({"^ ^Jos? M?ller^Madrid^^"});
+        QTest::addRow("letters the code page lacks, a line of an earlier run")
+            << crlf({"^ ^Jos? M?ller^Madrid^^", "100000001^ ^Алфа^^^"}) << QStringList{"José Müller|Barcelona"}
+            << crlf({"^ ^Jos? M?ller^Barcelona^^", "100000001^ ^Алфа^^^"});
+        QTest::addRow("an emoji in the name, saved twice")
+            << QByteArray() << QStringList{"Иван \U0001F600|София", "Иван \U0001F600|Варна"}
+            << crlf({"^ ^Иван ?^Варна^^"});
+        QTest::addRow("a UTF-8 file keeps the letters, one line")
+            << utf8Bom({"100000001^ ^Алфа^^^"}) << QStringList{"José Müller|Madrid", "José Müller|Madrid"}
+            << utf8Bom({"^ ^José Müller^Madrid^^", "100000001^ ^Алфа^^^"});
+        QTest::addRow("another name with the same stored spelling is the same line")
+            << QByteArray() << QStringList{"José Müller|Madrid", "Jos? M?ller|Sevilla"}
+            << crlf({"^ ^Jos? M?ller^Sevilla^^"});
+    }
     void clientWithoutIdentifierIsNotDuplicated()
     {
+        QFETCH(QByteArray, before);
+        QFETCH(QStringList, saves);
+        QFETCH(QByteArray, after);
         TempDataFolder dir;
-        QVERIFY(SaveClient("", "", "Иван Иванов", "София", "", ""));
-        QVERIFY(SaveClient("", "", "Иван Иванов", "Пловдив", "", ""));
-        QVERIFY(SaveClient("", "", "Петър Петров", "Варна", "", ""));
-        QCOMPARE(ClientList.Clients, (QStringList{"^ ^Иван Иванов^Пловдив^^", "^ ^Петър Петров^Варна^^"}));
+        if (!before.isEmpty())
+            QVERIFY(dir.write("my_clients.txt", before));
+        QVERIFY(LoadClients());
+        for (const QString &save : saves) {
+            const QStringList client = save.split(u'|');
+            QVERIFY(SaveClient("", "", client.at(0), client.at(1), "", ""));
+        }
+        QCOMPARE(dir.read("my_clients.txt"), after);
+        // The next start reads the file back, and saving the last client again adds nothing.
+        QVERIFY(LoadClients());
+        const QStringList last = saves.last().split(u'|');
+        QVERIFY(SaveClient("", "", last.at(0), last.at(1), "", ""));
+        QCOMPARE(dir.read("my_clients.txt"), after);
+        QCOMPARE(ClientList.Clients.size(), int(after.count("\r\n")));
     }
 
     void linesStaySortedCaseInsensitively()

@@ -4,6 +4,7 @@
 #include "online/companyinformation.h"
 #include "online/onlinesettings.h"
 #include "support/fakehttpserver.h"
+#include "support/hugeanswers.h"
 #include "support/recordingsink.h"
 #include "support/tempdatafolder.h"
 #include "support/testlocale.h"
@@ -154,37 +155,72 @@ private slots:
         QVERIFY(d.offered());
     }
 
-    // A refused post shows the error and keeps the offer, so the user can try again.
+    // A refused post says why in the interface language, whatever the transport met, and
+    // keeps the offer, so the user can try again.
     void failedPostKeepsTheOffer_data()
     {
-        QTest::addColumn<int>("status");
-        QTest::addColumn<bool>("dead");
+        QTest::addColumn<QString>("failure");
+        QTest::addColumn<int>("language");
         QTest::addColumn<QString>("message");
-        QTest::addRow("server error") << 500 << false << "HTTP/1.1 500";
-        QTest::addRow("forbidden") << 403 << false << "HTTP/1.1 403";
-        QTest::addRow("no server") << 200 << true << "";
+        const auto row = [](const char *name, const char *failure, const char *bg, const char *en) {
+            QTest::addRow("%s", name) << QString(failure) << int(slBG)
+                                      << QStringLiteral("Данните не бяха изпратени. ") + QString::fromUtf8(bg);
+            QTest::addRow("%s, English", name) << QString(failure) << int(slEN)
+                                               << QStringLiteral("The data were not sent. ") + QString::fromUtf8(en);
+        };
+        row("server error", "500", "Сървърът отговори с грешка HTTP 500.", "The server answered with error HTTP 500.");
+        row("forbidden", "403", "Сървърът отговори с грешка HTTP 403.", "The server answered with error HTTP 403.");
+        row("no server", "dead", "Няма връзка със сървъра. Моля, проверете интернет връзката.",
+            "The server cannot be reached. Please check your internet connection.");
+        row("no answer in time", "slow", "Сървърът не отговори навреме.", "The server did not answer in time.");
+        row("an answer without end", "endless", "Отговорът на сървъра е твърде голям и не беше прочетен.",
+            "The server's answer is too large and was not read.");
+        row("redirected without end", "redirects",
+            "Сървърът препраща заявката твърде много пъти или към неподходящ адрес.",
+            "The server redirects the request too many times or to an address that cannot be used.");
+        row("an answer cut off", "cut", "Отговорът на сървъра е прекъснат.", "The server's answer was cut off.");
+        row("closed without an answer", "drop", "Сървърът прекъсна връзката, без да отговори.",
+            "The server closed the connection without answering.");
     }
     void failedPostKeepsTheOffer()
     {
-        QFETCH(int, status);
-        QFETCH(bool, dead);
+        QFETCH(QString, failure);
+        QFETCH(int, language);
         QFETCH(QString, message);
         Desk d;
-        d.server.on("POST", Path, FakeHttpResponse::withStatus(status, "no"));
-        if (dead)
+        d->setHttpClient(&d.dmMain.IdHTTPSSL);
+        d.dmMain.IdHTTPSSL.TimeoutMs = 1000;
+        SystemOptions.SystemLanguage = TSystemLanguage(language);
+        const auto restore = qScopeGuard([] { SystemOptions.SystemLanguage = slBG; });
+        FakeHttpResponse answer = FakeHttpResponse::text("OK");
+        if (failure == QLatin1String("slow")) {
+            answer.delayMs = 3000;
+        } else if (failure == QLatin1String("endless")) {
+            hugeanswers::makeEndless(answer);
+        } else if (failure == QLatin1String("redirects")) {
+            answer = FakeHttpResponse::withStatus(302);
+            answer.headers.append({"Location", Path.toUtf8()});
+        } else if (failure == QLatin1String("cut")) {
+            answer.announcedLength = 100;
+        } else if (failure == QLatin1String("drop")) {
+            answer.dropConnection = true;
+        } else if (failure != QLatin1String("dead")) {
+            answer = FakeHttpResponse::withStatus(failure.toInt(), "no");
+        }
+        d.server.on("POST", Path, answer);
+        d.server.on("GET", Path, answer);
+        if (failure == QLatin1String("dead"))
             d.server.close();
         d.click();
-        QCOMPARE(d.sink.messages.size(), 1);
-        QVERIFY(!d.sink.messages.first().isEmpty());
-        if (!message.isEmpty())
-            QCOMPARE(d.sink.messages.first(), message);
+        QCOMPARE(d.sink.messages, QStringList{message});
         QVERIFY(d.offered());
 
+        if (failure == QLatin1String("dead"))
+            return;
         d.server.on("POST", Path, FakeHttpResponse::text("OK"));
-        if (!dead) {
-            d.click();
-            QVERIFY(d.sent());
-        }
+        d.server.on("GET", Path, FakeHttpResponse::text("OK"));
+        d.click();
+        QVERIFY(d.sent());
     }
 
     // The local register is the client list: saved, ticked, nothing sent.

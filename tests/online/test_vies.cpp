@@ -288,6 +288,49 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(ESOAPError, port->checkVatApprox(request));
     }
 
+    // What the transport met is said in the interface language, as every failed request is.
+    void transportFailureInTheInterfaceLanguage_data()
+    {
+        QTest::addColumn<QString>("failure");
+        QTest::addColumn<int>("language");
+        QTest::addColumn<QString>("message");
+        QTest::addRow("no answer in time") << "slow" << int(slBG) << "Сървърът не отговори навреме.";
+        QTest::addRow("no answer in time, English") << "slow" << int(slEN) << "The server did not answer in time.";
+        QTest::addRow("busy service") << "503" << int(slBG) << "Сървърът отговори с грешка HTTP 503.";
+        QTest::addRow("busy service, English") << "503" << int(slEN) << "The server answered with error HTTP 503.";
+        QTest::addRow("no server") << "dead" << int(slBG) << "Няма връзка със сървъра. Моля, проверете интернет връзката.";
+        QTest::addRow("no server, English")
+            << "dead" << int(slEN) << "The server cannot be reached. Please check your internet connection.";
+    }
+    void transportFailureInTheInterfaceLanguage()
+    {
+        QFETCH(QString, failure);
+        QFETCH(int, language);
+        QFETCH(QString, message);
+        SystemOptions.SystemLanguage = TSystemLanguage(language);
+        const auto restore = qScopeGuard([] { SystemOptions.SystemLanguage = slBG; });
+        FakeHttpServer server;
+        FakeHttpResponse answer = soapResponse(validAnswer("A", "B"));
+        if (failure == QLatin1String("slow"))
+            answer.delayMs = 3000;
+        else if (failure == QLatin1String("503"))
+            answer = soapResponse("<html>busy</html>", 503);
+        server.on("POST", "/vies", answer);
+        if (failure == QLatin1String("dead"))
+            server.close();
+        auto transport = std::make_shared<THTTPRIO>();
+        transport->TimeoutMs = 500;
+        checkVatApprox request;
+        request.countryCode = QStringLiteral("BG");
+        request.vatNumber = QStringLiteral("1234");
+        try {
+            GetcheckVatPortType(false, server.url("/vies"), transport)->checkVatApprox(request);
+            QFAIL("no error");
+        } catch (const ESOAPError &e) {
+            QCOMPARE(e.message(), message);
+        }
+    }
+
     // With the description, the proxy posts to the address its service and port give.
     void proxyFromDescription()
     {

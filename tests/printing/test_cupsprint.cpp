@@ -26,6 +26,7 @@
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QLockFile>
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
@@ -33,8 +34,17 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <atomic>
 #include <optional>
+#include <thread>
+#include <vector>
+
+#include <arpa/inet.h>
+#include <cups/cups.h>
+#include <netinet/in.h>
+#include <poll.h>
 #include <pwd.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 namespace {
@@ -115,6 +125,83 @@ QString dataFiles(const TempDataFolder &folder)
             names << name;
     return names.join(u' ');
 }
+
+// A print server that takes every connection and never answers (stopped or hung), on
+// 127.0.0.1. It runs on a thread of its own, as the window's thread waits in the print
+// server's calls; while a connection is open it looks whether the settings lock is held,
+// which would keep every other copy of the program waiting as well.
+class SilentPrintServer {
+public:
+    explicit SilentPrintServer(const QString &lockPath)
+    {
+        m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (m_listener < 0 || ::bind(m_listener, reinterpret_cast<sockaddr *>(&address), length) != 0
+            || ::listen(m_listener, 16) != 0
+            || ::getsockname(m_listener, reinterpret_cast<sockaddr *>(&address), &length) != 0)
+            return;
+        port = ntohs(address.sin_port);
+        m_thread = std::thread([this, lockPath] {
+            std::vector<int> open;
+            while (!m_stop) {
+                pollfd listening{m_listener, POLLIN, 0};
+                if (::poll(&listening, 1, 50) > 0) {
+                    const int peer = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
+                    if (peer >= 0) {
+                        open.push_back(peer);
+                        ++connections;
+                    }
+                }
+                if (!open.empty()) {
+                    QLockFile lock(lockPath);
+                    if (lock.tryLock(0))
+                        lock.unlock();
+                    else if (lock.error() == QLockFile::LockFailedError)
+                        lockHeldMeanwhile = true;
+                }
+            }
+            for (const int peer : open)
+                ::close(peer);
+        });
+    }
+    ~SilentPrintServer()
+    {
+        m_stop = true;
+        if (m_thread.joinable())
+            m_thread.join();
+        if (m_listener >= 0)
+            ::close(m_listener);
+    }
+    quint16 port = 0;
+    std::atomic<int> connections{0};
+    std::atomic<bool> lockHeldMeanwhile{false};
+
+private:
+    int m_listener = -1;
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+};
+
+// Points libcups (and so Qt's printing) at another print server while it lives.
+class PrintServerAddress {
+public:
+    explicit PrintServerAddress(const QByteArray &server) : m_saved(qgetenv("CUPS_SERVER"))
+    {
+        qputenv("CUPS_SERVER", server);
+        cupsSetServer(nullptr); // read again from CUPS_SERVER
+    }
+    ~PrintServerAddress()
+    {
+        qputenv("CUPS_SERVER", m_saved);
+        cupsSetServer(nullptr);
+    }
+
+private:
+    QByteArray m_saved;
+};
 
 } // namespace
 
@@ -269,8 +356,8 @@ void TestCupsPrint::windowPrintsStraightToTheQueue_data()
     // The first print of invoice 42 (archiving on, straight to the printer) and what it
     // leaves: its message, the counter and the data folder; then the next print (a new
     // document, or 42 again once the queue takes jobs) and the numbers that reached paper.
-    QTest::addColumn<bool>("refuseMonth");
-    QTest::addColumn<bool>("rejectJobs");
+    QTest::addColumn<QString>("trouble");
+    QTest::addColumn<int>("language");
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("counter");
     QTest::addColumn<QString>("files");
@@ -279,19 +366,33 @@ void TestCupsPrint::windowPrintsStraightToTheQueue_data()
     // Paper went out: its number is used although the record could not be written, and
     // the next document takes the next number.
     QTest::addRow("month write refused, then the next document")
-        << true << false << QStringLiteral("Документът беше отпечатан с номер 42, но не беше архивиран.") << "42"
-        << "my_clients.txt settings.json" << "43" << "0000000042 0000000043";
+        << "month refused" << int(slBG) << QStringLiteral("Документът беше отпечатан с номер 42, но не беше архивиран.")
+        << "42" << "my_clients.txt settings.json" << "43" << "0000000042 0000000043";
     // Nothing reached the print server: nothing is stored, and 42 prints once it takes jobs.
     QTest::addRow("a queue that rejects jobs")
-        << false << true
+        << "rejects jobs" << int(slBG)
         << QStringLiteral("Документът не беше отпечатан: Принтерът „ZentavorTestPDF“ не приема задания.")
+        << "0000000041" << "settings.json" << "42" << "0000000042";
+    QTest::addRow("a queue that rejects jobs, English")
+        << "rejects jobs" << int(slEN)
+        << QStringLiteral("The document was not printed: The printer „ZentavorTestPDF“ does not accept jobs.")
+        << "0000000041" << "settings.json" << "42" << "0000000042";
+    // A server that takes the connection and never answers: the window waits some seconds,
+    // without the settings lock, and stores nothing; 42 prints once the server answers.
+    QTest::addRow("a print server that never answers")
+        << "silent server" << int(slBG) << QStringLiteral("Документът не беше отпечатан: Сървърът за печат не отговаря.")
+        << "0000000041" << "settings.json" << "42" << "0000000042";
+    QTest::addRow("a print server that never answers, English")
+        << "silent server" << int(slEN) << QStringLiteral("The document was not printed: The print server does not answer.")
         << "0000000041" << "settings.json" << "42" << "0000000042";
 }
 
 void TestCupsPrint::windowPrintsStraightToTheQueue()
 {
-    QFETCH(bool, refuseMonth);
-    QFETCH(bool, rejectJobs);
+    QFETCH(QString, trouble);
+    QFETCH(int, language);
+    const bool refuseMonth = trouble == QLatin1String("month refused");
+    const bool rejectJobs = trouble == QLatin1String("rejects jobs");
     const QDateTime started = QDateTime::currentDateTime().addSecs(-1);
     TempDataFolder folder;
     QVERIFY(folder.copyFixture(QStringLiteral("settings/minimal.json"), QStringLiteral("settings.json")));
@@ -316,7 +417,27 @@ void TestCupsPrint::windowPrintsStraightToTheQueue()
     if (rejectJobs)
         QCOMPARE(cupsTool(QStringLiteral("cupsreject"), {QLatin1String(QueueName)}), QString());
 
+    SystemOptions.SystemLanguage = TSystemLanguage(language);
+    const auto restoreLanguage = qScopeGuard([] { SystemOptions.SystemLanguage = slBG; });
+    std::optional<SilentPrintServer> silent;
+    std::optional<PrintServerAddress> pointed;
+    if (trouble == QLatin1String("silent server")) {
+        silent.emplace(folder.filePath(QStringLiteral("settings.json.lock")));
+        QVERIFY(silent->port != 0);
+        pointed.emplace("127.0.0.1:" + QByteArray::number(silent->port));
+    }
+    QElapsedTimer clock;
+    clock.start();
     QTest::mouseClick(control<QPushButton>(&window, "btnPrint"), Qt::LeftButton);
+    const qint64 waited = clock.elapsed();
+    pointed.reset();
+    if (silent) {
+        // Every wait on the print server is bounded; the window waited without the lock.
+        QVERIFY2(waited < 40000, qPrintable(QString::number(waited)));
+        QVERIFY(silent->connections > 0);
+        QVERIFY(!silent->lockHeldMeanwhile);
+        silent.reset();
+    }
     setFileWriteGate({});
     if (rejectJobs)
         QCOMPARE(cupsTool(QStringLiteral("cupsaccept"), {QLatin1String(QueueName)}), QString());
@@ -385,6 +506,10 @@ void TestCupsPrint::queueRemovedAfterItWasChosen()
     QString error;
     QVERIFY(!report::printPages(DocReport->prepared, printer, &error));
     QCOMPARE(error, QStringLiteral("Принтерът „ZentavorGone“ не е намерен."));
+    SystemOptions.SystemLanguage = slEN;
+    const auto restoreLanguage = qScopeGuard([] { SystemOptions.SystemLanguage = slBG; });
+    QVERIFY(!report::printPages(DocReport->prepared, printer, &error));
+    QCOMPARE(error, QStringLiteral("The printer „ZentavorGone“ was not found."));
 }
 
 QTEST_MAIN(TestCupsPrint)

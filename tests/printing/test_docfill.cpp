@@ -892,7 +892,7 @@ private slots:
         const bool ok = fill(docfixture::invoice());
         SetTemplateRoot(root);
         QVERIFY(!ok);
-        QCOMPARE(m_sink->messages, QStringList({TemplateMissingText}));
+        QCOMPARE(m_sink->messages, QStringList({TemplateMissingText()}));
         QCOMPARE(m_print->FRows.count(), 0);
     }
 };

@@ -20,6 +20,7 @@
 #include <QFileDialog>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLockFile>
 #include <QtTest>
 
 #include <csignal>
@@ -107,6 +108,7 @@ private slots:
     void newDocumentNeedsAClientName();
     void pdfThroughTheRealSaveDialog();
     void foreignLetterEarlyCostsOnlyItself();
+    void clientWithoutIdentifierIsStoredOnce();
 
 private:
     void fillClient();
@@ -416,20 +418,37 @@ void TestIssuing::counterOffKeepsTheOfferedNumber()
 
 void TestIssuing::failedCounterWriteStopsThePrint_data()
 {
-    // The message names the cause the settings writer met, as the settings menus do.
+    // The message names the cause the settings writer met, as the settings menus do, in
+    // the interface language.
     QTest::addColumn<QString>("cause");
+    QTest::addColumn<int>("language");
     QTest::addColumn<QString>("message");
     const QString damaged = QStringLiteral("Грешка при запис на номер. Файлът с настройки е повреден.");
-    QTest::addRow("settings.json damaged at start, read up to a late key") << "damaged at start" << damaged;
-    QTest::addRow("settings.json damaged while the program runs") << "damaged while running" << damaged;
+    QTest::addRow("settings.json damaged at start, read up to a late key") << "damaged at start" << int(slBG) << damaged;
+    QTest::addRow("settings.json damaged while the program runs") << "damaged while running" << int(slBG) << damaged;
+    QTest::addRow("settings.json damaged, English")
+        << "damaged while running" << int(slEN) << QStringLiteral("The number could not be saved. The settings file is damaged.");
     QTest::addRow("the folder refuses the write")
-        << "full disk"
+        << "full disk" << int(slBG)
         << QStringLiteral("Грешка при запис на номер. Моля, проверете папката на софтуера дали има забрана за запис.");
+    QTest::addRow("the folder refuses the write, English")
+        << "full disk" << int(slEN)
+        << QStringLiteral("The number could not be saved. Please check whether the program folder can be written to.");
+    // The folder is fine: another copy keeps the settings locked for the whole wait.
+    QTest::addRow("another copy keeps the settings locked")
+        << "locked" << int(slBG)
+        << QStringLiteral("Грешка при запис на номер. Друго копие на програмата работи с настройките в момента. "
+                          "Моля, опитайте отново след малко.");
+    QTest::addRow("another copy keeps the settings locked, English")
+        << "locked" << int(slEN)
+        << QStringLiteral("The number could not be saved. Another copy of the program is working with the settings "
+                          "at the moment. Please try again in a moment.");
 }
 
 void TestIssuing::failedCounterWriteStopsThePrint()
 {
     QFETCH(QString, cause);
+    QFETCH(int, language);
     QFETCH(QString, message);
     const QByteArray stored = m_folder->read(QStringLiteral("settings.json"));
     if (cause == QLatin1String("damaged at start")) {
@@ -447,6 +466,12 @@ void TestIssuing::failedCounterWriteStopsThePrint()
     } else if (cause == QLatin1String("damaged while running")) {
         QVERIFY(m_folder->write(QStringLiteral("settings.json"), "{ damaged"));
     }
+    SystemOptions.SystemLanguage = TSystemLanguage(language);
+    const auto restoreLanguage = qScopeGuard([] { SystemOptions.SystemLanguage = slBG; });
+    // Another copy in the middle of a write (the lock file names a process that runs).
+    QLockFile otherCopy(m_folder->filePath(QStringLiteral("settings.json.lock")));
+    if (cause == QLatin1String("locked"))
+        QVERIFY(otherCopy.tryLock(0));
     const QByteArray before = m_folder->read(QStringLiteral("settings.json"));
     m_sink->messages.clear();
     fillClient();
@@ -863,6 +888,34 @@ void TestIssuing::foreignLetterEarlyCostsOnlyItself()
             QCOMPARE(reopened.rows.at(0).name, QStringLiteral("Вода минерална"));
         }
     }
+}
+
+// A client without identifier whose name has letters the code page lacks, issued three
+// times: the list keeps one line for it, the name as the file holds it.
+void TestIssuing::clientWithoutIdentifierIsStoredOnce()
+{
+    // A private person without a number: neither the client nor an identifier is checked.
+    const bool checkClient = OptionFlags.CheckClient;
+    const bool checkNumber = OptionFlags.CheckClientNumber;
+    const auto restore = qScopeGuard([&] {
+        OptionFlags.CheckClient = checkClient;
+        OptionFlags.CheckClientNumber = checkNumber;
+    });
+    OptionFlags.CheckClient = false;
+    OptionFlags.CheckClientNumber = false;
+    for (int i = 0; i < 3; ++i) {
+        if (i > 0)
+            QTest::mouseClick(control<QPushButton>(m_window.get(), "btnNewDocument"), Qt::LeftButton);
+        control<LineEdit>(m_window.get(), "edtClientName")->setText(QStringLiteral("José Müller"));
+        control<MemoEdit>(m_window.get(), "memClientAddress")->setText(QStringLiteral("Madrid"));
+        rowFrames(m_window.get()).at(0)->memName->setPlainText(QStringLiteral("Услуга"));
+        rowFrames(m_window.get()).at(0)->edtPrice->setText(QStringLiteral("10"));
+        QTest::mouseClick(control<QPushButton>(m_window.get(), "btnPrint"), Qt::LeftButton);
+        QVERIFY2(m_sink->messages.isEmpty(), qPrintable(m_sink->messages.join(u'\n')));
+    }
+    QCOMPARE(settingValue(*m_folder, QStringLiteral("last_number")), QStringLiteral("44"));
+    QCOMPARE(m_folder->read(QStringLiteral("my_clients.txt")), QByteArray("^ ^Jos? M?ller^Madrid^^\r\n"));
+    QCOMPARE(ClientList.Clients.size(), 1);
 }
 
 QTEST_MAIN(TestIssuing)

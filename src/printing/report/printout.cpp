@@ -1,11 +1,14 @@
 #include "printing/report/printout.h"
+#include "foundation/options.h"
 #include "printing/report/printqueue.h"
 #include "printing/report/renderer.h"
+#include <QCoreApplication>
 #include <QDir>
 #include <QPageLayout>
 #include <QPageRanges>
 #include <QPageSize>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QPrintDialog>
 #include <QPrintEngine>
 #include <QPrinter>
@@ -15,31 +18,79 @@ namespace report {
 
 namespace {
 
-// Draws the pages on a printer that writes them somewhere (a file).
-bool drawPages(const PreparedReport &pages, QPrinter &printer, QString *error)
+bool inBulgarian() { return SystemOptions.SystemLanguage == slBG; }
+
+// Draws the pages on a device that writes them somewhere (a file), one page per sheet,
+// the sheet's corner as the origin.
+bool drawPages(const PreparedReport &pages, QPagedPaintDevice &device, int dotsPerInch, QString *error)
 {
-    printer.setFullPage(true);
-    printer.setPageLayout(QPageLayout(QPageSize(pages.pages.front().size, QPageSize::Millimeter),
-                                      QPageLayout::Portrait, QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter));
+    device.setPageLayout(QPageLayout(QPageSize(pages.pages.front().size, QPageSize::Millimeter),
+                                     QPageLayout::Portrait, QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter));
     QPainter painter;
-    if (!painter.begin(&printer)) {
+    if (!painter.begin(&device)) {
         if (error)
-            *error = QStringLiteral("the printer cannot be started");
+            *error = inBulgarian() ? QStringLiteral("Принтерът не може да бъде стартиран.")
+                                   : QStringLiteral("The printer cannot be started.");
         return false;
     }
-    const double dotsPerMm = printer.resolution() / 25.4;
+    const double dotsPerMm = dotsPerInch / 25.4;
     for (size_t i = 0; i < pages.pages.size(); ++i) {
         if (i > 0)
-            printer.newPage();
-        // The printer's origin is the sheet's printable corner in full-page mode.
+            device.newPage();
         renderPage(painter, pages.pages[i], dotsPerMm, RenderTarget::Paper);
     }
     if (!painter.end()) {
         if (error)
-            *error = QStringLiteral("the pages could not be written");
+            *error = inBulgarian() ? QStringLiteral("Страниците не можаха да бъдат записани.")
+                                   : QStringLiteral("The pages could not be written.");
         return false;
     }
     return true;
+}
+
+bool drawPages(const PreparedReport &pages, QPrinter &printer, QString *error)
+{
+    // The printer's origin is the sheet's printable corner in full-page mode.
+    printer.setFullPage(true);
+    return drawPages(pages, printer, printer.resolution(), error);
+}
+
+// Hands the pages to the queue as one PDF job: asked first whether it takes jobs at all,
+// so nothing is drawn for a queue that would refuse it; only a job the server took and
+// numbered counts. The spool file is written without Qt's printer support, which asks
+// the print server without bound.
+bool sendToQueue(const PreparedReport &pages, const QString &queue, const QString &title,
+                 const QList<QPair<QByteArray, QByteArray>> &options, QString *error)
+{
+    if (const QString refusal = printQueueRefusal(queue); !refusal.isEmpty()) {
+        if (error)
+            *error = refusal;
+        return false;
+    }
+    QTemporaryFile spool(QDir::tempPath() + QStringLiteral("/zentavor-print-XXXXXX.pdf"));
+    if (!spool.open()) {
+        if (error)
+            *error = spool.errorString();
+        return false;
+    }
+    {
+        QPdfWriter file(&spool);
+        file.setResolution(1200);
+        file.setTitle(title);
+        file.setCreator(QCoreApplication::applicationName());
+        if (!drawPages(pages, file, file.resolution(), error))
+            return false;
+    }
+    spool.close();
+    return submitPrintJob(queue, spool.fileName(), title, options, error) > 0;
+}
+
+// The sheet the pages were laid out for, as the queue names its media.
+void addMedia(QList<QPair<QByteArray, QByteArray>> &options, const QSizeF &pageSize)
+{
+    const QPageSize sheet(pageSize, QPageSize::Millimeter, QString(), QPageSize::FuzzyMatch);
+    if (sheet.id() != QPageSize::Custom)
+        options.append({"media", sheet.key().toUtf8()});
 }
 
 // The print options of a job as the printer (and its dialog) has them.
@@ -54,10 +105,7 @@ QList<QPair<QByteArray, QByteArray>> jobOptions(QPrinter &printer, const QSizeF 
         for (qsizetype i = 0; i + 1 < pairs.size(); i += 2)
             add(pairs.at(i).toUtf8(), pairs.at(i + 1).toUtf8());
     }
-    // The sheet the pages were laid out for, as the queue names its media.
-    const QPageSize sheet(pageSize, QPageSize::Millimeter, QString(), QPageSize::FuzzyMatch);
-    if (sheet.id() != QPageSize::Custom)
-        add("media", sheet.key().toUtf8());
+    addMedia(options, pageSize);
     if (printer.copyCount() > 1) {
         add("copies", QByteArray::number(printer.copyCount()));
         add("Collate", printer.collateCopies() ? "True" : "False");
@@ -82,34 +130,32 @@ bool printPages(const PreparedReport &pages, QPrinter &printer, QString *error)
     if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty())
         return drawPages(pages, printer, error);
 
-    // A queue: asked first whether it takes jobs at all, so nothing is drawn for a queue
-    // that would refuse it; then the pages go to it as one PDF job, and only a job the
-    // server took and numbered counts.
-    const QString queue = printer.printerName();
-    if (const QString refusal = printQueueRefusal(queue); !refusal.isEmpty()) {
-        if (error)
-            *error = refusal;
-        return false;
-    }
-    QTemporaryFile spool(QDir::tempPath() + QStringLiteral("/zentavor-print-XXXXXX.pdf"));
-    if (!spool.open()) {
-        if (error)
-            *error = spool.errorString();
-        return false;
-    }
-    spool.close();
-    QPrinter file(QPrinter::HighResolution);
-    file.setOutputFormat(QPrinter::PdfFormat);
-    file.setOutputFileName(spool.fileName());
-    file.setDocName(printer.docName());
-    file.setCreator(printer.creator());
-    if (!drawPages(pages, file, error))
-        return false;
-    return submitPrintJob(queue, spool.fileName(), printer.docName(), jobOptions(printer, pages.pages.front().size), error) > 0;
+    return sendToQueue(pages, printer.printerName(), printer.docName(), jobOptions(printer, pages.pages.front().size),
+                       error);
+}
+
+bool printToQueue(const PreparedReport &pages, const QString &queue, const QString &title, int copies,
+                  QString *error)
+{
+    if (pages.pages.empty())
+        return true;
+    QList<QPair<QByteArray, QByteArray>> options;
+    addMedia(options, pages.pages.front().size);
+    if (copies > 1)
+        options.append({"copies", QByteArray::number(copies)});
+    return sendToQueue(pages, queue, title, options, error);
 }
 
 bool printReport(const Report &rep, QWidget *parent, QString *error)
 {
+    // Qt's printer support asks the print server without bound: it is asked only once
+    // the server answered in time.
+    QString why;
+    if (!printServerAnswers(&why)) {
+        if (error)
+            *error = why;
+        return false;
+    }
     QPrinter printer(QPrinter::HighResolution);
     if (!rep.options.printer.isEmpty())
         printer.setPrinterName(rep.options.printer);
@@ -125,7 +171,10 @@ bool printReport(const Report &rep, QWidget *parent, QString *error)
 
 QString PrintFailureText(const QString &error)
 {
-    return error.isEmpty() ? QString() : QStringLiteral("Документът не беше отпечатан: ") + error;
+    if (error.isEmpty())
+        return QString();
+    return (inBulgarian() ? QStringLiteral("Документът не беше отпечатан: ") : QStringLiteral("The document was not printed: "))
+        + error;
 }
 
 } // namespace report
