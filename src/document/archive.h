@@ -62,27 +62,51 @@ enum class ArchiveOwner {
 
 // Appends or replaces the record of `doc` in its month file and points the index at
 // that month. `ownMonth` is the month whose file held this very document's record when
-// the window last wrote or reopened it, or empty. With `owner` Own, the document's
-// earlier record is removed from the month the index names now (another copy may have
-// moved it since), from `ownMonth`, when that is not its month any more, and from the
-// months holding a copy an earlier move left behind (a record of its kind and number that
-// does not count as a document as the archive stands before the write, CountsAsDocument);
-// with the other owners from `ownMonth` only. Every record that counts as a document
-// stays, whatever month and year it is in.
-// With `owner` Another, a number the index already holds is refused with a message:
-// the record there is another document's. Kinds other than the three invoice kinds are
+// the window last wrote or reopened it, or empty. The writer removes only the earlier
+// record of the very document written again: its kind and number, from `ownMonth` and,
+// with `owner` Own, from the month the index names for its number now (another copy may
+// have moved it since). Every other record stays, whatever month and year it is in and
+// whether or not an index line names it: another kind under the number, a copy an older
+// writer left behind, a record of an older archive without index lines.
+// With `owner` Another, a number the index already holds, or whose kind and number the
+// document's month holds already, is refused with a message: the record there is another
+// document's. Kinds other than the three invoice kinds are
 // not archived and are not an error; a date ArchiveDateMessage refuses is an error.
-// `lastIssued` is the series' counter as stored now (nullopt when none is known):
-// records of a number no index line names and above that counter are an issue of it
-// that stopped before its index line, and this document replaces them in whichever
-// month they are.
 // The writes come in an order that leaves the archive readable wherever they stop (a
 // power cut, a full disk): the document's new month, the index, then the old month.
 // Files keep the encoding they were read in; new files are Windows-1251 without a
 // byte-order mark.
 ArchiveResult ArchiveDocument(const Document &doc, const QString &folder, const QString &ownMonth = QString(),
-                              ArchiveOwner owner = ArchiveOwner::Any,
-                              const std::optional<QString> &lastIssued = std::nullopt);
+                              ArchiveOwner owner = ArchiveOwner::Any);
+
+// One archive file as a write changes it: its bytes before (nullopt: there was no file)
+// and after.
+struct ArchiveFileChange {
+    QString name; // the file's name in the data folder
+    std::optional<QByteArray> before;
+    QByteArray after;
+};
+// What archiving a document changes, decided before anything is written.
+struct ArchivePlan {
+    ArchiveResult result;           // ok false: nothing may be written (`error` says why)
+    QList<ArchiveFileChange> files; // in the order they are written
+};
+// The plan of ArchiveDocument (same rules), read while the caller holds the archive's
+// lock (a DataFileLock on the index, ArchiveIndexPath). `result.written` tells that a
+// record is among the files.
+ArchivePlan PlanArchiveDocument(const Document &doc, const QString &folder, const QString &ownMonth,
+                                ArchiveOwner owner);
+// The index file of `folder`, whose lock guards the month files and the index.
+QString ArchiveIndexPath(const QString &folder);
+// The message of a file of the archive (`path`) that cannot be written, and why.
+QString ArchiveWriteError(const QString &path, const QString &why);
+// Writes the files' `after` in their order, or with `undo` their `before` in reverse
+// order (a file that was not there is removed). A file that already holds what it is to
+// hold is left alone; one that holds neither its `before` nor its `after` was changed by
+// someone else and is not overwritten. False at the first file that fails; *error is a
+// message for the user.
+bool WriteArchiveFiles(const QString &folder, const QList<ArchiveFileChange> &files, bool undo,
+                       QString *error);
 
 // The lines that make up the record starting at `first`: a record that an older writer
 // spread over several lines (a line break inside a value) goes on while its values are
@@ -117,14 +141,11 @@ struct ArchiveFiling {
                              // (an older writer stopped between its writes), the latest
                              // month that holds one; empty when none does
     QList<int> kinds;        // the kinds of the number's records in `month`
-    bool unfinished = false; // no index line, and above the series' stored counter
 };
 
 // Whether a record of `kind` in `month` counts as a document: the one rule the sales
-// export, reopening and the writer's clean-up go by.
-//  - An issue that stopped before its index line (the number has none, and the series'
-//    stored counter has not reached it) is no document: the next issue of that number
-//    replaces it, in whichever month it is.
+// export and reopening go by. An issue that stopped midway is settled from its journal
+// before the archive is read (issuejournal.h), so no record is taken for one here.
 //  - A record of the same kind and number as the record the index names, in another month
 //    less than a year from that one, is the copy a move to that month left behind.
 //  - Every other record counts where it is: another kind under the same number, the same
@@ -144,9 +165,8 @@ struct ArchiveMonthRead {
     QSet<QString> notCounted;  // ArchiveRecordKey of the records here that are no documents
     QString error;
 };
-// The month file of `month` ("YYYY-MM") and the index, read under the archive's lock, with
-// the invoice series' counter as stored now, read under the settings lock as an issue
-// reads it (no counter known: no record is taken for an unfinished issue).
+// The month file of `month` ("YYYY-MM") and the index, read under the archive's lock once
+// an issue that stopped midway is settled.
 ArchiveMonthRead ReadArchiveMonth(const QString &folder, const QString &month);
 
 // Fills `doc` from a record's values: header, client, payment, bank, VAT rate, print

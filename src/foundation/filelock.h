@@ -16,6 +16,9 @@ public:
     // Waits up to waitMs for the lock. False when another copy keeps it that long or
     // the lock file cannot be made; *error then says which, naming the file.
     bool acquire(QString *error = nullptr, int waitMs = DataFileLockWaitMs);
+    // After a failed acquire: another copy keeps the lock (rather than no lock file could
+    // be made).
+    bool heldElsewhere() const { return m_lock.error() == QLockFile::LockFailedError; }
 
 private:
     QString m_fileName;

@@ -1471,11 +1471,13 @@ void TestLifecycle::issuingSequences_data()
            "date 15.04.2024; print; new"
         << "42" << "0000000041" << U("2023-03:0^7^Стара ООД^60,00 2024-04:0^7^Нова ООД^120,00") << "7^2024-04"
         << U("Бета ООД,Нова ООД") << 0 << "" << U("7:60,00/10,00 7:120,00/20,00");
-    // An issue of 42 stopped after its month file: the record has no index line and 42 is
-    // above the counter. The export leaves it out, and the next issue of 42 replaces it.
-    QTest::addRow("an unfinished record, an export, then the next issue")
-        << "record M 0 42 100 Спрян; sales=; open 42; =42; A; print; new" << "43" << "42" << a42 << "42^M" << onlyA
-        << 0 << "" << s42;
+    // An older archive: a record without an index line, its number above the counter. It is
+    // a document of its own: the export sells it, and a new document of its number in its
+    // month is refused rather than replacing it.
+    QTest::addRow("a record without an index line, an export, then a new document of its number")
+        << "record M 0 42 100 Спрян; sales=42:120,00/20,00; open 42; =42; A; print" << "42" << "0000000041"
+        << U("M:0^42^Спрян^120,00") << "" << onlyA << 0 << U("вече е записан в архива за друг документ")
+        << U("42:120,00/20,00");
     QTest::addRow("digits chosen after reopening stand")
         << "prices; A; print; new; prices; restart; open 42; withvat=1; digits p 3; new; digits=2,3; withvat=0"
         << "43" << "42" << U("M:0^42^Бета ООД^120,00") << "42^M" << onlyA << 0 << "" << U("42:120,00/20,00");
