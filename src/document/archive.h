@@ -49,7 +49,8 @@ struct ArchiveResult {
 // refused document uses none.
 std::optional<QString> ArchiveDateMessage(const Document &doc);
 
-// The numbers the index holds, read under the archive's lock; empty when there is no
+// The numbers the index holds, read under the archive's lock once an issue that stopped
+// midway is settled (issuejournal.h); empty when there is no
 // index (or it cannot be read: archiving meets the same trouble and reports it).
 QStringList ArchivedNumbers(const QString &folder);
 
@@ -125,7 +126,8 @@ struct ArchiveLookup {
     QString month;      // the month whose file holds the record (Found)
     QString error;
 };
-// The record is looked for in the month the index names. When that month holds no record
+// An issue that stopped midway is settled first (issuejournal.h); when that fails the
+// lookup is Damaged with the reason. The record is looked for in the month the index names. When that month holds no record
 // of the number (an older writer stopped between its writes), the latest month that
 // holds one is taken, and the index is put right under the archive's lock. When the
 // month the index names holds the number under other kinds only (an invoice and a

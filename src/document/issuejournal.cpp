@@ -232,6 +232,7 @@ SettledIssue SettleIssueJournal(const QString &folder)
     if (!journal.counterKey.isEmpty() && journal.counterAfter) {
         const QString after = *journal.counterAfter;
         const std::optional<QString> before = journal.counterBefore;
+        std::optional<QString> wanted;
         const SettingsWriteStatus status = UpdateSetting(
             settingSectionName(SettingSection::Settings), journal.counterKey, [&](const std::optional<QString> &stored) {
                 settled.counter = stored;
@@ -244,11 +245,14 @@ SettledIssue SettleIssueJournal(const QString &folder)
                 } else if (stored == after && before) {
                     value = before;
                 }
-                if (value)
-                    settled.counter = value;
+                wanted = value;
                 return value;
             });
-        if (status != SettingsWriteStatus::Written && status != SettingsWriteStatus::Declined)
+        if (status == SettingsWriteStatus::Written)
+            settled.counter = wanted;
+        // A number that cannot be stored as used holds the journal back; a counter that
+        // cannot be set back only skips a number.
+        if (finish && status != SettingsWriteStatus::Written && status != SettingsWriteStatus::Declined)
             return failed(SettingNotSavedReason(status, SystemOptions.SystemLanguage));
     }
     if (finish && journal.client) {

@@ -95,6 +95,7 @@ private slots:
     void failedCounterWriteStopsThePrint_data();
     void failedCounterWriteStopsThePrint();
     void numberTakenByAnotherCopyMovesOn();
+    void damagedIssueJournalIsToldAndStopsIssuing();
     void cancelledDialogCommitsNothing_data();
     void cancelledDialogCommitsNothing();
     void failedOutputCommitsNothing_data();
@@ -468,6 +469,31 @@ void TestIssuing::failedCounterWriteStopsThePrint()
     QVERIFY(m_folder->read(QStringLiteral("my_clients.txt")).isEmpty());
     QCOMPARE(m_folder->read(QStringLiteral("settings.json")), before);
     QVERIFY(control<QPushButton>(m_window.get(), "btnNewDocument")->isEnabled());
+}
+
+// The note of an interrupted issue that cannot be read: the start tells the user, and no
+// document is issued over it (its number might be on paper).
+void TestIssuing::damagedIssueJournalIsToldAndStopsIssuing()
+{
+    QVERIFY(m_folder->write(QStringLiteral("doc_issue.journal"), "{ damaged"));
+    const QByteArray settings = m_folder->read(QStringLiteral("settings.json"));
+    m_window.reset();
+    m_sink->messages.clear();
+    m_window = std::make_unique<TfrmDocument>();
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    const QString told = QStringLiteral("Бележката за прекъснато издаване е повредена");
+    QCOMPARE(m_sink->messages.size(), 1);
+    QVERIFY2(m_sink->messages.first().startsWith(told), qPrintable(m_sink->messages.first()));
+
+    m_sink->messages.clear();
+    fillClient();
+    QTest::mouseClick(control<QPushButton>(m_window.get(), "btnPrint"), Qt::LeftButton);
+    QCOMPARE(m_sink->messages.size(), 1);
+    QVERIFY2(m_sink->messages.first().startsWith(told), qPrintable(m_sink->messages.first()));
+    QVERIFY(m_output->previews.isEmpty());
+    QCOMPARE(m_folder->read(QStringLiteral("settings.json")), settings);
+    QVERIFY(m_folder->read(QStringLiteral("my_clients.txt")).isEmpty());
 }
 
 void TestIssuing::numberTakenByAnotherCopyMovesOn()

@@ -164,6 +164,7 @@ constexpr char CopyFolderVariable[] = "ZENTAVOR_TEST_COPY_FOLDER";
 //   blockmonth      make this month's archive file unwritable
 //   refusemonth, allowmonth  refuse every write of this month's archive file (a full
 //                   disk), and stop refusing
+//   refuse F, allow refuse every write of the data file F, and stop refusing
 //   keep, kept      remember the files in "pdf" byte for byte, and check they are unchanged
 //   A Q P           client A with a row of quantity Q and price P
 //   pdf [nowhere|copy{...}]  click "Оригинал"; the save dialog answers the proposed name
@@ -479,8 +480,11 @@ QString IssuingSession::step(const QString &s)
     } else if (s == QLatin1String("refusemonth")) {
         const QString month = QDate::currentDate().toString(QStringLiteral("yyyy-MM")) + QStringLiteral(".txt");
         setFileWriteGate([month](const QString &path) { return QFileInfo(path).fileName() != month; });
-    } else if (s == QLatin1String("allowmonth")) {
+    } else if (s == QLatin1String("allowmonth") || s == QLatin1String("allow")) {
         setFileWriteGate({});
+    } else if (s.startsWith(QLatin1String("refuse "))) {
+        const QString name = s.mid(7);
+        setFileWriteGate([name](const QString &path) { return QFileInfo(path).fileName() != name; });
     } else if (s == QLatin1String("keep") || s == QLatin1String("kept")) {
         const QDir pdfs(QDir(m_folder).filePath(QStringLiteral("pdf")));
         QMap<QString, QByteArray> files;
@@ -1406,6 +1410,18 @@ void TestLifecycle::issuingSequences_data()
         << "A; pdf; files=42-original; keep; new; open 42; refusemonth; pdf; files=42-original; kept; allowmonth; "
            "=42; pdf; files=42-original; printed=42; new"
         << "43" << "42" << a42 << "42^M" << onlyA << 0 << U("Документът не може да бъде записан в архива") << s42;
+    // The counter cannot be stored: the issue leaves no PDF, no record and no index line,
+    // and issued again once it can be, it goes out with the same number.
+    QTest::addRow("a PDF whose counter is refused, then issued")
+        << "A; refuse settings.json; pdf; files=; sales=; allow; =42; pdf; files=42-original; new" << "43" << "42"
+        << a42 << "42^M" << onlyA << 0 << U("Грешка при запис на номер") << s42;
+    // Re-dated into last month and issued again while this month's file cannot be
+    // replaced: refused, the document stays in this month, in the index and the export,
+    // and its PDF as it was.
+    QTest::addRow("a re-dated re-issue whose old month is refused")
+        << "A; pdf; files=42-original; keep; new; open 42; date prev; refusemonth; pdf; kept; allowmonth; "
+           "sales=42:144,00/24,00"
+        << "42" << "42" << a42 << "42^M" << onlyA << 0 << U("Документът не може да бъде записан в архива") << s42;
     QTest::addRow("a new PDF while the month cannot be written")
         << "A; refusemonth; pdf; files=; allowmonth; new; =42" << "42" << "0000000041" << "" << "" << onlyA << 0
         << U("Документът не може да бъде записан в архива") << "";
