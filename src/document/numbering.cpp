@@ -271,10 +271,16 @@ TNumbering::Issue TNumbering::issue(const IssueRequest &request)
     };
     // Takes back what the issue stored and drops its journal; what cannot be taken back now
     // the journal keeps, and the next issue or start takes it back.
-    const auto takeBack = [&] {
+    // `archiveLocked`: the caller holds the archive's lock already.
+    const auto takeBack = [&](bool archiveLocked) {
         QString ignored;
-        if (!archived.isEmpty() && !WriteArchiveFiles(folder, archived, true, &ignored))
-            return;
+        if (!archived.isEmpty()) {
+            DataFileLock lock(ArchiveIndexPath(folder));
+            if (!archiveLocked && !lock.acquire(&ignored))
+                return;
+            if (!WriteArchiveFiles(folder, archived, true, &ignored))
+                return;
+        }
         archived.clear();
         if (journaled && RemoveIssueJournal(folder, &ignored))
             journaled = false;
@@ -332,7 +338,7 @@ TNumbering::Issue TNumbering::issue(const IssueRequest &request)
             return false;
         if (request.deliver && !request.deliver(numbered, &result.error)) {
             result.status = Issue::NotDelivered;
-            takeBack();
+            takeBack(true);
             return false;
         }
         result.delivered = true;
@@ -356,7 +362,7 @@ TNumbering::Issue TNumbering::issue(const IssueRequest &request)
                 if (paper) {
                     // The pages carry the number: it is stored as used, so the next document
                     // never prints it again; the record is not, as the user is told.
-                    takeBack();
+                    takeBack(true);
                     journal.archive.clear();
                     if (journal.counterAfter && !journaled)
                         journaled = WriteIssueJournal(folder, journal, &why);
@@ -364,7 +370,7 @@ TNumbering::Issue TNumbering::issue(const IssueRequest &request)
                     return true;
                 }
                 withdraw();
-                takeBack();
+                takeBack(true);
                 result.status = Issue::ArchiveRefused;
                 return false;
             }
@@ -394,7 +400,7 @@ TNumbering::Issue TNumbering::issue(const IssueRequest &request)
             if (paper && result.delivered)
                 return result; // the journal keeps the number for the next issue to store
             withdraw();
-            takeBack();
+            takeBack(false);
             issued = before;
             return result;
         }
