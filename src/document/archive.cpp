@@ -640,7 +640,6 @@ ArchiveLookup FindArchivedDocument(int kind, const QString &number, const QStrin
         lookup.error = error;
         return lookup;
     }
-    // A number with an index line is never an unfinished issue: no counter is needed.
     const ArchiveFiling filing = filingOf(files, number, indexed);
     const QString &month = filing.month;
     if (month.isEmpty())
