@@ -7,6 +7,7 @@
 #include "foundation/tables.h"
 #include "foundation/textfile.h"
 #include "foundation/texthelpers.h"
+#include "document/issuejournal.h"
 #include "document/issuing.h"
 #include "document/language.h"
 #include "document/measures.h"
@@ -126,6 +127,13 @@ QString writeError(const QString &path, const QString &why)
         .arg(QDir::toNativeSeparators(path), why);
 }
 
+QString anotherDocumentsNumber(const QString &number)
+{
+    return tr2("Номер %1 вече е записан в архива за друг документ; документът не е издаден.",
+               "Number %1 is already in the archive for another document; the document was not issued.")
+        .arg(number);
+}
+
 QString readError(const QString &path, const QString &why)
 {
     return tr2("Архивът не може да бъде прочетен (%1: %2).",
@@ -185,27 +193,6 @@ int removeRecords(QStringList &lines, const QString &number, const std::function
         }
     }
     return removed;
-}
-
-// Reads the month file at `path` when it may hold a record numbered `number`: the bytes
-// are searched before they are decoded, so that looking through every month on an issue
-// costs little more than reading the files. `file` stays empty when it cannot hold one.
-// False when the file cannot be read.
-bool readIfMayHold(const QString &path, const QString &number, TextFile &file, QString *error)
-{
-    file = TextFile{};
-    QFile f(path);
-    if (!openRegularFile(f, error))
-        return false;
-    const QByteArray bytes = f.readAll();
-    const bool wide = bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF");
-    bool ascii = true;
-    for (const QChar c : number)
-        ascii = ascii && c.unicode() < 0x80;
-    if (!wide && ascii && !bytes.contains(QByteArray("^") + number.toLatin1() + '^'))
-        return true;
-    file.lines = splitTextLines(decodeText(bytes, &file.encoding));
-    return true;
 }
 
 // The month keys of the month files in `folder`, oldest first.
@@ -274,16 +261,6 @@ QString monthOfIndexedNumber(MonthFiles &files, const QString &number, const QSt
     return files.latestHolding(number);
 }
 
-// An issue of `number` that never reached the counter: the number is a whole number
-// above the series' last issued one (`lastIssued`). No counter (none known, none
-// stored, one that is no number) tells nothing: records without an index line may then
-// be documents whose index was lost.
-bool aboveCounter(const QString &number, const std::optional<QString> &lastIssued)
-{
-    qint64 n = 0, last = 0;
-    return lastIssued && ParseWholeNumber(number, n) && ParseWholeNumber(*lastIssued, last) && n > last;
-}
-
 // The kinds of the records numbered `number` in a month file's lines.
 QList<int> kindsOf(const QStringList &lines, const QString &number)
 {
@@ -296,15 +273,12 @@ QList<int> kindsOf(const QStringList &lines, const QString &number)
 }
 
 // What the archive says of `number`: `indexed` is the month its index line names (nullopt
-// when it has none), `lastIssued` the series' counter as stored (nullopt when not known).
-ArchiveFiling filingOf(MonthFiles &files, const QString &number, const std::optional<QString> &indexed,
-                       const std::optional<QString> &lastIssued)
+// when it has none).
+ArchiveFiling filingOf(MonthFiles &files, const QString &number, const std::optional<QString> &indexed)
 {
     ArchiveFiling filing;
-    if (!indexed) {
-        filing.unfinished = aboveCounter(number, lastIssued);
+    if (!indexed)
         return filing;
-    }
     filing.indexed = true;
     if (!IsArchiveMonth(*indexed))
         return filing; // a line that names no month names no record either
@@ -353,8 +327,6 @@ QString countingRecord(MonthFiles &files, int kind, const QString &number, Archi
 
 bool CountsAsDocument(int kind, const QString &month, const ArchiveFiling &filing)
 {
-    if (filing.unfinished)
-        return false;
     const QString counted = filing.kinds.contains(kind) ? filing.month : filing.kindMonths.value(kind);
     if (counted.isEmpty() || month == counted || !IsArchiveMonth(month))
         return true;
@@ -474,6 +446,7 @@ std::optional<QString> ArchiveDateMessage(const Document &doc)
 
 QStringList ArchivedNumbers(const QString &folder)
 {
+    SettleLeftoverIssue(folder); // a failure here meets the issue, which reports it
     const QString indexPath = folder + QLatin1String(DocNumbersFileName);
     if (!QFileInfo::exists(indexPath))
         return {};
@@ -492,19 +465,26 @@ QStringList ArchivedNumbers(const QString &folder)
     return numbers;
 }
 
-ArchiveResult ArchiveDocument(const Document &doc, const QString &folder, const QString &ownMonth,
-                              ArchiveOwner owner, const std::optional<QString> &lastIssued,
-                              const std::optional<QStringList> &mayReplace)
+QString ArchiveWriteError(const QString &path, const QString &why) { return writeError(path, why); }
+
+QString ArchiveIndexPath(const QString &folder)
 {
-    ArchiveResult result;
+    return folder + QLatin1String(DocNumbersFileName);
+}
+
+ArchivePlan PlanArchiveDocument(const Document &doc, const QString &folder, const QString &ownMonth,
+                                ArchiveOwner owner, const std::optional<QStringList> &mayReplace)
+{
+    ArchivePlan plan;
+    ArchiveResult &result = plan.result;
     if (!IsArchivedKind(doc.kind))
-        return result;
+        return plan;
     // A date that names no month is refused aloud: skipped silently, the document would
     // go out unarchived and missing from its month's sales export.
     if (const auto message = ArchiveDateMessage(doc)) {
         result.ok = false;
         result.error = *message;
-        return result;
+        return plan;
     }
     const QString month = ArchiveMonthOfDate(doc.date);
     const QString number = CleanRecordField(doc.number);
@@ -515,32 +495,51 @@ ArchiveResult ArchiveDocument(const Document &doc, const QString &folder, const 
     const auto failed = [&](const QString &error) {
         result.ok = false;
         result.error = error;
-        return result;
+        plan.files.clear();
+        return plan;
+    };
+    // Each file as read (its bytes, for taking the write back) and as it is to be written.
+    const auto read = [&](const QString &name, TextFile &file, std::optional<QByteArray> &bytes) {
+        file = TextFile{};
+        bytes.reset();
+        const QString path = folder + name;
+        if (!QFileInfo::exists(path))
+            return true;
+        QFile f(path);
+        if (!openRegularFile(f, &why))
+            return false;
+        bytes = f.readAll();
+        file.lines = splitTextLines(decodeText(*bytes, &file.encoding));
+        return true;
+    };
+    // The record's own month is written even when unchanged (the document issued again
+    // as it was); another file only when it changes.
+    const auto change = [&](const QString &name, const std::optional<QByteArray> &before, const TextFile &file,
+                            bool always = false) {
+        QString text;
+        for (const QString &line : file.lines)
+            text += line + QLatin1String("\r\n");
+        QByteArray after = encodeText(text, file.encoding);
+        if (always || !before || *before != after)
+            plan.files.append(ArchiveFileChange{name, before, std::move(after)});
     };
 
-    // Month files and index change together under the index's lock: another copy of the
-    // program archiving at the same moment waits, then reads what this one wrote.
-    const QString indexPath = folder + QLatin1String(DocNumbersFileName);
-    DataFileLock lock(indexPath);
-    if (!lock.acquire(&why))
-        return failed(writeError(indexPath, why));
-
     // The index first read, so that a document moving to another month can leave the old one.
+    const QString indexName = QLatin1String(DocNumbersFileName);
     TextFile index;
-    if (!readIfExists(indexPath, index, &why))
-        return failed(readError(indexPath, why));
+    std::optional<QByteArray> indexBefore;
+    if (!read(indexName, index, indexBefore))
+        return failed(readError(folder + indexName, why));
     const QString indexKey = number + QLatin1Char('^');
     const int indexAt = findLine(index.lines, indexKey);
     if (owner == ArchiveOwner::Another && indexAt >= 0)
-        return failed(tr2("Номер %1 вече е записан в архива за друг документ; документът не е издаден.",
-                          "Number %1 is already in the archive for another document; the document was "
-                          "not issued.")
-                          .arg(number));
+        return failed(anotherDocumentsNumber(number));
     // Only this document's own earlier record leaves its month: the same kind and number
-    // in another month may be another document (another year's series, a typed number).
-    // The index names where the number's record is now (another copy may have moved this
-    // document since this window wrote or reopened it); the month this window knew it in
-    // still holds it when an earlier write here stopped before removing it.
+    // in another month may be another document (another year's series, a typed number,
+    // an older archive without index lines). The index names where the number's record is
+    // now (another copy may have moved this document since this window wrote or reopened
+    // it); the month this window knew it in still holds it when an earlier write here
+    // stopped before removing it.
     QStringList oldMonths;
     const auto leaves = [&](const QString &m) {
         if (IsArchiveMonth(m) && m != month && !oldMonths.contains(m))
@@ -549,41 +548,17 @@ ArchiveResult ArchiveDocument(const Document &doc, const QString &folder, const 
     if (owner == ArchiveOwner::Own && indexAt >= 0)
         leaves(index.lines.at(indexAt).mid(indexKey.size()));
     leaves(ownMonth);
-    // What counts as a document before this write (CountsAsDocument): the records it
-    // replaces or removes besides its own earlier one are the ones that do not.
-    MonthFiles files(folder);
-    const ArchiveFiling before = filingOf(
-        files, number, indexAt >= 0 ? std::optional<QString>(index.lines.at(indexAt).mid(indexKey.size())) : std::nullopt,
-        lastIssued);
 
     // Issued again, the document replaces only a record of it the window knows: another
     // copy may have issued it again since this window reopened or issued it.
     if (owner == ArchiveOwner::Own && mayReplace) {
-        const QString now = countingRecord(files, kind, number, before);
+        MonthFiles files(folder);
+        const ArchiveFiling filing = filingOf(
+            files, number, indexAt >= 0 ? std::optional<QString>(index.lines.at(indexAt).mid(indexKey.size())) : std::nullopt);
+        const QString now = countingRecord(files, kind, number, filing);
         if (!now.isNull() && !mayReplace->contains(now)) {
             result.changed = true;
             return failed(ArchiveRecordChangedMessage(number));
-        }
-    }
-
-    // Records of a number that no index line names and the counter has not reached are
-    // an issue of it that stopped before the index (a power cut, a full disk): nobody
-    // numbered or printed that document, and this one replaces it, in whichever month.
-    // Removed first, a stop after any of these writes leaves no record of the number
-    // that the next issue would not replace.
-    const bool replacesUnfinished = before.unfinished;
-    if (replacesUnfinished) {
-        for (const QString &m : archiveMonths(folder)) {
-            if (m == month)
-                continue;
-            const QString path = ArchiveMonthFile(folder, m);
-            TextFile file;
-            if (!readIfMayHold(path, number, file, &why))
-                continue; // a file that cannot be read holds nothing this write could change
-            if (removeRecords(file.lines, number, [](int) { return true; }) == 0)
-                continue;
-            if (!writeTextFile(path, file.lines, file.encoding, &why))
-                return failed(writeError(path, why));
         }
     }
 
@@ -591,13 +566,16 @@ ArchiveResult ArchiveDocument(const Document &doc, const QString &folder, const 
     // record, then the index naming it, then the old month without the record. Until
     // the index is written it names the old month, whose record stays the document's;
     // afterwards the record left in the old month is one the index disowns.
-    const QString monthPath = ArchiveMonthFile(folder, month);
+    const QString monthName = month + QStringLiteral(".txt");
     TextFile monthFile;
-    if (!readIfExists(monthPath, monthFile, &why))
-        return failed(readError(monthPath, why));
-    if (replacesUnfinished)
-        removeRecords(monthFile.lines, number, [kind](int k) { return k != kind; });
+    std::optional<QByteArray> monthBefore;
+    if (!read(monthName, monthFile, monthBefore))
+        return failed(readError(folder + monthName, why));
     const int at = findLine(monthFile.lines, key);
+    // A record of the kind and number that no index line names (an older archive) is
+    // another document's as well: a new document never replaces it.
+    if (owner == ArchiveOwner::Another && at >= 0)
+        return failed(anotherDocumentsNumber(number));
     if (at >= 0) {
         const int count = ArchiveRecordLineCount(monthFile.lines, at);
         monthFile.lines.remove(at, count);
@@ -605,48 +583,93 @@ ArchiveResult ArchiveDocument(const Document &doc, const QString &folder, const 
     } else {
         monthFile.lines.append(record);
     }
-    if (!writeTextFile(monthPath, monthFile.lines, monthFile.encoding, &why))
-        return failed(writeError(monthPath, why));
+    change(monthName, monthBefore, monthFile, true);
     result.written = true;
     result.record = textAsStored(record, monthFile.encoding);
 
     const QString indexLine = indexKey + month;
-    if (indexAt < 0 || index.lines.at(indexAt) != indexLine) {
-        if (indexAt >= 0)
-            index.lines[indexAt] = indexLine;
-        else
-            index.lines.append(indexLine);
-        if (!writeTextFile(indexPath, index.lines, index.encoding, &why))
-            return failed(writeError(indexPath, why));
-    }
+    if (indexAt >= 0)
+        index.lines[indexAt] = indexLine;
+    else
+        index.lines.append(indexLine);
+    change(indexName, indexBefore, index);
 
-    // A copy of this document that an earlier move left behind (an older writer's, or one
-    // that stopped before this step) is no document, and goes too. Every record that
-    // counted before this write stays: the same kind and number a year or more away is
-    // another year's document, another kind under the number is a document of its own.
-    QStringList strayMonths;
-    if (owner == ArchiveOwner::Own && before.indexed) {
-        for (const QString &m : archiveMonths(folder))
-            if (m != month && !oldMonths.contains(m) && !CountsAsDocument(kind, m, before))
-                strayMonths << m;
-    }
-    for (const QString &m : oldMonths + strayMonths) {
-        const QString oldPath = ArchiveMonthFile(folder, m);
-        if (!QFileInfo::exists(oldPath))
-            continue;
+    for (const QString &m : std::as_const(oldMonths)) {
+        const QString oldName = m + QStringLiteral(".txt");
         TextFile old;
-        const bool stray = strayMonths.contains(m);
-        if (!(stray ? readIfMayHold(oldPath, number, old, &why) : readTextFile(oldPath, old, &why))) {
-            if (stray)
-                continue;
-            return failed(readError(oldPath, why));
+        std::optional<QByteArray> oldBefore;
+        if (!read(oldName, old, oldBefore))
+            return failed(readError(folder + oldName, why));
+        if (oldBefore && removeRecords(old.lines, number, [kind](int k) { return k == kind; }) > 0)
+            change(oldName, oldBefore, old);
+    }
+    return plan;
+}
+
+bool WriteArchiveFiles(const QString &folder, const QList<ArchiveFileChange> &files, bool undo, QString *error)
+{
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        const ArchiveFileChange &file = files.at(undo ? files.size() - 1 - i : i);
+        const QString path = folder + file.name;
+        std::optional<QByteArray> now;
+        QString why;
+        if (QFileInfo::exists(path)) {
+            QFile f(path);
+            if (!openRegularFile(f, &why)) {
+                if (error)
+                    *error = readError(path, why);
+                return false;
+            }
+            now = f.readAll();
         }
-        if (removeRecords(old.lines, number, [kind](int k) { return k == kind; }) == 0)
+        const std::optional<QByteArray> target = undo ? file.before : std::optional<QByteArray>(file.after);
+        const std::optional<QByteArray> other = undo ? std::optional<QByteArray>(file.after) : file.before;
+        // Written whenever it holds what it held before (also a record written again
+        // unchanged); left alone once it holds what it is to hold.
+        if (now == target && (undo || now != file.before))
             continue;
-        // A copy no reader counts may stay where it cannot be removed; a failure to remove
-        // the document's own earlier record is reported, and issuing it again removes it.
-        if (!writeTextFile(oldPath, old.lines, old.encoding, &why) && !stray)
-            return failed(writeError(oldPath, why));
+        if (now != other) {
+            if (error)
+                *error = writeError(path, tr2("файлът е променен от друго копие на програмата",
+                                              "the file was changed by another copy of the program"));
+            return false;
+        }
+        const bool ok = target ? writeFileAtomically(path, *target, &why) : removeFileAtomically(path, &why);
+        if (!ok) {
+            if (error)
+                *error = writeError(path, why);
+            return false;
+        }
+    }
+    return true;
+}
+
+ArchiveResult ArchiveDocument(const Document &doc, const QString &folder, const QString &ownMonth,
+                              ArchiveOwner owner, const std::optional<QStringList> &mayReplace)
+{
+    if (!IsArchivedKind(doc.kind))
+        return ArchiveResult{};
+    // Month files and index change together under the index's lock: another copy of the
+    // program archiving at the same moment waits, then reads what this one wrote.
+    const QString indexPath = ArchiveIndexPath(folder);
+    DataFileLock lock(indexPath);
+    QString why;
+    if (!lock.acquire(&why))
+        return ArchiveResult{false, false, writeError(indexPath, why)};
+    const ArchivePlan plan = PlanArchiveDocument(doc, folder, ownMonth, owner, mayReplace);
+    if (!plan.result.ok)
+        return plan.result;
+    ArchiveResult result = plan.result;
+    // Written one by one: a stop between two writes leaves a state every reader reads
+    // right; the files written before a failure stay (the issue road takes them back).
+    for (qsizetype i = 0; i < plan.files.size(); ++i) {
+        const ArchiveFileChange &file = plan.files.at(i);
+        if (!writeFileAtomically(folder + file.name, file.after, &why)) {
+            result.ok = false;
+            result.written = i > 0;
+            result.error = writeError(folder + file.name, why);
+            return result;
+        }
     }
     return result;
 }
@@ -654,7 +677,10 @@ ArchiveResult ArchiveDocument(const Document &doc, const QString &folder, const 
 QString ArchivedRecordNow(int kind, const QString &number, const QString &folder)
 {
     const QString indexPath = folder + QLatin1String(DocNumbersFileName);
-    if (number.isEmpty() || !QFileInfo::exists(indexPath))
+    if (number.isEmpty())
+        return QString();
+    SettleLeftoverIssue(folder); // a failure here meets the issue, which reports it
+    if (!QFileInfo::exists(indexPath))
         return QString();
     DataFileLock lock(indexPath);
     TextFile index;
@@ -665,7 +691,7 @@ QString ArchivedRecordNow(int kind, const QString &number, const QString &folder
     if (indexAt < 0)
         return QString();
     MonthFiles files(folder);
-    const ArchiveFiling filing = filingOf(files, number, index.lines.at(indexAt).mid(indexKey.size()), std::nullopt);
+    const ArchiveFiling filing = filingOf(files, number, index.lines.at(indexAt).mid(indexKey.size()));
     return countingRecord(files, kind, number, filing);
 }
 
@@ -684,7 +710,15 @@ ArchiveLookup FindArchivedDocument(int kind, const QString &number, const QStrin
 {
     ArchiveLookup lookup;
     const QString indexPath = folder + QLatin1String(DocNumbersFileName);
-    if (number.isEmpty() || !QFileInfo::exists(indexPath))
+    if (number.isEmpty())
+        return lookup;
+    // An issue that stopped midway is finished or taken back first, as its journal says.
+    if (const SettledIssue settled = SettleLeftoverIssue(folder); settled.status == SettledIssue::Failed) {
+        lookup.status = ArchiveLookup::Damaged;
+        lookup.error = settled.error;
+        return lookup;
+    }
+    if (!QFileInfo::exists(indexPath))
         return lookup;
     TextFile index;
     QString why;
@@ -708,8 +742,7 @@ ArchiveLookup FindArchivedDocument(int kind, const QString &number, const QStrin
         lookup.error = error;
         return lookup;
     }
-    // A number with an index line is never an unfinished issue: no counter is needed.
-    ArchiveFiling filing = filingOf(files, number, indexed, std::nullopt);
+    ArchiveFiling filing = filingOf(files, number, indexed);
     const QString &month = filing.month;
     if (month.isEmpty())
         return lookup;
@@ -741,13 +774,15 @@ ArchiveLookup FindArchivedDocument(int kind, const QString &number, const QStrin
 
 ArchiveMonthRead ReadArchiveMonth(const QString &folder, const QString &month)
 {
-    // The counter and the archive as one moment shows them, taken in the order an issue
-    // takes their locks: an issue of another copy falls before or after this reading,
-    // never between its two parts. Without a counter (no settings, a damaged file, a lock
-    // that cannot be had) nothing is taken for an unfinished issue, as the writer does.
+    // An issue that stopped midway is finished or taken back first, as its journal says.
     ArchiveMonthRead read;
-    bool done = false;
-    const auto readAll = [&](const std::optional<QString> &lastIssued) {
+    const SettledIssue settled = SettleLeftoverIssue(folder);
+    if (settled.status == SettledIssue::Failed) {
+        read.status = ArchiveMonthRead::Failed;
+        read.error = settled.error;
+        return read;
+    }
+    const auto readAll = [&] {
         read = ArchiveMonthRead{};
         const QString path = ArchiveMonthFile(folder, month);
         const QString indexPath = folder + QLatin1String(DocNumbersFileName);
@@ -789,22 +824,14 @@ ArchiveMonthRead ReadArchiveMonth(const QString &folder, const QString &month)
                 it = filings.insert(number, filingOf(files, number,
                                                      indexLine == indexed.constEnd()
                                                          ? std::nullopt
-                                                         : std::optional<QString>(*indexLine),
-                                                     lastIssued));
+                                                         : std::optional<QString>(*indexLine)));
             }
             countedMonthOf(files, number, kind, *it);
             if (!CountsAsDocument(kind, month, *it))
                 read.notCounted.insert(ArchiveRecordKey(kind, number));
         }
     };
-    const SettingsWriteStatus status = UpdateSetting(settingSectionName(SettingSection::Settings),
-                                                     CounterKey(btInvoice), [&](const std::optional<QString> &stored) {
-                                                         readAll(stored);
-                                                         done = true;
-                                                         return std::optional<QString>();
-                                                     });
-    if (!done || status != SettingsWriteStatus::Declined)
-        readAll(std::nullopt);
+    readAll();
     return read;
 }
 

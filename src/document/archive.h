@@ -54,7 +54,8 @@ struct ArchiveResult {
 // refused document uses none.
 std::optional<QString> ArchiveDateMessage(const Document &doc);
 
-// The numbers the index holds, read under the archive's lock; empty when there is no
+// The numbers the index holds, read under the archive's lock once an issue that stopped
+// midway is settled (issuejournal.h); empty when there is no
 // index (or it cannot be read: archiving meets the same trouble and reports it).
 QStringList ArchivedNumbers(const QString &folder);
 
@@ -67,20 +68,16 @@ enum class ArchiveOwner {
 
 // Appends or replaces the record of `doc` in its month file and points the index at
 // that month. `ownMonth` is the month whose file held this very document's record when
-// the window last wrote or reopened it, or empty. With `owner` Own, the document's
-// earlier record is removed from the month the index names now (another copy may have
-// moved it since), from `ownMonth`, when that is not its month any more, and from the
-// months holding a copy an earlier move left behind (a record of its kind and number that
-// does not count as a document as the archive stands before the write, CountsAsDocument);
-// with the other owners from `ownMonth` only. Every record that counts as a document
-// stays, whatever month and year it is in.
-// With `owner` Another, a number the index already holds is refused with a message:
-// the record there is another document's. Kinds other than the three invoice kinds are
+// the window last wrote or reopened it, or empty. The writer removes only the earlier
+// record of the very document written again: its kind and number, from `ownMonth` and,
+// with `owner` Own, from the month the index names for its number now (another copy may
+// have moved it since). Every other record stays, whatever month and year it is in and
+// whether or not an index line names it: another kind under the number, a copy an older
+// writer left behind, a record of an older archive without index lines.
+// With `owner` Another, a number the index already holds, or whose kind and number the
+// document's month holds already, is refused with a message: the record there is another
+// document's. Kinds other than the three invoice kinds are
 // not archived and are not an error; a date ArchiveDateMessage refuses is an error.
-// `lastIssued` is the series' counter as stored now (nullopt when none is known):
-// records of a number no index line names and above that counter are an issue of it
-// that stopped before its index line, and this document replaces them in whichever
-// month they are.
 // The writes come in an order that leaves the archive readable wherever they stop (a
 // power cut, a full disk): the document's new month, the index, then the old month.
 // Files keep the encoding they were read in; new files are Windows-1251 without a
@@ -90,16 +87,45 @@ enum class ArchiveOwner {
 // that counts now (ArchivedRecordNow) is another one, nothing is written: `changed`.
 ArchiveResult ArchiveDocument(const Document &doc, const QString &folder, const QString &ownMonth = QString(),
                               ArchiveOwner owner = ArchiveOwner::Any,
-                              const std::optional<QString> &lastIssued = std::nullopt,
                               const std::optional<QStringList> &mayReplace = std::nullopt);
 
 // The record of `kind` and `number` that counts as the document now, as reopening finds
-// it (its lines joined by "\n"), read under the archive's lock; null when there is none
-// or the archive cannot be read (an issue meets the same trouble and reports it).
+// it (its lines joined by "\n"), read under the archive's lock once a leftover issue is
+// settled; null when there is none or the archive cannot be read (an issue meets the same
+// trouble and reports it).
 QString ArchivedRecordNow(int kind, const QString &number, const QString &folder);
 // The message of an issue refused because another copy issued the document again after
 // the user was asked, or without the user being asked.
 QString ArchiveRecordChangedMessage(const QString &number);
+
+// One archive file as a write changes it: its bytes before (nullopt: there was no file)
+// and after.
+struct ArchiveFileChange {
+    QString name; // the file's name in the data folder
+    std::optional<QByteArray> before;
+    QByteArray after;
+};
+// What archiving a document changes, decided before anything is written.
+struct ArchivePlan {
+    ArchiveResult result;           // ok false: nothing may be written (`error` says why)
+    QList<ArchiveFileChange> files; // in the order they are written
+};
+// The plan of ArchiveDocument (same rules), read while the caller holds the archive's
+// lock (a DataFileLock on the index, ArchiveIndexPath). `result.written` tells that a
+// record is among the files.
+ArchivePlan PlanArchiveDocument(const Document &doc, const QString &folder, const QString &ownMonth,
+                                ArchiveOwner owner, const std::optional<QStringList> &mayReplace = std::nullopt);
+// The index file of `folder`, whose lock guards the month files and the index.
+QString ArchiveIndexPath(const QString &folder);
+// The message of a file of the archive (`path`) that cannot be written, and why.
+QString ArchiveWriteError(const QString &path, const QString &why);
+// Writes the files' `after` in their order, or with `undo` their `before` in reverse
+// order (a file that was not there is removed). A file that already holds what it is to
+// hold is left alone; one that holds neither its `before` nor its `after` was changed by
+// someone else and is not overwritten. False at the first file that fails; *error is a
+// message for the user.
+bool WriteArchiveFiles(const QString &folder, const QList<ArchiveFileChange> &files, bool undo,
+                       QString *error);
 
 // The lines that make up the record starting at `first`: a record that an older writer
 // spread over several lines (a line break inside a value) goes on while its values are
@@ -124,7 +150,8 @@ struct ArchiveLookup {
     QString error;
     QString record;     // the record as its month file holds it, lines joined by "\n" (Found)
 };
-// The record is looked for in the month the index names. When that month holds no record
+// An issue that stopped midway is settled first (issuejournal.h); when that fails the
+// lookup is Damaged with the reason. The record is looked for in the month the index names. When that month holds no record
 // of the number (an older writer stopped between its writes), the latest month that
 // holds one is taken, and the index is put right under the archive's lock. When the
 // month the index names holds the number under other kinds only (an invoice and a
@@ -143,14 +170,11 @@ struct ArchiveFiling {
     QHash<int, QString> kindMonths; // for a kind `month` lacks, the latest month holding a
                                     // record of it (empty when none does); noted for the
                                     // kinds a reader asks about
-    bool unfinished = false; // no index line, and above the series' stored counter
 };
 
 // Whether a record of `kind` in `month` counts as a document: the one rule the sales
-// export, reopening and the writer's clean-up go by.
-//  - An issue that stopped before its index line (the number has none, and the series'
-//    stored counter has not reached it) is no document: the next issue of that number
-//    replaces it, in whichever month it is.
+// export and reopening go by. An issue that stopped midway is settled from its journal
+// before the archive is read (issuejournal.h), so no record is taken for one here.
 //  - A record of the same kind and number as the record the index names, in another month
 //    less than a year from that one, is the copy a move to that month left behind. Where
 //    the month the index names lacks the kind (an invoice, then a credit note of its
@@ -171,9 +195,8 @@ struct ArchiveMonthRead {
     QSet<QString> notCounted;  // ArchiveRecordKey of the records here that are no documents
     QString error;
 };
-// The month file of `month` ("YYYY-MM") and the index, read under the archive's lock, with
-// the invoice series' counter as stored now, read under the settings lock as an issue
-// reads it (no counter known: no record is taken for an unfinished issue).
+// The month file of `month` ("YYYY-MM") and the index, read under the archive's lock once
+// an issue that stopped midway is settled.
 ArchiveMonthRead ReadArchiveMonth(const QString &folder, const QString &month);
 
 // Fills `doc` from a record's values: header, client, payment, bank, VAT rate, print

@@ -1,8 +1,13 @@
 #include "document/numbering.h"
 
 #include "document/settingskeys.h"
+#include "foundation/clientlist.h"
+#include "foundation/filelock.h"
+#include "foundation/options.h"
 #include "foundation/settingswriter.h"
 #include "foundation/texthelpers.h"
+
+#include <QUuid>
 
 CounterWrite DecideCounterWrite(const QString &shown, const std::optional<QString> &stored, const QString &seen,
                                 bool again)
@@ -32,7 +37,6 @@ void TNumbering::reset()
 {
     LastNumbers.fill(QStringLiteral("1"));
     m_lastIssued.fill(QString());
-    m_printedUnstored.fill(QString());
 }
 
 void TNumbering::readCounter(int slot, const QString &next, const QString &lastIssued)
@@ -65,11 +69,18 @@ QString TNumbering::offerForNewDocument(int slot, const QString &shown, bool adv
     if (advance && !key.isEmpty()) {
         // The slot holds the number this window offered or tried to issue last, which
         // need not be the last one issued (after a start, a reopened document, a failed
-        // write): the series continues after what is stored.
+        // write): the series continues after what is stored. A number on paper whose
+        // counter could not be stored yet is stored first (the issue journal holds it); while
+        // it cannot be, the series continues after it all the same.
+        const SettledIssue leftover = SettleLeftoverIssue(DataFiles.DataFolder);
         std::optional<QString> stored;
         if (readStored(key, stored) && stored && IsWholeNumber(*stored))
             m_lastIssued[size_t(slot)] = *stored;
-        raiseToPrinted(size_t(slot));
+        qint64 used = 0, known = 0;
+        if (leftover.status == SettledIssue::Failed && leftover.used && leftover.counterKey == key
+            && ParseWholeNumber(leftover.number, used)
+            && (!ParseWholeNumber(m_lastIssued[size_t(slot)], known) || known < used))
+            m_lastIssued[size_t(slot)] = leftover.number;
         if (const auto next = NextDocumentNumber(m_lastIssued[size_t(slot)]))
             number = *next;
         LastNumbers[size_t(slot)] = number;
@@ -124,10 +135,9 @@ TNumbering::Commit TNumbering::commitIssued(int kindIndex, const QString &shown,
     const SettingsWriteStatus status = UpdateSetting(
         settingSectionName(SettingSection::Settings), key, [&](const std::optional<QString> &stored) {
             decision = DecideCounterWrite(shown, stored, m_lastIssued[slot], again);
-            m_inCommit = true;
             m_counterInCommit = stored;
+            m_counterWriteInCommit = decision.write;
             const bool refused = beforeWrite && !beforeWrite(decision.number);
-            m_inCommit = false;
             if (refused) {
                 result.refused = true;
                 return std::optional<QString>();
@@ -159,22 +169,9 @@ ArchiveResult TNumbering::archive(const Document &doc, const QString &folder, co
 {
     const int kindIndex = int(doc.kind);
     const bool own = issued.is(kindIndex, doc.number);
-    std::optional<QStringList> mayReplace;
-    if (own && !issued.records.isEmpty()) {
-        mayReplace = issued.records;
-        if (!replacing.isNull())
-            mayReplace->append(replacing);
-    }
-    // Inside a commit the settings lock is held already; outside one the counter is read
-    // before the archive's lock is taken, in the order a commit takes the two.
-    std::optional<QString> counter;
-    if (m_inCommit)
-        counter = m_counterInCommit;
-    else if (!IsArchivedKind(doc.kind) || !readStored(CounterKey(kindIndex), counter))
-        counter.reset();
+    const std::optional<QStringList> mayReplace = replaceable(doc, replacing);
     const ArchiveResult result = ArchiveDocument(doc, folder, own ? issued.month : QString(),
-                                                 own ? ArchiveOwner::Own : ArchiveOwner::Another, counter,
-                                                 mayReplace);
+                                                 own ? ArchiveOwner::Own : ArchiveOwner::Another, mayReplace);
     if (result.written) {
         const QString month = own && !result.ok ? issued.month : ArchiveMonthOfDate(doc.date);
         // A write that stopped halfway may have left the earlier record the one that counts.
@@ -186,51 +183,36 @@ ArchiveResult TNumbering::archive(const Document &doc, const QString &folder, co
     return result;
 }
 
+SettledIssue TNumbering::settleLeftoverIssue(const QString &folder)
+{
+    const SettledIssue settled = SettleLeftoverIssue(folder);
+    if (settled.status == SettledIssue::Finished || settled.status == SettledIssue::Undone) {
+        for (int slot = 0; slot < DocKindCount; ++slot) {
+            if (CounterKey(slot).isEmpty() || CounterKey(slot) != settled.counterKey || !settled.counter)
+                continue;
+            if (const auto next = NextDocumentNumber(*settled.counter))
+                readCounter(slot, *next, *settled.counter);
+            break;
+        }
+    }
+    return settled;
+}
+
+namespace {
+
+QString tr2(const char *bg, const char *en)
+{
+    return SystemOptions.SystemLanguage == slBG ? QString::fromUtf8(bg) : QString::fromUtf8(en);
+}
+
+} // namespace
+
 TNumbering::Issue TNumbering::issue(const IssueRequest &request)
 {
     Issue result;
     const Document &doc = request.doc;
     result.number = doc.number;
-    const bool archiving = request.archive && !doc.cancelled;
-    // Paper: what went out stays out.
-    const bool forGood = request.deliver && !request.withdraw;
-    const auto deliverAndArchive = [&](const QString &number) {
-        Document numbered = doc;
-        numbered.number = number;
-        result.number = number;
-        // Nothing goes out over a version of the document the user was not asked about.
-        if (archiving) {
-            const QString now = changedRecord(numbered, request.folder);
-            if (!now.isNull() && now != request.replacing) {
-                result.status = Issue::RecordChanged;
-                result.error = ArchiveRecordChangedMessage(number);
-                return false;
-            }
-        }
-        if (request.deliver && !request.deliver(numbered, &result.error)) {
-            result.status = Issue::NotDelivered;
-            return false;
-        }
-        result.delivered = true;
-        if (archiving) {
-            const ArchiveResult archived = archive(numbered, request.folder, request.replacing);
-            if (!archived.ok) {
-                result.error = archived.error;
-                if (forGood) {
-                    // The pages carry the number: it is stored as used, so the next
-                    // document never prints it again.
-                    result.status = Issue::NotArchived;
-                    return true;
-                }
-                if (request.withdraw && request.deliver)
-                    request.withdraw();
-                result.delivered = false;
-                result.status = archived.changed ? Issue::RecordChanged : Issue::ArchiveRefused;
-                return false;
-            }
-        }
-        return true;
-    };
+    const QString folder = request.folder.isEmpty() ? DataFiles.DataFolder : request.folder;
     // Last: the file goes in place once everything about it is stored.
     const auto finish = [&] {
         if (!result.delivered || !request.finish || !request.deliver)
@@ -240,44 +222,219 @@ TNumbering::Issue TNumbering::issue(const IssueRequest &request)
             result.status = Issue::NotPutInPlace;
         }
     };
-    const int kindIndex = int(doc.kind);
-    if (doc.cancelled || !request.counter) {
-        if (deliverAndArchive(doc.number))
-            finish();
-        return result;
-    }
-    bool tried = false;
-    const Commit commit = commitIssued(kindIndex, doc.number, issued.is(kindIndex, doc.number),
-                                       [&](const QString &number) {
-                                           tried = true;
-                                           return deliverAndArchive(number);
-                                       });
-    if (commit.refused)
-        return result;
-    result.commit = commit.status;
-    if (commit.status == Commit::NoCounter) {
-        // No counter to settle the number: it goes out as shown.
-        if (deliverAndArchive(doc.number))
-            finish();
-        return result;
-    }
-    result.number = commit.number;
-    if (!commit.written) {
-        result.status = Issue::CounterNotWritten;
-        result.counterWrite = commit.counterWrite;
-        result.delivered = tried && result.delivered;
-        if (result.delivered && request.withdraw) {
-            // A file not yet in place is taken back with the issue.
-            request.withdraw();
-            result.delivered = false;
-        } else if (result.delivered && forGood) {
-            const size_t slot = size_t(counterSlot(TBrisolType(kindIndex)));
-            m_printedUnstored[slot] = commit.number;
-            raiseToPrinted(slot);
+    // A cancelled document goes out and stores nothing.
+    if (doc.cancelled) {
+        if (request.deliver && !request.deliver(doc, &result.error)) {
+            result.status = Issue::NotDelivered;
+            return result;
         }
+        result.delivered = true;
+        finish();
         return result;
+    }
+
+    // One issue at a time on a data folder, and a leftover one settled first: its number
+    // may be on paper, and its records are no document until it is settled.
+    QString why;
+    DataFileLock issueLock(IssueJournalPath(folder));
+    if (!issueLock.acquire(&why)) {
+        if (!issueLock.heldByAnother()) {
+            // No lock file can be made (a full disk, a folder that refuses writes): neither
+            // can the counter be stored, and the user is told so.
+            result.status = Issue::CounterNotWritten;
+            result.counterWrite = SettingsWriteStatus::NotWritten;
+            result.error = why;
+            return result;
+        }
+        result.status = Issue::NotDelivered;
+        result.error = tr2("Документът не беше издаден: друго копие на програмата издава документ в момента (%1).",
+                           "The document was not issued: another copy of the program is issuing a document "
+                           "right now (%1).")
+                           .arg(why);
+        return result;
+    }
+    if (const SettledIssue leftover = SettleIssueJournal(folder); leftover.status == SettledIssue::Failed) {
+        result.status = Issue::NotDelivered;
+        result.error = leftover.error;
+        return result;
+    }
+
+    const int kindIndex = int(doc.kind);
+    const IssuedDocument before = issued;
+    const QString key = CounterKey(kindIndex);
+    const bool counting = request.counter && !key.isEmpty() && IsWholeNumber(doc.number);
+    const IssueJournal::Delivery delivery = !request.deliver ? IssueJournal::Delivery::None
+        : request.withdraw                                  ? IssueJournal::Delivery::File
+                                                            : IssueJournal::Delivery::Paper;
+    const bool paper = delivery == IssueJournal::Delivery::Paper;
+    IssueJournal journal;
+    bool journaled = false;
+    QList<ArchiveFileChange> archived; // the archive files written
+    const auto withdraw = [&] {
+        if (result.delivered && request.withdraw)
+            request.withdraw();
+        result.delivered = false;
+    };
+    // Takes back what the issue stored and drops its journal; what cannot be taken back now
+    // the journal keeps, and the next issue or start takes it back.
+    // `archiveLocked`: the caller holds the archive's lock already.
+    const auto takeBack = [&](bool archiveLocked) {
+        QString ignored;
+        if (!archived.isEmpty()) {
+            DataFileLock lock(ArchiveIndexPath(folder));
+            if (!archiveLocked && !lock.acquire(&ignored))
+                return;
+            if (!WriteArchiveFiles(folder, archived, true, &ignored))
+                return;
+        }
+        archived.clear();
+        if (journaled && RemoveIssueJournal(folder, &ignored))
+            journaled = false;
+    };
+
+    const auto deliverAndArchive = [&](const QString &number, const std::optional<QString> &counterBefore,
+                                       const std::optional<QString> &counterAfter) {
+        Document numbered = doc;
+        numbered.number = number;
+        result.number = number;
+        DataFileLock archiveLock(ArchiveIndexPath(folder));
+        std::optional<ArchivePlan> plan;
+        if (request.archive && IsArchivedKind(doc.kind)) {
+            if (!archiveLock.acquire(&why)) {
+                result.status = Issue::ArchiveRefused;
+                result.error = ArchiveWriteError(ArchiveIndexPath(folder), why);
+                return false;
+            }
+            const bool own = issued.is(kindIndex, number);
+            // Nothing goes out over a version of the document the user was not asked about:
+            // the plan refuses it under the archive's lock, before the pages or the file.
+            plan = PlanArchiveDocument(numbered, folder, own ? issued.month : QString(),
+                                       own ? ArchiveOwner::Own : ArchiveOwner::Another,
+                                       replaceable(numbered, request.replacing));
+            if (!plan->result.ok) {
+                result.status = plan->result.changed ? Issue::RecordChanged : Issue::ArchiveRefused;
+                result.error = plan->result.error;
+                return false;
+            }
+        }
+        journal.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        journal.kind = kindIndex;
+        journal.number = number;
+        if (counting) {
+            journal.counterKey = key;
+            journal.counterBefore = counterBefore;
+            journal.counterAfter = counterAfter;
+        }
+        journal.delivery = delivery;
+        if (plan)
+            journal.archive = plan->files;
+        if (request.saveClient && IsWholeNumber(number))
+            journal.client = QStringList{doc.client.eik,  doc.client.vat,  doc.client.name,
+                                         doc.client.address, doc.client.face, doc.client.receiver};
+        const bool stores = !journal.archive.isEmpty() || journal.counterAfter;
+        const auto note = [&] {
+            if (!stores || WriteIssueJournal(folder, journal, &result.error)) {
+                journaled = stores;
+                return true;
+            }
+            result.status = Issue::NotDelivered;
+            return false;
+        };
+        // Paper is noted before the pages go out: once sent, they may be out whatever
+        // follows, and their number stays used. A file is noted once it is made, with its
+        // fingerprint; until it is in place nothing of it is out.
+        if (delivery != IssueJournal::Delivery::File && !note())
+            return false;
+        if (request.deliver && !request.deliver(numbered, &result.error)) {
+            result.status = Issue::NotDelivered;
+            takeBack(true);
+            return false;
+        }
+        result.delivered = true;
+        if (delivery == IssueJournal::Delivery::File) {
+            if (request.deliveredFile) {
+                const DeliveredFile file = request.deliveredFile();
+                journal.filePath = file.path;
+                journal.fileDigest = file.digest;
+            }
+            if (!note()) {
+                withdraw();
+                return false;
+            }
+        }
+        if (plan) {
+            QString error;
+            const bool written = WriteArchiveFiles(folder, plan->files, false, &error);
+            archived = plan->files;
+            if (!written) {
+                result.error = error;
+                if (paper) {
+                    // The pages carry the number: it is stored as used, so the next document
+                    // never prints it again; the record is not, as the user is told.
+                    takeBack(true);
+                    journal.archive.clear();
+                    if (journal.counterAfter && !journaled)
+                        journaled = WriteIssueJournal(folder, journal, &why);
+                    result.status = Issue::NotArchived;
+                    return true;
+                }
+                withdraw();
+                takeBack(true);
+                result.status = Issue::ArchiveRefused;
+                return false;
+            }
+            if (plan->result.written) {
+                const bool own = issued.is(kindIndex, number);
+                issued = IssuedDocument{kindIndex, number, ArchiveMonthOfDate(doc.date), own && issued.reopened,
+                                        QStringList{plan->result.record}};
+            }
+        }
+        return true;
+    };
+
+    if (counting) {
+        const Commit commit = commitIssued(kindIndex, doc.number, issued.is(kindIndex, doc.number),
+                                           [&](const QString &number) {
+                                               return deliverAndArchive(number, m_counterInCommit,
+                                                                        m_counterWriteInCommit);
+                                           });
+        if (commit.refused) {
+            issued = before;
+            return result;
+        }
+        result.commit = commit.status;
+        result.number = commit.number;
+        if (!commit.written) {
+            result.status = Issue::CounterNotWritten;
+            result.counterWrite = commit.counterWrite;
+            if (paper && result.delivered)
+                return result; // the journal keeps the number for the next issue to store
+            withdraw();
+            takeBack(false);
+            issued = before;
+            return result;
+        }
+    } else if (!deliverAndArchive(doc.number, std::nullopt, std::nullopt)) {
+        issued = before;
+        return result;
+    }
+
+    if (request.saveClient && IsWholeNumber(result.number)) {
+        const DocumentClient &c = doc.client;
+        if (!SaveClient(c.eik, c.vat, c.name, c.address, c.face, c.receiver, &result.clientError)
+            && result.clientError.isEmpty())
+            result.clientError = QStringLiteral("?");
     }
     finish();
+    if (journaled && !RemoveIssueJournal(folder, &why) && delivery == IssueJournal::Delivery::None) {
+        // Nothing went out yet, and the journal left behind would take the issue back at
+        // the next start: it is taken back now, and the user told it was not issued.
+        SettleIssueJournal(folder);
+        issued = before;
+        result.delivered = false;
+        result.status = Issue::NotDelivered;
+        result.error = why;
+    }
     return result;
 }
 
@@ -290,11 +447,14 @@ QString TNumbering::changedRecord(const Document &doc, const QString &folder) co
     return issued.records.contains(now) ? QString() : now;
 }
 
-void TNumbering::raiseToPrinted(size_t slot)
+std::optional<QStringList> TNumbering::replaceable(const Document &doc, const QString &replacing) const
 {
-    qint64 printed = 0, known = 0;
-    if (!ParseWholeNumber(m_printedUnstored[slot], printed))
-        return;
-    if (!ParseWholeNumber(m_lastIssued[slot], known) || known < printed)
-        m_lastIssued[slot] = m_printedUnstored[slot];
+    // Only the document the memory holds with a record it knows is checked: a window that
+    // never saw its record (an older memory, archiving switched on since) replaces as before.
+    if (!issued.is(int(doc.kind), doc.number) || issued.records.isEmpty())
+        return std::nullopt;
+    QStringList records = issued.records;
+    if (!replacing.isNull())
+        records.append(replacing);
+    return records;
 }

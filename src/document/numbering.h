@@ -5,6 +5,7 @@
 // only shows it.
 #include "document/archive.h"
 #include "document/dockinds.h"
+#include "document/issuejournal.h"
 #include "document/issuing.h"
 #include "foundation/settingswriter.h"
 
@@ -30,6 +31,12 @@ CounterWrite DecideCounterWrite(const QString &shown, const std::optional<QStrin
 // The document this window issued, archived or reopened last: the open document is
 // that one while its kind and number are the same. Issuing it again keeps its number,
 // and its earlier record is the one archive record that may move to another month.
+// A file an issue made beside its target.
+struct DeliveredFile {
+    QString path;
+    QByteArray digest; // SHA-256 of its bytes
+};
+
 struct IssuedDocument {
     int kind = -1;
     QString number;
@@ -112,24 +119,30 @@ public:
     Commit commitIssued(int kindIndex, const QString &shown, bool again,
                         const std::function<bool(const QString &number)> &beforeWrite = {});
 
-    // Archives `doc` (its kind and number as it goes out) in `folder`. The document the
-    // memory holds leaves its earlier record wherever the index says it is now; any other
-    // document may not take a number the index holds. The stored counter (as the commit
-    // under way read it, else read now) tells the archive which records are an issue that
-    // stopped before its number was stored. Once the record is written the memory holds
-    // this document and its month, whatever the counter did; while its earlier record
+    // Archives `doc` (its kind and number as it goes out) in `folder`, outside an issue.
+    // The document the memory holds leaves its earlier record wherever the index says it
+    // is now; any other document may not take a number the index holds. Once the record
+    // is written the memory holds this document and its month; while its earlier record
     // could not be removed yet, the memory keeps that month, so issuing it again does.
     // Issued again, it replaces only a record the memory knows, or `replacing` (see
     // IssueRequest); any other is refused (`changed`) and nothing is written.
     ArchiveResult archive(const Document &doc, const QString &folder, const QString &replacing = QString());
 
-    // One issue of a document, from its number to its record. What goes out is made first,
-    // with its settled number, and only then are the archive record and the counter
-    // stored, so a document that could not be made uses no number. A file is made beside
-    // its target and put in place last, once its record and counter are stored: an issue
-    // that stores nothing leaves every file as it was, and a file in place is never ahead
-    // of its record. Paper cannot wait or be taken back: once the print server took the
-    // job its number is used, and the counter is stored even when the record is refused.
+    // At start, once the settings are read: an issue that stopped midway is finished or
+    // taken back as its journal says, and the series it touched continues from its
+    // counter as that leaves it.
+    SettledIssue settleLeftoverIssue(const QString &folder);
+
+    // One issue of a document, from its number to its record, under the issue lock and
+    // noted in the issue journal (issuejournal.h) before its first store. A leftover issue
+    // is settled first. What goes out is made with its settled number, and only then are
+    // the archive record, the counter and the client stored, so a document that could not
+    // be made uses no number. A file is made beside its target and put in place last, once
+    // everything about it is stored: an issue that stores nothing leaves every file as it
+    // was, and a file in place is never ahead of its record. Paper cannot wait or be taken
+    // back: the journal notes its number before the pages go out, so it stays used for
+    // every copy; the counter is stored even when the record is refused, and when the
+    // counter cannot be stored the journal stays for the next issue (of any copy) to store.
     struct IssueRequest {
         Document doc;        // as the window shows it: `doc.number` is the number shown
         bool counter = true; // the automatic counter is on
@@ -150,6 +163,14 @@ public:
         // The record another copy stored for this document since this window reopened or
         // issued it (changedRecord), which the user agreed to replace; null when none.
         QString replacing;
+        // After `deliver` made a file: its target and the SHA-256 of its bytes, by which a
+        // stop after the file is in place is told from one before. None: a stop before the
+        // journal is gone takes the issue back.
+        std::function<DeliveredFile()> deliveredFile;
+        // The client is saved with the issue (not for a cancelled document or a number that
+        // is no whole number): once the record and the counter are stored, before the file
+        // is put in place.
+        bool saveClient = false;
     };
     struct Issue {
         enum Status {
@@ -172,6 +193,7 @@ public:
         // CounterNotWritten: what the counter's write reported (a damaged settings file,
         // a folder that refuses the write).
         SettingsWriteStatus counterWrite = SettingsWriteStatus::Written;
+        QString clientError; // the client could not be saved (the issue stands)
         // The number is used: the document went out or is stored.
         bool issued() const { return status == Issued || status == NotArchived || status == NotPutInPlace; }
     };
@@ -193,13 +215,13 @@ private:
     // The counter of `key` as stored now, read under the lock; false when it cannot be
     // read (no settings document, a damaged one).
     static bool readStored(const QString &key, std::optional<QString> &stored);
+    // The records an archive write of `doc` may replace: the ones the memory knows, and
+    // `replacing` (the user agreed); nullopt when nothing is checked (another document, or
+    // no record known).
+    std::optional<QStringList> replaceable(const Document &doc, const QString &replacing) const;
     std::array<QString, DocKindCount> m_lastIssued;
-    // Per slot, a number printed on paper whose counter could not be stored: it is used
-    // all the same, and no offer of this copy goes back to it.
-    std::array<QString, DocKindCount> m_printedUnstored;
-    void raiseToPrinted(size_t slot);
-    // While a commit runs `beforeWrite`: whether one runs, and the counter it read under
-    // the lock (nullopt when none is stored).
-    bool m_inCommit = false;
+    // While a commit runs `beforeWrite`: the counter it read under the lock (nullopt when
+    // none is stored) and what it is about to store (nullopt: the stored one stays).
     std::optional<QString> m_counterInCommit;
+    std::optional<QString> m_counterWriteInCommit;
 };

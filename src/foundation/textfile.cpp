@@ -1,5 +1,6 @@
 #include "foundation/textfile.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -311,6 +312,22 @@ bool writeTextFile(const QString &path, const QStringList &lines, TextEncoding e
     return writeFileAtomically(path, encodeText(text, encoding), error);
 }
 
+bool removeFileAtomically(const QString &path, QString *error)
+{
+    if (!QFileInfo::exists(path) && !QFileInfo(path).isSymLink())
+        return true;
+    if (!gateAllows(path, error))
+        return false;
+    QFile f(path);
+    if (!f.remove()) {
+        if (error)
+            *error = f.errorString();
+        return false;
+    }
+    syncFolderOf(path);
+    return true;
+}
+
 StagedFile::StagedFile(const QString &path) : m_path(path) {}
 
 StagedFile::~StagedFile() { discard(); }
@@ -324,6 +341,7 @@ bool StagedFile::write(const QByteArray &bytes, QString *error)
     if (!writeWhole(*file, bytes, error))
         return false;
     m_file = std::move(file);
+    m_digest = QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
     return true;
 }
 

@@ -60,6 +60,11 @@ bool writeTextFile(const QString &path, const QStringList &lines,
 // Writes raw bytes the same safe way.
 bool writeFileAtomically(const QString &path, const QByteArray &bytes, QString *error = nullptr);
 
+// Removes a file the program wrote, asking the write gate first as a write does (a
+// removal is a change a power cut may stop as well); the folder is synced afterwards.
+// True when the file is gone, also when it was not there.
+bool removeFileAtomically(const QString &path, QString *error = nullptr);
+
 // Asked before every file this writer replaces, with its path: false refuses the write as
 // a full disk would (the old file stays, the write fails). The program sets none; tests
 // stop a sequence of writes at a chosen one, as a power cut or a full disk would leave it.
@@ -85,6 +90,8 @@ public:
     // Writes the whole content; false with *error set when it cannot be written.
     bool write(const QByteArray &bytes, QString *error = nullptr);
     bool written() const { return m_file != nullptr; }
+    // The SHA-256 of the bytes written last: how the file in place is told from another.
+    const QByteArray &digest() const { return m_digest; }
     // Puts the written file in place of the target, the folder synced after; false with
     // *error set (the target then stays as it was).
     bool commit(QString *error = nullptr);
@@ -94,4 +101,5 @@ public:
 private:
     QString m_path;
     std::unique_ptr<QSaveFile> m_file;
+    QByteArray m_digest;
 };

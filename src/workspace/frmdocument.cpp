@@ -877,6 +877,16 @@ void TfrmDocument::FormCreate()
             if (QAction *item = s.flag ? menuItem(s.name) : nullptr)
                 item->setChecked(*s.flag);
     });
+    // An issue that a power cut or a killed copy stopped midway is finished or taken back,
+    // as its journal says, before anything reads the archive; the series continues from
+    // the counter it leaves.
+    runStep("interrupted issue", [&] {
+        const SettledIssue settled = Numbering.settleLeftoverIssue(DataFiles.DataFolder);
+        if (settled.status == SettledIssue::Failed)
+            ShowSysMessage(settled.error);
+        else if (settled.status != SettledIssue::Nothing)
+            ShowNextNumber();
+    });
     // 12.
     runStep("VAT list", [&] {
         FillVATPercent();

@@ -459,9 +459,10 @@ private:
     // the record the user agreed to replace.
     bool ConfirmReplacingRecord(QString &replacing);
     // The issue itself (TNumbering::issue): `deliver` prints or writes the document with
-    // its settled number (a file beside its target), then the record and the counter are
-    // stored, `finish` puts the file in place, and the client is saved. `withdraw` takes
-    // back a file that is not to be put in place. False when the document did not go out,
+    // its settled number (a file beside its target), then the record, the counter and the
+    // client are stored, and `finish` puts the file in place. `withdraw` takes back a file
+    // that is not to be put in place; `deliveredFile` names the file made and its
+    // fingerprint, by which a stop is settled. False when the document did not go out,
     // or its counter could not be stored (the user has been told); a document renumbered
     // meanwhile shows its new number.
     using Delivery = std::function<bool(const struct Document &numbered, QString *error)>;
@@ -469,6 +470,7 @@ private:
     bool CommitDocumentNumber(bool archiving, const Delivery &deliver = {},
                               const std::function<void()> &withdraw = {},
                               const std::function<bool(QString *error)> &finish = {},
+                              const std::function<DeliveredFile()> &deliveredFile = {},
                               const QString &replacing = QString());
     // The open document is the one this window issued or reopened: same kind and number.
     bool IsIssuedAgain() const;
@@ -480,10 +482,11 @@ private:
     // ends the command.
     // `askFirst` asks what the user can still cancel (the PDF path, the printer dialog)
     // once the number is settled; false from it ends the command with nothing committed.
-    // `deliver`, `withdraw` and `finish` as for CommitDocumentNumber.
+    // `deliver`, `withdraw`, `finish` and `deliveredFile` as for CommitDocumentNumber.
     bool IssueRoad(bool archive, const std::function<bool()> &askFirst = {}, const Delivery &deliver = {},
                    const std::function<void()> &withdraw = {},
-                   const std::function<bool(QString *error)> &finish = {});
+                   const std::function<bool(QString *error)> &finish = {},
+                   const std::function<DeliveredFile()> &deliveredFile = {});
     void IssuePrint(int mode, bool archive);
     // The PDF file of `kind` in `mode` and `language`, through the issuing road.
     void IssuePDF(TBrisolType kind, int mode, bool archive, TPrintLanguage language);

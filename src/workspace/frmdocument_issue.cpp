@@ -167,6 +167,7 @@ bool TfrmDocument::ConfirmReplacingRecord(QString &replacing)
 bool TfrmDocument::CommitDocumentNumber(bool archiving, const Delivery &deliver,
                                         const std::function<void()> &withdraw,
                                         const std::function<bool(QString *error)> &finish,
+                                        const std::function<DeliveredFile()> &deliveredFile,
                                         const QString &replacing)
 {
     TNumbering::IssueRequest request;
@@ -177,7 +178,11 @@ bool TfrmDocument::CommitDocumentNumber(bool archiving, const Delivery &deliver,
     request.deliver = deliver;
     request.withdraw = withdraw;
     request.finish = finish;
+    request.deliveredFile = deliveredFile;
     request.replacing = replacing;
+    // The client is saved with the issue's commit, before its file is put in place: a
+    // document that counts never lacks its client.
+    request.saveClient = true;
     const QString shown = request.doc.number;
     const TNumbering::Issue issue = Numbering.issue(request);
     // Renumbered under the lock: another copy issued the number since this window looked.
@@ -213,13 +218,8 @@ bool TfrmDocument::CommitDocumentNumber(bool archiving, const Delivery &deliver,
         ShowSysMessage(numberNotStoredText(issue.counterWrite));
         return false;
     }
-    // A cancelled document, or one whose number is no whole number, saves no client.
-    if (request.doc.cancelled || !IsWholeNumber(issue.number))
-        return true;
-    QString error;
-    if (!SaveClient(ui->edtClientEIK->text(), ui->edtClientDDS->text(), ui->edtClientName->text(), ui->memClientAddress->text(),
-                    ui->edtClientFace->text(), ui->edtReceiver->text(), &error))
-        ShowSysMessage(QStringLiteral("Клиентът не беше записан: ") + error);
+    if (!issue.clientError.isEmpty())
+        ShowSysMessage(QStringLiteral("Клиентът не беше записан: ") + issue.clientError);
     return true;
 }
 
@@ -247,7 +247,8 @@ TBrisolType TfrmDocument::IssueKind() const
 
 bool TfrmDocument::IssueRoad(bool archive, const std::function<bool()> &askFirst, const Delivery &deliver,
                              const std::function<void()> &withdraw,
-                             const std::function<bool(QString *error)> &finish)
+                             const std::function<bool(QString *error)> &finish,
+                             const std::function<DeliveredFile()> &deliveredFile)
 {
     if (!ValidateDocument())
         return false;
@@ -271,7 +272,7 @@ bool TfrmDocument::IssueRoad(bool archive, const std::function<bool()> &askFirst
     if (askFirst && !askFirst())
         return false;
     ui->btnNewDocument->setEnabled(true);
-    return CommitDocumentNumber(archiving, deliver, withdraw, finish, replacing);
+    return CommitDocumentNumber(archiving, deliver, withdraw, finish, deliveredFile, replacing);
 }
 
 PrintChoice TfrmDocument::CurrentPrintChoice() const
@@ -354,13 +355,16 @@ void TfrmDocument::IssuePDF(TBrisolType kind, int mode, bool archive, TPrintLang
         *error = PdfNotWrittenText(written.pdfPath, why);
         return false;
     };
+    const auto madeFile = [&] {
+        return written.pdfFile ? DeliveredFile{written.pdfFile->path(), written.pdfFile->digest()} : DeliveredFile{};
+    };
     if (!IssueRoad(archive,
                    [&] {
                        shown = ui->edtDocNumber->text();
                        path = AskPdfPath(document(), kind, mode);
                        return !path.isEmpty();
                    },
-                   toFile, withdraw, putInPlace))
+                   toFile, withdraw, putInPlace, madeFile))
         return;
     TakePrintResult(language, written);
 }

@@ -185,8 +185,8 @@ private slots:
     void failedWriteThenIssuedAgainInTheSameWindow();
     void stateAnOlderWriterLeftReadsOnce_data();
     void stateAnOlderWriterLeftReadsOnce();
-    void unfinishedIssueIsReplacedOnlyAboveTheCounter_data();
-    void unfinishedIssueIsReplacedOnlyAboveTheCounter();
+    void olderArchiveKeepsEveryRecord_data();
+    void olderArchiveKeepsEveryRecord();
 
 private:
     QString path(const QString &name) const { return m_folder->filePath(name); }
@@ -434,11 +434,12 @@ void TestArchive::sameNumberOfAnotherDocumentStays()
     QCOMPARE(m_folder->read(QStringLiteral("2024-03.txt")), march);
     QVERIFY(!QFile::exists(path(QStringLiteral("2024-01.txt"))));
 
-    // Reopened and issued again, the later one leaves no copy within the year (one an
-    // earlier move left behind) and the earlier series' document stays.
+    // Reopened and issued again, the later one leaves only its own earlier record: a
+    // record of its kind and number in another month within the year (perhaps a copy an
+    // earlier move left behind, perhaps not) stays, and so does the earlier series' document.
     QVERIFY(writeTextFile(path(QStringLiteral("2025-02.txt")), {ArchiveRecordLine(later)}));
     QVERIFY(ArchiveDocument(later, DataFiles.DataFolder, QStringLiteral("2025-06"), ArchiveOwner::Own).written);
-    QCOMPARE(fileLines(path(QStringLiteral("2025-02.txt"))), QStringList());
+    QCOMPARE(fileLines(path(QStringLiteral("2025-02.txt"))), QStringList{ArchiveRecordLine(later)});
     QCOMPARE(m_folder->read(QStringLiteral("2024-03.txt")), march);
     QCOMPARE(fileLines(path(QStringLiteral("doc_numbers.txt"))), QStringList{QStringLiteral("42^2025-06")});
 }
@@ -742,12 +743,15 @@ void TestArchive::longContinuationReadsAsFastAsPlainLines()
 
 // One issue stopped after each of its writes (as a power cut or a full disk stops it),
 // then the next start: what the export counts and what reopening finds at once, and after
-// the next issues, one in the month of the stopped document and one in another.
-//   new      invoice 42 of 10.12.2024, the counter at 41 (writes: December, index, counter)
+// the next issues, one in the month of the stopped document and one in another. Nothing
+// went out (no file, no paper), so an issue that stopped before its journal was removed is
+// taken back whole: the next start finds every file as it was before it.
+//   new      invoice 42 of 10.12.2024, the counter at 41 (writes: journal, December,
+//            index, counter, journal removed)
 //   again    invoice 42 of December reopened and issued again with another client
-//            (writes: December; the index and the counter hold already)
+//            (writes: journal, December, journal removed; the index and the counter hold)
 //   redated  invoice 42 of December reopened, re-dated 30.11.2024 and issued (writes:
-//            November, index, December without it)
+//            journal, November, index, December without it, journal removed)
 // Afterwards: 42 is issued once more (reopened, or the next number offered) dated in the
 // same month or in another one, then a new document in the other of the two.
 void TestArchive::issueStoppedAfterEachWrite_data()
@@ -767,36 +771,31 @@ void TestArchive::issueStoppedAfterEachWrite_data()
     const QString newOther = QStringLiteral("2024-11:41 2024-12:43 2025-01:42");
     const QString doneSame = QStringLiteral("2024-11:41 2024-12:42 2024-12:43 2025-01:44");
     const QString doneOther = QStringLiteral("2024-11:41 2024-12:42 2024-12:44 2025-01:43");
+    const char *writes[] = {"nothing", "the journal", "the month", "the index", "the counter"};
     for (const char *next : {"same", "other"}) {
         const bool same = QByteArray(next) == "same";
-        QTest::addRow("new, nothing written, %s", next)
-            << "new" << 0 << next << "" << "" << (same ? newSame : newOther);
-        // Its record has no index line and its number is above the counter: the next
-        // issue of 42 replaces it, so the export, made before that, does not sell it.
-        QTest::addRow("new, month written, %s", next)
-            << "new" << 1 << next << "" << "" << (same ? newSame : newOther);
-        QTest::addRow("new, index written, %s", next)
-            << "new" << 2 << next << at("2024-12", fresh) << at("2024-12", fresh) << (same ? doneSame : doneOther);
-        QTest::addRow("new, counter written, %s", next)
-            << "new" << 3 << next << at("2024-12", fresh) << at("2024-12", fresh) << (same ? doneSame : doneOther);
+        for (int stop = 0; stop <= 4; ++stop)
+            QTest::addRow("new, stopped after %s, %s", writes[stop], next)
+                << "new" << stop << next << "" << "" << (same ? newSame : newOther);
+        QTest::addRow("new, whole, %s", next)
+            << "new" << 5 << next << at("2024-12", fresh) << at("2024-12", fresh) << (same ? doneSame : doneOther);
 
         const QString againAfter = same ? QStringLiteral("2024-11:41 2024-12:42 2025-01:43")
                                         : QStringLiteral("2024-11:41 2024-11:42 2024-12:43");
-        QTest::addRow("again, nothing written, %s", next)
-            << "again" << 0 << next << at("2024-12", old) << at("2024-12", old) << againAfter;
-        QTest::addRow("again, month written, %s", next)
-            << "again" << 1 << next << at("2024-12", fresh) << at("2024-12", fresh) << againAfter;
+        for (int stop = 0; stop <= 2; ++stop)
+            QTest::addRow("again, stopped after %s, %s", writes[stop], next)
+                << "again" << stop << next << at("2024-12", old) << at("2024-12", old) << againAfter;
+        QTest::addRow("again, whole, %s", next)
+            << "again" << 3 << next << at("2024-12", fresh) << at("2024-12", fresh) << againAfter;
 
         const QString movedAfter = same ? QStringLiteral("2024-11:41 2024-11:42 2025-01:43")
                                         : QStringLiteral("2024-11:41 2024-12:43 2025-01:42");
-        QTest::addRow("redated, nothing written, %s", next)
-            << "redated" << 0 << next << at("2024-12", old) << at("2024-12", old) << movedAfter;
-        QTest::addRow("redated, new month written, %s", next)
-            << "redated" << 1 << next << at("2024-12", old) << at("2024-12", old) << movedAfter;
-        QTest::addRow("redated, index written, %s", next)
-            << "redated" << 2 << next << at("2024-11", fresh) << at("2024-11", fresh) << movedAfter;
-        QTest::addRow("redated, old month written, %s", next)
-            << "redated" << 3 << next << at("2024-11", fresh) << at("2024-11", fresh) << movedAfter;
+        const char *moves[] = {"nothing", "the journal", "the new month", "the index", "the old month"};
+        for (int stop = 0; stop <= 4; ++stop)
+            QTest::addRow("redated, stopped after %s, %s", moves[stop], next)
+                << "redated" << stop << next << at("2024-12", old) << at("2024-12", old) << movedAfter;
+        QTest::addRow("redated, whole, %s", next)
+            << "redated" << 5 << next << at("2024-11", fresh) << at("2024-11", fresh) << movedAfter;
     }
 }
 
@@ -878,16 +877,18 @@ void TestArchive::issueStoppedAfterEachWrite()
     QCOMPARE(storedCounter(), QString::number(highest));
 }
 
-// A re-dated invoice whose issue meets a full disk after some of its writes, then is issued
-// again from the same window once there is room: one record, in its new month, even when
-// the move spans more than a year (no copy is looked for that far away).
+// A re-dated invoice whose issue meets a full disk after some of its writes (its journal
+// written first), then is issued again from the same window once there is room: the
+// refused issue left it where it was, and the next puts one record in its new month, even
+// when the move spans more than a year.
 void TestArchive::failedWriteThenIssuedAgainInTheSameWindow_data()
 {
     QTest::addColumn<int>("stop");
     QTest::addColumn<QString>("date");
-    QTest::addRow("index refused") << 1 << "30.11.2024";
-    QTest::addRow("old month refused") << 2 << "30.11.2024";
-    QTest::addRow("old month refused, a year and more back") << 2 << "30.11.2023";
+    QTest::addRow("new month refused") << 1 << "30.11.2024";
+    QTest::addRow("index refused") << 2 << "30.11.2024";
+    QTest::addRow("old month refused") << 3 << "30.11.2024";
+    QTest::addRow("old month refused, a year and more back") << 3 << "30.11.2023";
 }
 
 void TestArchive::failedWriteThenIssuedAgainInTheSameWindow()
@@ -906,6 +907,10 @@ void TestArchive::failedWriteThenIssuedAgainInTheSameWindow()
         WriteStop full(stop);
         QCOMPARE(window.issue(*doc), QString());
     }
+    // Refused, the document stays where it was: the index and both months as before.
+    QCOMPARE(counted(), QStringList{QStringLiteral("2024-12:42")});
+    QCOMPARE(recordsInFiles(), QStringList{QStringLiteral("2024-12:42")});
+    QCOMPARE(fileLines(path(QStringLiteral("doc_numbers.txt"))), QStringList{QStringLiteral("42^2024-12")});
     QCOMPARE(window.issue(*doc), QStringLiteral("42"));
     const QString month = ArchiveMonthOfDate(date);
     QCOMPARE(recordsInFiles(), QStringList{month + QStringLiteral(":42")});
@@ -942,9 +947,11 @@ void TestArchive::stateAnOlderWriterLeftReadsOnce_data()
     QTest::addRow("the index at a month without a file")
         << "2024-10:стар 2024-11:нов" << "2024-09" << "2024-11 нов" << "2024-11" << "2024-11" << "" << "2024-11 нов"
         << "2024-10 стар|2024-11 нов";
+    // The writer never removes a record it merely takes for a copy: only the document's
+    // own earlier record leaves its month.
     QTest::addRow("a copy eleven months back, issued again")
         << "2024-03:стар 2025-02:нов" << "2025-02" << "2025-02 нов" << "2025-02" << "2025-02" << "same"
-        << "2025-02 нов" << "2025-02 нов";
+        << "2025-02 нов" << "2024-03 стар|2025-02 нов";
     // Invoice 42 in March, credit note 42 in April, the index at April.
     QTest::addRow("an invoice and a credit note of one number")
         << "2024-03:Фактура 2024-04:Известие:1" << "2024-04" << "2024-03 Фактура|2024-04 Известие" << "2024-03"
@@ -1036,40 +1043,52 @@ void TestArchive::stateAnOlderWriterLeftReadsOnce()
     QCOMPARE(storedCounter(), QStringLiteral("42"));
 }
 
-// A record no index line names is the issue of a number that stopped before its index
-// line: replaced by the next issue of that number, in another month, only while the stored
-// counter has not reached it. At or below the counter, or with no counter known (an index
-// lost, a number typed with the counter off), it may be a document of its own and stays,
-// but the index files the number under the new month, so the export counts it once.
-void TestArchive::unfinishedIssueIsReplacedOnlyAboveTheCounter_data()
+// An older archive: records without index lines and a counter set back (or none at
+// all). Each record is a document of its own: the export counts every one, and the next
+// new document of that number, in another month, deletes none of them.
+void TestArchive::olderArchiveKeepsEveryRecord_data()
 {
-    QTest::addColumn<QString>("counter"); // "-": not known
-    QTest::addColumn<bool>("replaced");
-    QTest::addRow("counter below") << "41" << true;
-    QTest::addRow("counter at the number") << "42" << false;
-    QTest::addRow("no counter stored") << "" << false;
-    QTest::addRow("counter not known") << "-" << false;
-    QTest::addRow("counter no number") << "x" << false;
+    QTest::addColumn<QString>("counter"); // "-": no settings file
+    QTest::addRow("counter set back") << "29";
+    QTest::addRow("no counter stored") << "";
+    QTest::addRow("no settings") << "-";
 }
 
-void TestArchive::unfinishedIssueIsReplacedOnlyAboveTheCounter()
+void TestArchive::olderArchiveKeepsEveryRecord()
 {
     QFETCH(QString, counter);
-    QFETCH(bool, replaced);
-    QVERIFY(writeTextFile(path(QStringLiteral("2024-12.txt")),
-                          {ArchiveRecordLine(sale(QStringLiteral("41"), QStringLiteral("09.12.2024"), QStringLiteral("първи"))),
-                           ArchiveRecordLine(sale(QStringLiteral("42"), QStringLiteral("10.12.2024"), QStringLiteral("стар")))}));
-    QVERIFY(writeTextFile(path(QStringLiteral("doc_numbers.txt")), {QStringLiteral("41^2024-12")}));
-    const Document next = sale(QStringLiteral("42"), QStringLiteral("05.01.2025"), QStringLiteral("нов"));
-    QVERIFY(ArchiveDocument(next, DataFiles.DataFolder, QString(), ArchiveOwner::Another,
-                            counter == QLatin1String("-") ? std::nullopt : std::optional<QString>(counter))
-                .written);
-    QCOMPARE(recordsInFiles(), replaced ? (QStringList{QStringLiteral("2024-12:41"), QStringLiteral("2025-01:42")})
-                                        : (QStringList{QStringLiteral("2024-12:41"), QStringLiteral("2024-12:42"),
-                                                       QStringLiteral("2025-01:42")}));
-    QCOMPARE(counted(), (QStringList{QStringLiteral("2024-12:41"), QStringLiteral("2025-01:42")}));
-    QCOMPARE(fileLines(path(QStringLiteral("doc_numbers.txt"))),
-             (QStringList{QStringLiteral("41^2024-12"), QStringLiteral("42^2025-01")}));
+    if (counter != QLatin1String("-"))
+        QVERIFY(m_folder->write(QStringLiteral("zentavor.cnf"),
+                                counter.isEmpty() ? QByteArray("[settings]\r\n")
+                                                  : "[settings]\r\nlast_number=" + counter.toLatin1() + "\r\n"));
+    Document credit = sale(QStringLiteral("30"), QStringLiteral("10.04.2024"), QStringLiteral("Април ООД"));
+    credit.kind = btCredit;
+    QVERIFY(writeTextFile(path(QStringLiteral("2024-03.txt")),
+                          {ArchiveRecordLine(sale(QStringLiteral("30"), QStringLiteral("05.03.2024"),
+                                                  QStringLiteral("Март ООД")))}));
+    QVERIFY(writeTextFile(path(QStringLiteral("2024-04.txt")), {ArchiveRecordLine(credit)}));
+    const QStringList before{QStringLiteral("2024-03:30 Март ООД"), QStringLiteral("2024-04:30 Април ООД")};
+    QCOMPARE(counted(true), before);
+
+    Start window;
+    QCOMPARE(window.issue(sale(QStringLiteral("30"), QStringLiteral("05.06.2025"), QStringLiteral("Юни ООД"))),
+             QStringLiteral("30"));
+    const QStringList after = before + QStringList{QStringLiteral("2025-06:30 Юни ООД")};
+    QCOMPARE(recordsInFiles(true), after);
+    QCOMPARE(counted(true), after);
+    QCOMPARE(fileLines(path(QStringLiteral("doc_numbers.txt"))), QStringList{QStringLiteral("30^2025-06")});
+    QCOMPARE(storedCounter(), QStringLiteral("30"));
+    // A new document of the number in a month that holds it without an index line is
+    // refused: the record there is another document's, and stays.
+    QCOMPARE(window.issue(sale(QStringLiteral("31"), QStringLiteral("06.06.2025"), QStringLiteral("Друг"))),
+             QStringLiteral("31"));
+    QVERIFY(writeTextFile(path(QStringLiteral("2025-07.txt")),
+                          {ArchiveRecordLine(sale(QStringLiteral("32"), QStringLiteral("01.07.2025"),
+                                                  QStringLiteral("Стар")))}));
+    QCOMPARE(window.issue(sale(QStringLiteral("32"), QStringLiteral("02.07.2025"), QStringLiteral("Нов"))),
+             QString());
+    QCOMPARE(fileLines(path(QStringLiteral("2025-07.txt"))).size(), 1);
+    QVERIFY(fileLines(path(QStringLiteral("2025-07.txt"))).constFirst().contains(QStringLiteral("^Стар^")));
 }
 
 QTEST_GUILESS_MAIN(TestArchive)

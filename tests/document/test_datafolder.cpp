@@ -113,18 +113,33 @@ QString fileText(const Document &doc) { return doc.client.name + QLatin1Char(' '
 
 // Issues `doc` as the window's PDF command does: the file is written beside "b.pdf" first,
 // then the record and the counter are stored, and the file put in place last.
-bool issueToFile(TNumbering &numbering, const Document &doc)
+// With `saveClient`, the client is saved with the issue, as the window saves it.
+bool issueToFile(TNumbering &numbering, const Document &doc, bool saveClient = false)
 {
     StagedFile file(DataFiles.DataFolder + QStringLiteral("b.pdf"));
     TNumbering::IssueRequest request;
     request.doc = doc;
     request.archive = true;
     request.folder = DataFiles.DataFolder;
+    request.saveClient = saveClient;
     request.deliver = [&](const Document &numbered, QString *error) {
         return file.write(fileText(numbered).toUtf8(), error);
     };
     request.withdraw = [&] { file.discard(); };
     request.finish = [&](QString *error) { return file.commit(error); };
+    request.deliveredFile = [&] { return DeliveredFile{file.path(), file.digest()}; };
+    return numbering.issue(request).issued();
+}
+
+// Issues `doc` straight to a printer: the pages go out (nothing of the folder is written
+// for them) once the number is settled, then the record and the counter are stored.
+bool issueToPaper(TNumbering &numbering, const Document &doc)
+{
+    TNumbering::IssueRequest request;
+    request.doc = doc;
+    request.archive = true;
+    request.folder = DataFiles.DataFolder;
+    request.deliver = [](const Document &, QString *) { return true; };
     return numbering.issue(request).issued();
 }
 
@@ -135,11 +150,12 @@ void setLineTotal(Document &doc, const QString &total)
 }
 
 // The copy that is killed: issues invoice 42 and stops for good before its n-th file write,
-// telling the test so. "new": a new invoice of 10.12.2024; "redated": reopened from
-// December and re-dated 30.11.2024; "reissue" and "reissue-redated": reopened, its price
-// doubled and issued again to the file "b.pdf", in December or re-dated; "second": so
-// issued again to "b.pdf" once, then once more with the price tripled, the writes counted
-// from that second issue on.
+// telling the test so. "new": a new invoice of 10.12.2024; "paper": the same printed
+// straight to the printer; "client": the same to the file "b.pdf" for a client typed in
+// ("Алфа ООД"), saved with the issue; "redated": reopened from December and re-dated
+// 30.11.2024; "reissue" and "reissue-redated": reopened, its price doubled and issued
+// again to the file "b.pdf", in December or re-dated; "second": so issued again to "b.pdf"
+// once, then once more with the price tripled, the writes counted from that second issue on.
 int runKilledIssue()
 {
     const QStringList role = qEnvironmentVariable(KilledVariable).split(QLatin1Char(' '));
@@ -157,7 +173,7 @@ int runKilledIssue()
         if (issue.endsWith(QLatin1String("redated")))
             doc.date = QStringLiteral("30.11.2024");
     }
-    doc.client.name = QStringLiteral("нов");
+    doc.client.name = issue == QLatin1String("client") ? QStringLiteral("Алфа ООД") : QStringLiteral("нов");
     if (toFile)
         setLineTotal(doc, QStringLiteral("20,00"));
     if (issue == QLatin1String("second")) {
@@ -180,6 +196,10 @@ int runKilledIssue()
     });
     if (toFile)
         issueToFile(numbering, doc);
+    else if (issue == QLatin1String("client"))
+        issueToFile(numbering, doc, true);
+    else if (issue == QLatin1String("paper"))
+        issueToPaper(numbering, doc);
     else
         issueInvoice(numbering, doc);
     return 21; // not stopped
@@ -305,37 +325,56 @@ void TestDataFolder::copyKilledWhileIssuingLeavesEachNumberOnce_data()
     QTest::addColumn<QString>("atStart"); // what the export counts at the next start
     QTest::addColumn<QString>("after");   // and after the next start issued 42 again (or the next number) in January
     QTest::addColumn<QString>("file");    // what "b.pdf" holds at the next start ("-": no such file)
-    // 42's record has no index line and is above the counter: the next issue of 42
-    // replaces it, so an export made before that does not sell it.
-    QTest::addRow("new invoice, before its index line") << "new" << 2 << "2024-11:41"
-                                                        << "2024-11:41 2025-01:42" << "-";
-    QTest::addRow("new invoice, before its counter") << "new" << 3 << "2024-11:41 2024-12:42"
-                                                     << "2024-11:41 2024-12:42 2025-01:43" << "-";
-    QTest::addRow("re-dated, before the index line") << "redated" << 2 << "2024-11:41 2024-12:42"
+    // Nothing went out of a new invoice issued without a file (a preview comes after it):
+    // stopped before its journal is removed, it is taken back whole.
+    const QString none = QStringLiteral("2024-11:41"), jan42 = QStringLiteral("2024-11:41 2025-01:42");
+    QTest::addRow("new invoice, before its month") << "new" << 2 << none << jan42 << "-";
+    QTest::addRow("new invoice, before its index line") << "new" << 3 << none << jan42 << "-";
+    QTest::addRow("new invoice, before its counter") << "new" << 4 << none << jan42 << "-";
+    QTest::addRow("new invoice, before its journal is removed") << "new" << 5 << none << jan42 << "-";
+    // Printed straight to the printer: the journal is written before the pages go out, so
+    // a cut after that (here after the month file) is finished at the next start, and the
+    // next invoice never prints 42 again nor replaces its record.
+    const QString printed = QStringLiteral("2024-11:41 2024-12:42"), jan43 = printed + QStringLiteral(" 2025-01:43");
+    QTest::addRow("printed, before its month") << "paper" << 2 << printed << jan43 << "-";
+    QTest::addRow("printed, after its month") << "paper" << 3 << printed << jan43 << "-";
+    QTest::addRow("printed, before its counter") << "paper" << 4 << printed << jan43 << "-";
+    QTest::addRow("printed, before its journal is removed") << "paper" << 5 << printed << jan43 << "-";
+    // To a file with a new client: the client is saved with the issue, before the file is
+    // put in place; the document counts exactly when its file is in place.
+    QTest::addRow("new client, before the counter") << "client" << 5 << none << jan42 << "-";
+    QTest::addRow("new client, before the client") << "client" << 6 << none << jan42 << "-";
+    QTest::addRow("new client, before the file is in place") << "client" << 7 << none << jan42 << "-";
+    QTest::addRow("new client, after the file is in place") << "client" << 8 << printed << jan43
+                                                           << "Алфа ООД 10,00";
+    QTest::addRow("new client, whole") << "client" << 99 << printed << jan43 << "Алфа ООД 10,00";
+    QTest::addRow("re-dated, before the index line") << "redated" << 3 << "2024-11:41 2024-12:42"
                                                      << "2024-11:41 2025-01:42" << "-";
-    QTest::addRow("re-dated, before the old month") << "redated" << 3 << "2024-11:41 2024-11:42"
+    QTest::addRow("re-dated, before the old month") << "redated" << 4 << "2024-11:41 2024-12:42"
                                                     << "2024-11:41 2025-01:42" << "-";
-    // Issued again to a file: the file is written beside its place, then the month (the
-    // counter already holds 42), and put in place last. A cut anywhere leaves no file
-    // ahead of its record; the last row's cut comes after the file is in place.
+    // Issued again to a file: the file is written beside its place, noted in the journal
+    // with its fingerprint, then the month (the counter already holds 42), and put in place
+    // last. A cut before the file is in place takes the issue back (the record is the one
+    // before); a cut after it finishes it: the file is never ahead of its record, nor behind.
     const QString dec = QStringLiteral("2024-11:41 2024-12:42"), nov = QStringLiteral("2024-11:41 2024-11:42");
     const QString jan = QStringLiteral("2024-11:41 2025-01:42");
     QTest::addRow("issued again to a file, before the file") << "reissue" << 1 << dec << jan << "-";
-    QTest::addRow("issued again to a file, before the month") << "reissue" << 2 << dec << jan << "-";
-    QTest::addRow("issued again to a file, before it is in place") << "reissue" << 3 << dec << jan << "-";
-    QTest::addRow("issued again to a file, after it is in place") << "reissue" << 4 << dec << jan << "нов 20,00";
+    QTest::addRow("issued again to a file, before the journal") << "reissue" << 2 << dec << jan << "-";
+    QTest::addRow("issued again to a file, before the month") << "reissue" << 3 << dec << jan << "-";
+    QTest::addRow("issued again to a file, before it is in place") << "reissue" << 4 << dec << jan << "-";
+    QTest::addRow("issued again to a file, after it is in place") << "reissue" << 5 << dec << jan << "нов 20,00";
     QTest::addRow("re-dated to a file, before the file") << "reissue-redated" << 1 << dec << jan << "-";
-    QTest::addRow("re-dated to a file, before the new month") << "reissue-redated" << 2 << dec << jan << "-";
-    QTest::addRow("re-dated to a file, before the index line") << "reissue-redated" << 3 << dec << jan << "-";
-    QTest::addRow("re-dated to a file, before the old month") << "reissue-redated" << 4 << nov << jan << "-";
-    QTest::addRow("re-dated to a file, before it is in place") << "reissue-redated" << 5 << nov << jan << "-";
-    QTest::addRow("re-dated to a file, after it is in place") << "reissue-redated" << 6 << nov << jan
+    QTest::addRow("re-dated to a file, before the new month") << "reissue-redated" << 3 << dec << jan << "-";
+    QTest::addRow("re-dated to a file, before the index line") << "reissue-redated" << 4 << dec << jan << "-";
+    QTest::addRow("re-dated to a file, before the old month") << "reissue-redated" << 5 << dec << jan << "-";
+    QTest::addRow("re-dated to a file, before it is in place") << "reissue-redated" << 6 << dec << jan << "-";
+    QTest::addRow("re-dated to a file, after it is in place") << "reissue-redated" << 7 << nov << jan
                                                                << "нов 20,00";
     QTest::addRow("a second time to the file, before the file") << "second" << 1 << dec << jan << "нов 20,00";
-    QTest::addRow("a second time to the file, before the month") << "second" << 2 << dec << jan << "нов 20,00";
-    QTest::addRow("a second time to the file, before it is in place") << "second" << 3 << dec << jan
+    QTest::addRow("a second time to the file, before the month") << "second" << 3 << dec << jan << "нов 20,00";
+    QTest::addRow("a second time to the file, before it is in place") << "second" << 4 << dec << jan
                                                                      << "нов 20,00";
-    QTest::addRow("a second time to the file, after it is in place") << "second" << 4 << dec << jan
+    QTest::addRow("a second time to the file, after it is in place") << "second" << 5 << dec << jan
                                                                     << "по-нов 30,00";
 }
 
@@ -345,7 +384,9 @@ void TestDataFolder::copyKilledWhileIssuingLeavesEachNumberOnce()
 {
     QFETCH(QString, issue);
     QFETCH(int, stopAt);
-    const bool redated = issue != QLatin1String("new");
+    const bool fresh = issue == QLatin1String("new") || issue == QLatin1String("paper")
+        || issue == QLatin1String("client");
+    const bool redated = !fresh;
     QVERIFY(m_folder->write(QStringLiteral("zentavor.cnf"),
                             redated ? "[settings]\r\nlast_number=42\r\n" : "[settings]\r\nlast_number=41\r\n"));
     Document first = invoice(41);
@@ -378,7 +419,7 @@ void TestDataFolder::copyKilledWhileIssuingLeavesEachNumberOnce()
         QCOMPARE(copy.exitStatus(), QProcess::CrashExit);
     } else {
         QVERIFY(copy.waitForFinished(10000));
-        QVERIFY2(copy.exitCode() == 21 && issue != QLatin1String("new") && issue != QLatin1String("redated"),
+        QVERIFY2(copy.exitCode() == 21 && stopAt == 99,
                  qPrintable(QStringLiteral("exit code %1").arg(copy.exitCode())));
     }
     QFile::remove(m_folder->filePath(QLatin1String(PausedFile)));
@@ -399,13 +440,18 @@ void TestDataFolder::copyKilledWhileIssuingLeavesEachNumberOnce()
             QVERIFY2(issue == QLatin1String("second") && text == QStringLiteral("нов 20,00"), qPrintable(text));
     }
     static const QRegularExpression dataFile(
-        QStringLiteral("^(\\d{4}-\\d{2}\\.txt|doc_numbers\\.txt|zentavor\\.cnf|b\\.pdf|.*\\.lock)$"));
+        QStringLiteral("^(\\d{4}-\\d{2}\\.txt|doc_numbers\\.txt|doc_issue\\.journal|my_clients\\.txt|zentavor\\.cnf|"
+                       "b\\.pdf|.*\\.lock)$"));
     for (const QString &name : QDir(m_folder->path()).entryList(QDir::Files | QDir::Hidden | QDir::System))
         QVERIFY2(dataFile.match(name).hasMatch(), qPrintable(name));
 
     // The next start: each number counted once; a number the index holds is counted, and
     // reopened, in the month it names.
     QTEST(counted().join(QLatin1Char(' ')), "atStart");
+    QVERIFY(!QFileInfo::exists(m_folder->filePath(QLatin1String(IssueJournalFileName))));
+    // A document that counts has its client.
+    if (issue == QLatin1String("client") && counted().contains(QStringLiteral("2024-12:42")))
+        QVERIFY(fileLines(DataFiles.ClientsFileName).join(QLatin1Char('|')).contains(QStringLiteral("Алфа ООД")));
     TNumbering numbering = startNumbering();
     for (const QString &record : indexed()) {
         QVERIFY2(counted().contains(record), qPrintable(record));

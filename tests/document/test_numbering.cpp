@@ -185,6 +185,10 @@ private slots:
     //   fail          the next delivery (the print, the PDF file) fails
     //   yes           the document was issued again by the other copy: the user is asked
     //                 (as the window asks before the issue) and agrees to replace it
+    //   paper         deliveries of this copy are paper, which cannot be taken back
+    //   refuse month|counter|both  the next issue cannot write this March's file, the
+    //                 counter, or either
+    //   stuck         the next file cannot be put in place once stored
     // A cancelled document went out as "42c". What went out was delivered exactly once.
     void sequences_data()
     {
@@ -257,6 +261,24 @@ private slots:
         QTest::addRow("paper, a refused counter write, then new")
             << "paper; refuse counter; issue; new; issue" << "42u 43" << "43" << "43" << "42^2024-03 43^2024-03"
             << "2024-03:42 2024-03:43";
+        // A failed issue leaves the month files, the index and the counter as they were:
+        // a refused counter write takes back the record it had written, and a re-issue into
+        // another month whose old month cannot be replaced leaves the index and both months.
+        QTest::addRow("a refused counter write leaves the archive as it was")
+            << "refuse counter; issue" << "x" << "42" << "41" << "" << "";
+        QTest::addRow("a refused counter write, then issued") << "refuse counter; issue; issue; new" << "x 42"
+                                                              << "43" << "42" << "42^2024-03" << "2024-03:42";
+        QTest::addRow("a re-dated re-issue whose old month is refused")
+            << "issue; date 02.02.2024; refuse month; issue" << "42 x" << "42" << "42" << "42^2024-03"
+            << "2024-03:42";
+        // Paper out whose counter could not be stored: the other copy's next issue stores it
+        // and goes on after it, and this copy's next new document does not offer it either.
+        QTest::addRow("paper whose counter was refused, then another copy")
+            << "paper; refuse counter; issue; B:restart; B:issue; new" << "42u 43" << "44" << "43"
+            << "42^2024-03 43^2024-03" << "2024-03:42 2024-03:43";
+        QTest::addRow("paper whose counter was refused, archiving's month refused too, then another copy")
+            << "paper; refuse both; issue; B:restart; B:issue; new" << "42u 43" << "44" << "43" << "43^2024-03"
+            << "2024-03:43";
         // Stored, then the file could not be put in place: the number is used all the same.
         QTest::addRow("a file that cannot be put in place, then new") << "stuck; issue; new" << "42" << "43" << "42"
                                                                       << "42^2024-03" << "2024-03:42";
@@ -280,7 +302,14 @@ private slots:
             const QString arg = s.section(QLatin1Char(' '), 1);
             if (s == QLatin1String("issue") || s == QLatin1String("off")) {
                 if (!refused.isEmpty())
-                    setFileWriteGate([&](const QString &path) { return QFileInfo(path).fileName() != refused; });
+                    setFileWriteGate([&](const QString &path) {
+                        const QString name = QFileInfo(path).fileName();
+                        const bool month = name == QLatin1String("2024-03.txt");
+                        const bool counter = name == QLatin1String("zentavor.cnf");
+                        return !(refused == QLatin1String("both") ? month || counter
+                                 : refused == QLatin1String("month") ? month
+                                                                     : counter);
+                    });
                 went << road.issue(s == QLatin1String("issue"));
                 setFileWriteGate({});
                 refused.clear();
@@ -290,7 +319,7 @@ private slots:
             else if (s == QLatin1String("paper"))
                 road.paper = true;
             else if (s.startsWith(QLatin1String("refuse ")))
-                refused = arg == QLatin1String("month") ? QStringLiteral("2024-03.txt") : QStringLiteral("zentavor.cnf");
+                refused = arg;
             else if (s == QLatin1String("new") || s == QLatin1String("newoff"))
                 road.newDocument(s == QLatin1String("new"));
             else if (s.startsWith(QLatin1String("open ")))

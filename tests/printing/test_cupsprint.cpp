@@ -5,6 +5,9 @@
 // the queue refusing jobs, and so does the preview's print button.
 #include "printing/printcommands.h"
 
+#include "document/archive.h"
+#include "document/salesexport.h"
+
 #include "foundation/controls.h"
 #include "foundation/textfile.h"
 #include "printing/report/preview.h"
@@ -213,6 +216,7 @@ private slots:
     void invoiceReachesTheQueue();
     void windowPrintsStraightToTheQueue_data();
     void windowPrintsStraightToTheQueue();
+    void cutAfterTheMonthFileThenTheNextInvoice();
     void previewSaysAPageDidNotPrint();
     void queueRemovedAfterItWasChosen();
 
@@ -470,6 +474,75 @@ void TestCupsPrint::windowPrintsStraightToTheQueue()
         QSKIP("poppler-utils are not installed");
     QFETCH(QString, printed);
     QCOMPARE(printedNumbers(started, int(printed.count(u' ')) + 1).join(u' '), printed);
+}
+
+// Straight to the printer, invoice 42 for Алфа ООД: the print server takes the job, then the
+// power goes right after the month file is in place (no index line yet, the counter at 41).
+// The next start finishes the issue from its journal, so the next invoice, for Бета ООД,
+// prints 43 and Алфа's record stays: no number reaches paper twice.
+void TestCupsPrint::cutAfterTheMonthFileThenTheNextInvoice()
+{
+    const QDateTime started = QDateTime::currentDateTime().addSecs(-1);
+    TempDataFolder folder;
+    QVERIFY(folder.copyFixture(QStringLiteral("settings/minimal.json"), QStringLiteral("settings.json")));
+    RecordingMessageSink sink;
+    const QString month = QDate::currentDate().toString(QStringLiteral("yyyy-MM"));
+    const auto fill = [&](TfrmDocument &window, const QString &eik, const QString &name) {
+        control<LineEdit>(&window, "edtClientEIK")->setText(eik);
+        control<LineEdit>(&window, "edtClientName")->setText(name);
+        control<MemoEdit>(&window, "memClientAddress")->setText(QStringLiteral("София"));
+        rowFrames(&window).at(0)->memName->setPlainText(QStringLiteral("Услуга"));
+        rowFrames(&window).at(0)->edtPrice->setText(QStringLiteral("10"));
+    };
+    {
+        TfrmDocument window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        OptionFlags.SaveToTXTFile = true;
+        control<QAction>(&window, "miDirectPrint")->setChecked(true);
+        QCOMPARE(control<LineEdit>(&window, "edtDocNumber")->text(), QStringLiteral("42"));
+        fill(window, QStringLiteral("121212121"), QStringLiteral("Алфа ООД"));
+        // Nothing written after the month file reaches the disk.
+        bool cut = false;
+        setFileWriteGate([&](const QString &path) {
+            if (cut)
+                return false;
+            cut = QFileInfo(path).fileName() == month + QStringLiteral(".txt");
+            return true;
+        });
+        QTest::mouseClick(control<QPushButton>(&window, "btnPrint"), Qt::LeftButton);
+        setFileWriteGate({});
+        QVERIFY(cut);
+    }
+    QVERIFY(!QFileInfo::exists(folder.filePath(QLatin1String(DocNumbersFileName))));
+    QCOMPARE(settingValue(folder, QStringLiteral("last_number")), QStringLiteral("0000000041"));
+
+    // The next start.
+    sink.messages.clear();
+    TfrmDocument window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QCOMPARE(sink.messages, QStringList());
+    QCOMPARE(settingValue(folder, QStringLiteral("last_number")), QStringLiteral("42"));
+    QCOMPARE(folder.read(QStringLiteral("doc_numbers.txt")), ("42^" + month + "\r\n").toLatin1());
+    QCOMPARE(control<LineEdit>(&window, "edtDocNumber")->text(), QStringLiteral("43"));
+    OptionFlags.SaveToTXTFile = true;
+    control<QAction>(&window, "miDirectPrint")->setChecked(true);
+    fill(window, QStringLiteral("175074752"), QStringLiteral("Бета ООД"));
+    QTest::mouseClick(control<QPushButton>(&window, "btnPrint"), Qt::LeftButton);
+    QCOMPARE(sink.messages, QStringList());
+
+    QCOMPARE(settingValue(folder, QStringLiteral("last_number")), QStringLiteral("43"));
+    QCOMPARE(folder.read(QStringLiteral("doc_numbers.txt")), ("42^" + month + "\r\n43^" + month + "\r\n").toLatin1());
+    QStringList exported;
+    for (const QString &record : SalesExportRecordsOfMonth(ReadArchiveMonth(DataFiles.DataFolder, month)))
+        exported << record.section(QLatin1Char('^'), 1, 1) + QLatin1Char(' ') + record.section(QLatin1Char('^'), 22, 22);
+    QCOMPARE(exported, (QStringList{QStringLiteral("42 Алфа ООД"), QStringLiteral("43 Бета ООД")}));
+    QCOMPARE(dataFiles(folder), QStringLiteral("%1.txt doc_numbers.txt my_clients.txt settings.json").arg(month));
+
+    if (QStandardPaths::findExecutable(QStringLiteral("pdfinfo")).isEmpty())
+        QSKIP("poppler-utils are not installed");
+    QCOMPARE(printedNumbers(started, 2).join(u' '), QStringLiteral("0000000042 0000000043"));
 }
 
 // The preview's print button on a queue that takes no jobs: the user is told, as the

@@ -71,6 +71,9 @@ inline QString issueInvoice(TNumbering &numbering, Document doc)
 // with `version`, the client's name after a blank.
 inline QStringList counted(bool version = false)
 {
+    // An issue a stop left behind is settled before the months are listed, as the export
+    // of a month settles it before reading (it may write a month that is not there yet).
+    SettleLeftoverIssue(DataFiles.DataFolder);
     QStringList out;
     const QStringList names = QDir(DataFiles.DataFolder)
                                   .entryList({QStringLiteral("[0-9][0-9][0-9][0-9]-[0-9][0-9].txt")}, QDir::Files,

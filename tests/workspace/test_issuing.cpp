@@ -96,6 +96,8 @@ private slots:
     void failedCounterWriteStopsThePrint_data();
     void failedCounterWriteStopsThePrint();
     void numberTakenByAnotherCopyMovesOn();
+    void damagedIssueJournalIsToldAndStopsIssuing();
+    void printedNumberWhoseCounterIsRefusedStaysUsed();
     void cancelledDialogCommitsNothing_data();
     void cancelledDialogCommitsNothing();
     void failedOutputCommitsNothing_data();
@@ -493,6 +495,64 @@ void TestIssuing::failedCounterWriteStopsThePrint()
     QVERIFY(m_folder->read(QStringLiteral("my_clients.txt")).isEmpty());
     QCOMPARE(m_folder->read(QStringLiteral("settings.json")), before);
     QVERIFY(control<QPushButton>(m_window.get(), "btnNewDocument")->isEnabled());
+}
+
+// The note of an interrupted issue that cannot be read: the start tells the user, and no
+// document is issued over it (its number might be on paper).
+void TestIssuing::damagedIssueJournalIsToldAndStopsIssuing()
+{
+    QVERIFY(m_folder->write(QStringLiteral("doc_issue.journal"), "{ damaged"));
+    const QByteArray settings = m_folder->read(QStringLiteral("settings.json"));
+    m_window.reset();
+    m_sink->messages.clear();
+    m_window = std::make_unique<TfrmDocument>();
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    const QString told = QStringLiteral("Бележката за прекъснато издаване е повредена");
+    QCOMPARE(m_sink->messages.size(), 1);
+    QVERIFY2(m_sink->messages.first().startsWith(told), qPrintable(m_sink->messages.first()));
+
+    m_sink->messages.clear();
+    fillClient();
+    QTest::mouseClick(control<QPushButton>(m_window.get(), "btnPrint"), Qt::LeftButton);
+    QCOMPARE(m_sink->messages.size(), 1);
+    QVERIFY2(m_sink->messages.first().startsWith(told), qPrintable(m_sink->messages.first()));
+    QVERIFY(m_output->previews.isEmpty());
+    QCOMPARE(m_folder->read(QStringLiteral("settings.json")), settings);
+    QVERIFY(m_folder->read(QStringLiteral("my_clients.txt")).isEmpty());
+}
+
+// Straight to the printer, the pages go out and then the counter cannot be stored: the
+// number is used all the same. The issue journal keeps it until it is stored: here by the
+// next new document (another copy's next issue stores it the same way), which offers 43.
+void TestIssuing::printedNumberWhoseCounterIsRefusedStaysUsed()
+{
+    OptionFlags.SaveToTXTFile = true;
+    control<QAction>(m_window.get(), "miDirectPrint")->setChecked(true);
+    fillClient();
+    setFileWriteGate([](const QString &path) { return QFileInfo(path).fileName() != QLatin1String("settings.json"); });
+    QTest::mouseClick(control<QPushButton>(m_window.get(), "btnPrint"), Qt::LeftButton);
+    setFileWriteGate({});
+    QCOMPARE(m_output->prints.size(), 1);
+    QCOMPARE(m_sink->messages.size(), 1);
+    QVERIFY2(m_sink->messages.first().startsWith(QStringLiteral("Грешка при запис на номер")),
+             qPrintable(m_sink->messages.first()));
+    QCOMPARE(settingValue(*m_folder, QStringLiteral("last_number")), QStringLiteral("0000000041"));
+    QVERIFY(QFileInfo::exists(m_folder->filePath(QStringLiteral("doc_issue.journal"))));
+
+    m_sink->messages.clear();
+    QTest::mouseClick(control<QPushButton>(m_window.get(), "btnNewDocument"), Qt::LeftButton);
+    QCOMPARE(control<LineEdit>(m_window.get(), "edtDocNumber")->text(), QStringLiteral("43"));
+    QCOMPARE(settingValue(*m_folder, QStringLiteral("last_number")), QStringLiteral("42"));
+    QVERIFY(!QFileInfo::exists(m_folder->filePath(QStringLiteral("doc_issue.journal"))));
+    fillClient();
+    QTest::mouseClick(control<QPushButton>(m_window.get(), "btnPrint"), Qt::LeftButton);
+    QCOMPARE(m_sink->messages, QStringList());
+    QCOMPARE(m_output->prints.size(), 2);
+    QCOMPARE(settingValue(*m_folder, QStringLiteral("last_number")), QStringLiteral("43"));
+    const QString month = QDate::currentDate().toString(QStringLiteral("yyyy-MM"));
+    QCOMPARE(m_folder->read(QStringLiteral("doc_numbers.txt")),
+             ("42^" + month + "\r\n43^" + month + "\r\n").toLatin1());
 }
 
 void TestIssuing::numberTakenByAnotherCopyMovesOn()

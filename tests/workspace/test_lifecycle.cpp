@@ -164,6 +164,7 @@ constexpr char CopyFolderVariable[] = "ZENTAVOR_TEST_COPY_FOLDER";
 //   blockmonth      make this month's archive file unwritable
 //   refusemonth, allowmonth  refuse every write of this month's archive file (a full
 //                   disk), and stop refusing
+//   refuse F, allow refuse every write of the data file F, and stop refusing
 //   keep, kept      remember the files in "pdf" byte for byte, and check they are unchanged
 //   A Q P           client A with a row of quantity Q and price P
 //   pdf [nowhere|copy{...}|to F]  click "Оригинал"; the save dialog answers the proposed
@@ -481,8 +482,11 @@ QString IssuingSession::step(const QString &s)
     } else if (s == QLatin1String("refusemonth")) {
         const QString month = QDate::currentDate().toString(QStringLiteral("yyyy-MM")) + QStringLiteral(".txt");
         setFileWriteGate([month](const QString &path) { return QFileInfo(path).fileName() != month; });
-    } else if (s == QLatin1String("allowmonth")) {
+    } else if (s == QLatin1String("allowmonth") || s == QLatin1String("allow")) {
         setFileWriteGate({});
+    } else if (s.startsWith(QLatin1String("refuse "))) {
+        const QString name = s.mid(7);
+        setFileWriteGate([name](const QString &path) { return QFileInfo(path).fileName() != name; });
     } else if (s == QLatin1String("keep") || s == QLatin1String("kept")) {
         const QDir pdfs(QDir(m_folder).filePath(QStringLiteral("pdf")));
         QMap<QString, QByteArray> files;
@@ -1429,6 +1433,18 @@ void TestLifecycle::issuingSequences_data()
         << "A; pdf; files=42-original; keep; new; open 42; refusemonth; pdf; files=42-original; kept; allowmonth; "
            "=42; pdf; files=42-original; printed=42; new"
         << "43" << "42" << a42 << "42^M" << onlyA << 0 << U("Документът не може да бъде записан в архива") << s42;
+    // The counter cannot be stored: the issue leaves no PDF, no record and no index line,
+    // and issued again once it can be, it goes out with the same number.
+    QTest::addRow("a PDF whose counter is refused, then issued")
+        << "A; refuse settings.json; pdf; files=; sales=; allow; =42; pdf; files=42-original; new" << "43" << "42"
+        << a42 << "42^M" << onlyA << 0 << U("Грешка при запис на номер") << s42;
+    // Re-dated into last month and issued again while this month's file cannot be
+    // replaced: refused, the document stays in this month, in the index and the export,
+    // and its PDF as it was.
+    QTest::addRow("a re-dated re-issue whose old month is refused")
+        << "A; pdf; files=42-original; keep; new; open 42; date prev; refusemonth; pdf; kept; allowmonth; "
+           "sales=42:144,00/24,00"
+        << "42" << "42" << a42 << "42^M" << onlyA << 0 << U("Документът не може да бъде записан в архива") << s42;
     QTest::addRow("a new PDF while the month cannot be written")
         << "A; refusemonth; pdf; files=; allowmonth; new; =42" << "42" << "0000000041" << "" << "" << onlyA << 0
         << U("Документът не може да бъде записан в архива") << "";
@@ -1494,11 +1510,13 @@ void TestLifecycle::issuingSequences_data()
            "date 15.04.2024; print; new"
         << "42" << "0000000041" << U("2023-03:0^7^Стара ООД^60,00 2024-04:0^7^Нова ООД^120,00") << "7^2024-04"
         << U("Бета ООД,Нова ООД") << 0 << "" << U("7:60,00/10,00 7:120,00/20,00");
-    // An issue of 42 stopped after its month file: the record has no index line and 42 is
-    // above the counter. The export leaves it out, and the next issue of 42 replaces it.
-    QTest::addRow("an unfinished record, an export, then the next issue")
-        << "record M 0 42 100 Спрян; sales=; open 42; =42; A; print; new" << "43" << "42" << a42 << "42^M" << onlyA
-        << 0 << "" << s42;
+    // An older archive: a record without an index line, its number above the counter. It is
+    // a document of its own: the export sells it, and a new document of its number in its
+    // month is refused rather than replacing it.
+    QTest::addRow("a record without an index line, an export, then a new document of its number")
+        << "record M 0 42 100 Спрян; sales=42:120,00/20,00; open 42; =42; A; print" << "42" << "0000000041"
+        << U("M:0^42^Спрян^120,00") << "" << onlyA << 0 << U("вече е записан в архива за друг документ")
+        << U("42:120,00/20,00");
     QTest::addRow("digits chosen after reopening stand")
         << "prices; A; print; new; prices; restart; open 42; withvat=1; digits p 3; new; digits=2,3; withvat=0"
         << "43" << "42" << U("M:0^42^Бета ООД^120,00") << "42^M" << onlyA << 0 << "" << U("42:120,00/20,00");
