@@ -8,6 +8,7 @@
 // The files are generated into the folder (a temporary one by default) with a pass
 // phrase of the benchmark's own.
 #include "benchcatalogue.h"
+#include "foundation/identifiers.h"
 #include "foundation/textfile.h"
 #include "support/testcipher.h"
 #include "document/catalogue.h"
@@ -46,16 +47,7 @@ double median(std::vector<double> v)
 QByteArray eikOf(int i)
 {
     const QByteArray digits = QByteArray::number(10000000 + qint64(i) * 7);
-    auto weighted = [&](int first) {
-        int sum = 0;
-        for (int k = 0; k < 8; ++k)
-            sum += (digits.at(k) - '0') * (first + k);
-        return sum % 11;
-    };
-    int check = weighted(1);
-    if (check == 10)
-        check = weighted(3) == 10 ? 0 : weighted(3);
-    return digits + char('0' + check);
+    return digits + char('0' + EIKCheckDigit(QString::fromLatin1(digits)));
 }
 
 QString companyRecord(int i)

@@ -33,6 +33,19 @@ int weightedMod11(const QString &s, int from, std::initializer_list<int> weights
 
 } // namespace
 
+int EIKCheckDigit(const QString &firstEight)
+{
+    if (firstEight.size() != 8 || !isDigitsOnly(firstEight))
+        return -1;
+    int r = weightedMod11(firstEight, 0, {1, 2, 3, 4, 5, 6, 7, 8});
+    if (r == 10) {
+        r = weightedMod11(firstEight, 0, {3, 4, 5, 6, 7, 8, 9, 10});
+        if (r == 10)
+            r = 0;
+    }
+    return r;
+}
+
 bool CheckEIK(const QString &Text, QString &Msg)
 {
     const QString s = withoutBlanks(Text);
@@ -44,13 +57,7 @@ bool CheckEIK(const QString &Text, QString &Msg)
         Msg = QStringLiteral("Грешен ЕИК номер! Моля използвайте само цифри!");
         return false;
     }
-    int r = weightedMod11(s, 0, {1, 2, 3, 4, 5, 6, 7, 8});
-    if (r == 10) {
-        r = weightedMod11(s, 0, {3, 4, 5, 6, 7, 8, 9, 10});
-        if (r == 10)
-            r = 0;
-    }
-    if (r != digit(s, 8)) {
+    if (EIKCheckDigit(s.left(8)) != digit(s, 8)) {
         Msg = QStringLiteral("Въведеният ЕИК е невалиден!");
         return false;
     }

@@ -6,6 +6,9 @@
 
 bool CheckEIK(const QString &Text, QString &Msg);
 bool CheckEGN(const QString &Text, QString &Msg);
+// The ninth digit of a company identifier whose first eight digits are `firstEight`; -1
+// when they are not eight digits.
+int EIKCheckDigit(const QString &firstEight);
 
 // Weights of the EGN check digit, for digits 1 to 9.
 inline constexpr int EGNWeights[9] = {2, 4, 8, 5, 10, 9, 7, 3, 6};

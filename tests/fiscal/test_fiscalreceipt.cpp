@@ -312,13 +312,7 @@ void TestFiscalReceipt::reversalBody()
 {
     Document doc = sale({row(QStringLiteral("Milk"), QStringLiteral("2"), QStringLiteral("1,20"), {}, QStringLiteral("2,40"))}, true);
     doc.kind = btCredit;
-    StornoData storno;
-    storno.reason = 1;
-    storno.receiptNumber = 123;
-    storno.uniqueSaleNumber = QStringLiteral("DT123456-0001-0000007");
-    storno.date = QDate(2026, 12, 1);
-    storno.time = QStringLiteral("14:30:05");
-    storno.fmNumber = QStringLiteral("02123456");
+    StornoData storno = reversedSale();
     // Invoice-payment mode does not apply to a credit note: its rows go out.
     FiscalReceiptBuild built = BuildFiscalReceipt(doc, device(), options(true, false), &storno);
     QVERIFY(built.ok);

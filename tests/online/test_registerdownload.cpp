@@ -1,6 +1,7 @@
 #include "app/application.h"
 #include "document/cipher.h"
 #include "foundation/http.h"
+#include "foundation/identifiers.h"
 #include "foundation/options.h"
 #include "online/registerdownload.h"
 #include "support/fakehttpserver.h"
@@ -42,16 +43,7 @@ QByteArray registerLine(const QByteArray &eik, const QString &record, const QByt
 QByteArray validEIK(int n)
 {
     const QByteArray digits = QByteArray::number(10000000 + n);
-    auto weighted = [&](int first) {
-        int sum = 0;
-        for (int k = 0; k < 8; ++k)
-            sum += (digits.at(k) - '0') * (first + k);
-        return sum % 11;
-    };
-    int check = weighted(1);
-    if (check == 10)
-        check = weighted(3) == 10 ? 0 : weighted(3);
-    return digits + char('0' + check);
+    return digits + char('0' + EIKCheckDigit(QString::fromLatin1(digits)));
 }
 
 const QByteArray OldRegister = registerLine("121212121", "Стара фирма ООД^София^ул. Роза 1^^Иван^") + "\r\n";
