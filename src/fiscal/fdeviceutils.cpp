@@ -255,7 +255,9 @@ bool TErpNetPrinter::finish(const THttpResponse &reply)
         } else {
             // No connection: the request never reached the server.
             m_outcome = TFiscalOutcome::NotDone;
-            ShowSysMessage(QStringLiteral("Грешка при връзка с фискалния сървър: ") + reply.error);
+            // Said in a sentence of its own: the transport's reason is a library's English.
+            ShowSysMessage(QStringLiteral("Грешка при връзка с фискалния сървър: сървърът не може да бъде достигнат. "
+                                          "Проверете дали е стартиран и дали адресът му е верен."));
         }
         return false;
     }

@@ -40,10 +40,18 @@ QString numberNotStoredText(SettingsWriteStatus status)
         + SettingNotSavedReason(status, language);
 }
 
+// A message in the interface language.
+QString inLanguage(const char *bg, const char *en)
+{
+    return SystemOptions.SystemLanguage == slBG ? QString::fromUtf8(bg) : QString::fromUtf8(en);
+}
+
 // The number shown was free when this window last looked at the counter.
 QString takenByAnotherCopyText(const QString &shown, const QString &next)
 {
-    return QStringLiteral("Номер %1 вече е издаден от друго копие на програмата. Документът ще бъде издаден с номер %2.")
+    return inLanguage("Номер %1 вече е издаден от друго копие на програмата. Документът ще бъде издаден с номер %2.",
+                      "Number %1 has already been issued by another copy of the program. The document will be "
+                      "issued with number %2.")
         .arg(shown, next);
 }
 
@@ -190,7 +198,9 @@ bool TfrmDocument::CommitDocumentNumber(bool archiving, const Delivery &deliver,
         ui->edtDocNumber->setText(issue.number);
         ShowSysMessage(issue.commit == TNumbering::Commit::TakenByAnotherCopy
                            ? takenByAnotherCopyText(shown, issue.number)
-                           : QStringLiteral("Номер %1 вече е издаден. Документът ще бъде издаден с номер %2.")
+                           : inLanguage("Номер %1 вече е издаден. Документът ще бъде издаден с номер %2.",
+                                        "Number %1 has already been issued. The document will be issued with "
+                                        "number %2.")
                                  .arg(shown, issue.number));
     }
     switch (issue.status) {
@@ -199,9 +209,11 @@ bool TfrmDocument::CommitDocumentNumber(bool archiving, const Delivery &deliver,
     case TNumbering::Issue::NotArchived:
         // The pages are out with their number, which stays used; issued again once the
         // archive can be written, the document keeps it and is archived then.
-        ShowSysMessage(QStringLiteral("Документът беше отпечатан с номер %1, но не беше архивиран. Номерът е "
-                                      "записан като използван; отпечатайте документа отново, когато архивът може "
-                                      "да бъде записан.\n")
+        ShowSysMessage(inLanguage("Документът беше отпечатан с номер %1, но не беше архивиран. Номерът е "
+                                  "записан като използван; отпечатайте документа отново, когато архивът може "
+                                  "да бъде записан.\n",
+                                  "The document was printed with number %1 but was not archived. The number is "
+                                  "stored as used; print the document again once the archive can be written.\n")
                            .arg(issue.number)
                        + issue.error);
         break;
@@ -219,7 +231,7 @@ bool TfrmDocument::CommitDocumentNumber(bool archiving, const Delivery &deliver,
         return false;
     }
     if (!issue.clientError.isEmpty())
-        ShowSysMessage(QStringLiteral("Клиентът не беше записан: ") + issue.clientError);
+        ShowSysMessage(inLanguage("Клиентът не беше записан: ", "The client was not saved: ") + issue.clientError);
     return true;
 }
 

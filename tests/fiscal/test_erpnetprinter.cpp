@@ -374,7 +374,9 @@ void TestErpNetPrinter::failedPostsSayWhy_data()
         << "204" << "Фискалният сървър не върна резултат. Проверете на фискалното устройство дали операцията е изпълнена, преди да я повторите.";
     QTest::addRow("too slow")
         << "slow" << "Фискалният сървър не отговори навреме. Проверете на фискалното устройство дали операцията е изпълнена, преди да я повторите.";
-    QTest::addRow("refused") << "refused" << "Грешка при връзка с фискалния сървър: ";
+    QTest::addRow("refused") << "refused"
+                              << "Грешка при връзка с фискалния сървър: сървърът не може да бъде достигнат. Проверете "
+                                 "дали е стартиран и дали адресът му е верен.";
     QTest::addRow("cut off")
         << "cut" << "Отговорът на фискалния сървър е прекъснат. Проверете на фискалното устройство дали операцията е изпълнена, преди да я повторите.";
     QTest::addRow("too large")
@@ -415,7 +417,7 @@ void TestErpNetPrinter::failedPostsSayWhy()
     QVERIFY(!m_printer->PrintReceipt(&body, false));
     QVERIFY(clock.elapsed() < 3500);
     QCOMPARE(m_sink->messages.size(), 1);
-    QVERIFY2(m_sink->messages.first().startsWith(message), qPrintable(m_sink->messages.first()));
+    QCOMPARE(m_sink->messages.first(), message);
     // Only a request that never reached the server is known not to have printed.
     QCOMPARE(m_printer->LastOutcome(), how == QLatin1String("refused") ? TFiscalOutcome::NotDone : TFiscalOutcome::Unknown);
     QCOMPARE(m_server->requestCount(), how == QLatin1String("refused") ? 0 : 1);

@@ -372,6 +372,9 @@ void TestCupsPrint::windowPrintsStraightToTheQueue_data()
     QTest::addRow("month write refused, then the next document")
         << "month refused" << int(slBG) << QStringLiteral("Документът беше отпечатан с номер 42, но не беше архивиран.")
         << "42" << "my_clients.txt settings.json" << "43" << "0000000042 0000000043";
+    QTest::addRow("month write refused, then the next document, English")
+        << "month refused" << int(slEN) << QStringLiteral("The document was printed with number 42 but was not archived.")
+        << "42" << "my_clients.txt settings.json" << "43" << "0000000042 0000000043";
     // Nothing reached the print server: nothing is stored, and 42 prints once it takes jobs.
     QTest::addRow("a queue that rejects jobs")
         << "rejects jobs" << int(slBG)
