@@ -30,11 +30,6 @@ constexpr int CountAt = 26;   // the row count
 constexpr int MinFields = 32; // readers pad a record to this many values
 constexpr int MaxRows = 100000; // a row count above this is damage, not rows
 
-QString tr2(const char *bg, const char *en)
-{
-    return SystemOptions.SystemLanguage == slBG ? QString::fromUtf8(bg) : QString::fromUtf8(en);
-}
-
 QStringList vatRateList()
 {
     return VATRates.isEmpty() ? QString::fromLatin1(VATRatesText).split(QLatin1Char(','))
@@ -120,24 +115,24 @@ int findLine(const QStringList &lines, const QString &key)
 
 QString writeError(const QString &path, const QString &why)
 {
-    return tr2("Документът не може да бъде записан в архива (%1: %2). Моля, проверете папката "
-               "на софтуера дали има забрана за запис.",
-               "The document could not be saved to the archive (%1: %2). Please check whether "
-               "the program's folder is write-protected.")
+    return InterfaceText("Документът не може да бъде записан в архива (%1: %2). Моля, проверете папката "
+                         "на софтуера дали има забрана за запис.",
+                         "The document could not be saved to the archive (%1: %2). Please check whether "
+                         "the program's folder is write-protected.")
         .arg(QDir::toNativeSeparators(path), why);
 }
 
 QString anotherDocumentsNumber(const QString &number)
 {
-    return tr2("Номер %1 вече е записан в архива за друг документ; документът не е издаден.",
-               "Number %1 is already in the archive for another document; the document was not issued.")
+    return InterfaceText("Номер %1 вече е записан в архива за друг документ; документът не е издаден.",
+                         "Number %1 is already in the archive for another document; the document was not issued.")
         .arg(number);
 }
 
 QString readError(const QString &path, const QString &why)
 {
-    return tr2("Архивът не може да бъде прочетен (%1: %2).",
-               "The archive could not be read (%1: %2).")
+    return InterfaceText("Архивът не може да бъде прочетен (%1: %2).",
+                         "The archive could not be read (%1: %2).")
         .arg(QDir::toNativeSeparators(path), why);
 }
 
@@ -439,8 +434,8 @@ std::optional<QString> ArchiveDateMessage(const Document &doc)
 {
     if (!IsArchivedKind(doc.kind) || !ArchiveMonthOfDate(doc.date).isEmpty())
         return std::nullopt;
-    return tr2("Датата на документа \"%1\" не е валидна. Моля, въведете я във вида дд.мм.гггг.",
-               "The document date \"%1\" is not a valid date. Please type it as dd.mm.yyyy.")
+    return InterfaceText("Датата на документа \"%1\" не е валидна. Моля, въведете я във вида дд.мм.гггг.",
+                         "The document date \"%1\" is not a valid date. Please type it as dd.mm.yyyy.")
         .arg(doc.date);
 }
 
@@ -630,8 +625,8 @@ bool WriteArchiveFiles(const QString &folder, const QList<ArchiveFileChange> &fi
             continue;
         if (now != other) {
             if (error)
-                *error = writeError(path, tr2("файлът е променен от друго копие на програмата",
-                                              "the file was changed by another copy of the program"));
+                *error = writeError(path, InterfaceText("файлът е променен от друго копие на програмата",
+                                                        "the file was changed by another copy of the program"));
             return false;
         }
         const bool ok = target ? writeFileAtomically(path, *target, &why) : removeFileAtomically(path, &why);
@@ -697,12 +692,12 @@ QString ArchivedRecordNow(int kind, const QString &number, const QString &folder
 
 QString ArchiveRecordChangedMessage(const QString &number)
 {
-    return tr2("Документ № %1 беше издаден отново от друго копие на програмата, докато се издаваше тук. "
-               "Документът не е издаден и нищо не е записано; издайте го отново, за да изберете кой вариант да "
-               "остане в архива.",
-               "Document No. %1 was issued again by another copy of the program while it was being issued here. "
-               "The document was not issued and nothing was stored; issue it again to choose which version the "
-               "archive keeps.")
+    return InterfaceText("Документ № %1 беше издаден отново от друго копие на програмата, докато се издаваше тук. "
+                         "Документът не е издаден и нищо не е записано; издайте го отново, за да изберете кой вариант да "
+                         "остане в архива.",
+                         "Document No. %1 was issued again by another copy of the program while it was being issued here. "
+                         "The document was not issued and nothing was stored; issue it again to choose which version the "
+                         "archive keeps.")
         .arg(number);
 }
 
@@ -840,9 +835,9 @@ bool DocumentFromArchiveFields(const QStringList &fields, Document &doc, int max
 {
     const auto damaged = [&](const QString &why) {
         if (error)
-            *error = tr2("Записът на документ № %1 в архива е повреден (%2) и не може да бъде отворен.",
-                         "The archived record of document No. %1 is damaged (%2) and cannot be "
-                         "opened.")
+            *error = InterfaceText("Записът на документ № %1 в архива е повреден (%2) и не може да бъде отворен.",
+                                   "The archived record of document No. %1 is damaged (%2) and cannot be "
+                                   "opened.")
                          .arg(TrimBlanks(fields.value(1)), why);
         return false;
     };
@@ -850,17 +845,17 @@ bool DocumentFromArchiveFields(const QStringList &fields, Document &doc, int max
 
     int kind = 0, printCurrency = 0, paymentMethod = 0, n = 0;
     if (!readIndex(field(0), 0, 2, kind))
-        return damaged(tr2("вид", "kind"));
+        return damaged(InterfaceText("вид", "kind"));
     if (!readIndex(field(9), 0, CurrencyCount - 1, printCurrency))
-        return damaged(tr2("валута", "currency"));
+        return damaged(InterfaceText("валута", "currency"));
     if (!readIndex(field(15), 0, int(paymentMethodItems(slBG).size()) - 1, paymentMethod))
-        return damaged(tr2("начин на плащане", "payment method"));
+        return damaged(InterfaceText("начин на плащане", "payment method"));
     if (!readIndex(field(CountAt), 0, 1000000, n))
-        return damaged(tr2("брой редове", "row count"));
+        return damaged(InterfaceText("брой редове", "row count"));
     if (n > maxRows)
-        return damaged(tr2("%1 реда", "%1 rows").arg(n));
+        return damaged(InterfaceText("%1 реда", "%1 rows").arg(n));
     if (fields.size() < RowsAt + RowWidth * n)
-        return damaged(tr2("непълен запис", "incomplete record"));
+        return damaged(InterfaceText("непълен запис", "incomplete record"));
 
     QList<DocumentRow> rows;
     rows.reserve(n);
@@ -869,7 +864,7 @@ bool DocumentFromArchiveFields(const QStringList &fields, Document &doc, int max
         const int at = RowsAt + RowWidth * i;
         int unit = 0;
         if (!readIndex(field(at + 2), 0, int(MeasuresBG.size()) - 1, unit))
-            return damaged(tr2("мярка на ред %1", "unit of row %1").arg(i + 1));
+            return damaged(InterfaceText("мярка на ред %1", "unit of row %1").arg(i + 1));
         DocumentRow row;
         row.name = field(at);
         row.quantity = field(at + 1);

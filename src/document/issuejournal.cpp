@@ -18,11 +18,6 @@
 
 namespace {
 
-QString tr2(const char *bg, const char *en)
-{
-    return SystemOptions.SystemLanguage == slBG ? QString::fromUtf8(bg) : QString::fromUtf8(en);
-}
-
 QJsonValue text(const std::optional<QString> &value) { return value ? QJsonValue(*value) : QJsonValue(); }
 QJsonValue bytes(const std::optional<QByteArray> &value)
 {
@@ -126,8 +121,8 @@ bool fileInPlace(const IssueJournal &journal)
 
 QString settleError(const IssueJournal &journal, const QString &why)
 {
-    return tr2("Издаването на документ № %1 беше прекъснато и не може да бъде довършено или отменено: %2",
-               "The issue of document No. %1 was interrupted and can be neither finished nor taken back: %2")
+    return InterfaceText("Издаването на документ № %1 беше прекъснато и не може да бъде довършено или отменено: %2",
+                         "The issue of document No. %1 was interrupted and can be neither finished nor taken back: %2")
         .arg(journal.number, why);
 }
 
@@ -172,10 +167,10 @@ bool WriteIssueJournal(const QString &folder, const IssueJournal &journal, QStri
     if (writeFileAtomically(path, QJsonDocument(o).toJson(QJsonDocument::Compact), &why))
         return true;
     if (error)
-        *error = tr2("Документът не беше издаден: бележката за издаването не може да бъде записана (%1: %2). "
-                     "Моля, проверете папката на софтуера дали има забрана за запис.",
-                     "The document was not issued: the note of the issue could not be written (%1: %2). "
-                     "Please check whether the program folder can be written to.")
+        *error = InterfaceText("Документът не беше издаден: бележката за издаването не може да бъде записана (%1: %2). "
+                               "Моля, проверете папката на софтуера дали има забрана за запис.",
+                               "The document was not issued: the note of the issue could not be written (%1: %2). "
+                               "Please check whether the program folder can be written to.")
                      .arg(QDir::toNativeSeparators(path), why);
     return false;
 }
@@ -187,8 +182,8 @@ bool RemoveIssueJournal(const QString &folder, QString *error)
     if (removeFileAtomically(path, &why))
         return true;
     if (error)
-        *error = tr2("Бележката за издаването не може да бъде изтрита (%1: %2).",
-                     "The note of the issue could not be removed (%1: %2).")
+        *error = InterfaceText("Бележката за издаването не може да бъде изтрита (%1: %2).",
+                               "The note of the issue could not be removed (%1: %2).")
                      .arg(QDir::toNativeSeparators(path), why);
     return false;
 }
@@ -203,8 +198,8 @@ SettledIssue SettleIssueJournal(const QString &folder)
         return settled;
     if (read == Read::Damaged) {
         settled.status = SettledIssue::Failed;
-        settled.error = tr2("Бележката за прекъснато издаване е повредена (%1: %2).",
-                            "The note of an interrupted issue is damaged (%1: %2).")
+        settled.error = InterfaceText("Бележката за прекъснато издаване е повредена (%1: %2).",
+                                      "The note of an interrupted issue is damaged (%1: %2).")
                             .arg(QDir::toNativeSeparators(IssueJournalPath(folder)), why);
         return settled;
     }

@@ -198,14 +198,6 @@ SettledIssue TNumbering::settleLeftoverIssue(const QString &folder)
     return settled;
 }
 
-namespace {
-
-QString tr2(const char *bg, const char *en)
-{
-    return SystemOptions.SystemLanguage == slBG ? QString::fromUtf8(bg) : QString::fromUtf8(en);
-}
-
-} // namespace
 
 TNumbering::Issue TNumbering::issue(const IssueRequest &request)
 {
@@ -247,9 +239,9 @@ TNumbering::Issue TNumbering::issue(const IssueRequest &request)
             return result;
         }
         result.status = Issue::NotDelivered;
-        result.error = tr2("Документът не беше издаден: друго копие на програмата издава документ в момента (%1).",
-                           "The document was not issued: another copy of the program is issuing a document "
-                           "right now (%1).")
+        result.error = InterfaceText("Документът не беше издаден: друго копие на програмата издава документ в момента (%1).",
+                                     "The document was not issued: another copy of the program is issuing a document "
+                                     "right now (%1).")
                            .arg(why);
         return result;
     }

@@ -21,11 +21,6 @@ QString fromUtf8(const char *text)
     return QString::fromUtf8(text);
 }
 
-QString tr2(const char *bg, const char *en)
-{
-    return SystemOptions.SystemLanguage == slBG ? fromUtf8(bg) : fromUtf8(en);
-}
-
 // A value cannot carry the field separator of the line.
 QString clean(QString value)
 {
@@ -106,9 +101,9 @@ QStringList SalesExportRecords(const QStringList &archiveLines, QStringList *dam
             records << record;
         } else if (damaged && !TrimBlanks(record).isEmpty()) {
             const QString number = record.section(QLatin1Char('^'), 1, 1);
-            QString where = tr2("ред %1", "line %1").arg(i + 1);
+            QString where = InterfaceText("ред %1", "line %1").arg(i + 1);
             if (record.indexOf(QLatin1Char('^')) == 1 && !TrimBlanks(number).isEmpty())
-                where += tr2(" (№ %1)", " (No. %1)").arg(number.left(20));
+                where += InterfaceText(" (№ %1)", " (No. %1)").arg(number.left(20));
             *damaged << where;
         }
         i += count;
@@ -190,10 +185,10 @@ bool ExportToAccounting(const QStringList &lines, const QString &fileName,
         return false;
     }
     if (isProgramDataFile(target, DataFiles.DataFolder)) {
-        ShowSysMessage(tr2("Файлът \"%1\" е файл с данни на програмата и експортът не може да го замени. "
-                           "Моля, изберете друго име.",
-                           "The file \"%1\" is one of the program's data files and the export cannot replace "
-                           "it. Please choose another name.")
+        ShowSysMessage(InterfaceText("Файлът \"%1\" е файл с данни на програмата и експортът не може да го замени. "
+                                     "Моля, изберете друго име.",
+                                     "The file \"%1\" is one of the program's data files and the export cannot replace "
+                                     "it. Please choose another name.")
                            .arg(QDir::toNativeSeparators(target)));
         if (outcome)
             *outcome = SalesExportOutcome::Refused;
@@ -201,7 +196,7 @@ bool ExportToAccounting(const QStringList &lines, const QString &fileName,
     }
     QString why;
     if (!writeTextFile(target, exported, TextEncoding::Windows1251, &why)) {
-        ShowSysMessage(tr2("Файлът \"%1\" не може да бъде записан: %2", "The file \"%1\" could not be written: %2")
+        ShowSysMessage(InterfaceText("Файлът \"%1\" не може да бъде записан: %2", "The file \"%1\" could not be written: %2")
                            .arg(QDir::toNativeSeparators(target), why));
         if (outcome)
             *outcome = SalesExportOutcome::Failed;
@@ -233,9 +228,9 @@ SalesExportOutcome ExportSalesOfMonth(int tag, const QDate &today, const QString
         constexpr qsizetype named = 10;
         QString list = damaged.mid(0, named).join(QStringLiteral(", "));
         if (damaged.size() > named)
-            list += tr2(" и още %1", " and %1 more").arg(damaged.size() - named);
-        ShowSysMessage(tr2("Файлът \"%1\" съдържа повредени записи, които не са включени в експорта: %2.",
-                           "The file \"%1\" holds damaged records that are left out of the export: %2.")
+            list += InterfaceText(" и още %1", " and %1 more").arg(damaged.size() - named);
+        ShowSysMessage(InterfaceText("Файлът \"%1\" съдържа повредени записи, които не са включени в експорта: %2.",
+                                     "The file \"%1\" holds damaged records that are left out of the export: %2.")
                            .arg(name, list));
     }
     SalesExportOutcome outcome = SalesExportOutcome::Failed;

@@ -7,6 +7,11 @@
 #include <QLocale>
 
 TSystemOptions SystemOptions;
+
+QString InterfaceText(const char *bg, const char *en)
+{
+    return QString::fromUtf8(SystemOptions.SystemLanguage == slBG ? bg : en);
+}
 TAppFormatSettings AppFormatSettings;
 
 TDataFiles DataFiles;

@@ -74,6 +74,9 @@ struct TAppFormatSettings {
 };
 
 extern TSystemOptions SystemOptions;
+// A text of the program's own in the interface language: `bg` for the Bulgarian interface,
+// `en` for the English one (both UTF-8).
+QString InterfaceText(const char *bg, const char *en);
 extern TAppFormatSettings AppFormatSettings;
 
 // The data folder (with a trailing '/') and the data files in it.

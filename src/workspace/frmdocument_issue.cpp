@@ -40,18 +40,12 @@ QString numberNotStoredText(SettingsWriteStatus status)
         + SettingNotSavedReason(status, language);
 }
 
-// A message in the interface language.
-QString inLanguage(const char *bg, const char *en)
-{
-    return SystemOptions.SystemLanguage == slBG ? QString::fromUtf8(bg) : QString::fromUtf8(en);
-}
-
 // The number shown was free when this window last looked at the counter.
 QString takenByAnotherCopyText(const QString &shown, const QString &next)
 {
-    return inLanguage("Номер %1 вече е издаден от друго копие на програмата. Документът ще бъде издаден с номер %2.",
-                      "Number %1 has already been issued by another copy of the program. The document will be "
-                      "issued with number %2.")
+    return InterfaceText("Номер %1 вече е издаден от друго копие на програмата. Документът ще бъде издаден с номер %2.",
+                         "Number %1 has already been issued by another copy of the program. The document will be "
+                         "issued with number %2.")
         .arg(shown, next);
 }
 
@@ -198,9 +192,9 @@ bool TfrmDocument::CommitDocumentNumber(bool archiving, const Delivery &deliver,
         ui->edtDocNumber->setText(issue.number);
         ShowSysMessage(issue.commit == TNumbering::Commit::TakenByAnotherCopy
                            ? takenByAnotherCopyText(shown, issue.number)
-                           : inLanguage("Номер %1 вече е издаден. Документът ще бъде издаден с номер %2.",
-                                        "Number %1 has already been issued. The document will be issued with "
-                                        "number %2.")
+                           : InterfaceText("Номер %1 вече е издаден. Документът ще бъде издаден с номер %2.",
+                                           "Number %1 has already been issued. The document will be issued with "
+                                           "number %2.")
                                  .arg(shown, issue.number));
     }
     switch (issue.status) {
@@ -209,11 +203,11 @@ bool TfrmDocument::CommitDocumentNumber(bool archiving, const Delivery &deliver,
     case TNumbering::Issue::NotArchived:
         // The pages are out with their number, which stays used; issued again once the
         // archive can be written, the document keeps it and is archived then.
-        ShowSysMessage(inLanguage("Документът беше отпечатан с номер %1, но не беше архивиран. Номерът е "
-                                  "записан като използван; отпечатайте документа отново, когато архивът може "
-                                  "да бъде записан.\n",
-                                  "The document was printed with number %1 but was not archived. The number is "
-                                  "stored as used; print the document again once the archive can be written.\n")
+        ShowSysMessage(InterfaceText("Документът беше отпечатан с номер %1, но не беше архивиран. Номерът е "
+                                     "записан като използван; отпечатайте документа отново, когато архивът може "
+                                     "да бъде записан.\n",
+                                     "The document was printed with number %1 but was not archived. The number is "
+                                     "stored as used; print the document again once the archive can be written.\n")
                            .arg(issue.number)
                        + issue.error);
         break;
@@ -231,7 +225,7 @@ bool TfrmDocument::CommitDocumentNumber(bool archiving, const Delivery &deliver,
         return false;
     }
     if (!issue.clientError.isEmpty())
-        ShowSysMessage(inLanguage("Клиентът не беше записан: ", "The client was not saved: ") + issue.clientError);
+        ShowSysMessage(InterfaceText("Клиентът не беше записан: ", "The client was not saved: ") + issue.clientError);
     return true;
 }
 

@@ -535,7 +535,9 @@ private slots:
         QTEST(control<LineEdit>(d.window.get(), "edtClientName")->text(), "shownName");
         QTEST(control<MemoEdit>(d.window.get(), "memClientAddress")->toPlainText(), "shownAddress");
         QVERIFY(d.sink.messages.isEmpty());
-        QVERIFY2(clock.elapsed() < 10000, qPrintable(QStringLiteral("%1 ms").arg(clock.elapsed())));
+        // A freeze, not a speed: the fault held the window for minutes, and a build with
+        // sanitizers takes several times as long as a plain one.
+        QVERIFY2(clock.elapsed() < 60000, qPrintable(QStringLiteral("%1 ms").arg(clock.elapsed())));
         qInfo("peak growth: %lld KiB", growth / 1024);
         if (peakmemory::meaningful())
             QVERIFY2(growth >= 0 && growth < (qint64(200) << 20), qPrintable(QStringLiteral("grew by %1 KiB").arg(growth / 1024)));
