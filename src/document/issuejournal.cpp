@@ -4,6 +4,7 @@
 #include "document/settingskeys.h"
 #include "foundation/clientlist.h"
 #include "foundation/filelock.h"
+#include "foundation/jsondoc.h"
 #include "foundation/options.h"
 #include "foundation/settingswriter.h"
 #include "foundation/textfile.h"
@@ -12,26 +13,30 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 
 namespace {
 
-QJsonValue text(const std::optional<QString> &value) { return value ? QJsonValue(*value) : QJsonValue(); }
-QJsonValue bytes(const std::optional<QByteArray> &value)
+JsonValue text(const std::optional<QString> &value) { return value ? JsonValue::string(*value) : JsonValue::null(); }
+JsonValue bytes(const std::optional<QByteArray> &value)
 {
-    return value ? QJsonValue(QString::fromLatin1(value->toBase64())) : QJsonValue();
+    return value ? JsonValue::string(QString::fromLatin1(value->toBase64())) : JsonValue::null();
 }
-std::optional<QString> textOf(const QJsonValue &value)
+// A member of `o`; a null value when there is none.
+const JsonValue &member(const JsonValue &o, const char *name)
 {
-    return value.isString() ? std::optional<QString>(value.toString()) : std::nullopt;
+    static const JsonValue none;
+    const JsonValue *found = o.find(QLatin1String(name));
+    return found ? *found : none;
 }
-std::optional<QByteArray> bytesOf(const QJsonValue &value)
+std::optional<QString> textOf(const JsonValue &value)
+{
+    return value.isString() ? std::optional<QString>(value.text()) : std::nullopt;
+}
+std::optional<QByteArray> bytesOf(const JsonValue &value)
 {
     if (!value.isString())
         return std::nullopt;
-    return QByteArray::fromBase64(value.toString().toLatin1());
+    return QByteArray::fromBase64(value.text().toLatin1());
 }
 
 const char *deliveryName(IssueJournal::Delivery delivery)
@@ -60,44 +65,43 @@ Read readJournal(const QString &folder, IssueJournal &journal, QString *error)
         *error = why;
         return Read::Damaged;
     }
-    QJsonParseError parsed;
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &parsed);
-    const QJsonObject o = document.object();
-    if (parsed.error != QJsonParseError::NoError || !o.value(QLatin1String("number")).isString()) {
-        *error = parsed.error != QJsonParseError::NoError ? parsed.errorString() : QStringLiteral("no number");
+    QString parseError;
+    const std::optional<JsonValue> document = JsonValue::parse(file.readAll(), &parseError);
+    if (!document || !document->isObject() || !member(*document, "number").isString()) {
+        *error = !document ? parseError : QStringLiteral("no number");
         return Read::Damaged;
     }
+    const JsonValue &o = *document;
     journal = IssueJournal{};
-    journal.id = o.value(QLatin1String("id")).toString();
-    journal.kind = o.value(QLatin1String("kind")).toInt();
-    journal.number = o.value(QLatin1String("number")).toString();
-    const QJsonObject counter = o.value(QLatin1String("counter")).toObject();
-    journal.counterKey = counter.value(QLatin1String("key")).toString();
-    journal.counterBefore = textOf(counter.value(QLatin1String("before")));
-    journal.counterAfter = textOf(counter.value(QLatin1String("after")));
-    const QString delivery = o.value(QLatin1String("delivery")).toString();
+    journal.id = member(o, "id").text();
+    journal.kind = member(o, "kind").text().toInt();
+    journal.number = member(o, "number").text();
+    const JsonValue &counter = member(o, "counter");
+    journal.counterKey = member(counter, "key").text();
+    journal.counterBefore = textOf(member(counter, "before"));
+    journal.counterAfter = textOf(member(counter, "after"));
+    const QString delivery = member(o, "delivery").text();
     journal.delivery = delivery == QLatin1String("paper") ? IssueJournal::Delivery::Paper
         : delivery == QLatin1String("file")               ? IssueJournal::Delivery::File
                                                           : IssueJournal::Delivery::None;
-    const QJsonObject placed = o.value(QLatin1String("file")).toObject();
-    journal.filePath = placed.value(QLatin1String("path")).toString();
-    journal.fileDigest = QByteArray::fromHex(placed.value(QLatin1String("sha256")).toString().toLatin1());
-    for (const QJsonValue &value : o.value(QLatin1String("archive")).toArray()) {
-        const QJsonObject change = value.toObject();
-        const QString name = change.value(QLatin1String("name")).toString();
+    const JsonValue &placed = member(o, "file");
+    journal.filePath = member(placed, "path").text();
+    journal.fileDigest = QByteArray::fromHex(member(placed, "sha256").text().toLatin1());
+    for (const JsonValue &change : member(o, "archive").elements()) {
+        const QString name = member(change, "name").text();
         // Only the archive's own files, in the folder itself: the journal names no other.
         if (name.isEmpty() || name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\'))
             || name.startsWith(QLatin1Char('.'))) {
             *error = QStringLiteral("a file outside the archive");
             return Read::Damaged;
         }
-        journal.archive.append(ArchiveFileChange{name, bytesOf(change.value(QLatin1String("before"))),
-                                                 bytesOf(change.value(QLatin1String("after"))).value_or(QByteArray())});
+        journal.archive.append(ArchiveFileChange{name, bytesOf(member(change, "before")),
+                                                 bytesOf(member(change, "after")).value_or(QByteArray())});
     }
-    if (o.value(QLatin1String("client")).isArray()) {
+    if (member(o, "client").isArray()) {
         QStringList client;
-        for (const QJsonValue &value : o.value(QLatin1String("client")).toArray())
-            client << value.toString();
+        for (const JsonValue &value : member(o, "client").elements())
+            client << value.text();
         while (client.size() < 6)
             client << QString();
         journal.client = client;
@@ -135,36 +139,40 @@ QString IssueJournalPath(const QString &folder)
 
 bool WriteIssueJournal(const QString &folder, const IssueJournal &journal, QString *error)
 {
-    QJsonObject o;
-    o.insert(QLatin1String("id"), journal.id);
-    o.insert(QLatin1String("kind"), journal.kind);
-    o.insert(QLatin1String("number"), journal.number);
-    QJsonObject counter;
-    counter.insert(QLatin1String("key"), journal.counterKey);
-    counter.insert(QLatin1String("before"), text(journal.counterBefore));
-    counter.insert(QLatin1String("after"), text(journal.counterAfter));
-    o.insert(QLatin1String("counter"), counter);
-    o.insert(QLatin1String("delivery"), QLatin1String(deliveryName(journal.delivery)));
+    JsonValue o = JsonValue::object();
+    o.append(QStringLiteral("id"), JsonValue::string(journal.id));
+    o.append(QStringLiteral("kind"), JsonValue::number(QString::number(journal.kind)));
+    o.append(QStringLiteral("number"), JsonValue::string(journal.number));
+    JsonValue counter = JsonValue::object();
+    counter.append(QStringLiteral("key"), JsonValue::string(journal.counterKey));
+    counter.append(QStringLiteral("before"), text(journal.counterBefore));
+    counter.append(QStringLiteral("after"), text(journal.counterAfter));
+    o.append(QStringLiteral("counter"), std::move(counter));
+    o.append(QStringLiteral("delivery"), JsonValue::string(QLatin1String(deliveryName(journal.delivery))));
     if (journal.delivery == IssueJournal::Delivery::File) {
-        QJsonObject placed;
-        placed.insert(QLatin1String("path"), journal.filePath);
-        placed.insert(QLatin1String("sha256"), QString::fromLatin1(journal.fileDigest.toHex()));
-        o.insert(QLatin1String("file"), placed);
+        JsonValue placed = JsonValue::object();
+        placed.append(QStringLiteral("path"), JsonValue::string(journal.filePath));
+        placed.append(QStringLiteral("sha256"), JsonValue::string(QString::fromLatin1(journal.fileDigest.toHex())));
+        o.append(QStringLiteral("file"), std::move(placed));
     }
-    QJsonArray archive;
+    JsonValue archive = JsonValue::array();
     for (const ArchiveFileChange &change : journal.archive) {
-        QJsonObject c;
-        c.insert(QLatin1String("name"), change.name);
-        c.insert(QLatin1String("before"), bytes(change.before));
-        c.insert(QLatin1String("after"), bytes(change.after));
-        archive.append(c);
+        JsonValue c = JsonValue::object();
+        c.append(QStringLiteral("name"), JsonValue::string(change.name));
+        c.append(QStringLiteral("before"), bytes(change.before));
+        c.append(QStringLiteral("after"), bytes(change.after));
+        archive.append(std::move(c));
     }
-    o.insert(QLatin1String("archive"), archive);
-    if (journal.client)
-        o.insert(QLatin1String("client"), QJsonArray::fromStringList(*journal.client));
+    o.append(QStringLiteral("archive"), std::move(archive));
+    if (journal.client) {
+        JsonValue client = JsonValue::array();
+        for (const QString &field : *journal.client)
+            client.append(JsonValue::string(field));
+        o.append(QStringLiteral("client"), std::move(client));
+    }
     const QString path = IssueJournalPath(folder);
     QString why;
-    if (writeFileAtomically(path, QJsonDocument(o).toJson(QJsonDocument::Compact), &why))
+    if (writeFileAtomically(path, o.toJson(), &why))
         return true;
     if (error)
         *error = InterfaceText("Документът не беше издаден: бележката за издаването не може да бъде записана (%1: %2). "

@@ -198,7 +198,6 @@ SettledIssue TNumbering::settleLeftoverIssue(const QString &folder)
     return settled;
 }
 
-
 TNumbering::Issue TNumbering::issue(const IssueRequest &request)
 {
     Issue result;

@@ -28,15 +28,15 @@ struct CounterWrite {
 CounterWrite DecideCounterWrite(const QString &shown, const std::optional<QString> &stored, const QString &seen,
                                 bool again);
 
-// The document this window issued, archived or reopened last: the open document is
-// that one while its kind and number are the same. Issuing it again keeps its number,
-// and its earlier record is the one archive record that may move to another month.
 // A file an issue made beside its target.
 struct DeliveredFile {
     QString path;
     QByteArray digest; // SHA-256 of its bytes
 };
 
+// The document this window issued, archived or reopened last: the open document is
+// that one while its kind and number are the same. Issuing it again keeps its number,
+// and its earlier record is the one archive record that may move to another month.
 struct IssuedDocument {
     int kind = -1;
     QString number;
