@@ -671,23 +671,9 @@ ArchiveResult ArchiveDocument(const Document &doc, const QString &folder, const 
 
 QString ArchivedRecordNow(int kind, const QString &number, const QString &folder)
 {
-    const QString indexPath = folder + QLatin1String(DocNumbersFileName);
-    if (number.isEmpty())
-        return QString();
-    SettleLeftoverIssue(folder); // a failure here meets the issue, which reports it
-    if (!QFileInfo::exists(indexPath))
-        return QString();
-    DataFileLock lock(indexPath);
-    TextFile index;
-    if (!lock.acquire() || !readTextFile(indexPath, index))
-        return QString();
-    const QString indexKey = number + QLatin1Char('^');
-    const int indexAt = findLine(index.lines, indexKey);
-    if (indexAt < 0)
-        return QString();
-    MonthFiles files(folder);
-    const ArchiveFiling filing = filingOf(files, number, index.lines.at(indexAt).mid(indexKey.size()));
-    return countingRecord(files, kind, number, filing);
+    // Reopening's own reading: the record it would take is the one an issue replaces.
+    const ArchiveLookup lookup = FindArchivedDocument(kind, number, folder);
+    return lookup.status == ArchiveLookup::Found ? lookup.record : QString();
 }
 
 QString ArchiveRecordChangedMessage(const QString &number)

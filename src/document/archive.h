@@ -90,9 +90,8 @@ ArchiveResult ArchiveDocument(const Document &doc, const QString &folder, const 
                               const std::optional<QStringList> &mayReplace = std::nullopt);
 
 // The record of `kind` and `number` that counts as the document now, as reopening finds
-// it (its lines joined by "\n"), read under the archive's lock once a leftover issue is
-// settled; null when there is none or the archive cannot be read (an issue meets the same
-// trouble and reports it).
+// it (FindArchivedDocument: its lines joined by "\n"); null when there is none or the
+// archive cannot be read (an issue meets the same trouble and reports it).
 QString ArchivedRecordNow(int kind, const QString &number, const QString &folder);
 // The message of an issue refused because another copy issued the document again after
 // the user was asked, or without the user being asked.

@@ -114,8 +114,7 @@ QStringList SalesExportRecords(const QStringList &archiveLines, QStringList *dam
 QStringList SalesExportRecordsOfMonth(const ArchiveMonthRead &month, QStringList *damaged)
 {
     // Only documents are sold: not the copy a move to another month left behind (the
-    // document is sold once, where the index files it), not an issue that stopped before
-    // its index line (the next issue of its number replaces it).
+    // document is sold once, where reopening finds it).
     QStringList records;
     for (const QString &record : SalesExportRecords(month.lines, damaged))
         if (!month.notCounted.contains(record.section(QLatin1Char('^'), 0, 1) + QLatin1Char('^')))

@@ -47,14 +47,6 @@ static QStringView firstField(const QString &line)
     return caret < 0 ? QStringView(line) : QStringView(line).left(caret);
 }
 
-int FindClientIndexByEIK(const QStringList &List, const QString &EIK)
-{
-    for (int i = 0; i < List.size(); ++i)
-        if (firstField(List.at(i)) == EIK)
-            return i;
-    return -1;
-}
-
 // Whether two field values are the same once written to a file of `encoding`: a letter
 // the code page lacks is stored as "?", so a name typed with it is matched against the
 // line as the file holds it, not as it was typed.

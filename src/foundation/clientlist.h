@@ -26,9 +26,6 @@ bool LoadClients(QString *error = nullptr);
 // An empty Text matches no line. Used for lookups while the user types.
 int FindClientIndex(const QStringList &List, const QString &Text);
 
-// Index of the first line whose first field (the identifier) is exactly EIK, or -1.
-int FindClientIndexByEIK(const QStringList &List, const QString &EIK);
-
 // Stores a client in `DataFiles.ClientsFileName` and `ClientList.Clients`. Other copies of the program may store
 // clients in the same file: under the lock beside it ("my_clients.txt.lock") the file is
 // read as it is now, the client put into it and the whole list written back, and

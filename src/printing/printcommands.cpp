@@ -218,9 +218,7 @@ QString AskPdfPath(const Document &doc, TBrisolType ADocType, int AMode)
 
 QString PdfNotWrittenText(const QString &path, const QString &error)
 {
-    return (SystemOptions.SystemLanguage == slBG ? QStringLiteral("Файлът не беше записан: ")
-                                                 : QStringLiteral("The file was not written: "))
-        + QDir::toNativeSeparators(path) + QStringLiteral("\n") + error;
+    return InterfaceText("Файлът не беше записан: ", "The file was not written: ") + QDir::toNativeSeparators(path) + QStringLiteral("\n") + error;
 }
 
 PrintResult ExportDocumentPDF(const Document &doc, TBrisolType ADocType, int AMode, TPrintLanguage ALanguage,

@@ -143,23 +143,21 @@ bool TfrmDocument::ConfirmReplacingRecord(QString &replacing)
     // What the other copy stored, as the user knows a document: its date and amount.
     const QStringList fields = now.split(QLatin1Char('^'));
     const QString number = ui->edtDocNumber->text();
-    const bool bg = SystemOptions.SystemLanguage == slBG;
-    const QString question = bg
-        ? QStringLiteral("Документ № %1 е издаден отново от друго копие на програмата, след като беше отворен или "
-                         "издаден тук. В архива сега е вариантът с дата %2 и сума за плащане %3.\n\nДа бъде ли "
-                         "този вариант заменен с документа от прозореца?")
-              .arg(number, fields.value(2), fields.value(14))
-        : QStringLiteral("Document No. %1 was issued again by another copy of the program after it was opened or "
-                         "issued here. The archive now holds the version dated %2 with the amount payable %3.\n\n"
-                         "Replace that version with the document in this window?")
-              .arg(number, fields.value(2), fields.value(14));
+    const QString question =
+        InterfaceText("Документ № %1 е издаден отново от друго копие на програмата, след като беше отворен или "
+                      "издаден тук. В архива сега е вариантът с дата %2 и сума за плащане %3.\n\nДа бъде ли "
+                      "този вариант заменен с документа от прозореца?",
+                      "Document No. %1 was issued again by another copy of the program after it was opened or "
+                      "issued here. The archive now holds the version dated %2 with the amount payable %3.\n\n"
+                      "Replace that version with the document in this window?")
+            .arg(number, fields.value(2), fields.value(14));
     if (ConfirmDialog(question, {QStringLiteral("Да"), QStringLiteral("Не")},
-                      bg ? QStringLiteral("Повторно издаване") : QStringLiteral("Issuing again"))
+                      InterfaceText("Повторно издаване", "Issuing again"))
         != mrYes) {
-        ShowSysMessage(bg ? QStringLiteral("Документът не е издаден и нищо не е записано: архивът пази варианта, "
-                                           "издаден от другото копие. Въведете номера отново, за да го отворите.")
-                          : QStringLiteral("The document was not issued and nothing was stored: the archive keeps "
-                                           "the version the other copy issued. Type the number again to open it."));
+        ShowSysMessage(InterfaceText("Документът не е издаден и нищо не е записано: архивът пази варианта, "
+                                     "издаден от другото копие. Въведете номера отново, за да го отворите.",
+                                     "The document was not issued and nothing was stored: the archive keeps "
+                                     "the version the other copy issued. Type the number again to open it."));
         return false;
     }
     replacing = now;

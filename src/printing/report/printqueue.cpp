@@ -11,28 +11,24 @@ namespace report {
 
 namespace {
 
-bool inBulgarian() { return SystemOptions.SystemLanguage == slBG; }
-
 QString quoted(const QString &name) { return QStringLiteral("„%1“").arg(name); }
 
 QString missingQueueText(const QString &name)
 {
     if (name.isEmpty())
-        return inBulgarian() ? QStringLiteral("Няма настроен принтер.") : QStringLiteral("No printer is set up.");
-    return (inBulgarian() ? QStringLiteral("Принтерът %1 не е намерен.") : QStringLiteral("The printer %1 was not found."))
+        return InterfaceText("Няма настроен принтер.", "No printer is set up.");
+    return InterfaceText("Принтерът %1 не е намерен.", "The printer %1 was not found.")
         .arg(quoted(name));
 }
 
 QString silentServerText()
 {
-    return inBulgarian() ? QStringLiteral("Сървърът за печат не отговаря.")
-                         : QStringLiteral("The print server does not answer.");
+    return InterfaceText("Сървърът за печат не отговаря.", "The print server does not answer.");
 }
 
 QString unreachableServerText()
 {
-    return inBulgarian() ? QStringLiteral("Няма връзка със сървъра за печат.")
-                         : QStringLiteral("The print server cannot be reached.");
+    return InterfaceText("Няма връзка със сървъра за печат.", "The print server cannot be reached.");
 }
 
 // One connection to the print server (the one the CUPS settings name) for one call, with
@@ -167,8 +163,7 @@ QString findPrintQueue(const QString &name, QString *error)
     const QString shown = QString::fromUtf8(queue.name);
     if (!queue.accepting) {
         if (error)
-            *error = (inBulgarian() ? QStringLiteral("Принтерът %1 не приема задания.")
-                                    : QStringLiteral("The printer %1 does not accept jobs."))
+            *error = InterfaceText("Принтерът %1 не приема задания.", "The printer %1 does not accept jobs.")
                          .arg(quoted(shown));
         return QString();
     }
@@ -215,8 +210,8 @@ int submitPrintJob(const QString &name, const QString &pdfPath, const QString &t
         if (!why.isEmpty())
             *error = why;
         else
-            *error = (inBulgarian() ? QStringLiteral("Сървърът за печат не прие заданието за принтера %1: %2")
-                                    : QStringLiteral("The print server did not accept the job for the printer %1: %2"))
+            *error = InterfaceText("Сървърът за печат не прие заданието за принтера %1: %2",
+                                   "The print server did not accept the job for the printer %1: %2")
                          .arg(quoted(QString::fromUtf8(queue.name)), QString::fromUtf8(cupsLastErrorString()));
     }
     return job > 0 ? job : 0;
