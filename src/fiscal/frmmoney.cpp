@@ -117,9 +117,7 @@ bool TfrmMoney::FormCloseQuery()
     if (cents <= 0) {
         // The device refuses an amount of 0,00: say so rather than send it or sit silent.
         const QString zero = QStringLiteral("0") + DecimalSeparator() + QStringLiteral("00");
-        ShowSysMessage(SystemOptions.SystemLanguage == slBG
-                           ? QStringLiteral("Сумата трябва да бъде над %1!").arg(zero)
-                           : QStringLiteral("The sum must be above %1!").arg(zero));
+        ShowSysMessage(InterfaceText("Сумата трябва да бъде над %1!", "The sum must be above %1!").arg(zero));
         edtSum->setFocus();
         return false;
     }
