@@ -4,8 +4,11 @@
 #include "online/onlinesettings.h"
 
 #include <QHash>
+#include <QStringList>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
+
+#include <algorithm>
 
 namespace checkVatService {
 
@@ -150,6 +153,77 @@ bool isNil(const QXmlStreamReader &xml)
     return nil.trimmed() == QLatin1String("true") || nil.trimmed() == QLatin1String("1");
 }
 
+// Why the bytes of an answer or a description lie past the bounds they are read under, or
+// the empty text when they do not. One linear pass over the bytes, before the XML reader
+// sees any of them: the reader compares every attribute of an element with the ones
+// before it, so an element of many thousands of attributes would cost seconds even within
+// the size bound. Comments, character data sections and processing instructions are
+// passed over as the reader passes over them; a document type has no place here (its
+// declarations could add attributes and entities behind the bounds). Whatever is not
+// well-formed is left to the reader, which refuses it.
+QString shapeFault(const QByteArray &xml, qsizetype maxSize)
+{
+    if (xml.size() > maxSize)
+        return QStringLiteral("it is larger than %1 bytes").arg(maxSize);
+    const QByteArrayView text(xml);
+    const qsizetype size = text.size();
+    int depth = 0;
+    qsizetype at = 0;
+    while ((at = text.indexOf('<', at)) >= 0) {
+        const QByteArrayView markup = text.sliced(at + 1);
+        qsizetype end = -1;
+        if (markup.startsWith("!--")) {
+            end = text.indexOf("-->", at + 4);
+            at = end < 0 ? size : end + 3;
+            continue;
+        }
+        if (markup.startsWith("![CDATA[")) {
+            end = text.indexOf("]]>", at + 9);
+            at = end < 0 ? size : end + 3;
+            continue;
+        }
+        if (markup.startsWith("?")) {
+            end = text.indexOf("?>", at + 2);
+            at = end < 0 ? size : end + 2;
+            continue;
+        }
+        if (markup.startsWith("!"))
+            return QStringLiteral("it declares a document type");
+        if (markup.startsWith("/")) {
+            depth = std::max(0, depth - 1);
+            end = text.indexOf('>', at + 2);
+            at = end < 0 ? size : end + 1;
+            continue;
+        }
+        // A start tag: its attributes are the "=" outside the quoted values.
+        if (++depth > MaxElementDepth)
+            return QStringLiteral("it nests elements deeper than %1").arg(MaxElementDepth);
+        int attributes = 0;
+        char quote = 0;
+        qsizetype i = at + 1;
+        for (; i < size; ++i) {
+            const char c = text[i];
+            if (quote) {
+                if (c == quote)
+                    quote = 0;
+            } else if (c == '"' || c == '\'') {
+                quote = c;
+            } else if (c == '=') {
+                if (++attributes > MaxElementAttributes)
+                    return QStringLiteral("an element has more than %1 attributes").arg(MaxElementAttributes);
+            } else if (c == '>') {
+                break;
+            }
+        }
+        if (i >= size)
+            break;
+        if (text[i - 1] == '/')
+            --depth; // an empty element closes itself
+        at = i + 1;
+    }
+    return QString();
+}
+
 QString faultText(const QString &code, const QString &text)
 {
     return text.isEmpty() ? code : text;
@@ -173,19 +247,23 @@ QString faultText(const QString &code, const QString &text)
     throw ERemotableException(code, text);
 }
 
-// The children of the answer element of the given type, keyed by local name; throws
-// for a fault or anything that is not that answer in a complete, well-formed envelope.
-AnswerFields readAnswer(const QByteArray &envelope, const QString &typeName)
+// The children of the answer element of the given type that are among its members, keyed
+// by local name (other children are passed over and kept nowhere); throws for a fault, for
+// an envelope past the answer's bounds and for anything that is not that answer in a
+// complete, well-formed envelope.
+AnswerFields readAnswer(const QByteArray &envelope, const QString &typeName, const QStringList &members)
 {
     const TSoapTypeRegistration &type = TypeRegistration(typeName);
     const QString soap = ns(SoapEnvelopeNamespace);
-    QXmlStreamReader xml(envelope);
     AnswerFields fields;
     bool haveAnswer = false;
 
     auto fail = [&](const QString &why) -> ESOAPError {
         return ESOAPError(QStringLiteral("the answer cannot be read: ") + why);
     };
+    if (const QString fault = shapeFault(envelope, MaxAnswerSize); !fault.isEmpty())
+        throw fail(fault);
+    QXmlStreamReader xml(envelope);
 
     // The prolog: a document type declaration has no place in SOAP.
     while (!xml.atEnd()) {
@@ -216,7 +294,7 @@ AnswerFields readAnswer(const QByteArray &envelope, const QString &typeName)
                 throw fail(QStringLiteral("the body holds {%1}%2").arg(xml.namespaceUri(), xml.name()));
             haveAnswer = true;
             while (xml.readNextStartElement()) {
-                if (xml.namespaceUri() != type.Namespace) {
+                if (xml.namespaceUri() != type.Namespace || !members.contains(xml.name())) {
                     xml.skipCurrentElement();
                     continue;
                 }
@@ -354,7 +432,10 @@ QByteArray WriteRequest(const checkVatApprox &p)
 checkVatResponse ReadCheckVatResponse(const QByteArray &envelope)
 {
     const TSoapTypeRegistration &type = TypeRegistration(QStringLiteral("checkVatResponse"));
-    const AnswerFields f = readAnswer(envelope, type.TypeName);
+    const AnswerFields f = readAnswer(envelope, type.TypeName,
+                                      {QStringLiteral("countryCode"), QStringLiteral("vatNumber"),
+                                       QStringLiteral("requestDate"), QStringLiteral("valid"),
+                                       elementOf(type, QStringLiteral("name_")), QStringLiteral("address")});
     checkVatResponse r;
     r.countryCode = f.text(QStringLiteral("countryCode"));
     r.vatNumber = f.text(QStringLiteral("vatNumber"));
@@ -367,7 +448,14 @@ checkVatResponse ReadCheckVatResponse(const QByteArray &envelope)
 
 checkVatApproxResponse ReadCheckVatApproxResponse(const QByteArray &envelope)
 {
-    const AnswerFields f = readAnswer(envelope, QStringLiteral("checkVatApproxResponse"));
+    const AnswerFields f = readAnswer(
+        envelope, QStringLiteral("checkVatApproxResponse"),
+        {QStringLiteral("countryCode"), QStringLiteral("vatNumber"), QStringLiteral("requestDate"),
+         QStringLiteral("valid"), QStringLiteral("traderName"), QStringLiteral("traderCompanyType"),
+         QStringLiteral("traderAddress"), QStringLiteral("traderStreet"), QStringLiteral("traderPostcode"),
+         QStringLiteral("traderCity"), QStringLiteral("traderNameMatch"), QStringLiteral("traderCompanyTypeMatch"),
+         QStringLiteral("traderStreetMatch"), QStringLiteral("traderPostcodeMatch"),
+         QStringLiteral("traderCityMatch"), QStringLiteral("requestIdentifier")});
     const TSoapTypeRegistration &match = TypeRegistration(QStringLiteral("matchCode"));
     checkVatApproxResponse r;
     r.countryCode = f.text(QStringLiteral("countryCode"));
@@ -391,6 +479,8 @@ checkVatApproxResponse ReadCheckVatApproxResponse(const QByteArray &envelope)
 
 QString ReadServiceLocation(const QByteArray &description)
 {
+    if (const QString fault = shapeFault(description, MaxDescriptionSize); !fault.isEmpty())
+        throw ESOAPError(QStringLiteral("the service description cannot be read: ") + fault);
     QXmlStreamReader xml(description);
     QString location;
     bool inService = false, inPort = false;
@@ -429,6 +519,8 @@ THTTPRIO::THTTPRIO()
 QByteArray THTTPRIO::Execute(const QString &url, const QByteArray &envelope, const QString &soapAction)
 {
     m_client.TimeoutMs = TimeoutMs;
+    // Reading stops at the answer's bound: nothing larger is ever held.
+    m_client.MaxReplySize = MaxAnswerSize;
     const QByteArray action = '"' + soapAction.toUtf8() + '"';
     const THttpResponse r = m_client.post(url, envelope, "text/xml; charset=utf-8", {{"SOAPAction", action}});
     // A SOAP 1.1 fault comes with the status 500; other failures carry no envelope.
@@ -440,6 +532,7 @@ QByteArray THTTPRIO::Execute(const QString &url, const QByteArray &envelope, con
 QByteArray THTTPRIO::Get(const QString &url)
 {
     m_client.TimeoutMs = TimeoutMs;
+    m_client.MaxReplySize = MaxDescriptionSize;
     const THttpResponse r = m_client.get(url);
     if (!r.ok())
         throw ESOAPError(transportFailure(r));

@@ -130,15 +130,28 @@ bool CheckVatServiceRegistered();
 const TSoapPortRegistration &PortRegistration(const QString &portType);
 const TSoapTypeRegistration &TypeRegistration(const QString &typeName);
 
+// What an answer may be: a VIES answer is about a kilobyte, so a few tens of KB leave room
+// for any name and address it can carry while every shape of XML within them (thousands of
+// attributes, deep nesting, many elements) is read in milliseconds and little memory. An
+// answer past these, on the wire or handed over, is refused as unreadable before it is
+// parsed. The service description is larger and gets a larger bound of its own.
+inline constexpr qsizetype MaxAnswerSize = 64 * 1024;
+inline constexpr qsizetype MaxDescriptionSize = 256 * 1024;
+// The deepest element and the most attributes (namespace declarations included) an element
+// of an answer or a description may have.
+inline constexpr int MaxElementDepth = 64;
+inline constexpr int MaxElementAttributes = 64;
+
 // The SOAP envelopes of the two requests (UTF-8, with the XML declaration).
 QByteArray WriteRequest(const checkVat &parameters);
 QByteArray WriteRequest(const checkVatApprox &parameters);
 // The answers read from a SOAP envelope; throw ERemotableException for a fault and
-// ESOAPError for anything that is not the expected answer.
+// ESOAPError for anything that is not the expected answer or lies past the bounds above.
 checkVatResponse ReadCheckVatResponse(const QByteArray &envelope);
 checkVatApproxResponse ReadCheckVatApproxResponse(const QByteArray &envelope);
 // The service address that a service description gives for the service
-// "checkVatService" and the port "checkVatPort"; throws ESOAPError when it has none.
+// "checkVatService" and the port "checkVatPort"; throws ESOAPError when it has none or
+// lies past the bounds above.
 QString ReadServiceLocation(const QByteArray &description);
 
 // The HTTP side of a call: posts one envelope and returns the answer's envelope.

@@ -10,8 +10,12 @@
 QString CurrencyRatesRequestURL();
 
 // The rate of the currency with the ISO code isoCode from a reply, its "." replaced by
-// decimalPoint. Members are looked at in order and the first whose name is the code in
-// lower case decides. Nothing (nullopt) when the reply is not a JSON object, has no
-// member for the code, or that member holds no rate (a plain decimal number, as a text
-// or as a JSON number).
-std::optional<QString> RateFromReply(const QString &reply, const QString &isoCode, QChar decimalPoint);
+// decimalPoint, for a field of at most maxLength characters. Members are looked at in
+// order and the first whose name is the code in lower case decides. A rate with more
+// decimals than the field has room for is rounded (half up) to those it has: the same rate
+// as near as the field can hold it. Nothing (nullopt) when the reply is not a JSON
+// object, has no member for the code, or that member holds no rate that fits: no plain
+// decimal number (as a text or as a JSON number), a whole part longer than the field, or a
+// rate that would round to nothing. A rate is never cut into another number.
+std::optional<QString> RateFromReply(const QString &reply, const QString &isoCode, QChar decimalPoint,
+                                     int maxLength);

@@ -311,7 +311,9 @@ void TfrmDocument::imgFixingClick()
     if (index < 0 || index >= CurrencyCount)
         return;
     // Matched by the ISO code: the box shows the Bulgarian names in the Bulgarian interface.
-    const std::optional<QString> rate = RateFromReply(reply, CurrencyCodeAt(index), QLocale().decimalPoint().at(0));
+    // A rate enters the edit under the limit typing has, or not at all.
+    const std::optional<QString> rate =
+        RateFromReply(reply, CurrencyCodeAt(index), QLocale().decimalPoint().at(0), ui->edtFixing->maxLength());
     if (!rate)
         return;
     ui->edtFixing->setText(*rate);

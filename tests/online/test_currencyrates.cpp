@@ -80,13 +80,29 @@ private slots:
         QTest::addRow("rate with exponent") << R"({"eur":1e3})" << "EUR" << "-";
         QTest::addRow("rate is an object") << R"({"eur":{"rate":"1.9"}})" << "EUR" << "-";
         QTest::addRow("other members keep their points") << R"({"note":"v1.2","gbp":"2.28"})" << "GBP" << "2,28";
+        // The edit holds 10 characters: a rate that fits goes as it is; more decimals
+        // are rounded to those that fit; a whole part that does not fit, or a rate that
+        // would round to nothing, is no rate the field can hold.
+        QTest::addRow("rate that just fits") << R"({"huf":"0.00510555"})" << "HUF" << "0,00510555";
+        QTest::addRow("whole rate that just fits") << R"({"eur":"1234567890"})" << "EUR" << "1234567890";
+        QTest::addRow("more decimals, rounded down") << R"({"eur":"1.955830000049"})" << "EUR" << "1,95583000";
+        QTest::addRow("more decimals, rounded up") << R"({"jpy":"0.0119234567"})" << "JPY" << "0,01192346";
+        QTest::addRow("carry into the whole part") << R"({"eur":"9.9999999999"})" << "EUR" << "10,0000000";
+        QTest::addRow("whole part of ten digits and decimals") << R"({"eur":"1234567890.5"})" << "EUR" << "1234567891";
+        QTest::addRow("carry past the field") << R"({"eur":"9999999999.5"})" << "EUR" << "-";
+        QTest::addRow("whole part past the field") << R"({"eur":"12345678901"})" << "EUR" << "-";
+        QTest::addRow("number past the field") << R"({"eur":123456789012.5})" << "EUR" << "-";
+        QTest::addRow("rounds to nothing") << R"({"huf":"0.000000004"})" << "HUF" << "-";
+        QTest::addRow("zero in many decimals") << R"({"huf":"0.000000000000"})" << "HUF" << "0,00000000";
+        QTest::addRow("5 MB of digits") << QStringLiteral("{\"eur\":\"") + QString(5'000'000, u'7') + QStringLiteral("\"}") << "EUR" << "-";
+        QTest::addRow("5 MB of decimals") << QStringLiteral("{\"eur\":\"1.") + QString(5'000'000, u'4') + QStringLiteral("\"}") << "EUR" << "1,44444444";
     }
     void rateFromReply()
     {
         QFETCH(QString, reply);
         QFETCH(QString, code);
         QFETCH(QString, rate);
-        const std::optional<QString> got = RateFromReply(reply, code, QLatin1Char(','));
+        const std::optional<QString> got = RateFromReply(reply, code, QLatin1Char(','), 10);
         QCOMPARE(got.value_or(QStringLiteral("-")), rate);
     }
 
@@ -104,10 +120,16 @@ private slots:
     {
         QTest::addColumn<QByteArray>("locale"); // the C library's, as the application object sets it
         QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<QString>("rate");
         for (const QByteArray &locale : {QByteArray("bg_BG.UTF-8"), QByteArray("C.UTF-8")}) {
-            QTest::addRow("text rate, %s", locale.constData()) << locale << QByteArray(R"({"usd":"1.80","eur":"1.95583"})");
-            QTest::addRow("number rate, %s", locale.constData()) << locale << QByteArray(R"({"usd":1.80,"eur":1.95583})");
+            QTest::addRow("text rate, %s", locale.constData())
+                << locale << QByteArray(R"({"usd":"1.80","eur":"1.95583"})") << "1,95583";
+            QTest::addRow("number rate, %s", locale.constData())
+                << locale << QByteArray(R"({"usd":1.80,"eur":1.95583})") << "1,95583";
         }
+        // As near as the edit's 10 characters hold it.
+        QTest::addRow("rate of more decimals") << QByteArray("bg_BG.UTF-8")
+                                               << QByteArray(R"({"eur":"1.9558312345678"})") << "1,95583123";
     }
     // The rate goes into the edit, the options and settings.json, under the box's index.
     void fetchedRateIsShownKeptAndStored()
@@ -122,9 +144,10 @@ private slots:
         QCOMPARE(d.server.requestCount(), 1);
         QCOMPARE(d.server.lastRequest().queryItem("currency"), QString("all"));
         QCOMPARE(d.server.lastRequest().queryItem("key"), DefaultKey);
-        QCOMPARE(control<LineEdit>(d.window.get(), "edtFixing")->text(), QString("1,95583"));
-        QCOMPARE(SystemOptions.Fixings[1], QString("1,95583"));
-        QVERIFY(d.settings().contains("\"fixing_1\":\"1,95583\""));
+        QFETCH(QString, rate);
+        QCOMPARE(control<LineEdit>(d.window.get(), "edtFixing")->text(), rate);
+        QCOMPARE(SystemOptions.Fixings[1], rate);
+        QVERIFY(d.settings().contains("\"fixing_1\":\"" + rate.toUtf8() + '"'));
         QVERIFY(!control<ImageButton>(d.window.get(), "imgFixing")->isVisible());
         QVERIFY(d.sink.messages.isEmpty());
 
@@ -209,6 +232,10 @@ private slots:
         QTest::addRow("offline") << 200 << QByteArray(R"({"eur":"2"})") << true << true;
         QTest::addRow("not JSON") << 200 << QByteArray("<html>maintenance</html>") << false << false;
         QTest::addRow("no member") << 200 << QByteArray(R"({"usd":"1.80"})") << false << false;
+        // No rate the edit can hold: not cut into another number.
+        QTest::addRow("rate of 5 MB of digits")
+            << 200 << "{\"eur\":\"" + QByteArray(5'000'000, '7') + "\"}" << false << false;
+        QTest::addRow("rate of 11 digits") << 200 << QByteArray(R"({"eur":"19558300000"})") << false << false;
     }
     void failuresChangeNothing()
     {

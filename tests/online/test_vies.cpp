@@ -52,6 +52,57 @@ QByteArray faultAnswer(const QByteArray &reason)
            "</env:Fault></env:Body></env:Envelope>";
 }
 
+// A valid answer whose header holds `header`.
+QByteArray withHeader(const QByteArray &header)
+{
+    return validAnswer("ФИРМА", "София").replace("<env:Header/>", "<env:Header>" + header + "</env:Header>");
+}
+
+// A valid answer in the types namespace as the default one, with `others` among its
+// members: elements of that namespace with short names of their own cost the least bytes.
+QByteArray withOtherMembers(const QByteArray &others)
+{
+    return "<s:Envelope xmlns:s=\"" + Soap + "\"><s:Body><checkVatApproxResponse xmlns=\"" + Types
+        + "\"><countryCode>BG</countryCode><vatNumber>1234</vatNumber><requestDate>2026-12-13</requestDate>"
+          "<valid>true</valid><traderName>ФИРМА</traderName>" + others
+        + "<traderAddress>София</traderAddress></checkVatApproxResponse></s:Body></s:Envelope>";
+}
+
+// A name of letters for each number, no two alike (none as long as a member's name below
+// 52 * 52 * 52 * 52).
+QByteArray letterName(int number)
+{
+    static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    QByteArray name(1, letters[number % 52]);
+    for (number /= 52; number > 0; number /= 52)
+        name += letters[number % 52];
+    return name;
+}
+
+// One element with `count` empty attributes, each of a name of its own.
+QByteArray manyAttributes(int count)
+{
+    QByteArray element = "<x";
+    for (int i = 0; i < count; ++i)
+        element += ' ' + letterName(i) + "=\"\"";
+    return element + "/>";
+}
+
+// `count` elements, each inside the one before, closed or left open.
+QByteArray nested(int count, bool closed)
+{
+    return QByteArray("<a>").repeated(count) + (closed ? QByteArray("</a>").repeated(count) : QByteArray());
+}
+
+// `count` empty elements, each of a name of its own.
+QByteArray distinctElements(int count)
+{
+    QByteArray elements;
+    for (int i = 0; i < count; ++i)
+        elements += '<' + letterName(i) + "/>";
+    return elements;
+}
+
 FakeHttpResponse soapResponse(const QByteArray &body, int status = 200)
 {
     FakeHttpResponse r = FakeHttpResponse::text(body, status);
@@ -248,6 +299,57 @@ private slots:
         }
     }
 
+    // An answer is read under bounds of its own: its size, the depth of its elements and
+    // the attributes of one element. At each bound it is read; a step past it is refused
+    // as unreadable, also when the bytes are handed over rather than received. Markup
+    // that holds no element (a comment, character data, a processing instruction, a
+    // quoted value) counts for none of them.
+    void answerBounds_data()
+    {
+        QTest::addColumn<QByteArray>("envelope");
+        QTest::addColumn<bool>("read");
+        const QByteArray small = validAnswer("ФИРМА", "");
+        const QByteArray fill(MaxAnswerSize - small.size(), 'a');
+        QTest::addRow("size at the bound") << validAnswer("ФИРМА", fill) << true;
+        QTest::addRow("a byte past the size") << validAnswer("ФИРМА", fill + 'a') << false;
+        // The envelope and its header are the first two levels.
+        QTest::addRow("nesting at the bound") << withHeader(nested(MaxElementDepth - 2, true)) << true;
+        QTest::addRow("one level deeper") << withHeader(nested(MaxElementDepth - 1, true)) << false;
+        QTest::addRow("empty elements close themselves")
+            << withHeader(QByteArray("<a/>").repeated(2 * MaxElementDepth)) << true;
+        QTest::addRow("attributes at the bound") << withHeader(manyAttributes(MaxElementAttributes)) << true;
+        QTest::addRow("one attribute more") << withHeader(manyAttributes(MaxElementAttributes + 1)) << false;
+        QByteArray declarations = "<x";
+        for (int i = 0; i <= MaxElementAttributes; ++i)
+            declarations += " xmlns:" + letterName(i) + "=\"urn:x\"";
+        QTest::addRow("namespace declarations are attributes") << withHeader(declarations + "/>") << false;
+        QTest::addRow("equals signs in a comment")
+            << withHeader("<!--" + QByteArray(" a=1 <b>").repeated(500) + "-->") << true;
+        QTest::addRow("equals signs in a processing instruction")
+            << withHeader("<?note " + QByteArray("a=1 ").repeated(500) + "?>") << true;
+        QTest::addRow("markup in character data")
+            << validAnswer("ФИРМА", "<![CDATA[" + QByteArray("<a b=1>").repeated(500) + "]]>") << true;
+        QTest::addRow("equals signs and brackets in quoted values")
+            << withHeader("<x a=\"" + QByteArray("=>").repeated(500) + "\" b='=\"/'/>") << true;
+    }
+    void answerBounds()
+    {
+        QFETCH(QByteArray, envelope);
+        QFETCH(bool, read);
+        QElapsedTimer clock;
+        clock.start();
+        try {
+            const checkVatApproxResponse r = ReadCheckVatApproxResponse(envelope);
+            QVERIFY2(read, "read past a bound");
+            QVERIFY(r.valid);
+            QCOMPARE(r.traderName, std::optional<QString>("ФИРМА"));
+        } catch (const ESOAPError &e) {
+            QVERIFY2(!read, qPrintable(e.message()));
+            QVERIFY(!dynamic_cast<const ERemotableException *>(&e));
+        }
+        QVERIFY2(clock.elapsed() < 5000, qPrintable(QStringLiteral("%1 ms").arg(clock.elapsed())));
+    }
+
     // One POST of the envelope with the SOAP 1.1 headers; a fault with the status 500,
     // an error status, a refused connection and a slow service all raise.
     void proxyOverHttp()
@@ -353,6 +455,22 @@ private slots:
         QCOMPARE(server.lastRequest().path, QString("/endpoint"));
 
         QVERIFY_THROWS_EXCEPTION(ESOAPError, GetcheckVatPortType(true, server.url("/missing.wsdl")));
+
+        // A description is read under bounds of its own: larger than an answer's, the
+        // same shape.
+        QByteArray padded = wsdl;
+        padded.insert(padded.indexOf("<wsdl:service"), QByteArray("<wsdl:documentation/>").repeated(10'000));
+        QVERIFY(padded.size() > MaxAnswerSize);
+        server.on("GET", "/padded.wsdl", soapResponse(padded));
+        GetcheckVatPortType(true, server.url("/padded.wsdl"))->checkVatApprox(request);
+        QCOMPARE(server.lastRequest().path, QString("/endpoint"));
+        QByteArray wide = wsdl;
+        wide.insert(wide.indexOf("<wsdl:service"), "<wsdl:documentation" + manyAttributes(5'000).mid(2));
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY_THROWS_EXCEPTION(ESOAPError, ReadServiceLocation(wide));
+        QVERIFY_THROWS_EXCEPTION(ESOAPError, ReadServiceLocation(padded + QByteArray(MaxDescriptionSize, ' ')));
+        QVERIFY2(clock.elapsed() < 5000, qPrintable(QStringLiteral("%1 ms").arg(clock.elapsed())));
     }
 
     // First click: the blank-free number is checked; a valid answer changes the picture
@@ -491,54 +609,89 @@ private slots:
     }
 
     // What VIES answers goes into the fields under the limits typing has (name 255,
-    // address 150 characters), cut on whole characters, and the window answers at once
-    // whatever the answer's length or shape.
-    void longAnswersAreCutToTheFields_data()
+    // address 150 characters), cut on whole characters. An answer past the bounds of an
+    // answer (its size, the depth of its elements, the attributes of one element) is
+    // refused with the check's message: on the wire, where reading stops at the size, or
+    // by the reader. Either way the window answers at once and the answer costs little
+    // memory, whatever its length or shape.
+    void answersAreBoundedAndCutToTheFields_data()
     {
-        QTest::addColumn<QByteArray>("name");
-        QTest::addColumn<QByteArray>("address");
-        QTest::addColumn<QString>("shownName");
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<QString>("shownName"); // "-": refused, the fields as they were
         QTest::addColumn<QString>("shownAddress");
         const QString a = QStringLiteral("А");
         QTest::addRow("address of 8,000,000 letters on one line")
-            << QByteArray("ФИРМА") << QByteArray(8'000'000, 'a') << "ФИРМА" << QString(150, u'a');
+            << validAnswer("ФИРМА", QByteArray(8'000'000, 'a')) << "-" << "-";
+        QTest::addRow("address of 60,000 letters on one line")
+            << validAnswer("ФИРМА", QByteArray(60'000, 'a')) << "ФИРМА" << QString(150, u'a');
         QTest::addRow("address of 2.7 million short lines")
-            << QByteArray("ФИРМА") << QByteArray("ab\n").repeated(2'700'000) << "ФИРМА"
-            << QStringLiteral("ab\n").repeated(50);
-        QTest::addRow("address past the field") << QByteArray("ФИРМА") << a.repeated(151).toUtf8() << "ФИРМА" << a.repeated(150);
-        QTest::addRow("address just fits") << QByteArray("ФИРМА") << a.repeated(150).toUtf8() << "ФИРМА" << a.repeated(150);
-        QTest::addRow("name past the field") << a.repeated(300).toUtf8() << QByteArray("София") << a.repeated(255) << "София";
+            << validAnswer("ФИРМА", QByteArray("ab\n").repeated(2'700'000)) << "-" << "-";
+        QTest::addRow("address of 20,000 short lines")
+            << validAnswer("ФИРМА", QByteArray("ab\n").repeated(20'000)) << "ФИРМА" << QStringLiteral("ab\n").repeated(50);
+        QTest::addRow("address past the field") << validAnswer("ФИРМА", a.repeated(151).toUtf8()) << "ФИРМА" << a.repeated(150);
+        QTest::addRow("address just fits") << validAnswer("ФИРМА", a.repeated(150).toUtf8()) << "ФИРМА" << a.repeated(150);
+        QTest::addRow("name past the field") << validAnswer(a.repeated(300).toUtf8(), "София") << a.repeated(255) << "София";
         // Members the program does not read, each of a name of its own.
         QByteArray others;
         for (int i = 0; i < 500'000; ++i)
             others += "<ns2:m" + QByteArray::number(i) + "/>";
         QTest::addRow("half a million other members")
-            << "ФИРМА</ns2:traderName>" + others + "<ns2:traderName>второ" << QByteArray("София") << "ФИРМА" << "София";
+            << validAnswer("ФИРМА</ns2:traderName>" + others + "<ns2:traderName>второ", "София") << "-" << "-";
+        QByteArray fewOthers;
+        for (int i = 0; i < 4'000; ++i)
+            fewOthers += "<ns2:m" + QByteArray::number(i) + "/>";
+        QTest::addRow("4,000 other members")
+            << validAnswer("ФИРМА</ns2:traderName>" + fewOthers + "<ns2:traderName>второ", "София")
+            << "ФИРМА" << "София";
         // A character of two UTF-16 units across the limit goes whole.
         QTest::addRow("emoji across the limit")
-            << QByteArray("ФИРМА") << QByteArray(149, 'a') + "\xF0\x9F\x98\x80" "b" << "ФИРМА" << QString(149, u'a');
+            << validAnswer("ФИРМА", QByteArray(149, 'a') + "\xF0\x9F\x98\x80" "b") << "ФИРМА" << QString(149, u'a');
+        // Shapes that cost the square of their elements' attributes, or memory for every
+        // level or name, once read: as large as the old limit let through, and as large
+        // as an answer may be.
+        QTest::addRow("600,000 attributes on one element") << withHeader(manyAttributes(600'000)) << "-" << "-";
+        QTest::addRow("7,000 attributes on one element") << withHeader(manyAttributes(7'000)) << "-" << "-";
+        QTest::addRow("2,790,000 unclosed nested elements") << withHeader(nested(2'790'000, false)) << "-" << "-";
+        QTest::addRow("20,000 unclosed nested elements") << withHeader(nested(20'000, false)) << "-" << "-";
+        QTest::addRow("1,150,000 closed nested elements in the header")
+            << withHeader(nested(1'150'000, true)) << "-" << "-";
+        QTest::addRow("9,000 closed nested elements in the header") << withHeader(nested(9'000, true)) << "-" << "-";
+        QTest::addRow("1,227,785 distinct empty elements") << withOtherMembers(distinctElements(1'227'785)) << "-" << "-";
+        QTest::addRow("9,000 distinct empty elements") << withOtherMembers(distinctElements(9'000)) << "ФИРМА" << "София";
     }
-    void longAnswersAreCutToTheFields()
+    void answersAreBoundedAndCutToTheFields()
     {
-        QFETCH(QByteArray, name);
-        QFETCH(QByteArray, address);
+        QFETCH(QByteArray, answer);
+        QFETCH(QString, shownName);
+        QFETCH(QString, shownAddress);
+        const bool read = shownName != QLatin1String("-");
         Desk d;
-        d.server.on("POST", "/vies", soapResponse(validAnswer(name, address)));
+        d.server.on("POST", "/vies", soapResponse(answer));
         control<LineEdit>(d.window.get(), "edtClientDDS")->setText(QStringLiteral("BG1234"));
+        control<LineEdit>(d.window.get(), "edtClientName")->setText(QStringLiteral("Стара"));
         QElapsedTimer clock;
         clock.start();
         const qint64 growth = peakmemory::peakGrowth([&] {
             d.click();
-            QCOMPARE(d.tag(), 1);
+            QCOMPARE(d.tag(), read ? 1 : 0);
             d.click();
         });
-        QTEST(control<LineEdit>(d.window.get(), "edtClientName")->text(), "shownName");
-        QTEST(control<MemoEdit>(d.window.get(), "memClientAddress")->toPlainText(), "shownAddress");
-        QVERIFY(d.sink.messages.isEmpty());
+        if (read) {
+            QCOMPARE(control<LineEdit>(d.window.get(), "edtClientName")->text(), shownName);
+            QCOMPARE(control<MemoEdit>(d.window.get(), "memClientAddress")->toPlainText(), shownAddress);
+            QVERIFY(d.sink.messages.isEmpty());
+        } else {
+            // Each click asked again and was told the check cannot be made.
+            QCOMPARE(d.server.requestCount(), 2);
+            QCOMPARE(d.sink.messages, QStringList(2, QStringLiteral("В момента не може да се осъществи проверка!\r\n"
+                                                                     "Моля, проверете интернет връзката или опитайте по-късно!")));
+            QCOMPARE(control<LineEdit>(d.window.get(), "edtClientName")->text(), QString("Стара"));
+            QCOMPARE(d.tag(), 0);
+        }
         // A freeze, not a speed: the fault held the window for minutes, and a build with
         // sanitizers takes several times as long as a plain one.
         QVERIFY2(clock.elapsed() < 60000, qPrintable(QStringLiteral("%1 ms").arg(clock.elapsed())));
-        qInfo("peak growth: %lld KiB", growth / 1024);
+        qInfo("%lld ms, peak growth: %lld KiB", clock.elapsed(), growth / 1024);
         if (peakmemory::meaningful())
             QVERIFY2(growth >= 0 && growth < (qint64(200) << 20), qPrintable(QStringLiteral("grew by %1 KiB").arg(growth / 1024)));
     }
