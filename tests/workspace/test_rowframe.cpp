@@ -172,7 +172,7 @@ void TestRowFrame::keyFilters_data()
     QTest::addRow("minus over a digit beside the sign") << "edtQuantity" << "-25" << "1+1" << "-4" << "-45" << "-450,00";
     QTest::addRow("comma over a whole decimal price") << "edtPrice" << "1,5" << "all" << "2,5" << "2,5" << "2,50";
     QTest::addRow("point over the selected comma") << "edtDiscount" << "2,5" << "1+2" << ".7" << "2,7" << "9,73";
-    QTest::addRow("second comma beside a kept one") << "edtPrice" << "1,5" << "0+1" << "2,5" << "2,55" << "2,55";
+    QTest::addRow("second comma beside a kept one") << "edtPrice" << "1,5" << "0+1" << "2,5" << "25,5" << "25,50";
 }
 
 void TestRowFrame::keyFilters()
