@@ -226,6 +226,8 @@ bool SettleFiscalSales(QList<FiscalSale> &sales, qint64 paidCents, FiscalCarrier
     const auto carries = [&](const FiscalSale &s) {
         return s.rung && (carriers == FiscalCarriers::AnySale || (s.quantity == 1 && !s.percentLine));
     };
+    if (paidCents <= 0)
+        return false; // no device rings a receipt of 0 or less
     for (;;) {
         qint64 rung = 0;
         for (FiscalSale &s : sales) {
@@ -294,19 +296,32 @@ bool SettleFiscalSales(QList<FiscalSale> &sales, qint64 paidCents, FiscalCarrier
             return true;
         }
         // Not enough room: the row that rings the most over its own total (else the
-        // largest) goes out at its row total, as a carrier of its own.
+        // largest) goes out at its row total, as a carrier of its own. A carrier that
+        // already rings its row total gains nothing by it.
         FiscalSale *next = nullptr;
         for (FiscalSale &s : sales) {
-            if (!s.rung || s.atRowTotal || s.row < 0 || s.rowCents <= 0)
+            if (!s.rung || s.atRowTotal || s.row < 0 || s.rowCents <= 0 || (carries(s) && s.cents == s.rowCents))
                 continue;
             const qint64 over = s.cents - s.rowCents;
             if (!next || over > next->cents - next->rowCents
                 || (over == next->cents - next->rowCents && s.rowCents >= next->rowCents))
                 next = &s;
         }
-        if (!next)
+        if (next) {
+            next->tellAtRowTotal();
+            continue;
+        }
+        // Every row rings its own total and they still come to more than the total: there
+        // are more rows than cents to ring them with (three rows of 0,005 make 0,02, and no
+        // sale rings less than a cent). The smallest row (of equal ones the later) is told
+        // in comments only, as a row of 0 is, and its value goes with the rest.
+        FiscalSale *told = nullptr;
+        for (FiscalSale &s : sales)
+            if (s.rung && s.row >= 0 && (!told || s.cents <= told->cents))
+                told = &s;
+        if (!told)
             return false;
-        next->tellAtRowTotal();
+        told->rung = false;
     }
 }
 
@@ -496,7 +511,10 @@ FiscalReceiptBuild BuildFiscalReceipt(const Document &doc, const TFUDeviceObject
         // device counts it.
         const qint64 paidCents = qRound64(paid * 100.0);
         qint64 subTotalCents = 0;
-        if (options.features.subTotalAmountModifiers) {
+        // An amount on the sub-total needs a sale to stand on: rows that ring nothing
+        // (each below half a cent) are settled on the sales as on any other device.
+        const bool anySale = std::any_of(sales.cbegin(), sales.cend(), [](const FiscalSale &s) { return s.rung; });
+        if (options.features.subTotalAmountModifiers && anySale) {
             subTotalCents = paidCents;
             for (const FiscalSale &sale : sales)
                 if (sale.rung)

@@ -87,8 +87,9 @@ struct FiscalReceiptBuild {
 // items add up to it as the device counts them: each row is told as FiscalSaleOfRow
 // tells it, and what the rounding left over goes on one "surcharge-amount" or
 // "discount-amount" item after the rows where the device takes such items (with the tax
-// group where it asks for one), else on the sales as SettleFiscalSales spreads it, each
-// as its price modifier, which every device counts.
+// group where it asks for one) and some row rings a sale for it to stand on, else on the
+// sales as SettleFiscalSales spreads it, each as its price modifier, which every device
+// counts. Every receipt holds at least one sale.
 FiscalReceiptBuild BuildFiscalReceipt(const Document &doc, const TFUDeviceObject &device,
                                       const FiscalReceiptOptions &options, const StornoData *storno = nullptr);
 
@@ -103,8 +104,8 @@ bool FiscalPaidTotal(const Document &doc, double factor, double &paid, QString &
 // true with `cents` 0 or less for an amount the device cannot take.
 bool FiscalCashAmount(const QString &typed, qint64 &cents, QString &text);
 
-// Why a receipt is not sent: its rows cannot be rung to the document's total (rows of
-// 0 or less that no other sale can take off).
+// Why a receipt is not sent: its rows cannot be rung to the document's total (what
+// SettleFiscalSales refuses).
 QString FiscalTotalUnreachableMessage(const Document &doc);
 
 // How a device is told the discount of a row.
@@ -155,9 +156,11 @@ enum class FiscalCarriers {
 // "Закръгляне" when there is none; one below 0 goes on the largest carrier that keeps a
 // cent, else the largest lines come down to a common level, none below a cent; while the
 // carriers cannot take it all, the row whose line overshoots its total the most (else the
-// largest) goes out at its row total and the difference is worked out again. Sets
-// `settled` of the carriers. False when no sale can take the difference (more rows to
-// ring than cents to ring them with).
+// largest) goes out at its row total and the difference is worked out again; when every
+// row rings its own total and there are still more of them than cents, the smallest row
+// is told in comments only (`rung` false) until the rest can ring the total. Sets
+// `settled` of the carriers. A positive total always ends with at least one sale and no
+// line at 0 or less; false only for a total of 0 or less.
 bool SettleFiscalSales(QList<FiscalSale> &sales, qint64 paidCents, FiscalCarriers carriers);
 // The text of the sale SettleFiscalSales adds.
 QString FiscalRoundingText();

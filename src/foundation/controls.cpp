@@ -18,6 +18,14 @@ LineEdit::LineEdit(QWidget *parent) : QLineEdit(parent)
     connect(this, &QLineEdit::cursorPositionChanged, this, [this] { rememberText(); });
 }
 
+QString TextAfterTyping(const QLineEdit *edit, const QString &typed)
+{
+    QString text = edit->text();
+    if (edit->hasSelectedText())
+        return text.replace(edit->selectionStart(), edit->selectionLength(), typed);
+    return text.insert(edit->cursorPosition(), typed);
+}
+
 void LineEdit::rememberText()
 {
     // textEdited comes before textChanged, so this is the text before a user edit

@@ -8,6 +8,11 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
+// The text of an edit as it reads once `typed` goes in where the user types: in place of
+// the selection, else at the cursor. Key filters judge a key by this text, not by what
+// the selection is about to lose.
+QString TextAfterTyping(const QLineEdit *edit, const QString &typed = QString());
+
 // A one-line edit with a typing limit.
 class LineEdit : public QLineEdit {
     Q_OBJECT

@@ -339,13 +339,16 @@ bool TfrmArticleRowBrisol::numberEditKeyPress(LineEdit *edit, QKeyEvent *event)
         return true;
     }
     const QString typed = event->text();
-    if (typed.isEmpty() || !typed.at(0).isPrint())
-        return false; // editing and clipboard keys pass
+    if (typed.isEmpty() || !typed.at(0).isPrint() || (event->modifiers() & Qt::ControlModifier))
+        return false; // editing, selection and clipboard keys pass
     const QChar typedKey = typed.at(0);
-    if (typedKey == QLatin1Char('-') && edit->text().contains(QLatin1Char('-')))
+    // A selection is replaced by what is typed, its sign and separator with it: the key is
+    // judged by the text that stays.
+    const QString kept = TextAfterTyping(edit);
+    if (typedKey == QLatin1Char('-') && kept.contains(QLatin1Char('-')))
         return true;
     QChar key = typedKey;
-    FilterNumericKey(edit->text(), key);
+    FilterNumericKey(kept, key);
     if (key.isNull())
         return true;
     if (key != typedKey) {

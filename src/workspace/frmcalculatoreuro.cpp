@@ -1,6 +1,7 @@
 #include "workspace/frmcalculatoreuro.h"
 
 #include "document/changecalc.h"
+#include "foundation/controls.h"
 
 #include <QComboBox>
 #include <QKeyEvent>
@@ -123,8 +124,8 @@ bool TfrmCalculatorEURO::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
         const QString typed = key->text();
-        if (edit && typed.size() == 1 && typed.at(0).isPrint()) {
-            const QChar accepted = FilterCalculatorKey(edit->text(), typed.at(0));
+        if (edit && typed.size() == 1 && typed.at(0).isPrint() && !(key->modifiers() & Qt::ControlModifier)) {
+            const QChar accepted = FilterCalculatorKey(TextAfterTyping(edit), typed.at(0));
             if (accepted.isNull())
                 return true;
             if (accepted != typed.at(0)) {

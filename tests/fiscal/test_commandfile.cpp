@@ -199,7 +199,7 @@ void TestCommandFile::amountsInTheDeviceCurrency()
 void TestCommandFile::linesRingTheTotal_data()
 {
     QTest::addColumn<Document>("doc");
-    QTest::addColumn<QStringList>("lines"); // between the opening and the closing line; empty: refused
+    QTest::addColumn<QStringList>("lines"); // between the opening and the closing line
     const auto sales = [](const QString &rate, QList<DocumentRow> rows) {
         Document d = sale(std::move(rows));
         d.vatRate = rate;
@@ -260,11 +260,22 @@ void TestCommandFile::linesRingTheTotal_data()
                                         row(QStringLiteral("B"), QStringLiteral("1"), QStringLiteral("1"), {}, QStringLiteral("1,00")),
                                         row(QStringLiteral("C"), QStringLiteral("1"), QStringLiteral("-1,5"), {}, QStringLiteral("-1,50"))})
         << QStringList{S + "A;0.30;1;1;1;2;0;0;", S + "B;0.30;1;1;1;2;0;0;", P + "C;;;;;", P + "1 x -1.80;;;;;"};
-    QTest::addRow("a row of less than 0 that the sales cannot carry: refused")
+    // No sale rings less than a cent: of more rows than cents the last ones are told in
+    // texts and the rest ring the total.
+    QTest::addRow("a return that leaves fewer cents than rows: the last row in texts")
         << sales(QStringLiteral("20"), {row(QStringLiteral("A"), QStringLiteral("1"), QStringLiteral("0,01"), {}, QStringLiteral("0,01")),
                                         row(QStringLiteral("B"), QStringLiteral("1"), QStringLiteral("0,01"), {}, QStringLiteral("0,01")),
                                         row(QStringLiteral("C"), QStringLiteral("1"), QStringLiteral("-0,01"), {}, QStringLiteral("-0,01"))})
-        << QStringList();
+        << QStringList{S + "A;0.01;1;1;1;2;0;0;", P + "B;;;;;", P + "1 x 0.01;;;;;", P + "C;;;;;", P + "1 x -0.01;;;;;"};
+    QTest::addRow("three screws of 0,005 at 0 %%: two sales ring 0,02")
+        << sales(QStringLiteral("0"), QList<DocumentRow>(3, row(QStringLiteral("Винт"), QStringLiteral("1"), QStringLiteral("0,005"), {},
+                                                                 QStringLiteral("0,005"))))
+        << QStringList{S + "Винт;0.01;1;1;1;1;0;0;", S + "Винт;0.01;1;1;1;1;0;0;", P + "Винт;;;;;", P + "1 x 0.005;;;;;"};
+    QTest::addRow("rows that ring nothing: one sale of the total")
+        << sales(QStringLiteral("0"), QList<DocumentRow>(2, row(QStringLiteral("Винт"), QStringLiteral("1"), QStringLiteral("0,004"), {},
+                                                                 QStringLiteral("0,004"))))
+        << QStringList{P + "Винт;;;;;", P + "1 x 0.004;;;;;", P + "Винт;;;;;", P + "1 x 0.004;;;;;",
+                       S + "Закръгляне;0.01;1;1;1;1;0;0;"};
 }
 
 void TestCommandFile::linesRingTheTotal()
@@ -272,12 +283,6 @@ void TestCommandFile::linesRingTheTotal()
     QFETCH(Document, doc);
     QFETCH(QStringList, lines);
     const CommandFileBuild built = BuildReceiptCommands(doc, opts());
-    if (lines.isEmpty()) {
-        QVERIFY(!built.ok);
-        QCOMPARE(built.message, QStringLiteral("Редовете на документа не могат да бъдат маркирани така, че бонът да даде "
-                                               "общата сума 0,01."));
-        return;
-    }
     QVERIFY2(built.ok, qPrintable(built.message));
     QCOMPARE(built.lines.mid(1, built.lines.size() - 2), lines);
 }

@@ -89,12 +89,13 @@ qint64 cents(double value)
 // What a fiscal server device rings for a body: each sale item its quantity (three
 // decimals kept, 0 counted as 1) times its unit price, rounded half up, changed by its
 // price modifier, and the amounts on the sub-total. -1 with `refusal` saying why for a
-// sale at 0 or less, for a payment that is not what the items add up to, and for an
+// sale at 0 or less, for a receipt without a sale, for a payment that is not what the items add up to, and for an
 // amount on the sub-total where the device takes none.
 qint64 rungByServer(const QByteArray &json, bool subTotalAmounts, QString *refusal)
 {
     const QJsonObject body = QJsonDocument::fromJson(json).object();
     qint64 rung = 0;
+    int sales = 0;
     for (const QJsonValue &v : body.value(QLatin1String("items")).toArray()) {
         const QJsonObject item = v.toObject();
         const QString type = item.value(QLatin1String("type")).toString(QStringLiteral("sale"));
@@ -120,6 +121,11 @@ qint64 rungByServer(const QByteArray &json, bool subTotalAmounts, QString *refus
             return -1;
         }
         rung += line;
+        ++sales;
+    }
+    if (sales == 0) {
+        *refusal = QStringLiteral("no sale");
+        return -1;
     }
     const qint64 paid = cents(body.value(QLatin1String("payments")).toArray().at(0).toObject().value(QLatin1String("amount")).toDouble());
     if (paid != rung) {
@@ -130,12 +136,14 @@ qint64 rungByServer(const QByteArray &json, bool subTotalAmounts, QString *refus
 }
 
 // What the command-file driver rings: each sale line its quantity times its price, less
-// what a discount line after it takes off in percent; -1 for a sale at 0 or less.
+// what a discount line after it takes off in percent; -1 for a sale at 0 or less (its
+// discount included) and for a file without a sale.
 qint64 rungByCommandFile(const QStringList &lines, QString *refusal)
 {
     const QString header = QStringLiteral(",1,______,_,__;");
     qint64 rung = 0;
     qint64 last = 0;
+    int sales = 0;
     for (const QString &l : lines) {
         const QStringList f = l.mid(1 + header.size()).split(QLatin1Char(';'));
         if (l.startsWith(QLatin1Char('S'))) {
@@ -147,9 +155,19 @@ qint64 rungByCommandFile(const QStringList &lines, QString *refusal)
             }
             last = (milli * price + 500) / 1000;
             rung += last;
+            ++sales;
         } else if (l.startsWith(QLatin1Char('C'))) {
-            rung -= qRound64(double(last) * f.value(1).toDouble() / 100);
+            const qint64 off = qRound64(double(last) * f.value(1).toDouble() / 100);
+            if (last - off <= 0) {
+                *refusal = l;
+                return -1;
+            }
+            rung -= off;
         }
+    }
+    if (sales == 0) {
+        *refusal = QStringLiteral("no sale");
+        return -1;
     }
     return rung;
 }
@@ -288,6 +306,50 @@ void TestFiscalReceipt::receiptBody_data()
                       R"({"text":"Bolt","quantity":1,"taxGroup":2,"unitPrice":1.20}],)"
                       R"("payments":[{"amount":1.20,"paymentType":"cash"}]})");
 
+    // Each sale rings at least a cent: two sales of a cent and a return of one ring 0,01
+    // as one sale, the other rows told in comments.
+    const DocumentRow cent = row(QStringLiteral("Bag"), QStringLiteral("1"), QStringLiteral("0,01"), {}, QStringLiteral("0,01"));
+    QTest::addRow("a return that leaves fewer cents than rows, no sub-total amounts")
+        << sale({cent, cent, row(QStringLiteral("Return"), QStringLiteral("1"), QStringLiteral("-0,01"), {}, QStringLiteral("-0,01"))})
+        << options(false, false)
+        << QByteArray(R"({"uniqueSaleNumber":"DT123456-0001-0000042","items":[)"
+                      R"({"text":"Bag","quantity":1,"taxGroup":2,"unitPrice":0.01},)"
+                      R"({"type":"comment","text":"Bag"},{"type":"comment","text":"1 x 0.01"},)"
+                      R"({"type":"comment","text":"Return"},{"type":"comment","text":"1 x -0.01"}],)"
+                      R"("payments":[{"amount":0.01,"paymentType":"cash"}]})");
+    // Three rows of 0,005 at 0 %: each rings 0,01, the total is 0,02.
+    const DocumentRow screw = row(QStringLiteral("Screw"), QStringLiteral("1"), QStringLiteral("0,005"), {}, QStringLiteral("0,005"));
+    Document screws = sale({screw, screw, screw}, true);
+    screws.vatRate = QStringLiteral("0");
+    QTest::addRow("more rows than cents, no sub-total amounts: the last row in comments")
+        << screws << options(false, false)
+        << QByteArray(R"({"uniqueSaleNumber":"DT123456-0001-0000042","items":[)"
+                      R"({"text":"Screw","quantity":1,"taxGroup":1,"unitPrice":0.01},)"
+                      R"({"text":"Screw","quantity":1,"taxGroup":1,"unitPrice":0.01},)"
+                      R"({"type":"comment","text":"Screw"},{"type":"comment","text":"1 x 0.005"}],)"
+                      R"("payments":[{"amount":0.02,"paymentType":"cash"}]})");
+    QTest::addRow("more rows than cents, sub-total amounts: a discount on the sub-total")
+        << screws << subTotal
+        << QByteArray(R"({"uniqueSaleNumber":"DT123456-0001-0000042","items":[)"
+                      R"({"text":"Screw","quantity":1,"taxGroup":1,"unitPrice":0.01},)"
+                      R"({"text":"Screw","quantity":1,"taxGroup":1,"unitPrice":0.01},)"
+                      R"({"text":"Screw","quantity":1,"taxGroup":1,"unitPrice":0.01},)"
+                      R"({"type":"discount-amount","amount":0.01}],)"
+                      R"("payments":[{"amount":0.02,"paymentType":"cash"}]})");
+    // Rows of 0,004 ring nothing each; their 0,01 is one sale of its own, also where the
+    // device takes amounts on the sub-total: such an amount needs a sale to stand on.
+    const DocumentRow bit = row(QStringLiteral("Bit"), QStringLiteral("1"), QStringLiteral("0,004"), {}, QStringLiteral("0,004"));
+    Document bits = sale({bit, bit, bit}, true);
+    bits.vatRate = QStringLiteral("0");
+    const QByteArray bitsBody = R"({"uniqueSaleNumber":"DT123456-0001-0000042","items":[)"
+                                R"({"type":"comment","text":"Bit"},{"type":"comment","text":"1 x 0.004"},)"
+                                R"({"type":"comment","text":"Bit"},{"type":"comment","text":"1 x 0.004"},)"
+                                R"({"type":"comment","text":"Bit"},{"type":"comment","text":"1 x 0.004"},)"
+                                R"({"text":"\u0417\u0430\u043A\u0440\u044A\u0433\u043B\u044F\u043D\u0435","quantity":1,"taxGroup":1,"unitPrice":0.01}],)"
+                                R"("payments":[{"amount":0.01,"paymentType":"cash"}]})";
+    QTest::addRow("rows that ring nothing, no sub-total amounts: one sale of the total") << bits << options(false, false) << bitsBody;
+    QTest::addRow("rows that ring nothing, sub-total amounts: one sale of the total") << bits << subTotal << bitsBody;
+
     Document odd = sale({row(QStringLiteral("X"), QStringLiteral(",5"), QStringLiteral("4"), {}, QStringLiteral("2,00"))}, true);
     odd.vatRate = QStringLiteral("0");
     QTest::addRow("a quantity typed as ,5 is still a JSON number; other rates are group 1")
@@ -377,11 +439,6 @@ void TestFiscalReceipt::badRowsStopWithAMessage_data()
     QTest::addRow("a total below 0")
         << sale({row(QStringLiteral("Tea"), QStringLiteral("1"), QStringLiteral("-1"), {}, QStringLiteral("-1,00"))}) << -1
         << QStringLiteral("Фискален бон се издава само за сума над нула, а общата сума е -1,20.");
-    // Each sale rings at least a cent: two sales cannot ring a total of one.
-    const DocumentRow cent = row(QStringLiteral("Bag"), QStringLiteral("1"), QStringLiteral("0,01"), {}, QStringLiteral("0,01"));
-    QTest::addRow("a row below 0 that the sales cannot carry on a device without sub-total amounts")
-        << sale({cent, cent, row(QStringLiteral("Return"), QStringLiteral("1"), QStringLiteral("-0,01"), {}, QStringLiteral("-0,01"))})
-        << -1 << QStringLiteral("Редовете на документа не могат да бъдат маркирани така, че бонът да даде общата сума 0,01.");
     QTest::addRow("line total no number with a discount")
         << sale({row(QStringLiteral("Tea"), QStringLiteral("2"), QStringLiteral("1"), QStringLiteral("5"), QStringLiteral("x"))}) << 0
         << QStringLiteral("Ред 1: сумата „x“ не е число.");
@@ -478,8 +535,9 @@ void TestFiscalReceipt::randomSalesRingTheirTotal_data()
         QString total = doc.totals().total;
         total.remove(QLatin1Char(' ')).remove(QChar(0xA0)).replace(QLatin1Char(','), QLatin1Char('.'));
         const qint64 totalCents = qRound64(total.toDouble() * 100);
-        // Every row that rings takes at least a cent.
-        if (totalCents < count)
+        // A device rings no receipt of 0 or less; any positive total it rings, however
+        // many rows share its cents.
+        if (totalCents <= 0)
             continue;
         ++made;
         QTest::addRow("#%d: %d rows, %s, total %s", made, count, doc.kind == btCredit ? "reversal" : "receipt",

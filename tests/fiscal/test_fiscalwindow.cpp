@@ -12,6 +12,7 @@
 #include "support/controls.h"
 #include "support/typing.h"
 #include "foundation/tables.h"
+#include "foundation/textfile.h"
 #include "printing/docprint.h"
 #include "printing/printcommands.h"
 
@@ -70,7 +71,8 @@ qint64 centsOf(const QJsonValue &v)
 // A receipt as the fiscal server checks and prints it: the payments must equal what the
 // items add up to, else E403 and nothing printed. Each sale item is its quantity (three
 // decimals kept, 0 or none counted as 1) times its unit price, rounded to cents half up,
-// changed by its own price modifier; then the amounts on the sub-total. An amount on the
+// changed by its own price modifier, and no line at 0 or less; then the amounts on the
+// sub-total, which need at least one sale to stand on. An amount on the
 // sub-total without the tax group the device asks for is refused (E411); a device that
 // takes no such amounts leaves them out of the receipt after checking it. `printed` gets
 // the receipt's printed total in cents.
@@ -84,6 +86,7 @@ FakeHttpResponse checkedReceipt(const FakeHttpRequest &request, SubTotal device 
     const QJsonObject body = QJsonDocument::fromJson(request.body).object();
     qint64 items = 0;
     qint64 dropped = 0;
+    int sales = 0;
     for (const QJsonValue &v : body.value(QLatin1String("items")).toArray()) {
         const QJsonObject item = v.toObject();
         const QString type = item.value(QLatin1String("type")).toString(QStringLiteral("sale"));
@@ -106,9 +109,10 @@ FakeHttpResponse checkedReceipt(const FakeHttpRequest &request, SubTotal device 
                 line += qRound64(line * value / 100);
             else if (modifier == QLatin1String("discount-percent"))
                 line -= qRound64(line * value / 100);
-            if (line < 0)
-                return refuse("E403", "Negative line");
+            if (line <= 0)
+                return refuse("E403", "Sale line of zero or less");
             items += line;
+            ++sales;
         } else if (type == QLatin1String("surcharge-amount") || type == QLatin1String("discount-amount")) {
             if (device == SubTotal::NeedsTaxGroup && !item.contains(QLatin1String("taxGroup")))
                 return refuse("E411", "Subtotal amount modifier requires a taxGroup for this device");
@@ -118,6 +122,8 @@ FakeHttpResponse checkedReceipt(const FakeHttpRequest &request, SubTotal device 
                 dropped += signedAmount;
         }
     }
+    if (sales == 0)
+        return refuse("E403", "No sale to apply the subtotal to");
     qint64 paid = 0;
     for (const QJsonValue &v : body.value(QLatin1String("payments")).toArray())
         paid += centsOf(v.toObject().value(QLatin1String("amount")));
@@ -131,12 +137,14 @@ FakeHttpResponse checkedReceipt(const FakeHttpRequest &request, SubTotal device 
 // What the fiscal driver rings for the lines of a command file: each sale line its
 // quantity (three decimals kept) times its price, rounded to cents half up, less what a
 // discount line after it takes off in percent of that line, rounded the same way. A
-// sale at a price of 0 or less is refused: `refusal` says which, and nothing is rung.
+// sale at a price of 0 or less, a line that its discount takes to 0 or less, and a receipt
+// with no sale are refused: `refusal` says which, and nothing is rung.
 qint64 rungByCommandFile(const QByteArray &file, QString *refusal)
 {
     const QByteArray header = ",1,______,_,__;";
     qint64 total = 0;
     qint64 lastLine = 0;
+    int sales = 0;
     for (const QByteArray &line : file.split('\n')) {
         const QByteArray l = line.trimmed();
         if (l.size() < 1 + header.size() || l.mid(1, header.size()) != header)
@@ -151,9 +159,19 @@ qint64 rungByCommandFile(const QByteArray &file, QString *refusal)
             }
             lastLine = (milli * cents + 500) / 1000;
             total += lastLine;
+            ++sales;
         } else if (l.startsWith('C')) {
-            total -= qRound64(double(lastLine) * f.value(1).toDouble() / 100);
+            const qint64 off = qRound64(double(lastLine) * f.value(1).toDouble() / 100);
+            if (lastLine - off <= 0) {
+                *refusal = QString::fromLatin1(l);
+                return -1;
+            }
+            total -= off;
         }
+    }
+    if (sales == 0) {
+        *refusal = QStringLiteral("no sale line");
+        return -1;
     }
     return total;
 }
@@ -484,7 +502,9 @@ void TestFiscalWindow::receiptsAddUpToTheTotal_data()
     QTest::addColumn<QStringList>("rows"); // quantity;price;discount
     QTest::addColumn<bool>("credit");
     QTest::addColumn<QString>("total");    // the document's total, as shown
+    QTest::addColumn<int>("rowDigits");    // row-total digits of the menu
     QTest::addColumn<QString>("settle");   // "surcharge-amount 0.02": what settles the rounding; empty: nothing
+    QTest::addColumn<QString>("sales");    // "Name 0.01|Name 0.01": every sale rung (name and line); empty: not checked
     const struct {
         const char *name;
         bool withVAT;
@@ -495,7 +515,29 @@ void TestFiscalWindow::receiptsAddUpToTheTotal_data()
         const char *total;
         const char *settle;
         int priceDigits = 2;
+        int rowDigits = 2;
+        const char *settleOnSales = nullptr; // without sub-total amounts, where it differs from `settle`
+        const char *salesOnSubTotal = "";    // the sales on a device that takes sub-total amounts
+        const char *salesOnSales = "";       // the sales everywhere else
     } receipts[] = {
+        // More rows than cents: no sale rings less than a cent, so the rows beyond the
+        // cents (the last ones) are told in comments and the rest ring the total.
+        {"three screws of 0,005 at 0 %", false, "0", 2, QStringList(3, QStringLiteral("1;0,005;")), false, "0,02",
+         "discount-amount 0.01", 3, 3, "", "Item 1 0.01|Item 2 0.01|Item 3 0.01", "Item 1 0.01|Item 2 0.01"},
+        {"reversal of three screws of 0,005", false, "0", 2, QStringList(3, QStringLiteral("1;0,005;")), true, "0,02",
+         "discount-amount 0.01", 3, 3, "", "", "Item 1 0.01|Item 2 0.01"},
+        {"35 rows of 0,006", false, "0", 2, QStringList(35, QStringLiteral("1;0,006;")), false, "0,21",
+         "discount-amount 0.14", 3, 3, ""},
+        {"reversal of 35 rows of 0,006", false, "0", 2, QStringList(35, QStringLiteral("1;0,006;")), true, "0,21",
+         "discount-amount 0.14", 3, 3, ""},
+        {"two rows of 0 x 0,005", false, "0", 2, QStringList(2, QStringLiteral("0;0,005;")), false, "0,01",
+         "discount-amount 0.01", 3, 3, "", "", "Item 1 0.01"},
+        // Rows of less than half a cent each ring nothing: one sale rings the total on
+        // every device.
+        {"three rows of 0,004", false, "0", 2, QStringList(3, QStringLiteral("1;0,004;")), false, "0,01", "", 3, 3,
+         nullptr, "Закръгляне 0.01", "Закръгляне 0.01"},
+        {"reversal of three rows of 0,004", false, "0", 2, QStringList(3, QStringLiteral("1;0,004;")), true, "0,01", "",
+         3, 3, nullptr, "Закръгляне 0.01", "Закръгляне 0.01"},
         // A unit price that rounds to nothing goes out as one unit at its row total: the
         // odd rows first.
         {"tiny price beside a price", false, "20", 2, {"10;0,004;", "1;1,00;"}, false, "1,25", "", 3},
@@ -531,9 +573,14 @@ void TestFiscalWindow::receiptsAddUpToTheTotal_data()
         for (const auto &[device, name] : {std::pair{int(SubTotal::Takes), "takes sub-total amounts"},
                                            std::pair{int(SubTotal::Drops), "drops sub-total amounts"},
                                            std::pair{int(SubTotal::NeedsTaxGroup), "asks for their tax group"},
-                                           std::pair{CommandFile, "command file"}})
-            QTest::addRow("%s, %s", r.name, name) << device << r.withVAT << r.rate << r.digits << r.priceDigits << r.rows
-                                                  << r.credit << r.total << r.settle;
+                                           std::pair{CommandFile, "command file"}}) {
+            const bool subTotal = device == int(SubTotal::Takes) || device == int(SubTotal::NeedsTaxGroup);
+            const char *settle = subTotal || !r.settleOnSales ? r.settle : r.settleOnSales;
+            QTest::addRow("%s, %s", r.name, name)
+                << device << r.withVAT << r.rate << r.digits << r.priceDigits << r.rows << r.credit << r.total
+                << r.rowDigits << QString::fromUtf8(settle)
+                << QString::fromUtf8(subTotal ? r.salesOnSubTotal : r.salesOnSales);
+        }
 }
 
 void TestFiscalWindow::receiptsAddUpToTheTotal()
@@ -546,7 +593,9 @@ void TestFiscalWindow::receiptsAddUpToTheTotal()
     QFETCH(QStringList, rows);
     QFETCH(bool, credit);
     QFETCH(QString, total);
+    QFETCH(int, rowDigits);
     QFETCH(QString, settle);
+    QFETCH(QString, sales);
     QVERIFY(m_folder->copyFixture(QStringLiteral("settings/minimal.json"), QStringLiteral("settings.json")));
     const auto kind = SubTotal(device);
     qint64 printed = -1;
@@ -572,6 +621,8 @@ void TestFiscalWindow::receiptsAddUpToTheTotal()
     QCOMPARE(SystemOptions.QuantityDecimals, digits);
     control<QAction>(&w, QStringLiteral("miFormatPrices%1").arg(priceDigits))->trigger();
     QCOMPARE(AppFormatSettings.CurrencyDecimals, priceDigits);
+    control<QAction>(&w, QStringLiteral("miFormatTotals%1").arg(rowDigits))->trigger();
+    QCOMPARE(SystemOptions.CurrencyRowTotalDecimals, rowDigits);
     w.setDocument(d);
     QCOMPARE(control<QLabel>(&w, "lblAllValue")->text(), total);
     if (device == CommandFile) {
@@ -588,6 +639,13 @@ void TestFiscalWindow::receiptsAddUpToTheTotal()
         QString refusal;
         QVERIFY2(rungByCommandFile(file, &refusal) == totalCents, file + refusal.toUtf8());
         QVERIFY2(file.endsWith("T,1,______,_,__;\r\n"), file);
+        if (!sales.isEmpty()) {
+            QStringList rung;
+            for (const QString &line : splitTextLines(decodeText(file)))
+                if (line.startsWith(QLatin1String("S,1,______,_,__;")))
+                    rung << line.section(QLatin1Char(';'), 1, 1) + QLatin1Char(' ') + line.section(QLatin1Char(';'), 2, 2);
+            QCOMPARE(rung.join(QLatin1Char('|')), sales);
+        }
         return;
     }
     QVERIFY(!control<QPushButton>(&w, "btnFDevice")->isEnabled());
@@ -596,6 +654,16 @@ void TestFiscalWindow::receiptsAddUpToTheTotal()
     QVERIFY2(body.endsWith(R"("payments":[{"amount":)" + QString(total).replace(QLatin1Char(','), QLatin1Char('.')).toLatin1()
                            + R"(,"paymentType":"cash"}]})"),
              body);
+    if (!sales.isEmpty()) {
+        QStringList rung;
+        for (const QJsonValue &v : QJsonDocument::fromJson(body).object().value(QLatin1String("items")).toArray()) {
+            const QJsonObject item = v.toObject();
+            if (!item.contains(QLatin1String("type")))
+                rung << item.value(QLatin1String("text")).toString() + QLatin1Char(' ')
+                        + QString::number(item.value(QLatin1String("unitPrice")).toDouble(), 'f', 2);
+        }
+        QCOMPARE(rung.join(QLatin1Char('|')), sales);
+    }
     const QByteArray type = settle.section(QLatin1Char(' '), 0, 0).toLatin1();
     const QByteArray amount = settle.section(QLatin1Char(' '), 1, 1).toLatin1();
     if (settle.isEmpty()) {

@@ -180,6 +180,10 @@ void TestChangeCalc::typedPaidSumShowsTheChange()
     QTest::keyClicks(calculator()->edtPaidSum, QStringLiteral("20.5.0"));
     QCOMPARE(calculator()->edtPaidSum->text(), QStringLiteral("20,50"));
     QCOMPARE(calculator()->lblRestoEUR->text(), QStringLiteral("РЕСТО: 0,48 EUR (0,94 лв.)"));
+    // Typed over the whole sum, the separator replaces the one selected.
+    QTest::keyClick(calculator()->edtPaidSum, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(calculator()->edtPaidSum, QStringLiteral("20.5"));
+    QCOMPARE(calculator()->edtPaidSum->text(), QStringLiteral("20,5"));
     QTest::mouseClick(calculator()->btnClear, Qt::LeftButton);
     QCOMPARE(calculator()->edtPaidSum->text(), QString());
     QCOMPARE(calculator()->lblRestoEUR->text(), QStringLiteral("ОЩЕ: 19,56 лв."));

@@ -151,25 +151,57 @@ void TestRowFrame::typedValuesGiveLineTotal()
 void TestRowFrame::keyFilters_data()
 {
     QTest::addColumn<QString>("edit");
+    QTest::addColumn<QString>("held");      // typed first; empty: the new row's text
+    QTest::addColumn<QString>("selection"); // "all": Ctrl+A; "1+2": from the 2nd character, 2 long (Home, arrows)
     QTest::addColumn<QString>("keys");
     QTest::addColumn<QString>("text");
-    QTest::addRow("point becomes the comma") << "edtPrice" << "12.5" << "12,5";
-    QTest::addRow("second separator swallowed") << "edtPrice" << "1,2.3" << "1,23";
-    QTest::addRow("letters and plus swallowed") << "edtQuantity" << "+1a2b" << "12";
-    QTest::addRow("second minus refused") << "edtQuantity" << "--5" << "-5";
-    QTest::addRow("one decimal too many is dropped") << "edtPrice" << "1,234" << "1,23";
-    QTest::addRow("discount takes a separator") << "edtDiscount" << "2.5" << "2,5";
-    QTest::addRow("blank swallowed") << "edtDiscount" << "1 0" << "10";
+    QTest::addColumn<QString>("lineTotal"); // of quantity 1 at 10 before; empty: not checked
+    QTest::addRow("point becomes the comma") << "edtPrice" << "" << "all" << "12.5" << "12,5" << "12,50";
+    QTest::addRow("second separator swallowed") << "edtPrice" << "" << "all" << "1,2.3" << "1,23" << "";
+    QTest::addRow("letters and plus swallowed") << "edtQuantity" << "" << "all" << "+1a2b" << "12" << "120,00";
+    QTest::addRow("second minus refused") << "edtQuantity" << "" << "all" << "--5" << "-5" << "-50,00";
+    QTest::addRow("one decimal too many is dropped") << "edtPrice" << "" << "all" << "1,234" << "1,23" << "";
+    QTest::addRow("discount takes a separator") << "edtDiscount" << "" << "all" << "2.5" << "2,5" << "9,75";
+    QTest::addRow("blank swallowed") << "edtDiscount" << "" << "all" << "1 0" << "10" << "9,00";
+    // What is typed replaces the selection, its sign and separator with it.
+    QTest::addRow("negative discount over a negative one") << "edtDiscount" << "-5" << "all" << "-3" << "-3" << "10,30";
+    QTest::addRow("negative quantity over a negative one") << "edtQuantity" << "-2" << "all" << "-4" << "-4" << "-40,00";
+    QTest::addRow("negative price over a negative one") << "edtPrice" << "-1,5" << "all" << "-2,5" << "-2,5" << "-2,50";
+    QTest::addRow("minus over the selected sign") << "edtDiscount" << "-5" << "0+1" << "-3" << "-35" << "13,50";
+    QTest::addRow("minus over the sign and a digit") << "edtQuantity" << "-25" << "0+2" << "-4" << "-45" << "-450,00";
+    QTest::addRow("minus over a digit beside the sign") << "edtQuantity" << "-25" << "1+1" << "-4" << "-45" << "-450,00";
+    QTest::addRow("comma over a whole decimal price") << "edtPrice" << "1,5" << "all" << "2,5" << "2,5" << "2,50";
+    QTest::addRow("point over the selected comma") << "edtDiscount" << "2,5" << "1+2" << ".7" << "2,7" << "9,73";
+    QTest::addRow("second comma beside a kept one") << "edtPrice" << "1,5" << "0+1" << "2,5" << "25,5" << "25,50";
 }
 
 void TestRowFrame::keyFilters()
 {
     QFETCH(QString, edit);
+    QFETCH(QString, held);
+    QFETCH(QString, selection);
     QFETCH(QString, keys);
+    QFETCH(QString, lineTotal);
+    AppFormatSettings.CurrencyDecimals = 2;
+    type(m_row->edtPrice, QStringLiteral("10"));
     auto *target = m_row->findChild<QLineEdit *>(edit);
     QVERIFY(target);
-    type(target, keys);
+    if (!held.isEmpty())
+        type(target, held);
+    target->setFocus();
+    if (selection == QLatin1String("all")) {
+        QTest::keyClick(target, Qt::Key_A, Qt::ControlModifier);
+    } else {
+        QTest::keyClick(target, Qt::Key_Home);
+        for (int i = 0; i < selection.section(QLatin1Char('+'), 0, 0).toInt(); ++i)
+            QTest::keyClick(target, Qt::Key_Right);
+        for (int i = 0; i < selection.section(QLatin1Char('+'), 1, 1).toInt(); ++i)
+            QTest::keyClick(target, Qt::Key_Right, Qt::ShiftModifier);
+    }
+    QTest::keyClicks(target, keys);
     QTEST(target->text(), "text");
+    if (!lineTotal.isEmpty())
+        QCOMPARE(m_row->lblSum->text(), lineTotal);
     QVERIFY(m_sink->messages.isEmpty());
 }
 

@@ -14,6 +14,7 @@
 
 #include <memory>
 #include <optional>
+#include <string_view>
 
 // The rows, totals and print currency of the main window, driven through its controls.
 class TestRowList : public QObject {
@@ -92,6 +93,19 @@ void TestRowList::typedRowGivesLineAndDocumentTotals()
     fillRow(0, "3", "10", "10");
     QCOMPARE(row(0)->lblSum->text(), QStringLiteral("27,00"));
     QCOMPARE(totals(), (QStringList{"27,00", "5,40", "32,40"}));
+    // A negative figure typed over a selected negative one keeps the sign typed.
+    fillRow(0, "-2", "10", "-5");
+    QCOMPARE(row(0)->lblSum->text(), QStringLiteral("-21,00"));
+    for (const char *name : {"edtQuantity", "edtDiscount"}) {
+        auto *edit = row(0)->findChild<QLineEdit *>(QString::fromLatin1(name));
+        edit->setFocus();
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(edit, name == std::string_view("edtQuantity") ? QStringLiteral("-4") : QStringLiteral("-3"));
+    }
+    QCOMPARE(row(0)->edtQuantity->text(), QStringLiteral("-4"));
+    QCOMPARE(row(0)->edtDiscount->text(), QStringLiteral("-3"));
+    QCOMPARE(row(0)->lblSum->text(), QStringLiteral("-41,20"));
+    QCOMPARE(totals(), (QStringList{"-41,20", "-8,24", "-49,44"}));
     QVERIFY(m_sink->messages.isEmpty());
 }
 
