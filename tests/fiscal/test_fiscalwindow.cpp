@@ -491,15 +491,19 @@ void TestFiscalWindow::serverBehavioursByOperation()
         answer = FakeHttpResponse::json(R"({"ok":false,"messages":[{"type":"error","code":"X1","text":")"
                                         + QByteArray(8 * 1024 * 1024 - 200, 'x') + R"("}]})");
     } else if (behaviour == QLatin1String("closed while it prints") || behaviour == QLatin1String("ends while it prints")) {
-        answer.delayMs = 1500;
-    } else if (behaviour == QLatin1String("closed while it is too slow")) {
         answer.delayMs = 2500;
+    } else if (behaviour == QLatin1String("closed while it is too slow")) {
+        answer.delayMs = 4000;
     }
     const bool closing = behaviour.startsWith(QLatin1String("closed"));
     const bool ending = behaviour == QLatin1String("ends while it prints");
     m_server->setDefault(answer);
-    static_cast<TErpNetPrinter *>(FiscalPrinter)->PrintTimeoutMs =
-        behaviour.endsWith(QLatin1String("while it prints")) ? 15000 : 800;
+    int timeoutMs = 800;
+    if (behaviour.endsWith(QLatin1String("while it prints")))
+        timeoutMs = 15000;
+    else if (behaviour == QLatin1String("closed while it is too slow"))
+        timeoutMs = 1500;
+    static_cast<TErpNetPrinter *>(FiscalPrinter)->PrintTimeoutMs = timeoutMs;
     setStornoDialogDriver(confirmReversal);
     setMoneyDialogDriver(typeTwenty);
 
@@ -539,7 +543,7 @@ void TestFiscalWindow::serverBehavioursByOperation()
                 return;
             // What a kill at this moment leaves on the disk.
             noted = FindPendingReceipt(m_folder->path(), d.kind, d.number);
-            QTimer::singleShot(200, &w, [&] {
+            QTimer::singleShot(50, &w, [&] {
                 if (ending) {
                     QCoreApplication::exit(0);
                     return;
