@@ -54,6 +54,18 @@ QString knownErrorMessage(const QString &code, bool *known)
     return QString();
 }
 
+// A text of the server cut to `max` characters, a cut marked with an ellipsis; a pair of
+// surrogates is never split.
+QString cutServerText(const QString &text, qsizetype max)
+{
+    if (text.size() <= max)
+        return text;
+    qsizetype keep = max - 1;
+    if (keep > 0 && text.at(keep - 1).isHighSurrogate())
+        --keep;
+    return text.left(keep) + QChar(0x2026);
+}
+
 const char *const UnreadableReply = "Отговорът на фискалния сървър не може да бъде прочетен.";
 const char *const UnknownOutcome =
     " Проверете на фискалното устройство дали операцията е изпълнена, преди да я повторите.";
@@ -127,15 +139,20 @@ QString ErpNetResponseMessage(const QString &Response, bool *ok, TFiscalOutcome 
                 message = knownText;
                 break;
             }
+            // A full message takes no more, but the walk goes on: a known code further
+            // on still replaces it.
+            if (message.size() > ServerMessageMaxLength)
+                continue;
             const JsonValue *textValue = element.find(QStringLiteral("text"));
-            QString part = textValue ? textValue->text() : QString();
+            QString part = cutServerText(textValue ? textValue->text() : QString(), ServerTextMaxLength);
             if (!code.isEmpty())
-                part += QLatin1Char('(') + code + QLatin1Char(')');
+                part += QLatin1Char('(') + cutServerText(code, ServerCodeMaxLength) + QLatin1Char(')');
             if (!message.isEmpty())
                 message += QStringLiteral(", ");
             message += part;
         }
     }
+    message = cutServerText(message, ServerMessageMaxLength);
     if (message.isEmpty())
         message = QStringLiteral("Фискалното устройство не изпълни операцията, а сървърът не посочи причина.");
     return message;

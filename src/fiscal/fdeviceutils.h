@@ -124,6 +124,12 @@ void FreeFiscalPrinter();
 // text "true"); otherwise the error messages of the reply, or a message saying why the
 // reply is no verdict, are shown and the result is false.
 bool CheckErpNetResponse(const QString &Response, TFiscalOutcome *outcome = nullptr);
+// What a message shows of the server's own words, however much a reply holds: each error
+// text and each code is cut (a cut marked "…"), and so is the message they make up, to
+// what the message box can show.
+constexpr qsizetype ServerTextMaxLength = 300;
+constexpr qsizetype ServerCodeMaxLength = 40;
+constexpr qsizetype ServerMessageMaxLength = 1000;
 // The message CheckErpNetResponse shows for a reply; empty when the reply is ok. A reply
 // that gives no verdict (unreadable, or without "ok") leaves the outcome Unknown and
 // says so: the operation may have been carried out.

@@ -136,19 +136,19 @@ void setMoneyDialogDriver(std::function<int(TfrmMoney &)> driver)
     g_driver = std::move(driver);
 }
 
-void ShowMoneyDialog(const QString &ADocNumber, bool AInput, QWidget *parent)
+TFiscalOutcome ShowMoneyDialog(const QString &ADocNumber, bool AInput, QWidget *parent)
 {
     TfrmMoney form(AInput, parent);
     const int result = g_driver ? g_driver(form) : form.exec();
     if (result != QDialog::Accepted)
-        return;
+        return TFiscalOutcome::NotDone;
     THourglass wait;
     const QString sum = form.edtSum->text();
     // One amount for both roads: what the dialog accepted, in cents.
     qint64 cents = 0;
     QString amount;
     if (!FiscalCashAmount(sum, cents, amount) || cents <= 0)
-        return;
+        return TFiscalOutcome::NotDone;
     QString TFiscalConnection::*stored = AInput ? &TFiscalConnection::MoneyIn : &TFiscalConnection::MoneyOut;
     const auto store = [&] {
         FiscalConnection.*stored = sum;
@@ -156,28 +156,31 @@ void ShowMoneyDialog(const QString &ADocNumber, bool AInput, QWidget *parent)
     };
     if (FiscalConnection.FiscalLibraryID != QLatin1String("1")) {
         store();
-        WriteCommandFile(CommandFilePath(ADocNumber), {FiscalLines::cashLine(AInput, amount)});
-        return;
+        return WriteCommandFile(CommandFilePath(ADocNumber), {FiscalLines::cashLine(AInput, amount)})
+            ? TFiscalOutcome::Done
+            : TFiscalOutcome::NotDone;
     }
     // The amount is kept as the one last sent: without a device nothing is sent.
     if (!FindFiscalDevice())
-        return;
+        return TFiscalOutcome::NotDone;
     store();
     const double value = double(cents) / 100.0;
     FiscalPrinter->PaidOut(1, AInput ? value : -value, sum);
+    return FiscalPrinter->LastOutcome();
 }
 
-void RunDailyReport(bool zeroing, const QString &ADocNumber)
+TFiscalOutcome RunDailyReport(bool zeroing, const QString &ADocNumber)
 {
     THourglass wait;
-    if (FiscalConnection.FiscalLibraryID != QLatin1String("1")) {
-        WriteCommandFile(CommandFilePath(ADocNumber), {FiscalLines::dailyReportLine(zeroing)});
-        return;
-    }
+    if (FiscalConnection.FiscalLibraryID != QLatin1String("1"))
+        return WriteCommandFile(CommandFilePath(ADocNumber), {FiscalLines::dailyReportLine(zeroing)})
+            ? TFiscalOutcome::Done
+            : TFiscalOutcome::NotDone;
     if (!FindFiscalDevice())
-        return;
+        return TFiscalOutcome::NotDone;
     if (zeroing)
         FiscalPrinter->RunZReport();
     else
         FiscalPrinter->RunXReport();
+    return FiscalPrinter->LastOutcome();
 }

@@ -1,6 +1,8 @@
 #pragma once
 // The amount dialog of cash in and cash out, and the two operations themselves in both
 // fiscal modes (server or command file).
+#include "fiscal/fdeviceutils.h"
+
 #include <QDialog>
 #include <functional>
 
@@ -34,11 +36,13 @@ protected:
 
 // Asks for the amount and puts it into (AInput) or takes it out of the fiscal device;
 // a command file is named after ADocNumber. The server and the file get the same amount,
-// as FiscalCashAmount reads it.
-void ShowMoneyDialog(const QString &ADocNumber, bool AInput, QWidget *parent = nullptr);
+// as FiscalCashAmount reads it. Done when the device took the amount (or the command file
+// was written), NotDone when nothing went out, Unknown when the device may have taken it.
+TFiscalOutcome ShowMoneyDialog(const QString &ADocNumber, bool AInput, QWidget *parent = nullptr);
 // How the dialog is run: exec() unless a test installs a driver (empty: exec()).
 void setMoneyDialogDriver(std::function<int(TfrmMoney &)> driver);
 
 // The daily report without (X) or with (Z) zeroing, to the server or as a command file
-// named after ADocNumber. The Z report's question is the caller's.
-void RunDailyReport(bool zeroing, const QString &ADocNumber);
+// named after ADocNumber. The Z report's question is the caller's. How it ended, as
+// ShowMoneyDialog says it.
+TFiscalOutcome RunDailyReport(bool zeroing, const QString &ADocNumber);

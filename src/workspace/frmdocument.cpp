@@ -749,6 +749,17 @@ void TfrmDocument::showEvent(QShowEvent *event)
 
 void TfrmDocument::closeEvent(QCloseEvent *event)
 {
+    if (m_fiscalWork > 0) {
+        // A fiscal request may be on its way: ending now would lose the device's answer
+        // (a message box cannot show while the program ends) and leave the user not
+        // knowing whether the sale was rung. The window closes once the answer is shown.
+        m_closeAfterFiscalWork = true;
+        ui->StatusBar1->showMessage(InterfaceText(
+            "Фискалното устройство още не е отговорило: програмата ще се затвори след отговора му.",
+            "The fiscal device has not answered yet: the program will close after its answer."));
+        event->ignore();
+        return;
+    }
     QMainWindow::closeEvent(event);
     // The calculator is a window of its own: left open or hidden it would keep the
     // program running without its main window.

@@ -430,6 +430,15 @@ private:
     // The fiscal menu: its three switches store their tick; cash in and out; the daily
     // reports (X without, Z with zeroing, after a question).
     void fiscalSwitchClick(QAction *Sender);
+    // A fiscal operation of this window under way, from its command to its last message:
+    // a request may be waiting for the device meanwhile. A close asked for then waits for
+    // it (closeEvent) and comes once the last one has ended and shown its outcome.
+    class FiscalWork;
+    int m_fiscalWork = 0;
+    bool m_closeAfterFiscalWork = false;
+    // Asks before a second fiscal receipt of the open document; `why` says why one may
+    // already have been printed. True to go on.
+    bool ConfirmAnotherReceipt(const QString &why);
 
     // --- settings menus (frmdocument_menus.cpp) ---
     // Connects the handlers of the header, the language menu and the settings menus.
@@ -507,7 +516,8 @@ private:
 
 protected:
     void showEvent(QShowEvent *event) override;
-    // Closing the window ends the program: the change calculator goes with it.
+    // Closing the window ends the program: the change calculator goes with it. While a
+    // fiscal operation is under way the close waits for its end.
     void closeEvent(QCloseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;

@@ -1,6 +1,7 @@
 // The main window's fiscal button and fiscal menu: the window hands its document to
 // the fiscal code and shows what comes back.
 #include "workspace/frmdocument.h"
+#include "document/fiscalpending.h"
 #include "document/settingskeys.h"
 #include "workspace/frmdocument_controls.h"
 
@@ -17,6 +18,44 @@
 #include "workspace/frmarticlerow.h"
 
 #include <QApplication>
+#include <QDateTime>
+#include <QTimer>
+
+// Counts the window's fiscal operation under way; the last one to end lets a close asked
+// for meanwhile happen, after its outcome has been shown.
+class TfrmDocument::FiscalWork {
+public:
+    explicit FiscalWork(TfrmDocument *window) : m_window(window) { ++m_window->m_fiscalWork; }
+    ~FiscalWork()
+    {
+        if (--m_window->m_fiscalWork > 0 || !m_window->m_closeAfterFiscalWork)
+            return;
+        // Once the command has returned to the event loop, not from within it.
+        QTimer::singleShot(0, m_window, [window = m_window] {
+            if (window->m_fiscalWork > 0 || !window->m_closeAfterFiscalWork)
+                return;
+            window->m_closeAfterFiscalWork = false;
+            window->close();
+        });
+    }
+    FiscalWork(const FiscalWork &) = delete;
+    FiscalWork &operator=(const FiscalWork &) = delete;
+
+    // The window is to close after this operation: its outcome is all the user will see.
+    bool closing() const { return m_window->m_closeAfterFiscalWork; }
+    // A cash operation or report has ended: a failure or an unknown outcome has been
+    // told already; one carried out says so only when the window then closes, as a
+    // success otherwise shows nothing and the window stays to show it.
+    void ended(TFiscalOutcome outcome) const
+    {
+        if (closing() && outcome == TFiscalOutcome::Done)
+            ShowSysMessage(InterfaceText("Фискалното устройство изпълни операцията.",
+                                         "The fiscal device carried out the operation."));
+    }
+
+private:
+    TfrmDocument *m_window;
+};
 
 void TfrmDocument::connectFiscal()
 {
@@ -42,11 +81,23 @@ void TfrmDocument::fiscalSwitchClick(QAction *Sender)
     ShowSettingNotSaved(status);
 }
 
-void TfrmDocument::miMoneyInClick() { ShowMoneyDialog(ui->edtDocNumber->text(), true, this); }
+void TfrmDocument::miMoneyInClick()
+{
+    const FiscalWork work(this);
+    work.ended(ShowMoneyDialog(ui->edtDocNumber->text(), true, this));
+}
 
-void TfrmDocument::miMoneyOutClick() { ShowMoneyDialog(ui->edtDocNumber->text(), false, this); }
+void TfrmDocument::miMoneyOutClick()
+{
+    const FiscalWork work(this);
+    work.ended(ShowMoneyDialog(ui->edtDocNumber->text(), false, this));
+}
 
-void TfrmDocument::N12Click() { RunDailyReport(false, ui->edtDocNumber->text()); }
+void TfrmDocument::N12Click()
+{
+    const FiscalWork work(this);
+    work.ended(RunDailyReport(false, ui->edtDocNumber->text()));
+}
 
 void TfrmDocument::N10Click()
 {
@@ -54,7 +105,18 @@ void TfrmDocument::N10Click()
                       {QStringLiteral("Да"), QStringLiteral("Не")}, QStringLiteral("Дневен отчет"))
         != mrYes)
         return;
-    RunDailyReport(true, ui->edtDocNumber->text());
+    const FiscalWork work(this);
+    work.ended(RunDailyReport(true, ui->edtDocNumber->text()));
+}
+
+bool TfrmDocument::ConfirmAnotherReceipt(const QString &why)
+{
+    const bool bg = SystemOptions.SystemLanguage == slBG;
+    const QString question = why + (bg ? QStringLiteral(" Да се издаде ли още един фискален бон?")
+                                       : QStringLiteral(" Print another fiscal receipt?"));
+    return ConfirmDialog(question, {QStringLiteral("Да"), QStringLiteral("Не")},
+                         bg ? QStringLiteral("Фискален бон") : QStringLiteral("Fiscal receipt"))
+        == mrYes;
 }
 
 void TfrmDocument::PrintFiscalReceiptFile()
@@ -94,6 +156,7 @@ void TfrmDocument::PrintFiscalReceiptFile()
 
 void TfrmDocument::btnFDeviceClick()
 {
+    const FiscalWork work(this);
     if (ui->lblAllValue->text() == AppFormatSettings.TotalFormat) {
         ShowSysMessage(QStringLiteral("Моля въведете стока/услуга и ед. цена!"));
         return;
@@ -106,16 +169,28 @@ void TfrmDocument::btnFDeviceClick()
         ShowSysMessage(currencyMessage);
         return;
     }
-    if (Numbering.issued.reopened && IsIssuedAgain()) {
-        const bool bg = SystemOptions.SystemLanguage == slBG;
-        const QString question = bg
-            ? QStringLiteral("Документът е отворен от архива и за него може вече да е издаден фискален бон. "
-                             "Да се издаде ли още един фискален бон?")
-            : QStringLiteral("The document was reopened from the archive and a fiscal receipt may already have been "
-                             "printed for it. Print another fiscal receipt?");
-        if (ConfirmDialog(question, {QStringLiteral("Да"), QStringLiteral("Не")},
-                          bg ? QStringLiteral("Фискален бон") : QStringLiteral("Fiscal receipt"))
-            != mrYes)
+    // A receipt of this number whose outcome the user did not see (the program ended
+    // before the device's answer, or the answer gave no verdict) is asked about as a
+    // reopened document is: the device may have printed it.
+    const int kindIndex = ui->cbDocKind->currentIndex();
+    const QString number = ui->edtDocNumber->text();
+    const std::optional<PendingReceipt> pending = FindPendingReceipt(DataFiles.DataFolder, kindIndex, number);
+    if (pending) {
+        const QString why = pending->outcome == PendingReceipt::Outcome::Printed
+            ? InterfaceText("За документ № %1 вече е издаден фискален бон: фискалното устройство го отпечата, "
+                            "докато програмата се затваряше.",
+                            "A fiscal receipt was already printed for document No. %1: the fiscal device printed "
+                            "it while the program was closing.")
+            : InterfaceText("За документ № %1 може вече да е издаден фискален бон: програмата не получи отговора "
+                            "на фискалното устройство. Проверете на фискалното устройство.",
+                            "A fiscal receipt may already have been printed for document No. %1: the program got "
+                            "no answer from the fiscal device. Please check on the fiscal device.");
+        if (!ConfirmAnotherReceipt(why.arg(number)))
+            return;
+    } else if (Numbering.issued.reopened && IsIssuedAgain()) {
+        if (!ConfirmAnotherReceipt(InterfaceText(
+                "Документът е отворен от архива и за него може вече да е издаден фискален бон.",
+                "The document was reopened from the archive and a fiscal receipt may already have been printed for it.")))
             return;
     }
     if (FiscalConnection.FiscalLibraryID != QLatin1String("1")) {
@@ -148,12 +223,40 @@ void TfrmDocument::btnFDeviceClick()
         ShowSysMessage(built.message);
         return;
     }
+    // Noted before it goes out: should the program end before the device's answer, the
+    // next receipt of this number asks first.
+    PendingReceipt note;
+    note.kind = doc.kind;
+    note.number = doc.number;
+    note.reversal = credit;
+    note.sent = QDateTime::currentDateTime().toString(QStringLiteral("dd.MM.yyyy hh:mm:ss"));
+    QString noteError;
+    if (!NotePendingReceipt(DataFiles.DataFolder, note, &noteError)) {
+        ShowSysMessage(noteError);
+        return;
+    }
     {
         THourglass wait;
         FiscalPrinter->PrintReceipt(&built.body, credit);
     }
+    const TFiscalOutcome outcome = FiscalPrinter->LastOutcome();
     // Printed, or perhaps printed: a second click could print the sale twice. Only a
     // receipt the device certainly did not print may be sent again, once corrected.
-    if (FiscalPrinter->LastOutcome() != TFiscalOutcome::NotDone)
+    if (outcome != TFiscalOutcome::NotDone)
         ui->btnFDevice->setEnabled(false);
+    // A verdict the user sees settles the note; without one (it has been told to check
+    // the device) the note stays. A receipt printed while the window closes is said so,
+    // and stays noted: the document goes with the window unissued, and the number that
+    // comes back after a start asks before a second receipt.
+    if (outcome == TFiscalOutcome::Unknown)
+        return;
+    if (outcome == TFiscalOutcome::Done && work.closing()) {
+        note.outcome = PendingReceipt::Outcome::Printed;
+        NotePendingReceipt(DataFiles.DataFolder, note);
+        ShowSysMessage(credit ? InterfaceText("Сторно бонът е отпечатан.", "The reversal receipt was printed.")
+                              : InterfaceText("Фискалният бон е отпечатан.", "The fiscal receipt was printed."));
+        return;
+    }
+    // Not settled, the note only makes the next receipt of this number ask once more.
+    ClearPendingReceipt(DataFiles.DataFolder, note.kind, note.number);
 }

@@ -1,5 +1,6 @@
 #include "fiscal/fdeviceutils.h"
 #include "foundation/http.h"
+#include "foundation/sysmessage.h"
 #include "foundation/jsondoc.h"
 #include "support/fakehttpserver.h"
 #include "support/hugeanswers.h"
@@ -483,6 +484,28 @@ void TestErpNetPrinter::paddedRepliesCostLittle_data()
         << false << "Липса на хартия (Out of paper)!";
     QTest::addRow("messages of empty arrays") << "receipt" << R"({"ok":false,"messages":)" + empties + "}" << false << unreadable;
     QTest::addRow("X report, then zeros") << "xreport" << R"({"ok":true,"pad":)" + zeros + "}" << true << "";
+    // A refusal whose words fill the answer: the message shows the start of them.
+    const QByteArray longText = R"({"ok":false,"messages":[{"type":"error","code":"X1","text":")"
+        + QByteArray(8 * 1024 * 1024 - 200, 'x') + R"("}]})";
+    const QString cut = QString(ServerTextMaxLength - 1, QLatin1Char('x')) + QChar(0x2026) + QStringLiteral("(X1)");
+    QTest::addRow("receipt refused in 8 MB of words") << "receipt" << longText << false << cut;
+    QTest::addRow("cash refused in 8 MB of words") << "cash" << longText << false << cut;
+    QTest::addRow("X report refused in 8 MB of words") << "xreport" << longText << false << cut;
+    // Some 17,000 refusals of 400 letters and a code each: the message holds the first few.
+    QByteArray many = R"({"ok":false,"messages":[)";
+    for (int i = 0; i < 17000; ++i)
+        many += (i ? "," : "") + QByteArray(R"({"type":"error","code":"E)") + QByteArray::number(1000 + i)
+            + R"(","text":")" + QByteArray(400, 'a' + i % 26) + R"("})";
+    many += "]}";
+    QTest::addRow("receipt refused 17,000 times")
+        << "receipt" << many << false << QString(ServerTextMaxLength - 1, QLatin1Char('a')) + QChar(0x2026) + "(E1000), ";
+    QTest::addRow("a code of its own after the words")
+        << "receipt" << many.sliced(0, many.size() - 2) + R"(,{"type":"error","code":"E301","text":"paper"}]})" << false
+        << "Липса на хартия (Out of paper)!";
+    QTest::addRow("an 8 MB code")
+        << "receipt"
+        << R"({"ok":false,"messages":[{"type":"error","code":")" + QByteArray(8 * 1024 * 1024 - 200, '7') + R"(","text":"t"}]})"
+        << false << "t(" + QString(ServerCodeMaxLength - 1, QLatin1Char('7')) + QChar(0x2026) + ")";
 }
 
 // What a reply costs once read stays small whatever it is padded with: the verdict, the
@@ -507,15 +530,25 @@ void TestErpNetPrinter::paddedRepliesCostLittle()
             done = m_printer->FindDevice(false) == fdFound;
         else if (operation == QLatin1String("receipt"))
             done = m_printer->PrintReceipt(&body, false);
+        else if (operation == QLatin1String("cash"))
+            done = m_printer->PaidOut(1, 20, QStringLiteral("20"));
         else
             done = m_printer->RunXReport();
+        // The message as its box lays it out.
+        if (!m_sink->messages.isEmpty()) {
+            TfrmSysMessage box;
+            box.setText(m_sink->messages.first());
+            box.grab();
+        }
     });
     QCOMPARE(done, ok);
     if (message.isEmpty()) {
         QCOMPARE(m_sink->messages, QStringList());
     } else {
         QCOMPARE(m_sink->messages.size(), 1);
-        QVERIFY2(m_sink->messages.first().startsWith(message), qPrintable(m_sink->messages.first()));
+        QVERIFY2(m_sink->messages.first().startsWith(message), qPrintable(m_sink->messages.first().left(2000)));
+        QVERIFY2(m_sink->messages.first().size() <= ServerMessageMaxLength,
+                 qPrintable(QString::number(m_sink->messages.first().size())));
     }
     if (operation == QLatin1String("list"))
         QCOMPARE(m_printer->Device()->SerialNumber, ok ? QStringLiteral("DT123456") : QString());

@@ -1,3 +1,4 @@
+#include "document/fiscalpending.h"
 #include "fiscal/fdeviceutils.h"
 #include "fiscal/fiscalreceipt.h"
 #include "fiscal/frmmoney.h"
@@ -22,6 +23,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QStatusBar>
+#include <QWindow>
 #include <QtTest>
 
 namespace {
@@ -42,6 +45,36 @@ DocumentRow row(const QString &name, const QString &quantity, const QString &pri
 
 const QString CheckTheDevice =
     QStringLiteral(" Проверете на фискалното устройство дали операцията е изпълнена, преди да я повторите.");
+
+// Messages as the user sees them: a message box shown while the program ends is never
+// seen, as its loop ends before it begins. With `probe` on, such a message goes to
+// `unseen` instead of `messages`.
+class BoxSink : public RecordingMessageSink {
+public:
+    void showMessage(const QString &text) override
+    {
+        if (!probe) {
+            RecordingMessageSink::showMessage(text);
+            return;
+        }
+        QEventLoop box;
+        QTimer::singleShot(0, &box, [&box] { box.exit(0); });
+        (box.exec() == 0 ? messages : unseen) << text;
+    }
+    bool probe = false;
+    QStringList unseen;
+};
+
+// What the user is told when the window is closed while the device works and it then
+// carries the operation out.
+QString carriedOutWhileClosing(const QString &operation)
+{
+    if (operation == QLatin1String("receipt"))
+        return QStringLiteral("Фискалният бон е отпечатан.");
+    if (operation == QLatin1String("reversal"))
+        return QStringLiteral("Сторно бонът е отпечатан.");
+    return QStringLiteral("Фискалното устройство изпълни операцията.");
+}
 
 // The devices of the stand-in server, by what their info says of amounts on the
 // sub-total: one takes them, one (an older driver, or one that says false) validates them
@@ -265,14 +298,14 @@ private slots:
 
 private:
     TempDataFolder *m_folder = nullptr;
-    RecordingMessageSink *m_sink = nullptr;
+    BoxSink *m_sink = nullptr;
     FakeHttpServer *m_server = nullptr;
 };
 
 void TestFiscalWindow::init()
 {
     m_folder = new TempDataFolder;
-    m_sink = new RecordingMessageSink;
+    m_sink = new BoxSink;
     m_server = new FakeHttpServer;
     m_server->on("GET", "/printers/", FakeHttpResponse::json(Printers));
     m_server->setDefault(FakeHttpResponse::json(Ok));
@@ -388,7 +421,11 @@ void TestFiscalWindow::deadServerKeepsTheButton()
 
 // What the server does with each operation that changes the device, and what the user
 // then sees: a request goes out once whatever happens to it, and only a request the
-// device certainly did not carry out leaves the sale to be sent again.
+// device certainly did not carry out leaves the sale to be sent again. The window closed
+// with its title bar's X while the server holds the request waits for the answer and
+// shows it before the program ends; a receipt whose answer the user could not see (the
+// program ended first, or the device printed it as the window closed) makes the same
+// sale, sent after a new start, ask first.
 void TestFiscalWindow::serverBehavioursByOperation_data()
 {
     QTest::addColumn<QString>("behaviour");
@@ -412,10 +449,25 @@ void TestFiscalWindow::serverBehavioursByOperation_data()
         {"trailers without end", 1,
          QStringLiteral("Отговорът на фискалния сървър е твърде голям и не беше прочетен.") + CheckTheDevice, false},
         {"device list without end", 0, QStringLiteral("Отговорът на фискалния сървър не може да бъде прочетен."), true},
+        // The server's words are cut to what a message box shows.
+        {"refuses in 8 MB of words", 1,
+         QString(ServerTextMaxLength - 1, QLatin1Char('x')) + QChar(0x2026) + QStringLiteral("(X1)"), true},
+        {"closed while it prints", 1, QString(), false}, // told what the device did
+        {"closed while it is too slow", 1, QStringLiteral("Фискалният сървър не отговори навреме.") + CheckTheDevice,
+         false},
     };
     for (const auto &b : behaviours)
         for (const char *operation : {"receipt", "reversal", "cash in", "cash out", "X report", "Z report"})
-            QTest::addRow("%s, %s", b.name, operation) << b.name << operation << b.posts << b.message << b.again;
+            QTest::addRow("%s, %s", b.name, operation)
+                << b.name << operation << b.posts
+                << (qstrcmp(b.name, "closed while it prints") == 0 ? carriedOutWhileClosing(QLatin1String(operation))
+                                                                   : b.message)
+                << b.again;
+    // The program ended by the system while the server holds the receipt: the message
+    // that its outcome is unknown cannot show, so it is kept for the next start.
+    for (const char *operation : {"receipt", "reversal"})
+        QTest::addRow("ends while it prints, %s", operation)
+            << "ends while it prints" << operation << 1 << QString() << false;
 }
 
 void TestFiscalWindow::serverBehavioursByOperation()
@@ -453,9 +505,23 @@ void TestFiscalWindow::serverBehavioursByOperation()
         chunked(answer);
         answer.body = "19\r\n" + Ok + "\r\n0\r\n";
         answer.stream = [](qint64) { return "X-Status: " + QByteArray(1000, 'a') + "\r\n"; };
+    } else if (behaviour == QLatin1String("refuses in 8 MB of words")) {
+        answer = FakeHttpResponse::json(R"({"ok":false,"messages":[{"type":"error","code":"X1","text":")"
+                                        + QByteArray(8 * 1024 * 1024 - 200, 'x') + R"("}]})");
+    } else if (behaviour == QLatin1String("closed while it prints") || behaviour == QLatin1String("ends while it prints")) {
+        answer.delayMs = 2500;
+    } else if (behaviour == QLatin1String("closed while it is too slow")) {
+        answer.delayMs = 4000;
     }
+    const bool closing = behaviour.startsWith(QLatin1String("closed"));
+    const bool ending = behaviour == QLatin1String("ends while it prints");
     m_server->setDefault(answer);
-    static_cast<TErpNetPrinter *>(FiscalPrinter)->PrintTimeoutMs = 800;
+    int timeoutMs = 800;
+    if (behaviour.endsWith(QLatin1String("while it prints")))
+        timeoutMs = 15000;
+    else if (behaviour == QLatin1String("closed while it is too slow"))
+        timeoutMs = 1500;
+    static_cast<TErpNetPrinter *>(FiscalPrinter)->PrintTimeoutMs = timeoutMs;
     setStornoDialogDriver(confirmReversal);
     setMoneyDialogDriver(typeTwenty);
 
@@ -466,17 +532,69 @@ void TestFiscalWindow::serverBehavioursByOperation()
     w.setDocument(d);
     QPushButton *button = control<QPushButton>(&w, "btnFDevice");
     const bool receipt = operation == QLatin1String("receipt") || operation == QLatin1String("reversal");
-    if (receipt) {
-        QTest::mouseClick(button, Qt::LeftButton);
-    } else if (operation == QLatin1String("cash in")) {
-        control<QAction>(&w, "miMoneyIn")->trigger();
-    } else if (operation == QLatin1String("cash out")) {
-        control<QAction>(&w, "miMoneyOut")->trigger();
-    } else if (operation == QLatin1String("X report")) {
-        control<QAction>(&w, "N12")->trigger();
+    const auto run = [&] {
+        if (receipt) {
+            QTest::mouseClick(button, Qt::LeftButton);
+        } else if (operation == QLatin1String("cash in")) {
+            control<QAction>(&w, "miMoneyIn")->trigger();
+        } else if (operation == QLatin1String("cash out")) {
+            control<QAction>(&w, "miMoneyOut")->trigger();
+        } else if (operation == QLatin1String("X report")) {
+            control<QAction>(&w, "N12")->trigger();
+        } else {
+            m_sink->answers = {mrYes};
+            control<QAction>(&w, "N10")->trigger();
+        }
+    };
+    if (!closing && !ending) {
+        run();
     } else {
-        m_sink->answers = {mrYes};
-        control<QAction>(&w, "N10")->trigger();
+        // As the program runs: its event loop, which the last window's close ends.
+        m_sink->probe = true;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        std::optional<PendingReceipt> noted;
+        bool openAfterTheClose = false;
+        QString status;
+        const auto onPost = connect(m_server, &FakeHttpServer::requestReceived, &w, [&](const FakeHttpRequest &request) {
+            if (request.method != "POST")
+                return;
+            // What a kill at this moment leaves on the disk.
+            noted = FindPendingReceipt(m_folder->path(), d.kind, d.number);
+            QTimer::singleShot(50, &w, [&] {
+                if (ending) {
+                    QCoreApplication::exit(0);
+                    return;
+                }
+                w.windowHandle()->close(); // the title bar's X
+                openAfterTheClose = w.isVisible();
+                status = control<QStatusBar>(&w, "StatusBar1")->currentMessage();
+            });
+        });
+        QTimer::singleShot(0, &w, run);
+        QTimer guard; // a loop that does not end on its own is ended here, with another code
+        guard.setSingleShot(true);
+        connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(7); });
+        guard.start(30000);
+        const int code = QApplication::exec();
+        disconnect(onPost);
+        m_sink->probe = false;
+        QCOMPARE(code, 0);
+        if (closing) {
+            QCOMPARE(m_sink->unseen, QStringList());
+            QVERIFY(openAfterTheClose);
+            QCOMPARE(status, QStringLiteral("Фискалното устройство още не е отговорило: програмата ще се затвори след "
+                                            "отговора му."));
+            QVERIFY(!w.isVisible());
+        } else {
+            QCOMPARE(m_sink->unseen,
+                     QStringList{QStringLiteral("Отговорът на фискалния сървър е прекъснат.") + CheckTheDevice});
+        }
+        if (receipt) {
+            QVERIFY(noted);
+            QCOMPARE(noted->outcome, PendingReceipt::Outcome::Unknown);
+            QCOMPARE(noted->reversal, d.kind == btCredit);
+        }
     }
 
     QCOMPARE(postsTo(*m_server), posts);
@@ -487,6 +605,40 @@ void TestFiscalWindow::serverBehavioursByOperation()
                                                                  : QString();
     if (operation.startsWith(QLatin1String("cash")))
         QCOMPARE(stored, posts ? QStringLiteral("20") : QStringLiteral("<absent>"));
+    const std::optional<PendingReceipt> left = FindPendingReceipt(m_folder->path(), d.kind, d.number);
+    // A receipt the device may have printed, and whose answer the user saw nothing of or no
+    // verdict in, stays noted.
+    QCOMPARE(left.has_value(), receipt && !again && behaviour != QLatin1String("answers"));
+    if (!left)
+        return;
+
+    // A new start reading the same folder, the same sale: asked first, "Не" sends nothing,
+    // "Да" sends it and its answer settles the note.
+    const QString question = behaviour == QLatin1String("closed while it prints")
+        ? QStringLiteral("За документ № 42 вече е издаден фискален бон: фискалното устройство го отпечата, докато "
+                         "програмата се затваряше. Да се издаде ли още един фискален бон?")
+        : QStringLiteral("За документ № 42 може вече да е издаден фискален бон: програмата не получи отговора на "
+                         "фискалното устройство. Проверете на фискалното устройство. Да се издаде ли още един "
+                         "фискален бон?");
+    m_server->setDefault(FakeHttpResponse::json(Ok));
+    m_sink->messages.clear();
+    TfrmDocument restarted;
+    FiscalPrinter->SetServerAddress(m_server->baseUrl() + QLatin1Char('/'));
+    restarted.setDocument(d);
+    QPushButton *second = control<QPushButton>(&restarted, "btnFDevice");
+    QVERIFY(second->isEnabled());
+    m_sink->answers = {mrNo};
+    QTest::mouseClick(second, Qt::LeftButton);
+    QCOMPARE(m_sink->questions, QStringList{question});
+    QCOMPARE(postsTo(*m_server), posts);
+    QVERIFY(second->isEnabled());
+    m_sink->answers = {mrYes};
+    QTest::mouseClick(second, Qt::LeftButton);
+    QCOMPARE(m_sink->questions.size(), 2);
+    QCOMPARE(postsTo(*m_server), posts + 1);
+    QCOMPARE(m_sink->messages, QStringList());
+    QVERIFY(!FindPendingReceipt(m_folder->path(), d.kind, d.number));
+    QVERIFY(!QFileInfo::exists(m_folder->filePath(QString::fromLatin1(FiscalPendingFileName))));
 }
 
 // Unit prices are rounded one by one and the total once, quantities are counted with
