@@ -8,6 +8,7 @@
 #include "foundation/textfile.h"
 #include "foundation/texthelpers.h"
 #include "document/issuejournal.h"
+#include "document/issueview.h"
 #include "document/issuing.h"
 #include "document/language.h"
 #include "document/measures.h"
@@ -96,14 +97,6 @@ std::optional<int> archivedVatCorrection(Document doc, const QString &net, const
     return std::nullopt;
 }
 
-bool readIfExists(const QString &path, TextFile &file, QString *error)
-{
-    file = TextFile{};
-    if (!QFileInfo::exists(path))
-        return true;
-    return readTextFile(path, file, error);
-}
-
 // The first line starting with `key`, or -1.
 int findLine(const QStringList &lines, const QString &key)
 {
@@ -190,22 +183,60 @@ int removeRecords(QStringList &lines, const QString &number, const std::function
     return removed;
 }
 
-// The month keys of the month files in `folder`, oldest first.
-QStringList archiveMonths(const QString &folder)
+// The month keys of the month files in `folder`, oldest first; with `view`, the months an
+// open issue names are there or not as the reader takes them.
+QStringList archiveMonths(const QString &folder, const IssueReadView *view = nullptr)
 {
-    QStringList months;
-    const QStringList names =
+    QStringList names =
         QDir(folder).entryList({QStringLiteral("[0-9][0-9][0-9][0-9]-[0-9][0-9].txt")}, QDir::Files, QDir::Name);
-    for (const QString &name : names)
-        if (IsArchiveMonth(name.chopped(4)))
+    if (view) {
+        for (const QString &name : view->archiveFiles()) {
+            if (const std::optional<QByteArray> *bytes = view->archiveFile(name); bytes && !bytes->has_value())
+                names.removeAll(name);
+            else if (bytes && !names.contains(name))
+                names << name;
+        }
+        names.sort();
+    }
+    QStringList months;
+    for (const QString &name : std::as_const(names))
+        if (name.endsWith(QLatin1String(".txt")) && IsArchiveMonth(name.chopped(4)))
             months << name.chopped(4);
     return months;
+}
+
+// readerLockNote: the readers never wait for the archive's lock. An issue notes itself in its
+// journal before it writes the first file of the archive, and a reader takes what an open
+// journal names as its view gives it (issueview.h), reading again when a journal opened or
+// closed while it read. Free, the lock is taken all the same and keeps every writer out
+// while the reader reads; held by another copy, or refused by a folder that takes no lock
+// file, the writer's order still gives a state that reads right.
+
+// An archive file as a reader takes it: with `view`, a file an open issue names as the
+// view gives it. `exists` tells whether there is such a file; false when it cannot be read
+// (*error says why).
+bool readArchiveFile(const QString &folder, const QString &name, const IssueReadView *view, TextFile &file,
+                     bool &exists, QString *error)
+{
+    file = TextFile{};
+    if (const std::optional<QByteArray> *bytes = view ? view->archiveFile(name) : nullptr) {
+        exists = bytes->has_value();
+        if (exists)
+            file.lines = splitTextLines(decodeText(**bytes, &file.encoding));
+        return true;
+    }
+    const QString path = folder + name;
+    exists = QFileInfo::exists(path);
+    return !exists || readTextFile(path, file, error);
 }
 
 // The month files of one folder, each read once.
 class MonthFiles {
 public:
-    explicit MonthFiles(const QString &folder) : m_folder(folder) {}
+    // With `view`, the months an open issue names read as the view gives them.
+    explicit MonthFiles(const QString &folder, const IssueReadView *view = nullptr) : m_folder(folder), m_view(view)
+    {
+    }
     // The file of `month`, or nullptr when there is none or it cannot be read (*error
     // then says why, and stays empty for a file that is not there).
     const TextFile *get(const QString &month, QString *error = nullptr)
@@ -215,13 +246,12 @@ public:
             const QString path = ArchiveMonthFile(m_folder, month);
             std::optional<TextFile> file;
             QString why;
-            if (QFileInfo::exists(path)) {
-                file.emplace();
-                if (!readTextFile(path, *file, &why)) {
-                    file.reset();
-                    m_errors[month] = readError(path, why);
-                }
-            }
+            TextFile read;
+            bool exists = false;
+            if (!readArchiveFile(m_folder, month + QStringLiteral(".txt"), m_view, read, exists, &why))
+                m_errors[month] = readError(path, why);
+            else if (exists)
+                file = std::move(read);
             it = m_files.emplace(month, std::move(file)).first;
         }
         if (error)
@@ -232,7 +262,7 @@ public:
     // kind); empty when none does. Files that cannot be read are passed over.
     QString latestHolding(const QString &number, int kind = -1)
     {
-        const QStringList months = archiveMonths(m_folder);
+        const QStringList months = archiveMonths(m_folder, m_view);
         for (auto m = months.crbegin(); m != months.crend(); ++m)
             if (const TextFile *file = get(*m); file && holdsNumber(file->lines, number, kind))
                 return *m;
@@ -241,6 +271,7 @@ public:
 
 private:
     QString m_folder;
+    const IssueReadView *m_view;
     std::map<QString, std::optional<TextFile>> m_files;
     QHash<QString, QString> m_errors;
 };
@@ -441,23 +472,31 @@ std::optional<QString> ArchiveDateMessage(const Document &doc)
 
 QStringList ArchivedNumbers(const QString &folder)
 {
-    SettleLeftoverIssue(folder); // a failure here meets the issue, which reports it
-    const QString indexPath = folder + QLatin1String(DocNumbersFileName);
-    if (!QFileInfo::exists(indexPath))
-        return {};
-    DataFileLock lock(indexPath);
-    QString why;
-    TextFile index;
-    if (!lock.acquire(&why) || !readTextFile(indexPath, index, &why))
-        return {};
-    QStringList numbers;
-    numbers.reserve(index.lines.size());
-    for (const QString &line : std::as_const(index.lines)) {
-        const qsizetype at = line.indexOf(QLatin1Char('^'));
-        if (at > 0)
-            numbers << line.left(at);
+    // A journal that cannot be read, or an archive that cannot, meets the issue, which
+    // reports it.
+    for (int attempt = 0; attempt < IssueReadAttempts; ++attempt) {
+        const IssueReadView view = ViewIssueForReading(folder);
+        if (view.status == IssueReadView::Damaged)
+            return {};
+        DataFileLock lock(ArchiveIndexPath(folder));
+        if (view.status == IssueReadView::Clear)
+            lock.acquire(nullptr, 0); // see readerLockNote
+        TextFile index;
+        bool exists = false;
+        if (!readArchiveFile(folder, QLatin1String(DocNumbersFileName), &view, index, exists, nullptr))
+            return {};
+        if (!view.current(folder))
+            continue;
+        QStringList numbers;
+        numbers.reserve(index.lines.size());
+        for (const QString &line : std::as_const(index.lines)) {
+            const qsizetype at = line.indexOf(QLatin1Char('^'));
+            if (at > 0)
+                numbers << line.left(at);
+        }
+        return numbers;
     }
-    return numbers;
+    return {};
 }
 
 QString ArchiveWriteError(const QString &path, const QString &why) { return writeError(path, why); }
@@ -687,27 +726,23 @@ QString ArchiveRecordChangedMessage(const QString &number)
         .arg(number);
 }
 
-ArchiveLookup FindArchivedDocument(int kind, const QString &number, const QString &folder)
+namespace {
+
+// Reopening's lookup, with the files an open issue names as `view` gives them.
+ArchiveLookup findArchivedDocument(int kind, const QString &number, const QString &folder, const IssueReadView &view)
 {
     ArchiveLookup lookup;
     const QString indexPath = folder + QLatin1String(DocNumbersFileName);
-    if (number.isEmpty())
-        return lookup;
-    // An issue that stopped midway is finished or taken back first, as its journal says.
-    if (const SettledIssue settled = SettleLeftoverIssue(folder); settled.status == SettledIssue::Failed) {
-        lookup.status = ArchiveLookup::Damaged;
-        lookup.error = settled.error;
-        return lookup;
-    }
-    if (!QFileInfo::exists(indexPath))
-        return lookup;
     TextFile index;
     QString why;
-    if (!readTextFile(indexPath, index, &why)) {
+    bool exists = false;
+    if (!readArchiveFile(folder, QLatin1String(DocNumbersFileName), &view, index, exists, &why)) {
         lookup.status = ArchiveLookup::Damaged;
         lookup.error = readError(indexPath, why);
         return lookup;
     }
+    if (!exists)
+        return lookup;
     const QString indexKey = number + QLatin1Char('^');
     const int indexAt = findLine(index.lines, indexKey);
     if (indexAt < 0)
@@ -716,7 +751,7 @@ ArchiveLookup FindArchivedDocument(int kind, const QString &number, const QStrin
     indexed.remove(indexKey);
     if (!IsArchiveMonth(indexed))
         return lookup; // an index line that names no month names no file either
-    MonthFiles files(folder);
+    MonthFiles files(folder, &view);
     QString error;
     if (!files.get(indexed, &error) && !error.isEmpty()) {
         lookup.status = ArchiveLookup::Damaged;
@@ -727,9 +762,10 @@ ArchiveLookup FindArchivedDocument(int kind, const QString &number, const QStrin
     const QString &month = filing.month;
     if (month.isEmpty())
         return lookup;
-    if (month != indexed) {
+    if (month != indexed && view.status == IssueReadView::Clear) {
         // The index still names the month an older writer, cut short, moved the record
         // out of: it is put right under the lock, unless another copy changed it since.
+        // (Never while an issue is open: its index is not this reader's to change.)
         DataFileLock lock(indexPath);
         TextFile now;
         if (lock.acquire(&why) && readTextFile(indexPath, now, &why)) {
@@ -753,31 +789,44 @@ ArchiveLookup FindArchivedDocument(int kind, const QString &number, const QStrin
     return lookup;
 }
 
+} // namespace
+
+ArchiveLookup FindArchivedDocument(int kind, const QString &number, const QString &folder)
+{
+    if (number.isEmpty())
+        return ArchiveLookup{};
+    // An issue that stopped midway is finished or taken back first, as its journal says;
+    // one under way, or one that cannot be settled now, is read as the view gives it.
+    for (int attempt = 0; attempt < IssueReadAttempts; ++attempt) {
+        const IssueReadView view = ViewIssueForReading(folder);
+        if (view.status == IssueReadView::Damaged)
+            return ArchiveLookup{ArchiveLookup::Damaged, {}, {}, view.error, {}};
+        const ArchiveLookup lookup = findArchivedDocument(kind, number, folder, view);
+        if (view.current(folder))
+            return lookup;
+    }
+    return ArchiveLookup{ArchiveLookup::Damaged, {}, {}, ArchiveBusyMessage(), {}};
+}
+
 ArchiveMonthRead ReadArchiveMonth(const QString &folder, const QString &month)
 {
-    // An issue that stopped midway is finished or taken back first, as its journal says.
+    // An issue that stopped midway is finished or taken back first, as its journal says;
+    // one under way, or one that cannot be settled now, is read as the view gives it.
     ArchiveMonthRead read;
-    const SettledIssue settled = SettleLeftoverIssue(folder);
-    if (settled.status == SettledIssue::Failed) {
-        read.status = ArchiveMonthRead::Failed;
-        read.error = settled.error;
-        return read;
-    }
-    const auto readAll = [&] {
+    const auto readAll = [&](const IssueReadView &view) {
         read = ArchiveMonthRead{};
-        const QString path = ArchiveMonthFile(folder, month);
         const QString indexPath = folder + QLatin1String(DocNumbersFileName);
-        // Without the archive's lock (another copy keeps it, a folder that takes no lock
-        // file) the writer's order still gives a state that reads right.
         DataFileLock lock(indexPath);
         QString why;
-        lock.acquire(&why);
-        if (!QFileInfo::exists(path))
-            return;
-        MonthFiles files(folder);
+        if (view.status == IssueReadView::Clear)
+            lock.acquire(nullptr, 0); // see readerLockNote
+        MonthFiles files(folder, &view);
         const TextFile *file = files.get(month, &read.error);
+        if (!file && read.error.isEmpty())
+            return;
         TextFile index;
-        if (!file || !readIfExists(indexPath, index, &why)) {
+        bool indexExists = false;
+        if (!file || !readArchiveFile(folder, QLatin1String(DocNumbersFileName), &view, index, indexExists, &why)) {
             if (file)
                 read.error = readError(indexPath, why);
             read.status = ArchiveMonthRead::Failed;
@@ -812,7 +861,21 @@ ArchiveMonthRead ReadArchiveMonth(const QString &folder, const QString &month)
                 read.notCounted.insert(ArchiveRecordKey(kind, number));
         }
     };
-    readAll();
+    for (int attempt = 0; attempt < IssueReadAttempts; ++attempt) {
+        const IssueReadView view = ViewIssueForReading(folder);
+        if (view.status == IssueReadView::Damaged) {
+            read = ArchiveMonthRead{};
+            read.status = ArchiveMonthRead::Failed;
+            read.error = view.error;
+            return read;
+        }
+        readAll(view);
+        if (view.current(folder))
+            return read;
+    }
+    read = ArchiveMonthRead{};
+    read.status = ArchiveMonthRead::Failed;
+    read.error = ArchiveBusyMessage();
     return read;
 }
 

@@ -123,6 +123,13 @@ bool fileInPlace(const IssueJournal &journal)
     return hash.result() == journal.fileDigest;
 }
 
+QString damagedJournalError(const QString &folder, const QString &why)
+{
+    return InterfaceText("Бележката за прекъснато издаване е повредена (%1: %2).",
+                         "The note of an interrupted issue is damaged (%1: %2).")
+        .arg(QDir::toNativeSeparators(IssueJournalPath(folder)), why);
+}
+
 QString settleError(const IssueJournal &journal, const QString &why)
 {
     return InterfaceText("Издаването на документ № %1 беше прекъснато и не може да бъде довършено или отменено: %2",
@@ -206,9 +213,7 @@ SettledIssue SettleIssueJournal(const QString &folder)
         return settled;
     if (read == Read::Damaged) {
         settled.status = SettledIssue::Failed;
-        settled.error = InterfaceText("Бележката за прекъснато издаване е повредена (%1: %2).",
-                                      "The note of an interrupted issue is damaged (%1: %2).")
-                            .arg(QDir::toNativeSeparators(IssueJournalPath(folder)), why);
+        settled.error = damagedJournalError(folder, why);
         return settled;
     }
     settled.kind = journal.kind;
@@ -216,8 +221,7 @@ SettledIssue SettleIssueJournal(const QString &folder)
     settled.counterKey = journal.counterKey;
     // Pages that may have gone out carry their number, and a file in place has its record:
     // such an issue is finished. Otherwise nothing went out, and nothing of it may count.
-    const bool finish = journal.delivery == IssueJournal::Delivery::Paper
-        || (journal.delivery == IssueJournal::Delivery::File && fileInPlace(journal));
+    const bool finish = IssueWentOut(journal);
     settled.used = finish;
     const auto failed = [&](const QString &error) {
         settled.status = SettledIssue::Failed;
@@ -273,8 +277,68 @@ SettledIssue SettleLeftoverIssue(const QString &folder)
 {
     if (!QFileInfo::exists(IssueJournalPath(folder)))
         return SettledIssue{};
+    // Not waited for: the readers take an issue under way as it was before it began.
     DataFileLock lock(IssueJournalPath(folder));
-    if (!lock.acquire())
+    if (lock.acquire(nullptr, 0))
+        return SettleIssueJournal(folder);
+    if (lock.heldByAnother())
         return SettledIssue{};
-    return SettleIssueJournal(folder);
+    return UnsettledForLockRefused(folder);
+}
+
+std::optional<IssueJournal> ReadIssueJournal(const QString &folder, QString *error)
+{
+    IssueJournal journal;
+    QString why;
+    switch (readJournal(folder, journal, &why)) {
+    case Read::None:
+        if (error)
+            error->clear();
+        return std::nullopt;
+    case Read::Damaged:
+        if (error)
+            *error = damagedJournalError(folder, why);
+        return std::nullopt;
+    case Read::Read:
+        break;
+    }
+    return journal;
+}
+
+bool IssueWentOut(const IssueJournal &journal)
+{
+    return journal.delivery == IssueJournal::Delivery::Paper
+        || (journal.delivery == IssueJournal::Delivery::File && fileInPlace(journal));
+}
+
+SettledIssue UnsettledForLockRefused(const QString &folder)
+{
+    SettledIssue settled;
+    settled.status = SettledIssue::Failed;
+    QString damage;
+    const std::optional<IssueJournal> journal = ReadIssueJournal(folder, &damage);
+    if (!journal) {
+        if (damage.isEmpty())
+            return SettledIssue{}; // settled meanwhile by the copy that could
+        settled.error = damage;
+        return settled;
+    }
+    settled.kind = journal->kind;
+    settled.number = journal->number;
+    settled.counterKey = journal->counterKey;
+    settled.used = IssueWentOut(*journal);
+    const QString lockFile = QDir::toNativeSeparators(IssueJournalPath(folder) + QStringLiteral(".lock"));
+    settled.error =
+        InterfaceText("Издаването на документ № %1 беше прекъснато и не може да бъде довършено или отменено сега: "
+                      "файлът за заключване \"%2\" не може да бъде създаден. Дотогава документът %3 и нов документ "
+                      "не може да бъде издаден. Моля, проверете дали в папката на програмата може да се записва "
+                      "(права за запис, свободно място на диска) и опитайте отново.",
+                      "The issue of document No. %1 was interrupted and can be neither finished nor taken back now: "
+                      "the lock file \"%2\" cannot be created. Until then the document %3 and no new document can "
+                      "be issued. Please check that the program's folder can be written to (write permission, free "
+                      "disk space) and try again.")
+            .arg(journal->number, lockFile,
+                 settled.used ? InterfaceText("се счита за издаден", "counts as issued")
+                              : InterfaceText("не се счита за издаден", "does not count as issued"));
+    return settled;
 }

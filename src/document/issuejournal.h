@@ -66,6 +66,19 @@ struct SettledIssue {
 };
 // Settles the journal in `folder`, if there is one; the caller holds the issue lock.
 SettledIssue SettleIssueJournal(const QString &folder);
-// The same, taking the issue lock for it; nothing is done without a journal. Another copy
-// that holds the lock is issuing now: its journal is no leftover, and Nothing comes back.
+// The same, taking the issue lock for it without waiting; nothing is done without a
+// journal. Another copy that holds the lock is issuing now: its journal is no leftover, and
+// Nothing comes back (issueview.h tells how readers take it meanwhile). A lock that cannot
+// be made (a folder that refuses writes) is no other copy: Failed, with a message that
+// says so and what the user can do (UnsettledForLockRefused).
 SettledIssue SettleLeftoverIssue(const QString &folder);
+
+// The journal in `folder` as the settling reads it. nullopt when there is none (*error
+// empty) or when it cannot be read (*error: a message for the user).
+std::optional<IssueJournal> ReadIssueJournal(const QString &folder, QString *error);
+// Whether settling finishes the issue rather than taking it back: its paper may be out, or
+// its file is in place with the bytes the journal notes.
+bool IssueWentOut(const IssueJournal &journal);
+// A leftover journal whose lock cannot be made: Failed, with the message that names the
+// document, tells whether it counts meanwhile and what the user can do.
+SettledIssue UnsettledForLockRefused(const QString &folder);

@@ -1,5 +1,6 @@
 #include "document/numbering.h"
 
+#include "document/issueview.h"
 #include "document/settingskeys.h"
 #include "foundation/clientlist.h"
 #include "foundation/filelock.h"
@@ -54,12 +55,24 @@ QString TNumbering::offer(int slot)
 
 bool TNumbering::readStored(const QString &key, std::optional<QString> &stored)
 {
-    const SettingsWriteStatus status =
-        UpdateSetting(settingSectionName(SettingSection::Settings), key, [&](const std::optional<QString> &now) {
-            stored = now;
-            return std::optional<QString>();
-        });
-    return status == SettingsWriteStatus::Declined;
+    // An issue under way in another copy, or one that cannot be settled now, counts as every
+    // reader takes it (issueview.h): the counter it stored is not read before it is settled.
+    const QString folder = DataFiles.DataFolder;
+    for (int attempt = 0; attempt < IssueReadAttempts; ++attempt) {
+        const IssueReadView view = ViewIssueForReading(folder);
+        const SettingsWriteStatus status =
+            UpdateSetting(settingSectionName(SettingSection::Settings), key, [&](const std::optional<QString> &now) {
+                stored = now;
+                return std::optional<QString>();
+            });
+        if (status != SettingsWriteStatus::Declined)
+            return false;
+        if (!view.current(folder))
+            continue;
+        stored = view.counter(key, stored);
+        return true;
+    }
+    return false;
 }
 
 QString TNumbering::offerForNewDocument(int slot, const QString &shown, bool advance)
@@ -71,16 +84,10 @@ QString TNumbering::offerForNewDocument(int slot, const QString &shown, bool adv
         // need not be the last one issued (after a start, a reopened document, a failed
         // write): the series continues after what is stored. A number on paper whose
         // counter could not be stored yet is stored first (the issue journal holds it); while
-        // it cannot be, the series continues after it all the same.
-        const SettledIssue leftover = SettleLeftoverIssue(DataFiles.DataFolder);
+        // it cannot be, the series continues after it all the same, as the counter is read.
         std::optional<QString> stored;
         if (readStored(key, stored) && stored && IsWholeNumber(*stored))
             m_lastIssued[size_t(slot)] = *stored;
-        qint64 used = 0, known = 0;
-        if (leftover.status == SettledIssue::Failed && leftover.used && leftover.counterKey == key
-            && ParseWholeNumber(leftover.number, used)
-            && (!ParseWholeNumber(m_lastIssued[size_t(slot)], known) || known < used))
-            m_lastIssued[size_t(slot)] = leftover.number;
         if (const auto next = NextDocumentNumber(m_lastIssued[size_t(slot)]))
             number = *next;
         LastNumbers[size_t(slot)] = number;
@@ -183,17 +190,32 @@ ArchiveResult TNumbering::archive(const Document &doc, const QString &folder, co
     return result;
 }
 
-SettledIssue TNumbering::settleLeftoverIssue(const QString &folder)
+SettledIssue TNumbering::settleLeftoverIssue(const QString &folder, bool *counterRead)
 {
-    const SettledIssue settled = SettleLeftoverIssue(folder);
-    if (settled.status == SettledIssue::Finished || settled.status == SettledIssue::Undone) {
+    const IssueReadView view = ViewIssueForReading(folder);
+    if (counterRead)
+        *counterRead = false;
+    const auto readSlot = [&](const QString &key, const std::optional<QString> &counter) {
         for (int slot = 0; slot < DocKindCount; ++slot) {
-            if (CounterKey(slot).isEmpty() || CounterKey(slot) != settled.counterKey || !settled.counter)
+            if (key.isEmpty() || CounterKey(slot) != key || !counter)
                 continue;
-            if (const auto next = NextDocumentNumber(*settled.counter))
-                readCounter(slot, *next, *settled.counter);
+            if (const auto next = NextDocumentNumber(*counter)) {
+                readCounter(slot, *next, *counter);
+                if (counterRead)
+                    *counterRead = true;
+            }
             break;
         }
+    };
+    const SettledIssue &settled = view.settled;
+    if (settled.status == SettledIssue::Finished || settled.status == SettledIssue::Undone) {
+        readSlot(settled.counterKey, settled.counter);
+    } else if (view.status == IssueReadView::Open && !view.counterKey().isEmpty()) {
+        // The start read the counter as stored: one that an issue under way stored, or one
+        // that a leftover issue will store, is taken as every reader takes it.
+        std::optional<QString> stored;
+        if (readStored(view.counterKey(), stored) && stored && IsWholeNumber(*stored))
+            readSlot(view.counterKey(), stored);
     }
     return settled;
 }
@@ -228,10 +250,17 @@ TNumbering::Issue TNumbering::issue(const IssueRequest &request)
     // may be on paper, and its records are no document until it is settled.
     QString why;
     DataFileLock issueLock(IssueJournalPath(folder));
-    if (!issueLock.acquire(&why)) {
+    // Another copy that is issuing is waited for; a lock that cannot be made is told at once.
+    if (!issueLock.acquire(&why, 0) && (!issueLock.heldByAnother() || !issueLock.acquire(&why))) {
         if (!issueLock.heldByAnother()) {
-            // No lock file can be made (a full disk, a folder that refuses writes): neither
-            // can the counter be stored, and the user is told so.
+            // No lock file can be made (a full disk, a folder that refuses writes): an issue
+            // left behind cannot be settled either, and the user is told which and what to do.
+            if (const SettledIssue leftover = UnsettledForLockRefused(folder); leftover.status == SettledIssue::Failed) {
+                result.status = Issue::NotDelivered;
+                result.error = leftover.error;
+                return result;
+            }
+            // Neither can the counter be stored, and the user is told so.
             result.status = Issue::CounterNotWritten;
             result.counterWrite = SettingsWriteStatus::NotWritten;
             result.error = why;

@@ -130,8 +130,10 @@ public:
 
     // At start, once the settings are read: an issue that stopped midway is finished or
     // taken back as its journal says, and the series it touched continues from its
-    // counter as that leaves it.
-    SettledIssue settleLeftoverIssue(const QString &folder);
+    // counter as that leaves it. An issue another copy has under way, or one that cannot be
+    // settled now (Failed, with its message), leaves the series where the readers take it
+    // (issueview.h). *counterRead: a counter was read again.
+    SettledIssue settleLeftoverIssue(const QString &folder, bool *counterRead = nullptr);
 
     // One issue of a document, from its number to its record, under the issue lock and
     // noted in the issue journal (issuejournal.h) before its first store. A leftover issue

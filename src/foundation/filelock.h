@@ -8,6 +8,9 @@
 
 // How long a change waits for another copy that holds the lock.
 constexpr int DataFileLockWaitMs = 5000;
+// How old a lock file must be before it is taken for one that a copy which has ended left
+// behind, when whether that copy still runs cannot be told (another computer).
+constexpr int DataFileLockStaleMs = 10 * 60 * 1000;
 
 class DataFileLock {
 public:
@@ -16,9 +19,10 @@ public:
     // Waits up to waitMs for the lock. False when another copy keeps it that long or
     // the lock file cannot be made; *error then says which, naming the file.
     bool acquire(QString *error = nullptr, int waitMs = DataFileLockWaitMs);
-    // After a failed acquire: another copy kept the lock for the whole wait (rather than
-    // the lock file not being possible to make).
-    bool heldByAnother() const { return m_lock.error() == QLockFile::LockFailedError; }
+    // After a failed acquire: another copy that runs kept the lock for the whole wait
+    // (rather than the lock file not being possible to make, or a lock file left by a copy
+    // that has ended not being possible to remove).
+    bool heldByAnother() const;
 
 private:
     QString m_fileName;

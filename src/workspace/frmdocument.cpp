@@ -890,12 +890,15 @@ void TfrmDocument::FormCreate()
     });
     // An issue that a power cut or a killed copy stopped midway is finished or taken back,
     // as its journal says, before anything reads the archive; the series continues from
-    // the counter it leaves.
+    // the counter it leaves. One that cannot be settled now is told, with what to do; the
+    // series continues as it will be settled, and one another copy has under way counts as
+    // not yet issued.
     runStep("interrupted issue", [&] {
-        const SettledIssue settled = Numbering.settleLeftoverIssue(DataFiles.DataFolder);
+        bool counterRead = false;
+        const SettledIssue settled = Numbering.settleLeftoverIssue(DataFiles.DataFolder, &counterRead);
         if (settled.status == SettledIssue::Failed)
             ShowSysMessage(settled.error);
-        else if (settled.status != SettledIssue::Nothing)
+        if (counterRead || (settled.status != SettledIssue::Failed && settled.status != SettledIssue::Nothing))
             ShowNextNumber();
     });
     // 12.

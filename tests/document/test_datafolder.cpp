@@ -5,25 +5,32 @@
 // file should be.
 #include "foundation/clientlist.h"
 #include "foundation/formatting.h"
+#include "foundation/inifile.h"
 #include "foundation/settingswriter.h"
 #include "foundation/options.h"
 #include "foundation/tables.h"
 #include "foundation/textfile.h"
 #include "document/archive.h"
 #include "document/catalogue.h"
+#include "document/issueview.h"
 #include "document/numbering.h"
 #include "document/salesexport.h"
 #include "document/companyregister.h"
 #include "document/settingsloader.h"
 
 #include "support/archiveroad.h"
+#include "support/recordingsavedialog.h"
+#include "support/recordingsink.h"
 #include "support/tempdatafolder.h"
 #include "support/testlocale.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QLockFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 
@@ -205,6 +212,65 @@ int runKilledIssue()
     return 21; // not stopped
 }
 
+// What this copy's readers take now, each as the window reads it.
+struct Readers {
+    QString december; // the December export: "number client" per sales line; "-": no data
+    QString counted;  // what the export counts, month by month, with the clients
+    QString numbers;  // the numbers the index holds, as the numbers offered are checked
+    QString reopened; // invoice 42 as reopening finds it, "month client"; "-": not found
+    QString counter;  // the invoice counter as the numbers are read; "-": none
+    QString offered;  // the number a new document is offered ("": not read, see below)
+    QStringList messages; // what the export told
+};
+
+// `offer`: the offer for a new document is read too (it waits for the settings lock).
+Readers readNow(bool offer)
+{
+    Readers now;
+    {
+        QTemporaryDir elsewhere;
+        RecordingSaveDialog dialog;
+        dialog.answer = elsewhere.filePath(QStringLiteral("sales.txt"));
+        RecordingMessageSink sink;
+        const SalesExportOutcome outcome =
+            ExportSalesOfMonth(12, QDate(2024, 12, 31), DataFiles.DataFolder, nullptr);
+        QStringList lines;
+        for (const QString &line : fileLines(dialog.answer))
+            lines << line.section(QLatin1Char('|'), 2, 2) + QLatin1Char(' ') + line.section(QLatin1Char('|'), 6, 6);
+        now.december = outcome == SalesExportOutcome::Written ? lines.join(QLatin1Char('|'))
+            : outcome == SalesExportOutcome::NoData            ? QStringLiteral("-")
+                                                               : QStringLiteral("failed");
+        now.messages = sink.messages;
+    }
+    now.counted = counted(true).join(QLatin1Char(' '));
+    now.numbers = ArchivedNumbers(DataFiles.DataFolder).join(QLatin1Char(' '));
+    TNumbering look;
+    const auto reopened = reopenInvoice(look, QStringLiteral("42"));
+    now.reopened = reopened ? look.issued.month + QLatin1Char(' ') + reopened->client.name : QStringLiteral("-");
+    const IniFile ini(DataFiles.ConfigFileName);
+    const std::optional<QString> stored = ini.contains(QStringLiteral("settings"), QStringLiteral("last_number"))
+        ? std::optional<QString>(ini.readString(QStringLiteral("settings"), QStringLiteral("last_number"), QString()))
+        : std::nullopt;
+    now.counter =
+        ViewIssueForReading(DataFiles.DataFolder).counter(QStringLiteral("last_number"), stored).value_or(QStringLiteral("-"));
+    if (offer) {
+        TNumbering numbering;
+        numbering.readCounter(0, QStringLiteral("1"), QString());
+        now.offered = numbering.offerForNewDocument(0, QStringLiteral("1"), true);
+    }
+    return now;
+}
+
+// The settings lock is free now (the frozen copy does not hold it for its commit).
+bool settingsLockFree()
+{
+    QLockFile probe(DataFiles.ConfigFileName + QStringLiteral(".lock"));
+    if (!probe.tryLock(0))
+        return false;
+    probe.unlock();
+    return true;
+}
+
 // The index as "month:number", in the order of counted().
 QStringList indexed()
 {
@@ -231,11 +297,18 @@ private slots:
     void clientStoredByAnotherCopyStaysAndIsSeen();
     void copyKilledWhileIssuingLeavesEachNumberOnce_data();
     void copyKilledWhileIssuingLeavesEachNumberOnce();
+    void journalThatCannotBeSettledIsReadAsItWillBe_data();
+    void journalThatCannotBeSettledIsReadAsItWillBe();
     void pipeInPlaceOfADataFileIsNotRead_data();
     void pipeInPlaceOfADataFileIsNotRead();
 
 private:
     std::unique_ptr<QProcess> startCopy(int first, int count);
+    // The folder as a killed issue finds it (invoice 41 of November; for an issue of 42
+    // again, invoice 42 of December too, and the counter at it), then a copy started to
+    // issue `issue` that freezes before its write `stopAt`. True once it is frozen; false
+    // when it ended on its own (it never came to that write).
+    bool freezeIssueAt(QProcess &copy, const QString &issue, int stopAt);
     static bool finished(QProcess &copy);
     std::optional<TempDataFolder> m_folder;
 };
@@ -250,6 +323,39 @@ std::unique_ptr<QProcess> TestDataFolder::startCopy(int first, int count)
     copy->setProcessChannelMode(QProcess::ForwardedChannels);
     copy->start(QCoreApplication::applicationFilePath(), {});
     return copy;
+}
+
+bool TestDataFolder::freezeIssueAt(QProcess &copy, const QString &issue, int stopAt)
+{
+    const bool fresh = issue == QLatin1String("new") || issue == QLatin1String("paper")
+        || issue == QLatin1String("client");
+    [&] {
+        QVERIFY(m_folder->write(QStringLiteral("zentavor.cnf"),
+                                fresh ? "[settings]\r\nlast_number=41\r\n" : "[settings]\r\nlast_number=42\r\n"));
+        Document first = invoice(41);
+        first.date = QStringLiteral("20.11.2024");
+        QVERIFY(ArchiveDocument(first, DataFiles.DataFolder).written);
+        if (!fresh) {
+            Document old = invoice(42);
+            old.date = QStringLiteral("10.12.2024");
+            QVERIFY(ArchiveDocument(old, DataFiles.DataFolder).written);
+        }
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QLatin1String(KilledVariable), QStringLiteral("%1 %2").arg(issue).arg(stopAt));
+        env.insert(QLatin1String(FolderVariable), m_folder->path());
+        copy.setProcessEnvironment(env);
+        copy.setProcessChannelMode(QProcess::ForwardedChannels);
+        copy.start(QCoreApplication::applicationFilePath(), {});
+        QVERIFY(copy.waitForStarted());
+    }();
+    if (QTest::currentTestFailed())
+        return false;
+    QElapsedTimer waited;
+    waited.start();
+    while (!QFileInfo::exists(m_folder->filePath(QLatin1String(PausedFile))) && copy.state() == QProcess::Running
+           && waited.elapsed() < 30000)
+        QThread::msleep(5);
+    return QFileInfo::exists(m_folder->filePath(QLatin1String(PausedFile)));
 }
 
 bool TestDataFolder::finished(QProcess &copy)
@@ -387,33 +493,38 @@ void TestDataFolder::copyKilledWhileIssuingLeavesEachNumberOnce()
     const bool fresh = issue == QLatin1String("new") || issue == QLatin1String("paper")
         || issue == QLatin1String("client");
     const bool redated = !fresh;
-    QVERIFY(m_folder->write(QStringLiteral("zentavor.cnf"),
-                            redated ? "[settings]\r\nlast_number=42\r\n" : "[settings]\r\nlast_number=41\r\n"));
-    Document first = invoice(41);
-    first.date = QStringLiteral("20.11.2024");
-    QVERIFY(ArchiveDocument(first, DataFiles.DataFolder).written);
-    if (redated) {
-        Document old = invoice(42);
-        old.date = QStringLiteral("10.12.2024");
-        QVERIFY(ArchiveDocument(old, DataFiles.DataFolder).written);
-    }
-
     QProcess copy;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QLatin1String(KilledVariable), QStringLiteral("%1 %2").arg(issue).arg(stopAt));
-    env.insert(QLatin1String(FolderVariable), m_folder->path());
-    copy.setProcessEnvironment(env);
-    copy.setProcessChannelMode(QProcess::ForwardedChannels);
-    copy.start(QCoreApplication::applicationFilePath(), {});
-    QVERIFY(copy.waitForStarted());
-    QElapsedTimer waited;
-    waited.start();
-    while (!QFileInfo::exists(m_folder->filePath(QLatin1String(PausedFile))) && copy.state() == QProcess::Running
-           && waited.elapsed() < 30000)
-        QThread::msleep(5);
     // A cut after the last write is the copy ending on its own right after it.
-    const bool cut = QFileInfo::exists(m_folder->filePath(QLatin1String(PausedFile)));
+    const bool cut = freezeIssueAt(copy, issue, stopAt);
+    if (QTest::currentTestFailed())
+        return;
     if (cut) {
+        // Frozen in the middle of its issue, the other copy's writes are nobody's record
+        // yet (it may still be taken back): this copy's export, reopening, index and counter
+        // read the state before that issue began, and the offer of a new document goes on
+        // from it. The offer waits for the settings lock, which the frozen copy holds while
+        // it commits: it is read where the lock is free.
+        const QString of42 = fresh ? QString()
+            : issue == QLatin1String("second") ? QStringLiteral("нов")
+                                               : QStringLiteral("Клиент 42");
+        const bool offerNow = settingsLockFree();
+        const Readers frozen = readNow(offerNow);
+        QCOMPARE(frozen.december, fresh ? QStringLiteral("-") : QStringLiteral("42 ") + of42);
+        QCOMPARE(frozen.messages, QStringList{fresh ? QStringLiteral("Няма данни за този месец.")
+                                                    : QStringLiteral("Експортът завърши!")});
+        QCOMPARE(frozen.counted, QStringLiteral("2024-11:41 Клиент 41")
+                                     + (fresh ? QString() : QStringLiteral(" 2024-12:42 ") + of42));
+        QCOMPARE(frozen.numbers, fresh ? QStringLiteral("41") : QStringLiteral("41 42"));
+        QCOMPARE(frozen.reopened, fresh ? QStringLiteral("-") : QStringLiteral("2024-12 ") + of42);
+        QCOMPARE(frozen.counter, fresh ? QStringLiteral("41") : QStringLiteral("42"));
+        if (offerNow)
+            QCOMPARE(frozen.offered, fresh ? QStringLiteral("42") : QStringLiteral("43"));
+        // Nothing of the frozen issue was settled by this copy meanwhile.
+        QVERIFY(QFileInfo::exists(m_folder->filePath(QLatin1String(IssueJournalFileName)))
+                || stopAt <= (issue.startsWith(QLatin1String("reissue")) || issue == QLatin1String("second")
+                                      || issue == QLatin1String("client")
+                                  ? 2
+                                  : 1));
         copy.kill();
         QVERIFY(copy.waitForFinished(10000));
         QCOMPARE(copy.exitStatus(), QProcess::CrashExit);
@@ -481,6 +592,127 @@ void TestDataFolder::copyKilledWhileIssuingLeavesEachNumberOnce()
         for (const QString &line : fileLines(m_folder->filePath(QLatin1String(month) + QStringLiteral(".txt"))))
             records << QLatin1String(month) + QLatin1Char(':') + line.section(QLatin1Char('^'), 1, 1);
     QCOMPARE(records, counted());
+}
+
+void TestDataFolder::journalThatCannotBeSettledIsReadAsItWillBe_data()
+{
+    QTest::addColumn<QString>("issue");
+    QTest::addColumn<int>("stopAt"); // the write the copy is killed before
+    QTest::addColumn<QString>("lock"); // why the issue lock cannot be made
+    QTest::addColumn<QString>("client"); // of 42 once settled; empty: 42 is taken back
+    // The lock file cannot be created (here a directory stands in its place), or the one
+    // the killed copy left cannot be removed.
+    for (const char *lock : {"no lock file", "stale lock"}) {
+        QTest::addRow("new invoice cut after its index, %s", lock) << "new" << 4 << lock << "";
+        QTest::addRow("printed, cut after its month, %s", lock) << "paper" << 3 << lock << "нов";
+        QTest::addRow("to a file, cut once it is in place, %s", lock) << "client" << 8 << lock << "Алфа ООД";
+    }
+}
+
+// A copy killed in the middle of an issue, then the folder refuses every write and the
+// issue lock cannot be made: the journal cannot be settled. The start tells so, with what to
+// do; the export, reopening, the index and the counter read it as it will be settled; an
+// issue stops with the same words (no other copy runs), and nothing is written. Once the
+// folder takes writes again, the next reader settles it as it was read.
+void TestDataFolder::journalThatCannotBeSettledIsReadAsItWillBe()
+{
+    QFETCH(QString, issue);
+    QFETCH(int, stopAt);
+    QFETCH(QString, lock);
+    QFETCH(QString, client);
+    const bool counts = !client.isEmpty();
+    QProcess copy;
+    QVERIFY(freezeIssueAt(copy, issue, stopAt));
+    copy.kill();
+    QVERIFY(copy.waitForFinished(10000));
+    QFile::remove(m_folder->filePath(QLatin1String(PausedFile)));
+    QVERIFY(QFileInfo::exists(m_folder->filePath(QLatin1String(IssueJournalFileName))));
+    const QString lockPath = m_folder->filePath(QStringLiteral("doc_issue.journal.lock"));
+    QVERIFY(QFileInfo::exists(lockPath)); // left by the killed copy
+    const bool stale = lock == QLatin1String("stale lock");
+    const QString blocked = stale ? lockPath + QStringLiteral(".rmlock") : lockPath;
+    if (!stale)
+        QVERIFY(QFile::remove(lockPath));
+    QVERIFY(QDir().mkdir(blocked));
+
+    const auto files = [&] {
+        QMap<QString, QByteArray> out;
+        for (const QString &name : QDir(m_folder->path()).entryList(QDir::Files))
+            if (!name.endsWith(QLatin1String(".lock")))
+                out.insert(name, m_folder->read(name));
+        return out;
+    };
+    const QMap<QString, QByteArray> before = files();
+    QStringList attempted;
+    setFileWriteGate([&](const QString &path) {
+        if (!path.startsWith(DataFiles.DataFolder))
+            return true;
+        attempted << QFileInfo(path).fileName();
+        return false;
+    });
+    auto openAgain = qScopeGuard([&] {
+        setFileWriteGate({});
+        QDir().rmdir(blocked);
+    });
+
+    const QString told =
+        QStringLiteral("Издаването на документ № 42 беше прекъснато и не може да бъде довършено или отменено сега: "
+                       "файлът за заключване \"%1\" не може да бъде създаден. Дотогава документът %2 и нов "
+                       "документ не може да бъде издаден. Моля, проверете дали в папката на програмата може да се "
+                       "записва (права за запис, свободно място на диска) и опитайте отново.")
+            .arg(QDir::toNativeSeparators(lockPath),
+                 counts ? QStringLiteral("се счита за издаден") : QStringLiteral("не се счита за издаден"));
+    TNumbering start = startNumbering();
+    bool counterRead = false;
+    const SettledIssue settled = start.settleLeftoverIssue(DataFiles.DataFolder, &counterRead);
+    QCOMPARE(settled.status, SettledIssue::Failed);
+    QCOMPARE(settled.error, told);
+    QCOMPARE(start.LastNumbers[0], counts ? QStringLiteral("43") : QStringLiteral("42"));
+
+    const Readers readOnly = readNow(true);
+    QCOMPARE(readOnly.december, counts ? QStringLiteral("42 ") + client : QStringLiteral("-"));
+    QCOMPARE(readOnly.messages, QStringList{counts ? QStringLiteral("Експортът завърши!")
+                                                   : QStringLiteral("Няма данни за този месец.")});
+    QCOMPARE(readOnly.counted,
+             QStringLiteral("2024-11:41 Клиент 41") + (counts ? QStringLiteral(" 2024-12:42 ") + client : QString()));
+    QCOMPARE(readOnly.numbers, counts ? QStringLiteral("41 42") : QStringLiteral("41"));
+    QCOMPARE(readOnly.reopened, counts ? QStringLiteral("2024-12 ") + client : QStringLiteral("-"));
+    QCOMPARE(readOnly.counter, counts ? QStringLiteral("42") : QStringLiteral("41"));
+    QCOMPARE(readOnly.offered, counts ? QStringLiteral("43") : QStringLiteral("42"));
+
+    // Issuing stops with the same words: no other copy is issuing.
+    TNumbering::IssueRequest request;
+    request.doc = invoice(start.LastNumbers[0].toInt());
+    request.doc.date = QStringLiteral("15.12.2024");
+    request.archive = true;
+    request.folder = DataFiles.DataFolder;
+    request.saveClient = true;
+    bool printed = false;
+    request.deliver = [&](const Document &, QString *) { return printed = true; };
+    const TNumbering::Issue refused = start.issue(request);
+    QCOMPARE(refused.status, TNumbering::Issue::NotDelivered);
+    QCOMPARE(refused.error, told);
+    QVERIFY(!printed);
+    // Nothing was written, nor tried.
+    QCOMPARE(files(), before);
+    QCOMPARE(attempted, QStringList());
+
+    // The folder takes writes again: the journal is settled as it was read.
+    openAgain.dismiss();
+    setFileWriteGate({});
+    QVERIFY(QDir().rmdir(blocked));
+    const Readers writable = readNow(true);
+    QVERIFY(!QFileInfo::exists(m_folder->filePath(QLatin1String(IssueJournalFileName))));
+    QCOMPARE(writable.december, readOnly.december);
+    QCOMPARE(writable.counted, readOnly.counted);
+    QCOMPARE(writable.numbers, readOnly.numbers);
+    QCOMPARE(writable.reopened, readOnly.reopened);
+    QCOMPARE(writable.counter, readOnly.counter);
+    QCOMPARE(storedCounter(), readOnly.counter);
+    QCOMPARE(writable.offered, readOnly.offered);
+    // The client the issue to a file saved with it stays with its document.
+    if (issue == QLatin1String("client"))
+        QVERIFY(fileLines(DataFiles.ClientsFileName).join(QLatin1Char('|')).contains(client));
 }
 
 void TestDataFolder::pipeInPlaceOfADataFileIsNotRead_data()

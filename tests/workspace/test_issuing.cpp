@@ -1,3 +1,4 @@
+#include "document/issuejournal.h"
 #include "document/issuing.h"
 #include "workspace/frmarticlerow.h"
 #include "workspace/frmdocument.h"
@@ -96,7 +97,8 @@ private slots:
     void failedCounterWriteStopsThePrint_data();
     void failedCounterWriteStopsThePrint();
     void numberTakenByAnotherCopyMovesOn();
-    void damagedIssueJournalIsToldAndStopsIssuing();
+    void unsettledIssueJournalIsToldAndStopsIssuing_data();
+    void unsettledIssueJournalIsToldAndStopsIssuing();
     void printedNumberWhoseCounterIsRefusedStaysUsed();
     void cancelledDialogCommitsNothing_data();
     void cancelledDialogCommitsNothing();
@@ -497,29 +499,59 @@ void TestIssuing::failedCounterWriteStopsThePrint()
     QVERIFY(control<QPushButton>(m_window.get(), "btnNewDocument")->isEnabled());
 }
 
-// The note of an interrupted issue that cannot be read: the start tells the user, and no
-// document is issued over it (its number might be on paper).
-void TestIssuing::damagedIssueJournalIsToldAndStopsIssuing()
+void TestIssuing::unsettledIssueJournalIsToldAndStopsIssuing_data()
 {
-    QVERIFY(m_folder->write(QStringLiteral("doc_issue.journal"), "{ damaged"));
+    QTest::addColumn<QString>("journal");
+    QTest::addColumn<QString>("told");   // how the message at start and at the issue begins
+    QTest::addColumn<QString>("number"); // the number the start shows
+    QTest::addRow("damaged") << "damaged" << "Бележката за прекъснато издаване е повредена" << "42";
+    // Printed invoice 42 whose counter was not stored, then the lock file cannot be made
+    // (here a directory stands in its place): no other copy is issuing, the user is told
+    // what to do, and the series goes on after the printed number.
+    QTest::addRow("printed, the lock cannot be made")
+        << "printed" << "Издаването на документ № 42 беше прекъснато и не може да бъде довършено или отменено сега"
+        << "43";
+}
+
+// The note of an interrupted issue that cannot be read or settled: the start tells the user,
+// and no document is issued over it (its number might be on paper).
+void TestIssuing::unsettledIssueJournalIsToldAndStopsIssuing()
+{
+    QFETCH(QString, journal);
+    QFETCH(QString, told);
+    if (journal == QLatin1String("damaged")) {
+        QVERIFY(m_folder->write(QStringLiteral("doc_issue.journal"), "{ damaged"));
+    } else {
+        IssueJournal printed;
+        printed.id = QStringLiteral("printed");
+        printed.number = QStringLiteral("42");
+        printed.counterKey = QStringLiteral("last_number");
+        printed.counterBefore = settingValue(*m_folder, QStringLiteral("last_number"));
+        printed.counterAfter = QStringLiteral("42");
+        printed.delivery = IssueJournal::Delivery::Paper;
+        QVERIFY(WriteIssueJournal(DataFiles.DataFolder, printed, nullptr));
+        QVERIFY(QDir().mkdir(m_folder->filePath(QStringLiteral("doc_issue.journal.lock"))));
+    }
     const QByteArray settings = m_folder->read(QStringLiteral("settings.json"));
     m_window.reset();
     m_sink->messages.clear();
     m_window = std::make_unique<TfrmDocument>();
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
-    const QString told = QStringLiteral("Бележката за прекъснато издаване е повредена");
     QCOMPARE(m_sink->messages.size(), 1);
-    QVERIFY2(m_sink->messages.first().startsWith(told), qPrintable(m_sink->messages.first()));
+    const QString atStart = m_sink->messages.first();
+    QVERIFY2(atStart.startsWith(told), qPrintable(atStart));
+    QVERIFY2(!atStart.contains(QStringLiteral("друго копие")), qPrintable(atStart));
+    QTEST(control<LineEdit>(m_window.get(), "edtDocNumber")->text(), "number");
 
     m_sink->messages.clear();
     fillClient();
     QTest::mouseClick(control<QPushButton>(m_window.get(), "btnPrint"), Qt::LeftButton);
-    QCOMPARE(m_sink->messages.size(), 1);
-    QVERIFY2(m_sink->messages.first().startsWith(told), qPrintable(m_sink->messages.first()));
+    QCOMPARE(m_sink->messages, QStringList{atStart});
     QVERIFY(m_output->previews.isEmpty());
     QCOMPARE(m_folder->read(QStringLiteral("settings.json")), settings);
     QVERIFY(m_folder->read(QStringLiteral("my_clients.txt")).isEmpty());
+    QVERIFY(!QFileInfo::exists(m_folder->filePath(QStringLiteral("doc_numbers.txt"))));
 }
 
 // Straight to the printer, the pages go out and then the counter cannot be stored: the
