@@ -41,7 +41,16 @@ struct IssueJournal {
     QByteArray fileDigest; // SHA-256 of the file's bytes
     QList<ArchiveFileChange> archive;
     std::optional<QStringList> client; // the six fields of the client saved with the issue
+    // The line the client list held for that client before the issue saved it (nullopt:
+    // none, the issue adds it), when known: taking the issue back puts it back.
+    bool clientBeforeKnown = false;
+    std::optional<QString> clientBefore;
 };
+
+// The journal names only what an issue writes: the archive's month files and its index,
+// by their names in the data folder, and the counter key of its kind. False for anything
+// else, with the reason in the interface language in *why.
+bool IssueJournalNamesOnlyItsFiles(const IssueJournal &journal, QString *why);
 
 // Written whole, replacing the journal only when complete. False with a message in *error.
 bool WriteIssueJournal(const QString &folder, const IssueJournal &journal, QString *error);
