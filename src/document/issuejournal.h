@@ -8,7 +8,8 @@
 // (a power cut, a copy killed) is settled by whoever comes next under the issue lock,
 // before anything reads the archive: an issue whose paper went out, or whose file is in
 // place, is finished; one whose file never went out is taken back, leaving every file as
-// it was before it began. The note is the program's own file; the user's files keep their
+// it was before it began, the client list included. The note is removed only once all it
+// names is stored or taken back; what cannot be yet keeps it for the next try. The note is the program's own file; the user's files keep their
 // formats.
 #include "document/archive.h"
 

@@ -158,7 +158,8 @@ public:
         // its target is removed). None: what `deliver` made cannot be taken back (paper).
         std::function<void()> withdraw;
         // Puts what `deliver` made in place once the record and the counter are stored (the
-        // file replaces its target). False: `error` says why; the document stays issued.
+        // file replaces its target). False: `error` says why; the issue is taken back from
+        // its journal, as a stop before the file is in place is (NotPutInPlace).
         std::function<bool(QString *error)> finish;
         // The record another copy stored for this document since this window reopened or
         // issued it (changedRecord), which the user agreed to replace; null when none.
