@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 namespace {
 
@@ -89,12 +90,6 @@ Read readJournal(const QString &folder, IssueJournal &journal, QString *error)
     journal.fileDigest = QByteArray::fromHex(member(placed, "sha256").text().toLatin1());
     for (const JsonValue &change : member(o, "archive").elements()) {
         const QString name = member(change, "name").text();
-        // Only the archive's own files, in the folder itself: the journal names no other.
-        if (name.isEmpty() || name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\'))
-            || name.startsWith(QLatin1Char('.'))) {
-            *error = QStringLiteral("a file outside the archive");
-            return Read::Damaged;
-        }
         journal.archive.append(ArchiveFileChange{name, bytesOf(member(change, "before")),
                                                  bytesOf(member(change, "after")).value_or(QByteArray())});
     }
@@ -106,6 +101,12 @@ Read readJournal(const QString &folder, IssueJournal &journal, QString *error)
             client << QString();
         journal.client = client;
     }
+    if (const JsonValue *before = o.find(QStringLiteral("client_before"))) {
+        journal.clientBeforeKnown = true;
+        journal.clientBefore = textOf(*before);
+    }
+    if (!IssueJournalNamesOnlyItsFiles(journal, error))
+        return Read::Damaged;
     return Read::Read;
 }
 
@@ -130,6 +131,32 @@ QString damagedJournalError(const QString &folder, const QString &why)
         .arg(QDir::toNativeSeparators(IssueJournalPath(folder)), why);
 }
 
+// Stores the client of a finished issue, or takes back the one a taken-back issue saved.
+// False with the reason in *why: the journal stays for the next try.
+bool settleClient(const IssueJournal &journal, bool finish, QString *why)
+{
+    const QStringList &c = *journal.client;
+    QString error;
+    if (finish) {
+        if (SaveClient(c.value(0), c.value(1), c.value(2), c.value(3), c.value(4), c.value(5), &error))
+            return true;
+    } else {
+        // A journal that does not say what the list held before leaves the client.
+        if (!journal.clientBeforeKnown
+            || TakeBackClient(ClientLine(c.value(0), c.value(1), c.value(2), c.value(3), c.value(4), c.value(5)),
+                              journal.clientBefore, &error))
+            return true;
+    }
+    *why = InterfaceText("клиентът \"%1\" не може да бъде %2 %3 (%4). Моля, проверете папката на софтуера дали "
+                         "има забрана за запис.",
+                         "the client \"%1\" could not be %2 %3 (%4). Please check whether the program folder can "
+                         "be written to.")
+               .arg(c.value(2),
+                    finish ? InterfaceText("записан в", "stored in") : InterfaceText("премахнат от", "taken out of"),
+                    QDir::toNativeSeparators(DataFiles.ClientsFileName), error);
+    return false;
+}
+
 QString settleError(const IssueJournal &journal, const QString &why)
 {
     return InterfaceText("Издаването на документ № %1 беше прекъснато и не може да бъде довършено или отменено: %2",
@@ -138,6 +165,40 @@ QString settleError(const IssueJournal &journal, const QString &why)
 }
 
 } // namespace
+
+bool IssueJournalNamesOnlyItsFiles(const IssueJournal &journal, QString *why)
+{
+    // The one place that writes whatever a journal names: a journal that names any other
+    // file or setting is no issue's, and nothing of it is written.
+    static const QRegularExpression monthFile(QStringLiteral("^(\\d{4}-\\d{2})\\.txt$"));
+    for (const ArchiveFileChange &change : journal.archive) {
+        const QRegularExpressionMatch month = monthFile.match(change.name);
+        if (change.name == QLatin1String(DocNumbersFileName) || (month.hasMatch() && IsArchiveMonth(month.captured(1))))
+            continue;
+        if (why)
+            *why = InterfaceText("тя назовава файла \"%1\", който издаването на документ не записва",
+                                 "it names the file \"%1\", which no issue of a document writes")
+                       .arg(change.name);
+        return false;
+    }
+    if (!journal.counterKey.isEmpty()) {
+        if (journal.counterKey != CounterKey(journal.kind)) {
+            if (why)
+                *why = InterfaceText("тя назовава настройката \"%1\", която не е броячът на документа",
+                                     "it names the setting \"%1\", which is not the counter of the document")
+                           .arg(journal.counterKey);
+            return false;
+        }
+        // An issue stores only a whole number as its counter.
+        if (journal.counterAfter && !IsWholeNumber(*journal.counterAfter)) {
+            if (why)
+                *why = InterfaceText("броячът \"%1\" в нея не е цяло число", "its counter \"%1\" is no whole number")
+                           .arg(*journal.counterAfter);
+            return false;
+        }
+    }
+    return true;
+}
 
 QString IssueJournalPath(const QString &folder)
 {
@@ -176,6 +237,8 @@ bool WriteIssueJournal(const QString &folder, const IssueJournal &journal, QStri
         for (const QString &field : *journal.client)
             client.append(JsonValue::string(field));
         o.append(QStringLiteral("client"), std::move(client));
+        if (journal.clientBeforeKnown)
+            o.append(QStringLiteral("client_before"), text(journal.clientBefore));
     }
     const QString path = IssueJournalPath(folder);
     QString why;
@@ -257,16 +320,13 @@ SettledIssue SettleIssueJournal(const QString &folder)
             });
         if (status == SettingsWriteStatus::Written)
             settled.counter = wanted;
-        // A number that cannot be stored as used holds the journal back; a counter that
-        // cannot be set back only skips a number.
-        if (finish && status != SettingsWriteStatus::Written && status != SettingsWriteStatus::Declined)
+        // A number that cannot be stored as used, or set back, holds the journal back for
+        // the next try: a counter left ahead would skip a number of the series.
+        if (status != SettingsWriteStatus::Written && status != SettingsWriteStatus::Declined)
             return failed(SettingNotSavedReason(status, SystemOptions.SystemLanguage));
     }
-    if (finish && journal.client) {
-        const QStringList &c = *journal.client;
-        QString ignored; // kept in the list in memory, and stored with the next client saved
-        (void)SaveClient(c.value(0), c.value(1), c.value(2), c.value(3), c.value(4), c.value(5), &ignored);
-    }
+    if (journal.client && !settleClient(journal, finish, &why))
+        return failed(why);
     if (!RemoveIssueJournal(folder, &why))
         return failed(why);
     settled.status = finish ? SettledIssue::Finished : SettledIssue::Undone;

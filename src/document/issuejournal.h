@@ -8,7 +8,8 @@
 // (a power cut, a copy killed) is settled by whoever comes next under the issue lock,
 // before anything reads the archive: an issue whose paper went out, or whose file is in
 // place, is finished; one whose file never went out is taken back, leaving every file as
-// it was before it began. The note is the program's own file; the user's files keep their
+// it was before it began, the client list included. The note is removed only once all it
+// names is stored or taken back; what cannot be yet keeps it for the next try. The note is the program's own file; the user's files keep their
 // formats.
 #include "document/archive.h"
 
@@ -41,7 +42,16 @@ struct IssueJournal {
     QByteArray fileDigest; // SHA-256 of the file's bytes
     QList<ArchiveFileChange> archive;
     std::optional<QStringList> client; // the six fields of the client saved with the issue
+    // The line the client list held for that client before the issue saved it (nullopt:
+    // none, the issue adds it), when known: taking the issue back puts it back.
+    bool clientBeforeKnown = false;
+    std::optional<QString> clientBefore;
 };
+
+// The journal names only what an issue writes: the archive's month files and its index,
+// by their names in the data folder, and the counter key of its kind. False for anything
+// else, with the reason in the interface language in *why.
+bool IssueJournalNamesOnlyItsFiles(const IssueJournal &journal, QString *why);
 
 // Written whole, replacing the journal only when complete. False with a message in *error.
 bool WriteIssueJournal(const QString &folder, const IssueJournal &journal, QString *error);

@@ -283,6 +283,7 @@ TNumbering::Issue TNumbering::issue(const IssueRequest &request)
     const IssuedDocument before = issued;
     const QString key = CounterKey(kindIndex);
     const bool counting = request.counter && !key.isEmpty() && IsWholeNumber(doc.number);
+    const QString lastIssuedBefore = counting ? m_lastIssued[size_t(counterSlot(TBrisolType(kindIndex)))] : QString();
     const IssueJournal::Delivery delivery = !request.deliver ? IssueJournal::Delivery::None
         : request.withdraw                                  ? IssueJournal::Delivery::File
                                                             : IssueJournal::Delivery::Paper;
@@ -349,9 +350,8 @@ TNumbering::Issue TNumbering::issue(const IssueRequest &request)
         if (plan)
             journal.archive = plan->files;
         if (request.saveClient && IsWholeNumber(number))
-            journal.client = QStringList{doc.client.eik,  doc.client.vat,  doc.client.name,
-                                         doc.client.address, doc.client.face, doc.client.receiver};
-        const bool stores = !journal.archive.isEmpty() || journal.counterAfter;
+            noteClient(journal, doc.client);
+        const bool stores = !journal.archive.isEmpty() || journal.counterAfter || journal.client;
         const auto note = [&] {
             if (!stores || WriteIssueJournal(folder, journal, &result.error)) {
                 journaled = stores;
@@ -441,11 +441,33 @@ TNumbering::Issue TNumbering::issue(const IssueRequest &request)
 
     if (request.saveClient && IsWholeNumber(result.number)) {
         const DocumentClient &c = doc.client;
-        if (!SaveClient(c.eik, c.vat, c.name, c.address, c.face, c.receiver, &result.clientError)
-            && result.clientError.isEmpty())
-            result.clientError = QStringLiteral("?");
+        std::optional<QString> replaced;
+        if (!SaveClient(c.eik, c.vat, c.name, c.address, c.face, c.receiver, &result.clientError, &replaced)) {
+            if (result.clientError.isEmpty())
+                result.clientError = QStringLiteral("?");
+        } else if (journaled && journal.client && (!journal.clientBeforeKnown || journal.clientBefore != replaced)) {
+            // Another copy stored this client since the journal noted it: taken back, the
+            // issue puts back what the list held just before it.
+            journal.clientBeforeKnown = true;
+            journal.clientBefore = replaced;
+            WriteIssueJournal(folder, journal, nullptr);
+        }
     }
     finish();
+    if (result.status == Issue::NotPutInPlace) {
+        // The file could not be put in place: nothing of the document went out, and the
+        // issue is taken back as a stop at this point is, so the user is told it was not issued.
+        if (journaled)
+            takeBackUnplaced(result, folder);
+        if (result.status == Issue::NotPutInPlace) {
+            if (request.withdraw)
+                request.withdraw();
+            issued = before;
+            if (counting)
+                m_lastIssued[size_t(counterSlot(TBrisolType(kindIndex)))] = lastIssuedBefore;
+        }
+        return result;
+    }
     if (journaled && !RemoveIssueJournal(folder, &why) && delivery == IssueJournal::Delivery::None) {
         // Nothing went out yet, and the journal left behind would take the issue back at
         // the next start: it is taken back now, and the user told it was not issued.
@@ -456,6 +478,31 @@ TNumbering::Issue TNumbering::issue(const IssueRequest &request)
         result.error = why;
     }
     return result;
+}
+
+void TNumbering::noteClient(IssueJournal &journal, const DocumentClient &c)
+{
+    journal.client = QStringList{c.eik, c.vat, c.name, c.address, c.face, c.receiver};
+    // What the list holds for the client now, so that taking the issue back puts it back.
+    std::optional<QString> stored;
+    journal.clientBeforeKnown = StoredClientLine(ClientLine(c.eik, c.vat, c.name, c.address, c.face, c.receiver),
+                                                 stored);
+    journal.clientBefore = stored;
+}
+
+void TNumbering::takeBackUnplaced(Issue &result, const QString &folder)
+{
+    // The caller holds the issue lock and the journal is this issue's.
+    const SettledIssue settled = SettleIssueJournal(folder);
+    if (settled.status == SettledIssue::Finished) {
+        // The file is in place after all (its folder could not be synced): it stands.
+        result.status = Issue::Issued;
+        result.delivered = true;
+        result.error.clear();
+        return;
+    }
+    if (settled.status == SettledIssue::Failed)
+        result.takeBackError = settled.error;
 }
 
 QString TNumbering::changedRecord(const Document &doc, const QString &folder) const

@@ -160,7 +160,8 @@ public:
         // its target is removed). None: what `deliver` made cannot be taken back (paper).
         std::function<void()> withdraw;
         // Puts what `deliver` made in place once the record and the counter are stored (the
-        // file replaces its target). False: `error` says why; the document stays issued.
+        // file replaces its target). False: `error` says why; the issue is taken back from
+        // its journal, as a stop before the file is in place is (NotPutInPlace).
         std::function<bool(QString *error)> finish;
         // The record another copy stored for this document since this window reopened or
         // issued it (changedRecord), which the user agreed to replace; null when none.
@@ -181,7 +182,10 @@ public:
             ArchiveRefused,    // the record could not be written: nothing stored, delivery withdrawn
             NotArchived,       // printed, but the record could not be written: the number is used
             CounterNotWritten, // the counter could not be stored (see `delivered`)
-            NotPutInPlace,     // stored, but the file could not be put in place (`error`)
+            // The file could not be put in place (`error`): the issue is taken back as a stop
+            // before the file is in place is, nothing of it stored; `takeBackError` when part
+            // of it could not be taken back yet (its journal takes it back at the next try).
+            NotPutInPlace,
             // Another copy issued the document again since this window reopened or issued
             // it, and the user was not asked about that version: nothing stored, nothing
             // went out (`error`).
@@ -196,8 +200,9 @@ public:
         // a folder that refuses the write).
         SettingsWriteStatus counterWrite = SettingsWriteStatus::Written;
         QString clientError; // the client could not be saved (the issue stands)
+        QString takeBackError; // NotPutInPlace: why the issue could not be taken back whole now
         // The number is used: the document went out or is stored.
-        bool issued() const { return status == Issued || status == NotArchived || status == NotPutInPlace; }
+        bool issued() const { return status == Issued || status == NotArchived; }
     };
     // A cancelled document ("Анулиран") goes out and stores nothing: no counter, no
     // record, and an earlier record of its number stays as it was, so the number is the
@@ -214,6 +219,10 @@ public:
     QString changedRecord(const Document &doc, const QString &folder) const;
 
 private:
+    // Notes in `journal` the client the issue saves, with the line the list holds for it now.
+    static void noteClient(IssueJournal &journal, const DocumentClient &client);
+    // Takes back an issue whose file could not be put in place, from its journal.
+    void takeBackUnplaced(Issue &result, const QString &folder);
     // The counter of `key` as stored now, read under the lock; false when it cannot be
     // read (no settings document, a damaged one).
     static bool readStored(const QString &key, std::optional<QString> &stored);

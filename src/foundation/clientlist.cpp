@@ -95,18 +95,24 @@ QList<PendingClient> pendingClients;
 QString pendingClientsFile;
 } // namespace
 
-bool SaveClient(const QString &EIK, const QString &VAT, const QString &Name,
-                const QString &Address, const QString &Face, const QString &Receiver,
-                QString *error)
+QString ClientLine(const QString &EIK, const QString &VAT, const QString &Name, const QString &Address,
+                   const QString &Face, const QString &Receiver)
 {
-    const QString eik = CleanRecordField(EIK);
-    const QString name = CleanRecordField(Name);
     QString vat = CleanRecordField(VAT);
     if (vat.isEmpty())
         vat = QStringLiteral(" ");
-    const QString line = QStringList{eik, vat, name, CleanRecordField(Address), CleanRecordField(Face),
-                                     CleanRecordField(Receiver)}
-                             .join(QLatin1Char('^'));
+    return QStringList{CleanRecordField(EIK), vat, CleanRecordField(Name), CleanRecordField(Address),
+                       CleanRecordField(Face), CleanRecordField(Receiver)}
+        .join(QLatin1Char('^'));
+}
+
+bool SaveClient(const QString &EIK, const QString &VAT, const QString &Name,
+                const QString &Address, const QString &Face, const QString &Receiver,
+                QString *error, std::optional<QString> *replaced)
+{
+    const QString eik = CleanRecordField(EIK);
+    const QString name = CleanRecordField(Name);
+    const QString line = ClientLine(EIK, VAT, Name, Address, Face, Receiver);
     if (pendingClientsFile != DataFiles.ClientsFileName) {
         pendingClients.clear();
         pendingClientsFile = DataFiles.ClientsFileName;
@@ -137,14 +143,80 @@ bool SaveClient(const QString &EIK, const QString &VAT, const QString &Name,
     TextFile file{ClientList.Clients, ClientList.ClientsFileEncoding};
     if (QFileInfo::exists(DataFiles.ClientsFileName) && !readTextFile(DataFiles.ClientsFileName, file, error))
         return keepInMemory();
+    std::optional<QString> before;
+    if (const int i = findSameClient(file.lines, eik, name, file.encoding); i >= 0)
+        before = file.lines.at(i);
     for (const PendingClient &p : std::as_const(pendingClients))
         placeClientLine(file.lines, file.encoding, p.eik, p.name, p.line);
     SortClientLines(file.lines);
     if (!writeTextFile(DataFiles.ClientsFileName, file.lines, file.encoding, error))
         return keepInMemory();
     pendingClients.clear();
+    if (replaced)
+        *replaced = before;
     ClientList.Clients = file.lines;
     ClientList.ClientsFileEncoding = file.encoding;
+    return true;
+}
+
+namespace {
+// The identifier and the name of a client line, by which its client is found.
+struct ClientKey {
+    QString eik, name;
+};
+ClientKey clientKeyOf(const QString &line)
+{
+    const QStringList fields = line.split(QLatin1Char('^'));
+    return ClientKey{fields.value(0), fields.value(2)};
+}
+} // namespace
+
+bool StoredClientLine(const QString &line, std::optional<QString> &stored, QString *error)
+{
+    stored.reset();
+    if (!QFileInfo::exists(DataFiles.ClientsFileName))
+        return true;
+    DataFileLock lock(DataFiles.ClientsFileName);
+    if (!lock.acquire(error))
+        return false;
+    TextFile file;
+    if (!readTextFile(DataFiles.ClientsFileName, file, error))
+        return false;
+    const ClientKey key = clientKeyOf(line);
+    if (const int i = findSameClient(file.lines, key.eik, key.name, file.encoding); i >= 0)
+        stored = file.lines.at(i);
+    return true;
+}
+
+bool TakeBackClient(const QString &line, const std::optional<QString> &before, QString *error)
+{
+    const ClientKey key = clientKeyOf(line);
+    // A save of the line still waiting for the file must not bring the client back.
+    if (pendingClientsFile == DataFiles.ClientsFileName)
+        pendingClients.removeIf([&](const PendingClient &p) { return p.line == line; });
+    const auto putBack = [&](QStringList &lines, TextEncoding encoding) {
+        const int i = findSameClient(lines, key.eik, key.name, encoding);
+        if (i < 0 || encodeText(lines.at(i), encoding) != encodeText(line, encoding))
+            return false;
+        if (before)
+            lines[i] = *before;
+        else
+            lines.removeAt(i);
+        SortClientLines(lines);
+        return true;
+    };
+    if (QFileInfo::exists(DataFiles.ClientsFileName)) {
+        DataFileLock lock(DataFiles.ClientsFileName);
+        if (!lock.acquire(error))
+            return false;
+        TextFile file;
+        if (!readTextFile(DataFiles.ClientsFileName, file, error))
+            return false;
+        if (putBack(file.lines, file.encoding)
+            && !writeTextFile(DataFiles.ClientsFileName, file.lines, file.encoding, error))
+            return false;
+    }
+    putBack(ClientList.Clients, ClientList.ClientsFileEncoding);
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include "foundation/textfile.h"
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 // The client list while the program runs.
 struct TClientList {
@@ -36,9 +37,27 @@ int FindClientIndex(const QStringList &List, const QString &Text);
 // A failed write returns false (*error says why); the change stays in `ClientList.Clients` and reaches
 // the file with the next successful save. Without a file the list is written from `ClientList.Clients`. A file that existed at start but could not be
 // read is never overwritten.
+// `replaced`, when given, receives the line of the same client the file held before this
+// write (nullopt: none), once the file is written.
 [[nodiscard]] bool SaveClient(const QString &EIK, const QString &VAT, const QString &Name,
                               const QString &Address, const QString &Face,
-                              const QString &Receiver, QString *error = nullptr);
+                              const QString &Receiver, QString *error = nullptr,
+                              std::optional<QString> *replaced = nullptr);
+
+// The line SaveClient stores for these fields.
+QString ClientLine(const QString &EIK, const QString &VAT, const QString &Name, const QString &Address,
+                   const QString &Face, const QString &Receiver);
+// The line of the client of `line` (same identifier, or without one the same name) as
+// the file holds it now, read under the list's lock; nullopt in `stored` when there is
+// none. False when the file cannot be read (*error says why).
+bool StoredClientLine(const QString &line, std::optional<QString> &stored, QString *error = nullptr);
+// Takes back a save of `line` that replaced `before` (nullopt: it added the client):
+// under the list's lock, only when the file still holds the client as `line` left it, its
+// line becomes `before` again, or is removed. A client the file no longer holds as `line`
+// (never stored, or stored again since) is left alone. The list in memory follows, and a
+// save of `line` still waiting for the file is dropped. False when the file cannot be read
+// or written (*error says why); the file is then as it was.
+bool TakeBackClient(const QString &line, const std::optional<QString> &before, QString *error = nullptr);
 
 // Clears List and fills it with the pieces of Text between Delimiter, empty pieces
 // included (an empty Text gives one empty piece).

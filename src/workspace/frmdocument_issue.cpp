@@ -49,6 +49,26 @@ QString takenByAnotherCopyText(const QString &shown, const QString &next)
         .arg(shown, next);
 }
 
+// The file of the document could not be put in place: the issue was taken back, and the
+// user is told that the document was not issued (or that what was stored for it is taken
+// back at the next try, when it could not be yet).
+QString unplacedFileText(const TNumbering::Issue &issue)
+{
+    if (issue.takeBackError.isEmpty())
+        return InterfaceText("Документ № %1 не беше издаден и нищо не е записано за него: файлът му не можа да бъде "
+                             "поставен на мястото си. Номерът остава свободен; издайте документа отново.\n",
+                             "Document No. %1 was not issued and nothing was stored for it: its file could not be "
+                             "put in place. The number stays free; issue the document again.\n")
+                   .arg(issue.number)
+            + issue.error;
+    return InterfaceText("Документ № %1 не беше издаден: файлът му не можа да бъде поставен на мястото си, а "
+                         "записаното за него ще бъде отменено при следващото издаване или стартиране на програмата.\n",
+                         "Document No. %1 was not issued: its file could not be put in place, and what was stored "
+                         "for it will be taken back at the next issue or start of the program.\n")
+               .arg(issue.number)
+        + issue.error + QLatin1Char('\n') + issue.takeBackError;
+}
+
 } // namespace
 
 bool TfrmDocument::ValidateDocument()
@@ -210,8 +230,8 @@ bool TfrmDocument::CommitDocumentNumber(bool archiving, const Delivery &deliver,
                        + issue.error);
         break;
     case TNumbering::Issue::NotPutInPlace:
-        ShowSysMessage(issue.error);
-        break;
+        ShowSysMessage(unplacedFileText(issue));
+        return false;
     case TNumbering::Issue::NotDelivered:
     case TNumbering::Issue::ArchiveRefused:
     case TNumbering::Issue::RecordChanged:

@@ -301,8 +301,13 @@ private slots:
     void journalThatCannotBeSettledIsReadAsItWillBe();
     void pipeInPlaceOfADataFileIsNotRead_data();
     void pipeInPlaceOfADataFileIsNotRead();
+    void settlingRefusedAtEachWrite_data();
+    void settlingRefusedAtEachWrite();
 
 private:
+    // Starts the copy that is killed (runKilledIssue) and kills it before its `stopAt`-th
+    // write; false when it did not stop there.
+    bool killIssueAt(const QString &issue, int stopAt);
     std::unique_ptr<QProcess> startCopy(int first, int count);
     // The folder as a killed issue finds it (invoice 41 of November; for an issue of 42
     // again, invoice 42 of December too, and the counter at it), then a copy started to
@@ -560,9 +565,10 @@ void TestDataFolder::copyKilledWhileIssuingLeavesEachNumberOnce()
     // reopened, in the month it names.
     QTEST(counted().join(QLatin1Char(' ')), "atStart");
     QVERIFY(!QFileInfo::exists(m_folder->filePath(QLatin1String(IssueJournalFileName))));
-    // A document that counts has its client.
-    if (issue == QLatin1String("client") && counted().contains(QStringLiteral("2024-12:42")))
-        QVERIFY(fileLines(DataFiles.ClientsFileName).join(QLatin1Char('|')).contains(QStringLiteral("Алфа ООД")));
+    // A document that counts has its client; one taken back leaves no client of its own.
+    if (issue == QLatin1String("client"))
+        QCOMPARE(fileLines(DataFiles.ClientsFileName).join(QLatin1Char('|')).contains(QStringLiteral("Алфа ООД")),
+                 counted().contains(QStringLiteral("2024-12:42")));
     TNumbering numbering = startNumbering();
     for (const QString &record : indexed()) {
         QVERIFY2(counted().contains(record), qPrintable(record));
@@ -758,6 +764,113 @@ void TestDataFolder::pipeInPlaceOfADataFileIsNotRead()
         QVERIFY(!companies.load(m_folder->filePath(name)));
     }
     QVERIFY(QFileInfo(m_folder->filePath(name)).exists()); // left where it was
+}
+
+bool TestDataFolder::killIssueAt(const QString &issue, int stopAt)
+{
+    QProcess copy;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QLatin1String(KilledVariable), QStringLiteral("%1 %2").arg(issue).arg(stopAt));
+    env.insert(QLatin1String(FolderVariable), m_folder->path());
+    copy.setProcessEnvironment(env);
+    copy.setProcessChannelMode(QProcess::ForwardedChannels);
+    copy.start(QCoreApplication::applicationFilePath(), {});
+    if (!copy.waitForStarted())
+        return false;
+    QElapsedTimer waited;
+    waited.start();
+    while (!QFileInfo::exists(m_folder->filePath(QLatin1String(PausedFile))) && copy.state() == QProcess::Running
+           && waited.elapsed() < 30000)
+        QThread::msleep(5);
+    const bool cut = QFileInfo::exists(m_folder->filePath(QLatin1String(PausedFile)));
+    copy.kill();
+    copy.waitForFinished(10000);
+    QFile::remove(m_folder->filePath(QLatin1String(PausedFile)));
+    return cut;
+}
+
+// An issue a killed copy left behind, and a start whose settling of it meets a disk that
+// refuses one of the files it writes. Nothing the journal notes is dropped: the journal
+// stays for the next try and the start is told why; the next start that can write settles
+// it whole. Taken back (its file never went in place), the issue leaves the month, the
+// index, the counter and the client list as they were before it, its new client included;
+// finished (its file in place, or its pages out), it stores all of them.
+void TestDataFolder::settlingRefusedAtEachWrite_data()
+{
+    QTest::addColumn<QString>("issue");
+    QTest::addColumn<int>("stopAt");
+    QTest::addColumn<QString>("refused"); // the file the settling may not write
+    QTest::addColumn<QString>("told");    // what the message names
+    QTest::addColumn<QString>("counted"); // what the export counts once it is settled
+    QTest::addColumn<QString>("counter");
+    QTest::addColumn<QString>("clients"); // the names in the client list
+    const QString none = QStringLiteral("2024-11:41"), with42 = QStringLiteral("2024-11:41 2024-12:42");
+    const QString notWritable = QStringLiteral("забрана за запис");
+    // To a file for a new client, cut just before the file goes in place: taken back.
+    for (const char *refused : {"2024-12.txt", "doc_numbers.txt", "zentavor.cnf", "my_clients.txt",
+                                "doc_issue.journal"}) {
+        const QString name = QLatin1String(refused);
+        QTest::addRow("taken back, %s refused", refused)
+            << "client" << 7 << name << (name == QLatin1String("zentavor.cnf") ? notWritable : name) << none << "41"
+            << "";
+    }
+    // The same cut after the file is in place: finished (the archive and the counter are
+    // stored already; the client and the journal are written).
+    for (const char *refused : {"my_clients.txt", "doc_issue.journal"})
+        QTest::addRow("finished, %s refused", refused)
+            << "client" << 8 << QString::fromLatin1(refused) << QString::fromLatin1(refused) << with42 << "42"
+            << QStringLiteral("Алфа ООД");
+    // Printed, cut after its month: finished (the index, the counter, the journal).
+    for (const char *refused : {"doc_numbers.txt", "zentavor.cnf", "doc_issue.journal"}) {
+        const QString name = QLatin1String(refused);
+        QTest::addRow("printed, %s refused", refused)
+            << "paper" << 3 << name << (name == QLatin1String("zentavor.cnf") ? notWritable : name) << with42 << "42"
+            << "";
+    }
+}
+
+void TestDataFolder::settlingRefusedAtEachWrite()
+{
+    QFETCH(QString, issue);
+    QFETCH(int, stopAt);
+    QFETCH(QString, refused);
+    QVERIFY(m_folder->write(QStringLiteral("zentavor.cnf"), "[settings]\r\nlast_number=41\r\n"));
+    Document first = invoice(41);
+    first.date = QStringLiteral("20.11.2024");
+    QVERIFY(ArchiveDocument(first, DataFiles.DataFolder).written);
+    QVERIFY(killIssueAt(issue, stopAt));
+    QVERIFY(QFileInfo::exists(m_folder->filePath(QLatin1String(IssueJournalFileName))));
+    const QByteArray journal = m_folder->read(QLatin1String(IssueJournalFileName));
+
+    // A start that may not write the file: told, and the journal kept as it was.
+    {
+        setFileWriteGate([&](const QString &path) { return QFileInfo(path).fileName() != refused; });
+        const auto allow = qScopeGuard([] { setFileWriteGate({}); });
+        const SettledIssue settled = SettleLeftoverIssue(DataFiles.DataFolder);
+        QCOMPARE(settled.status, SettledIssue::Failed);
+        QVERIFY2(settled.error.startsWith(QStringLiteral("Издаването на документ № 42 беше прекъснато")),
+                 qPrintable(settled.error));
+        QFETCH(QString, told);
+        QVERIFY2(settled.error.contains(told), qPrintable(settled.error));
+        QCOMPARE(m_folder->read(QLatin1String(IssueJournalFileName)), journal);
+    }
+
+    // The next start settles it whole: the export, the index, the counter and the client list.
+    const SettledIssue settled = SettleLeftoverIssue(DataFiles.DataFolder);
+    QVERIFY2(settled.status == SettledIssue::Finished || settled.status == SettledIssue::Undone,
+             qPrintable(settled.error));
+    QVERIFY(!QFileInfo::exists(m_folder->filePath(QLatin1String(IssueJournalFileName))));
+    QTEST(counted().join(QLatin1Char(' ')), "counted");
+    QStringList sorted = counted();
+    sorted.sort();
+    QCOMPARE(indexed(), sorted);
+    QTEST(storedCounter(), "counter");
+    QStringList clients;
+    for (const QString &line : fileLines(DataFiles.ClientsFileName))
+        clients << line.section(QLatin1Char('^'), 2, 2);
+    QTEST(clients.join(QLatin1Char(',')), "clients");
+    if (settled.status == SettledIssue::Undone)
+        QVERIFY(!QFileInfo::exists(m_folder->filePath(QStringLiteral("2024-12.txt"))));
 }
 
 int main(int argc, char *argv[])

@@ -279,9 +279,15 @@ private slots:
         QTest::addRow("paper whose counter was refused, archiving's month refused too, then another copy")
             << "paper; refuse both; issue; B:restart; B:issue; new" << "42u 43" << "44" << "43" << "43^2024-03"
             << "2024-03:43";
-        // Stored, then the file could not be put in place: the number is used all the same.
-        QTest::addRow("a file that cannot be put in place, then new") << "stuck; issue; new" << "42" << "43" << "42"
-                                                                      << "42^2024-03" << "2024-03:42";
+        // Stored, then the file could not be put in place: the issue is taken back as a stop
+        // at that point is, and the next try, or the next document, has its number.
+        QTest::addRow("a file that cannot be put in place, then new") << "stuck; issue; new" << "x" << "42" << "41"
+                                                                      << "" << "";
+        QTest::addRow("a file that cannot be put in place, then issued") << "stuck; issue; issue; new" << "x 42"
+                                                                         << "43" << "42" << "42^2024-03"
+                                                                         << "2024-03:42";
+        QTest::addRow("a file issued again that cannot be put in place")
+            << "issue; date 02.04.2024; stuck; issue; new" << "42 x" << "43" << "42" << "42^2024-03" << "2024-03:42";
         QTest::addRow("another copy takes the offered number") << "issue; new; B:restart; B:issue; issue; new"
                                                                << "42 43 44" << "45" << "44"
                                                                << "42^2024-03 43^2024-03 44^2024-03"

@@ -66,6 +66,62 @@ private slots:
                  crlf({"121212121^ ^Фирма^София^Иван^Петър", "200000003^ ^Ален^Пловдив^Мария^Мария"}, enc));
     }
 
+    // A save taken back: the client's line goes back to what the file held before the save,
+    // or away when the save added it; a line stored again since (by another copy) stays,
+    // and so does every other client, in the file and in memory.
+    void takingBackASave_data()
+    {
+        QTest::addColumn<QStringList>("before"); // the file before the save
+        QTest::addColumn<QString>("since");      // the client stored again after the save, or ""
+        QTest::addColumn<QStringList>("after");  // the file once the save is taken back
+        const QString other = QStringLiteral("300000004^ ^Бета^Русе^^");
+        QTest::addRow("added") << QStringList{other} << "" << QStringList{other};
+        QTest::addRow("added to no file") << QStringList{} << "" << QStringList{};
+        QTest::addRow("replaced an older line")
+            << QStringList{QStringLiteral("200000003^ ^Ален^Стар адрес^^"), other} << ""
+            << QStringList{QStringLiteral("200000003^ ^Ален^Стар адрес^^"), other};
+        QTest::addRow("stored again since")
+            << QStringList{other} << "По-нов адрес"
+            << QStringList{QStringLiteral("200000003^ ^Ален^По-нов адрес^^"), other};
+    }
+    void takingBackASave()
+    {
+        QFETCH(QStringList, before);
+        QFETCH(QString, since);
+        TempDataFolder dir;
+        if (!before.isEmpty())
+            dir.write("my_clients.txt", crlf(before));
+        QVERIFY(LoadClients());
+        std::optional<QString> replaced;
+        QVERIFY(SaveClient("200000003", "", "Ален", "Пловдив", "", "", nullptr, &replaced));
+        const QString line = ClientLine("200000003", "", "Ален", "Пловдив", "", "");
+        QCOMPARE(line, QStringLiteral("200000003^ ^Ален^Пловдив^^"));
+        if (!since.isEmpty())
+            QVERIFY(SaveClient("200000003", "", "Ален", since, "", ""));
+        QVERIFY(TakeBackClient(line, replaced));
+        QFETCH(QStringList, after);
+        if (before.isEmpty())
+            QCOMPARE(dir.read("my_clients.txt"), QByteArray());
+        else
+            QCOMPARE(dir.read("my_clients.txt"), crlf(after));
+        QCOMPARE(ClientList.Clients, after);
+    }
+
+    // A save that never reached the file (the disk refused it) waits for the next one; taken
+    // back, it no longer does.
+    void takenBackSaveNoLongerWaits()
+    {
+        TempDataFolder dir;
+        QVERIFY(LoadClients());
+        setFileWriteGate([](const QString &) { return false; });
+        QVERIFY(!SaveClient("200000003", "", "Ален", "Пловдив", "", ""));
+        QVERIFY(TakeBackClient(ClientLine("200000003", "", "Ален", "Пловдив", "", ""), std::nullopt));
+        setFileWriteGate({});
+        QVERIFY(ClientList.Clients.isEmpty());
+        QVERIFY(SaveClient("300000004", "", "Бета", "", "", ""));
+        QCOMPARE(dir.read("my_clients.txt"), crlf({"300000004^ ^Бета^^^"}));
+    }
+
     void missingFileGivesEmptyListAndCodePage()
     {
         TempDataFolder dir;

@@ -18,6 +18,7 @@
 #include "support/controls.h"
 
 #include <QClipboard>
+#include <QDir>
 #include <QFileDialog>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -99,6 +100,8 @@ private slots:
     void numberTakenByAnotherCopyMovesOn();
     void unsettledIssueJournalIsToldAndStopsIssuing_data();
     void unsettledIssueJournalIsToldAndStopsIssuing();
+    void damagedIssueJournalIsToldAndStopsIssuing_data();
+    void damagedIssueJournalIsToldAndStopsIssuing();
     void printedNumberWhoseCounterIsRefusedStaysUsed();
     void cancelledDialogCommitsNothing_data();
     void cancelledDialogCommitsNothing();
@@ -552,6 +555,108 @@ void TestIssuing::unsettledIssueJournalIsToldAndStopsIssuing()
     QCOMPARE(m_folder->read(QStringLiteral("settings.json")), settings);
     QVERIFY(m_folder->read(QStringLiteral("my_clients.txt")).isEmpty());
     QVERIFY(!QFileInfo::exists(m_folder->filePath(QStringLiteral("doc_numbers.txt"))));
+}
+
+// Notes of an interrupted issue: one that cannot be read, and ones that name what no issue
+// writes (another setting than the counter of the document's kind, another file than the
+// archive's months and index). Each is damaged: the start tells the user, nothing it names
+// is written, and no document is issued over it (its number might be on paper). A note
+// that names only an issue's own files is settled as usual, as the last rows show.
+void TestIssuing::damagedIssueJournalIsToldAndStopsIssuing_data()
+{
+    QTest::addColumn<QByteArray>("journal");
+    QTest::addColumn<QString>("named"); // the file the note names, which must stay as it was
+    QTest::addColumn<bool>("damaged");
+    QTest::addColumn<QString>("why"); // what the message names
+    // A printed issue is finished from its note: the counter and the files get its "after".
+    const auto note = [](const char *counter, const QByteArray &archive) {
+        return QByteArray(R"({"id":"x","kind":0,"number":"42","counter":)") + counter
+            + R"(,"delivery":"paper","archive":[)" + archive + "]}";
+    };
+    const auto file = [](const char *name, const QByteArray &before, const QByteArray &after) {
+        return QByteArray(R"({"name":")") + name + R"(","before":)"
+            + (before.isNull() ? QByteArray("null") : '"' + before.toBase64() + '"') + R"(,"after":")"
+            + after.toBase64() + R"("})";
+    };
+    const char *counter42 = R"({"key":"last_number","before":"0000000041","after":"42"})";
+    const char *noCounter = R"({"key":"","before":null,"after":null})";
+    const QByteArray month = file("2024-03.txt", QByteArray(), "0^42^\r\n");
+    QTest::addRow("unreadable") << QByteArray("{ damaged") << "settings.json" << true << "doc_issue.journal";
+    QTest::addRow("the counter key vies_url")
+        << note(R"({"key":"vies_url","before":null,"after":"https://example.invalid/"})", "") << "settings.json"
+        << true << "\"vies_url\"";
+    QTest::addRow("the counter key of another kind")
+        << note(R"({"key":"last_number_receipt","before":"7","after":"8"})", "") << "settings.json" << true
+        << "\"last_number_receipt\"";
+    QTest::addRow("a counter that is no number")
+        << note(R"({"key":"last_number","before":"41","after":"x\"; rm"})", "") << "settings.json" << true
+        << "не е цяло число";
+    // "before" is filled in by the test with the file's bytes as they are.
+    for (const char *name : {"settings.json", "../settings.json", "my_clients.txt", "2024-13.txt", "2024-03.txt.bak",
+                             "doc_issue.journal", "sub/2024-03.txt"})
+        QTest::addRow("an archive file named %s", name)
+            << note(noCounter, file(name, "BEFORE", "{ \"settings\": {} }")) << QString::fromLatin1(name) << true
+            << QStringLiteral("\"%1\"").arg(QLatin1String(name));
+    QTest::addRow("a month and the counter beside settings.json")
+        << note(counter42, month + "," + file("settings.json", "BEFORE", "{}")) << "settings.json" << true
+        << "\"settings.json\"";
+    QTest::addRow("only the issue's own files")
+        << note(counter42, month + "," + file("doc_numbers.txt", QByteArray(), "42^2024-03\r\n")) << "" << false
+        << "";
+}
+
+void TestIssuing::damagedIssueJournalIsToldAndStopsIssuing()
+{
+    QFETCH(QByteArray, journal);
+    QFETCH(QString, named);
+    QFETCH(bool, damaged);
+    QVERIFY(QDir().mkpath(m_folder->filePath(QStringLiteral("sub"))));
+    QVERIFY(m_folder->write(QStringLiteral("my_clients.txt"), "111^ ^Стар^^^\r\n"));
+    QVERIFY(m_folder->write(QStringLiteral("sub/2024-03.txt"), "0^1^\r\n"));
+    // The note's "before" of a named file is that file as it is, so that a reader that
+    // took the note for an issue's would write over it.
+    if (!named.isEmpty() && QFileInfo::exists(m_folder->filePath(named)))
+        journal.replace(QByteArray("BEFORE").toBase64(), m_folder->read(named).toBase64());
+    QVERIFY(m_folder->write(QStringLiteral("doc_issue.journal"), journal));
+    const QByteArray settings = m_folder->read(QStringLiteral("settings.json"));
+    const QByteArray clients = m_folder->read(QStringLiteral("my_clients.txt"));
+    const QByteArray namedBefore = named.isEmpty() ? QByteArray() : m_folder->read(named);
+    const QStringList filesBefore = QDir(m_folder->path()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    m_window.reset();
+    m_sink->messages.clear();
+    m_window = std::make_unique<TfrmDocument>();
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    const QString told = QStringLiteral("Бележката за прекъснато издаване е повредена");
+    if (!damaged) {
+        // Settled as a printed issue: its month, its index line and its counter stored.
+        QCOMPARE(m_sink->messages, QStringList());
+        QVERIFY(!QFileInfo::exists(m_folder->filePath(QStringLiteral("doc_issue.journal"))));
+        QCOMPARE(m_folder->read(QStringLiteral("2024-03.txt")), QByteArray("0^42^\r\n"));
+        QCOMPARE(m_folder->read(QStringLiteral("doc_numbers.txt")), QByteArray("42^2024-03\r\n"));
+        QCOMPARE(settingValue(*m_folder, QStringLiteral("last_number")), QStringLiteral("42"));
+        QCOMPARE(control<LineEdit>(m_window.get(), "edtDocNumber")->text(), QStringLiteral("43"));
+        return;
+    }
+    QCOMPARE(m_sink->messages.size(), 1);
+    QVERIFY2(m_sink->messages.first().startsWith(told), qPrintable(m_sink->messages.first()));
+    QFETCH(QString, why);
+    QVERIFY2(m_sink->messages.first().contains(why), qPrintable(m_sink->messages.first()));
+
+    m_sink->messages.clear();
+    fillClient();
+    QTest::mouseClick(control<QPushButton>(m_window.get(), "btnPrint"), Qt::LeftButton);
+    QCOMPARE(m_sink->messages.size(), 1);
+    QVERIFY2(m_sink->messages.first().startsWith(told), qPrintable(m_sink->messages.first()));
+    QVERIFY(m_output->previews.isEmpty());
+    // Nothing the note names is written: the settings, the client list, the named file,
+    // and no month or index comes into being; the note stays for the user to see to.
+    QCOMPARE(m_folder->read(QStringLiteral("settings.json")), settings);
+    QCOMPARE(m_folder->read(QStringLiteral("my_clients.txt")), clients);
+    if (!named.isEmpty())
+        QCOMPARE(m_folder->read(named), namedBefore);
+    QCOMPARE(QDir(m_folder->path()).entryList(QDir::Files | QDir::Hidden, QDir::Name), filesBefore);
+    QCOMPARE(m_folder->read(QStringLiteral("doc_issue.journal")), journal);
 }
 
 // Straight to the printer, the pages go out and then the counter cannot be stored: the

@@ -31,6 +31,7 @@
 #include <QtTest>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 using namespace typing;
@@ -165,6 +166,9 @@ constexpr char CopyFolderVariable[] = "ZENTAVOR_TEST_COPY_FOLDER";
 //   refusemonth, allowmonth  refuse every write of this month's archive file (a full
 //                   disk), and stop refusing
 //   refuse F, allow refuse every write of the data file F, and stop refusing
+//   refuseplace [F] let a PDF file be written beside its place and refuse putting it in
+//                   place (a disk that refuses the rename); with F, let the data file F be
+//                   written once and refuse it after that
 //   keep, kept      remember the files in "pdf" byte for byte, and check they are unchanged
 //   A Q P           client A with a row of quantity Q and price P
 //   pdf [nowhere|copy{...}|to F]  click "Оригинал"; the save dialog answers the proposed
@@ -484,6 +488,19 @@ QString IssuingSession::step(const QString &s)
         setFileWriteGate([month](const QString &path) { return QFileInfo(path).fileName() != month; });
     } else if (s == QLatin1String("allowmonth") || s == QLatin1String("allow")) {
         setFileWriteGate({});
+    } else if (s == QLatin1String("refuseplace") || s.startsWith(QLatin1String("refuseplace "))) {
+        const QString pdfs = QDir(QDir(m_folder).filePath(QStringLiteral("pdf"))).absolutePath();
+        const QString name = arg;
+        auto asked = std::make_shared<QSet<QString>>();
+        setFileWriteGate([pdfs, name, asked](const QString &path) {
+            const QFileInfo file(path);
+            if (file.absolutePath() != pdfs && (name.isEmpty() || file.fileName() != name))
+                return true;
+            if (asked->contains(path))
+                return false;
+            asked->insert(path);
+            return true;
+        });
     } else if (s.startsWith(QLatin1String("refuse "))) {
         const QString name = s.mid(7);
         setFileWriteGate([name](const QString &path) { return QFileInfo(path).fileName() != name; });
@@ -1333,6 +1350,7 @@ void TestLifecycle::issuingSequences_data()
     const QString a42 = U("M:0^42^Бета ООД^144,00"), b43 = U("M:0^43^Гама ЕООД^60,00");
     const QString onlyA = U("Бета ООД"), both = U("Бета ООД,Гама ЕООД");
     const QString s42 = U("42:144,00/24,00"), s43 = U("43:60,00/10,00");
+    const QString b42 = U("M:0^42^Гама ЕООД^60,00"), s42b = U("42:60,00/10,00");
     QTest::addRow("reopen, then new")
         << "A; print; =42; new; =43; open 42; total=144,00; new" << "43" << "42" << a42 << "42^M" << onlyA << 0 << "" << s42;
     QTest::addRow("restart, reopen, then new")
@@ -1424,6 +1442,31 @@ void TestLifecycle::issuingSequences_data()
     QTest::addRow("a PDF into a missing folder, then a good one")
         << "A; pdf nowhere; files=; new; =42; A; pdf; files=42-original; printed=42; new" << "43" << "42" << a42 << "42^M"
         << onlyA << 0 << U("Файлът не беше записан") << s42;
+    // Written, then refused its place: the issue is taken back as a stop at that point
+    // would be (the record, the index line, the counter and the new client), the user is
+    // told it was not issued, and the next try issues it with the same number.
+    const QString notIssued = U("Документ № 42 не беше издаден и нищо не е записано за него");
+    QTest::addRow("a PDF refused its place")
+        << "B; refuseplace; pdf; files=; allow; sales=" << "42" << "0000000041" << "" << "" << onlyA << 0
+        << notIssued << "";
+    QTest::addRow("a PDF refused its place, then issued")
+        << "B; refuseplace; pdf; files=; allow; =42; pdf; files=42-original; new" << "43" << "42" << b42 << "42^M"
+        << both << 0 << notIssued << s42b;
+    QTest::addRow("a PDF refused its place, then a new document")
+        << "B; refuseplace; pdf; allow; new; =42; A; pdf; files=42-original; new" << "43" << "42" << a42 << "42^M"
+        << onlyA << 0 << notIssued << s42;
+    // Issued again: its record, its index line and its earlier file stay as they were.
+    QTest::addRow("a PDF issued again refused its place")
+        << "A; pdf; files=42-original; keep; new; open 42; date prev; refuseplace; pdf; kept; allow; "
+           "sales=42:144,00/24,00; =42"
+        << "42" << "42" << a42 << "42^M" << onlyA << 0 << notIssued << s42;
+    // What cannot be taken back at once (the client list, the counter, the journal refused
+    // after their first write) is taken back by the next start, and the user is told so.
+    const QString later = U("ще бъде отменено при следващото издаване или стартиране");
+    for (const char *refused : {"my_clients.txt", "settings.json", "doc_issue.journal"})
+        QTest::addRow("a PDF refused its place, %s refused when taken back", refused)
+            << QStringLiteral("B; refuseplace %1; pdf; files=; allow; restart; =42").arg(QLatin1String(refused))
+            << "42" << "0000000041" << "" << "" << onlyA << 0 << later << "";
     // Another copy issues the number while the save dialog is open: the file is named
     // for the number printed in it.
     // Reopened and issued again to the file it went to before, while the month cannot be
