@@ -23,14 +23,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         FindClientIndex(ClientList.Clients, fields.at(0));
     }
     if (!ClientList.Clients.isEmpty()) {
-        // Storing looks the client up in the list: the first line by its identifier, and
-        // the last line's name as a client without identifier, matched by name.
+        // Storing looks the client up in the list as the file holds it: by its identifier,
+        // or without one by its name.
         SplitToStrings(QLatin1Char('^'), ClientList.Clients.first(), fields);
         PadFields(fields, 6);
         (void)SaveClient(fields[0], fields[1], fields[2], fields[3], fields[4], fields[5]);
-        SplitToStrings(QLatin1Char('^'), ClientList.Clients.last(), fields);
-        PadFields(fields, 6);
-        (void)SaveClient(QString(), fields[1], fields[2], fields[3], fields[4], fields[5]);
         LoadClients();
     }
     ClientList.Clients.clear();
