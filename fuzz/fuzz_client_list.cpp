@@ -21,9 +21,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         SplitToStrings(QLatin1Char('^'), line, fields);
         PadFields(fields, 6);
         FindClientIndex(ClientList.Clients, fields.at(0));
-        FindClientIndexByEIK(ClientList.Clients, fields.at(0));
     }
     if (!ClientList.Clients.isEmpty()) {
+        // Storing looks the client up in the list as the file holds it: by its identifier,
+        // or without one by its name.
         SplitToStrings(QLatin1Char('^'), ClientList.Clients.first(), fields);
         PadFields(fields, 6);
         (void)SaveClient(fields[0], fields[1], fields[2], fields[3], fields[4], fields[5]);

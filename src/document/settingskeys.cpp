@@ -257,13 +257,13 @@ QString settingKeyOfMenuItem(const QString &menuItem)
     return k ? k->key : QString();
 }
 
-bool WriteSettingKey(const SettingKey &entry, const QString &value, SettingsWriteStatus *status)
+bool WriteSettingKey(const SettingKey &entry, const QString &value, SettingsWriteStatus *status, SettingRetry retry)
 {
-    return WriteSetting(settingSectionName(entry.section), entry.key, value, status);
+    return WriteSetting(settingSectionName(entry.section), entry.key, value, status, retry);
 }
 
-bool WriteSettingOf(const SettingTarget &target, const QString &value, SettingsWriteStatus *status)
+bool WriteSettingOf(const SettingTarget &target, const QString &value, SettingsWriteStatus *status, SettingRetry retry)
 {
     const SettingKey *entry = findSettingKey(target);
-    return entry && WriteSettingKey(*entry, value, status);
+    return entry && WriteSettingKey(*entry, value, status, retry);
 }

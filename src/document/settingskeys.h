@@ -87,7 +87,9 @@ const SettingKey *findSettingKeyOfMenuItem(const QString &menuItem);
 
 // Stores one value under the entry's section and key, in whichever file is the source of
 // the configuration (see WriteSetting).
-bool WriteSettingKey(const SettingKey &entry, const QString &value, SettingsWriteStatus *status = nullptr);
+bool WriteSettingKey(const SettingKey &entry, const QString &value, SettingsWriteStatus *status = nullptr,
+                     SettingRetry retry = SettingRetry::None);
 // The same for the entry that sets `target`; false (and nothing written) when no entry
 // does.
-bool WriteSettingOf(const SettingTarget &target, const QString &value, SettingsWriteStatus *status = nullptr);
+bool WriteSettingOf(const SettingTarget &target, const QString &value, SettingsWriteStatus *status = nullptr,
+                    SettingRetry retry = SettingRetry::None);

@@ -151,8 +151,10 @@ TFiscalOutcome ShowMoneyDialog(const QString &ADocNumber, bool AInput, QWidget *
         return TFiscalOutcome::NotDone;
     QString TFiscalConnection::*stored = AInput ? &TFiscalConnection::MoneyIn : &TFiscalConnection::MoneyOut;
     const auto store = [&] {
+        // Only the amount offered next time: nobody is told when it cannot be stored, so
+        // it goes out with the next write that succeeds.
         FiscalConnection.*stored = sum;
-        WriteSettingOf(stored, sum);
+        WriteSettingOf(stored, sum, nullptr, SettingRetry::WithNextWrite);
     };
     if (FiscalConnection.FiscalLibraryID != QLatin1String("1")) {
         store();

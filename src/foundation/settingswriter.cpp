@@ -7,6 +7,7 @@
 #include "foundation/textfile.h"
 
 #include <QFile>
+#include <algorithm>
 
 TSettingsStore SettingsStore;
 
@@ -83,9 +84,10 @@ SettingsDocumentWriter::SettingsDocumentWriter(const QString &fileName, JsonValu
 }
 
 SettingsWriteStatus SettingsDocumentWriter::write(const QString &Section, const QString &Key,
-                                                  const QString &Value, QString *error)
+                                                  const QString &Value, QString *error, SettingRetry retry)
 {
-    return change(Section, Key, [&Value](const std::optional<QString> &) { return Value; }, &Value, error);
+    return change(Section, Key, [&Value](const std::optional<QString> &) { return Value; },
+                  retry == SettingRetry::WithNextWrite ? &Value : nullptr, error);
 }
 
 SettingsWriteStatus SettingsDocumentWriter::update(const QString &Section, const QString &Key,
@@ -94,12 +96,9 @@ SettingsWriteStatus SettingsDocumentWriter::update(const QString &Section, const
     return change(Section, Key, check, nullptr, error);
 }
 
-void SettingsDocumentWriter::remember(const QString &Section, const QString &Key, const QString &Value)
+void SettingsDocumentWriter::forget(const QString &Section, const QString &Key)
 {
-    if (JsonValue *section = m_document->find(Section); section && section->isObject())
-        section->set(Key, JsonValue::string(Value));
     std::erase_if(m_pending, [&](const Pending &p) { return p.section == Section && p.key == Key; });
-    m_pending.push_back({Section, Key, Value});
 }
 
 SettingsWriteStatus SettingsDocumentWriter::change(const QString &Section, const QString &Key,
@@ -112,10 +111,26 @@ SettingsWriteStatus SettingsDocumentWriter::change(const QString &Section, const
     if (!ownSection || !ownSection->isObject())
         return SettingsWriteStatus::NoDocument;
 
-    // A plain write that fails stays in the copy's view and is retried with the next one.
+    // What the file held for the key before this write, once it has been read.
+    std::optional<std::optional<QString>> storedBefore;
+    // A failed write leaves the copy's view as it was. Only a write the caller keeps is
+    // saved later, and only over the value the file held when it failed; any other
+    // failed write of the key also drops an older one kept for it, which the user's
+    // newer choice replaced.
     auto fail = [&](SettingsWriteStatus status) {
+        const auto kept = std::find_if(m_pending.begin(), m_pending.end(), [&](const Pending &p) {
+            return p.section == Section && p.key == Key;
+        });
+        std::optional<QString> base;
+        if (storedBefore)
+            base = *storedBefore;
+        else if (kept != m_pending.end())
+            base = kept->base;
+        else
+            base = storedText(ownSection, Key);
+        forget(Section, Key);
         if (keep)
-            remember(Section, Key, *keep);
+            m_pending.push_back({Section, Key, *keep, std::move(base)});
         return status;
     };
 
@@ -128,8 +143,12 @@ SettingsWriteStatus SettingsDocumentWriter::change(const QString &Section, const
     if (!readCurrentDocument(m_fileName, *m_document, current, damaged, error))
         return fail(damaged ? SettingsWriteStatus::Damaged : SettingsWriteStatus::NotWritten);
     addMissing(current, *m_document);
+    if (const JsonValue *section = current.find(Section); section && section->isObject())
+        storedBefore = storedText(section, Key);
+    // Values kept from failed writes go in where no other copy has written the key since.
     for (const Pending &p : m_pending)
-        if (JsonValue *section = current.find(p.section); section && section->isObject())
+        if (JsonValue *section = current.find(p.section); section && section->isObject()
+            && storedText(section, p.key) == p.base)
             section->set(p.key, JsonValue::string(p.value));
 
     JsonValue *section = current.find(Section);
@@ -183,11 +202,11 @@ SettingsWriteStatus updateIniSetting(const QString &FileName, const QString &Sec
 }
 
 SettingsWriteStatus updateProgramSetting(const QString &Section, const QString &Key, const SettingCheck &check,
-                                         const QString *keep)
+                                         const QString *plainValue, SettingRetry retry = SettingRetry::None)
 {
     if (SettingsStore.SettingsAreJSON) {
         SettingsDocumentWriter &writer = programWriter();
-        return keep ? writer.write(Section, Key, *keep) : writer.update(Section, Key, check);
+        return plainValue ? writer.write(Section, Key, *plainValue, nullptr, retry) : writer.update(Section, Key, check);
     }
     // A settings.json that could not be read, or a legacy file that reported damage:
     // a value written now would go where no reading finds it, or be lost with the file.
@@ -197,9 +216,10 @@ SettingsWriteStatus updateProgramSetting(const QString &Section, const QString &
 }
 } // namespace
 
-bool WriteJsonSetting(const QString &Section, const QString &Key, const QString &Value, SettingsWriteStatus *status)
+bool WriteJsonSetting(const QString &Section, const QString &Key, const QString &Value, SettingsWriteStatus *status,
+                      SettingRetry retry)
 {
-    const SettingsWriteStatus result = programWriter().write(Section, Key, Value);
+    const SettingsWriteStatus result = programWriter().write(Section, Key, Value, nullptr, retry);
     if (status)
         *status = result;
     return result == SettingsWriteStatus::Written;
@@ -211,10 +231,11 @@ bool WriteIniSetting(const QString &FileName, const QString &Section, const QStr
         == SettingsWriteStatus::Written;
 }
 
-bool WriteSetting(const QString &Section, const QString &Key, const QString &Value, SettingsWriteStatus *status)
+bool WriteSetting(const QString &Section, const QString &Key, const QString &Value, SettingsWriteStatus *status,
+                  SettingRetry retry)
 {
     const SettingsWriteStatus result = updateProgramSetting(
-        Section, Key, [&Value](const std::optional<QString> &) { return Value; }, &Value);
+        Section, Key, [&Value](const std::optional<QString> &) { return Value; }, &Value, retry);
     if (status)
         *status = result;
     return result == SettingsWriteStatus::Written;

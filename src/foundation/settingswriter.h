@@ -52,10 +52,23 @@ using SettingCheck = std::function<std::optional<QString>(const std::optional<QS
 // How long a write waits for another copy that holds the settings lock.
 constexpr int SettingsLockWaitMs = 5000;
 
+// What becomes of a plain write that stores nothing.
+enum class SettingRetry {
+    // Nothing of it stays, neither in the file nor in the copy's view of it: the caller
+    // tells the user the setting was not saved and takes the choice back, and no later
+    // write of this copy stores it. The user chooses again.
+    None,
+    // For values the caller stores without telling anyone: the value is kept and saved
+    // by the copy's next successful write, unless the file holds another value for the
+    // key by then than it held when this write failed (another copy has chosen since;
+    // its value is the newer one and stays).
+    WithNextWrite,
+};
+
 // Writes keys into one settings document file. It holds the copy's view of the document
 // (`document`, not owned): the file's new content after each write, plus the keys the
-// reading added, which the first write saves. A write that fails is kept in the document
-// and retried before every later write, so the next successful one saves it too.
+// reading added, which the first write saves. A write that fails is dropped, or kept for
+// the next successful write when the caller asks for it (SettingRetry).
 class SettingsDocumentWriter {
 public:
     SettingsDocumentWriter(const QString &fileName, JsonValue *document);
@@ -65,7 +78,7 @@ public:
 
     // Sets Section.Key to the string Value.
     SettingsWriteStatus write(const QString &Section, const QString &Key, const QString &Value,
-                              QString *error = nullptr);
+                              QString *error = nullptr, SettingRetry retry = SettingRetry::None);
     // Sets Section.Key to what `check` makes of the stored value, all under the lock: no
     // other copy writes between the look and the write. A write the check asked for that
     // fails is not retried later (the caller decides again).
@@ -73,12 +86,16 @@ public:
                                QString *error = nullptr);
 
 private:
+    // A failed write kept for the next one: its value, and what the file held for the key
+    // when it failed (as read then, else as the copy's view has it; nullopt: no such
+    // key), which the file must still hold for the value to go in.
     struct Pending {
         QString section, key, value;
+        std::optional<QString> base;
     };
     SettingsWriteStatus change(const QString &Section, const QString &Key, const SettingCheck &check,
                                const QString *keep, QString *error);
-    void remember(const QString &Section, const QString &Key, const QString &Value);
+    void forget(const QString &Section, const QString &Key);
 
     QString m_fileName;
     JsonValue *m_document;
@@ -89,9 +106,10 @@ private:
 // settings.json exists that could not be read, or LegacyConfigDamaged is on, nothing is
 // written, the result is false and *status is Damaged: the legacy file would never be
 // read again, or its reading would fail, and the value would be lost. The write that
-// creates the legacy file stores LegacyConfigStartValues with it.
+// creates the legacy file stores LegacyConfigStartValues with it. A write that fails is
+// dropped unless `retry` keeps it for the next one (settings.json only).
 bool WriteSetting(const QString &Section, const QString &Key, const QString &Value,
-                  SettingsWriteStatus *status = nullptr);
+                  SettingsWriteStatus *status = nullptr, SettingRetry retry = SettingRetry::None);
 
 // Tells the user, in the interface language, that a setting was not stored: the
 // settings file is damaged, or the folder cannot be written to.
@@ -108,10 +126,10 @@ SettingsWriteStatus UpdateSetting(const QString &Section, const QString &Key, co
 
 // Replaces every pair named Key in the section by one string pair at the section's end
 // and saves the whole document as one line ended by CR LF, replacing the file only when
-// complete. False when there is no document or no such section, or the save failed; the
-// document in memory keeps the new pair either way, and the next successful write saves it.
+// complete. False when there is no document or no such section, or the save failed; what
+// becomes of a failed value then is `retry`'s (see SettingRetry).
 bool WriteJsonSetting(const QString &Section, const QString &Key, const QString &Value,
-                      SettingsWriteStatus *status = nullptr);
+                      SettingsWriteStatus *status = nullptr, SettingRetry retry = SettingRetry::None);
 
 // Writes Key=Value under [Section] of the INI file FileName (creating file, section or
 // key as needed). False when the file could not be written.

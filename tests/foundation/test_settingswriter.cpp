@@ -3,9 +3,12 @@
 #include "foundation/jsondoc.h"
 #include "foundation/options.h"
 #include "foundation/settingswriter.h"
+#include "foundation/textfile.h"
+#include "support/othersettingscopy.h"
 #include "support/tempdatafolder.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QtTest>
 
@@ -64,6 +67,10 @@ private slots:
     void keysTheReadingAddedGoOutWithTheFirstWrite();
     void fileDamagedSinceTheReadingIsLeftAlone();
     void halfAnEmojiLeavesTheFileReadable();
+    void refusedWriteIsNotSavedLater_data();
+    void refusedWriteIsNotSavedLater();
+    void keptWriteGoesOutUnlessAnotherCopyChoseSince_data();
+    void keptWriteGoesOutUnlessAnotherCopyChoseSince();
 };
 
 void TestSettingsWriter::twoWritersKeepEachOthersKeys()
@@ -177,10 +184,11 @@ void TestSettingsWriter::fileDamagedSinceTheReadingIsLeftAlone()
     SettingsDocumentWriter copyA(DataFiles.SettingsFileName, &a);
     const QByteArray damaged = QByteArray(100000, '[');
     QVERIFY(folder.write(QStringLiteral("settings.json"), damaged));
-    QCOMPARE(copyA.write(QStringLiteral("settings"), QStringLiteral("direct_print"), QStringLiteral("1")),
+    QCOMPARE(copyA.write(QStringLiteral("settings"), QStringLiteral("direct_print"), QStringLiteral("1"), nullptr,
+                         SettingRetry::WithNextWrite),
              SettingsWriteStatus::Damaged);
     QCOMPARE(folder.read(QStringLiteral("settings.json")), damaged);
-    // The value stays in the copy's view and is saved once the file is sound again.
+    // The value kept for the next write is saved once the file is sound again.
     QVERIFY(folder.write(QStringLiteral("settings.json"), Start));
     QCOMPARE(copyA.write(QStringLiteral("settings"), QStringLiteral("print_copies"), QStringLiteral("2")),
              SettingsWriteStatus::Written);
@@ -206,8 +214,138 @@ void TestSettingsWriter::halfAnEmojiLeavesTheFileReadable()
              QStringLiteral("1234567?"));
 }
 
+namespace {
+// Makes every write of settings.json fail as a full disk would, while it lives.
+struct SettingsSaveRefused {
+    SettingsSaveRefused()
+    {
+        setFileWriteGate([](const QString &path) { return QFileInfo(path).fileName() != QLatin1String("settings.json"); });
+    }
+    ~SettingsSaveRefused() { setFileWriteGate({}); }
+};
+} // namespace
+
+void TestSettingsWriter::refusedWriteIsNotSavedLater_data()
+{
+    QTest::addColumn<QString>("refusal");
+    QTest::addColumn<QStringList>("otherCopyChooses"); // quantity_digits, in order
+    QTest::addColumn<QString>("laterWrite");
+    QTest::addColumn<QString>("stored"); // quantity_digits at the end
+    QTest::addRow("another copy holds the lock, then chooses 3 and 2; a counter update")
+        << "locked" << QStringList{"3", "2"} << "update" << "2";
+    QTest::addRow("the save refused; another copy chooses 3 and 2; a write of another key")
+        << "refused" << QStringList{"3", "2"} << "write" << "2";
+    QTest::addRow("the save refused, nobody chooses; a counter update") << "refused" << QStringList() << "update"
+                                                                        << "<missing>";
+    QTest::addRow("the file damaged, then mended; a write of another key")
+        << "damaged" << QStringList() << "write" << "<missing>";
+}
+
+// A write the caller was refused (and told the user so) is gone: no later write of the
+// copy stores it, whatever another copy chose meanwhile.
+void TestSettingsWriter::refusedWriteIsNotSavedLater()
+{
+    QFETCH(QString, refusal);
+    QFETCH(QStringList, otherCopyChooses);
+    QFETCH(QString, laterWrite);
+    QFETCH(QString, stored);
+    TempDataFolder folder;
+    QVERIFY(folder.write(QStringLiteral("settings.json"), Start));
+    JsonValue b = readDocument(DataFiles.SettingsFileName);
+    const JsonValue viewBefore = b;
+    SettingsDocumentWriter copyB(DataFiles.SettingsFileName, &b);
+    QStringList choices;
+    for (const QString &value : otherCopyChooses)
+        choices << OtherSettingsCopy::choice(QStringLiteral("settings"), QStringLiteral("quantity_digits"), value);
+
+    OtherSettingsCopy copyA;
+    SettingsWriteStatus status = SettingsWriteStatus::Written;
+    if (refusal == QLatin1String("locked")) {
+        QVERIFY(copyA.start(DataFiles.SettingsFileName, true, choices));
+        status = copyB.write(QStringLiteral("settings"), QStringLiteral("quantity_digits"), QStringLiteral("3"));
+        QCOMPARE(status, SettingsWriteStatus::Busy);
+    } else if (refusal == QLatin1String("refused")) {
+        SettingsSaveRefused refused;
+        status = copyB.write(QStringLiteral("settings"), QStringLiteral("quantity_digits"), QStringLiteral("3"));
+        QCOMPARE(status, SettingsWriteStatus::NotWritten);
+        QVERIFY(copyA.start(DataFiles.SettingsFileName, false, choices));
+    } else {
+        QVERIFY(folder.write(QStringLiteral("settings.json"), "{\"company\""));
+        status = copyB.write(QStringLiteral("settings"), QStringLiteral("quantity_digits"), QStringLiteral("3"));
+        QCOMPARE(status, SettingsWriteStatus::Damaged);
+        QVERIFY(folder.write(QStringLiteral("settings.json"), Start));
+        QVERIFY(copyA.start(DataFiles.SettingsFileName, false, choices));
+    }
+    QVERIFY(copyA.finish());
+    // The copy's view holds nothing of the refused value either.
+    QVERIFY(b == viewBefore);
+
+    if (laterWrite == QLatin1String("update"))
+        QCOMPARE(copyB.update(QStringLiteral("settings"), QStringLiteral("last_number"), nextNumber),
+                 SettingsWriteStatus::Written);
+    else
+        QCOMPARE(copyB.write(QStringLiteral("settings"), QStringLiteral("print_copies"), QStringLiteral("2")),
+                 SettingsWriteStatus::Written);
+    QCOMPARE(storedValue(DataFiles.SettingsFileName, QStringLiteral("settings"), QStringLiteral("quantity_digits")), stored);
+    QCOMPARE(storedValue(DataFiles.SettingsFileName, QStringLiteral("settings"), QStringLiteral("last_number")),
+             laterWrite == QLatin1String("update") ? QStringLiteral("42") : QStringLiteral("41"));
+    // A choice made again once the file can be written is stored.
+    QCOMPARE(copyB.write(QStringLiteral("settings"), QStringLiteral("quantity_digits"), QStringLiteral("3")),
+             SettingsWriteStatus::Written);
+    QCOMPARE(storedValue(DataFiles.SettingsFileName, QStringLiteral("settings"), QStringLiteral("quantity_digits")),
+             QStringLiteral("3"));
+}
+
+void TestSettingsWriter::keptWriteGoesOutUnlessAnotherCopyChoseSince_data()
+{
+    QTest::addColumn<QStringList>("otherCopyChooses"); // money_in, after the refused save
+    QTest::addColumn<bool>("refusedAgain"); // a plain write of money_in refused after the kept one
+    QTest::addColumn<QString>("stored");
+    QTest::addRow("nobody chose since: the kept value goes out") << QStringList() << false << "5,00";
+    QTest::addRow("another copy chose since: its value stays") << QStringList{"7,00"} << false << "7,00";
+    QTest::addRow("a newer choice of the key was refused: neither goes out") << QStringList() << true << "1,00";
+}
+
+// A value stored without telling anyone (the last cash amount) is kept when its save is
+// refused and goes out with the next write, over the value the file held when it failed
+// only: another copy's newer choice is never overwritten.
+void TestSettingsWriter::keptWriteGoesOutUnlessAnotherCopyChoseSince()
+{
+    QFETCH(QStringList, otherCopyChooses);
+    QFETCH(bool, refusedAgain);
+    QFETCH(QString, stored);
+    TempDataFolder folder;
+    QByteArray start = Start;
+    start.replace("\"direct_print\":\"0\"", "\"direct_print\":\"0\",\"money_in\":\"1,00\"");
+    QVERIFY(folder.write(QStringLiteral("settings.json"), start));
+    JsonValue b = readDocument(DataFiles.SettingsFileName);
+    SettingsDocumentWriter copyB(DataFiles.SettingsFileName, &b);
+    {
+        SettingsSaveRefused refused;
+        QCOMPARE(copyB.write(QStringLiteral("settings"), QStringLiteral("money_in"), QStringLiteral("5,00"), nullptr,
+                             SettingRetry::WithNextWrite),
+                 SettingsWriteStatus::NotWritten);
+        if (refusedAgain)
+            QCOMPARE(copyB.write(QStringLiteral("settings"), QStringLiteral("money_in"), QStringLiteral("6,00")),
+                     SettingsWriteStatus::NotWritten);
+    }
+    QStringList choices;
+    for (const QString &value : otherCopyChooses)
+        choices << OtherSettingsCopy::choice(QStringLiteral("settings"), QStringLiteral("money_in"), value);
+    OtherSettingsCopy copyA;
+    QVERIFY(copyA.start(DataFiles.SettingsFileName, false, choices));
+    QVERIFY(copyA.finish());
+    QCOMPARE(copyB.update(QStringLiteral("settings"), QStringLiteral("last_number"), nextNumber),
+             SettingsWriteStatus::Written);
+    QCOMPARE(storedValue(DataFiles.SettingsFileName, QStringLiteral("settings"), QStringLiteral("money_in")), stored);
+    QCOMPARE(storedValue(DataFiles.SettingsFileName, QStringLiteral("settings"), QStringLiteral("last_number")),
+             QStringLiteral("42"));
+}
+
 int main(int argc, char *argv[])
 {
+    if (const std::optional<int> copy = runOtherSettingsCopy(argc, argv))
+        return *copy;
     if (argc == 5 && qstrcmp(argv[1], "--writer-child") == 0) {
         QCoreApplication app(argc, argv);
         return runWriterChild(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]), atoi(argv[4]));

@@ -17,8 +17,14 @@
 #include "online/onlinesettings.h"
 
 #include <QFile>
+#include "printing/docprint.h"
+#include "printing/printcommands.h"
+#include "printing/report/report.h"
+#include "support/othersettingscopy.h"
 #include "support/recordinglauncher.h"
 #include "support/controls.h"
+#include <QFileInfo>
+#include <QMenu>
 #include <QtTest>
 #include <sys/resource.h>
 #include <csignal>
@@ -56,6 +62,25 @@ QByteArray settingsSection(const QByteArray &extra)
 {
     return minimalWith("\"doc_type\": \"0\"", "\"doc_type\": \"0\", " + extra);
 }
+
+QString storedSetting(const TempDataFolder &folder, const QString &section, const QString &key)
+{
+    const std::optional<JsonValue> doc = JsonValue::parse(folder.read(QStringLiteral("settings.json")));
+    const JsonValue *s = doc ? doc->find(section) : nullptr;
+    const JsonValue *v = s ? s->find(key) : nullptr;
+    return v ? v->text() : QStringLiteral("<missing>");
+}
+
+// Counts the previews of issued documents; nothing is shown.
+class PreviewCount : public ReportOutput {
+public:
+    PreviewCount() { setReportOutput(this); }
+    ~PreviewCount() override { setReportOutput(nullptr); }
+    void preview(report::Report &, const report::PdfSettings *) override { ++previews; }
+    bool print(report::Report &, QString *) override { return true; }
+    QString askPdfFileName(const QString &, const QString &) override { return QString(); }
+    int previews = 0;
+};
 } // namespace
 
 class TestSettings : public QObject {
@@ -105,6 +130,8 @@ private slots:
     void writersTakeTheirKeysFromTheTable();
     void windowShowsTheReadersWarning();
     void onlineAddressesAreReadFromBothFiles();
+    void refusedChoiceIsNotSavedByALaterWrite_data();
+    void refusedChoiceIsNotSavedByALaterWrite();
 
 private:
     // The counters the readers fill, as a window's would be.
@@ -417,7 +444,9 @@ void TestSettings::failedSaveKeepsTheOldFile()
     rlimit small = old;
     small.rlim_cur = 64;
     QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
-    const bool written = WriteSetting(QStringLiteral("settings"), QStringLiteral("last_number"), QStringLiteral("42"));
+    // A value whose caller tells no one (the last cash amount) is kept for the next write.
+    const bool written = WriteSetting(QStringLiteral("settings"), QStringLiteral("last_number"), QStringLiteral("42"),
+                                      nullptr, SettingRetry::WithNextWrite);
     setrlimit(RLIMIT_FSIZE, &old);
     QVERIFY(!written);
     QCOMPARE(folder.read(QStringLiteral("settings.json")), original);
@@ -878,5 +907,138 @@ void TestSettings::onlineAddressesAreReadFromBothFiles()
     OnlineEndpoints = TOnlineEndpoints();
 }
 
-QTEST_MAIN(TestSettings)
+void TestSettings::refusedChoiceIsNotSavedByALaterWrite_data()
+{
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<QString>("menu"); // the submenu whose ticks show the choice
+    QTest::addColumn<QString>("section");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("refusal"); // "locked": another copy holds the lock; "refused": the disk refuses
+    QTest::addColumn<QStringList>("otherCopyChooses"); // the key's values, in order
+
+    QTest::addRow("quantities to 3 decimals, another copy holds the lock, then chooses 3 and 2")
+        << "miFormatQuantities3" << "miFormatQuantities" << "settings" << "quantity_digits" << "locked"
+        << QStringList{"3", "2"};
+    QTest::addRow("unique sale numbers, another copy holds the lock")
+        << "miFDeviceUSN" << "miFDevices" << "fiscal_device" << "unique_sale_number" << "locked"
+        << QStringList{"1", "0"};
+    QTest::addRow("prices to 4 decimals, the save refused")
+        << "miFormatPrices4" << "miFormatPrices" << "settings" << "price_digits" << "refused" << QStringList{"4", "1"};
+    QTest::addRow("prices with VAT, the save refused")
+        << "miPricesWithVAT" << "miGeneralSettings" << "settings" << "prices_with_vat" << "refused"
+        << QStringList{"1", "0"};
+    QTest::addRow("direct print, the save refused")
+        << "miDirectPrint" << "miPrintSettings" << "settings" << "direct_print" << "refused" << QStringList{"1", "0"};
+    QTest::addRow("four copies, the save refused")
+        << "miPrintCopies4" << "miPrintCopies" << "settings" << "print_copies" << "refused" << QStringList{"4", "2"};
+    QTest::addRow("local company register, the save refused")
+        << "miCompanyRegisterLocal" << "miCompanyRegisterSave" << "settings" << "company_register_global" << "refused"
+        << QStringList{"0", "1"};
+    QTest::addRow("English interface, the save refused")
+        << "miLanguageEN" << "miLanguage" << "settings" << "system_language" << "refused" << QStringList{"0", "1"};
+}
+
+// A choice the user was told was not saved goes back in the menu and in memory, and no
+// later write of this copy stores it: here the issue of an invoice after another copy
+// chose the same and then something else.
+void TestSettings::refusedChoiceIsNotSavedByALaterWrite()
+{
+    QFETCH(QString, item);
+    QFETCH(QString, menu);
+    QFETCH(QString, section);
+    QFETCH(QString, key);
+    QFETCH(QString, refusal);
+    QFETCH(QStringList, otherCopyChooses);
+    TempDataFolder folder;
+    RecordingMessageSink sink;
+    PreviewCount output;
+    CreateDocReport();
+    QVERIFY(folder.copyFixture(QStringLiteral("settings/minimal.json"), QStringLiteral("settings.json")));
+    TfrmDocument window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(SettingsStore.SettingsAreJSON);
+    sink.messages.clear();
+
+    // What the window shows of the options, each menu opened as a user opens it.
+    const auto shown = [&] {
+        QStringList ticks;
+        QMenu *m = window.findChild<QMenu *>(menu);
+        if (!m)
+            return QStringList{QStringLiteral("<no menu %1>").arg(menu)};
+        emit m->aboutToShow();
+        for (const QAction *a : m->actions())
+            if (a->isChecked())
+                ticks << a->objectName();
+        for (const TMenuSwitch &sw : menuSwitches())
+            if (sw.flag && window.findChild<QAction *>(sw.name)->isChecked() != *sw.flag)
+                ticks << sw.name + QStringLiteral(" differs from its option");
+        return ticks;
+    };
+    const QStringList ticksBefore = shown();
+    const int priceDigits = AppFormatSettings.CurrencyDecimals;
+    const TSystemLanguage language = SystemOptions.SystemLanguage;
+    const QString storedBefore = storedSetting(folder, section, key);
+
+    QStringList choices;
+    for (const QString &value : otherCopyChooses)
+        choices << OtherSettingsCopy::choice(section, key, value);
+    OtherSettingsCopy other;
+    QAction *choice = window.findChild<QAction *>(item);
+    QVERIFY(choice);
+    QString told;
+    if (refusal == QLatin1String("locked")) {
+        QVERIFY(other.start(DataFiles.SettingsFileName, true, choices));
+        choice->trigger();
+        told = QStringLiteral("Настройката не беше записана. Друго копие на програмата работи с настройките в момента. "
+                              "Моля, опитайте отново след малко.");
+    } else {
+        setFileWriteGate([](const QString &path) { return QFileInfo(path).fileName() != QLatin1String("settings.json"); });
+        choice->trigger();
+        setFileWriteGate({});
+        told = QStringLiteral("Настройката не беше записана. Моля, проверете папката на софтуера дали има забрана за "
+                              "запис.");
+        QVERIFY(other.start(DataFiles.SettingsFileName, false, choices));
+    }
+    QCOMPARE(sink.messages, QStringList{told});
+    QCOMPARE(storedSetting(folder, section, key), storedBefore);
+    // The menu went back, and so did the option in memory it shows.
+    QCOMPARE(shown(), ticksBefore);
+    QCOMPARE(AppFormatSettings.CurrencyDecimals, priceDigits);
+    QCOMPARE(SystemOptions.SystemLanguage, language);
+    QVERIFY(other.finish());
+    QCOMPARE(storedSetting(folder, section, key), otherCopyChooses.last());
+
+    // This copy issues an invoice: the counter's write leaves the other copy's choice.
+    sink.messages.clear();
+    control<LineEdit>(&window, "edtClientEIK")->setText(QStringLiteral("175074752"));
+    control<LineEdit>(&window, "edtClientName")->setText(QStringLiteral("Бета ООД"));
+    control<MemoEdit>(&window, "memClientAddress")->setText(QStringLiteral("София"));
+    rowFrames(&window).at(0)->memName->setPlainText(QStringLiteral("Услуга"));
+    rowFrames(&window).at(0)->edtPrice->setText(QStringLiteral("10"));
+    QTest::mouseClick(control<QPushButton>(&window, "btnPrint"), Qt::LeftButton);
+    QCOMPARE(sink.messages, QStringList());
+    QCOMPARE(output.previews, 1);
+    QCOMPARE(storedSetting(folder, QStringLiteral("settings"), QStringLiteral("last_number")), QStringLiteral("42"));
+    QCOMPARE(storedSetting(folder, section, key), otherCopyChooses.last());
+    QCOMPARE(shown(), ticksBefore);
+
+    // Chosen again now that the file can be written, the choice is stored.
+    sink.messages.clear();
+    choice->trigger();
+    QCOMPARE(sink.messages, QStringList());
+    QVERIFY(storedSetting(folder, section, key) != otherCopyChooses.last());
+}
+
+int main(int argc, char *argv[])
+{
+    if (const std::optional<int> copy = runOtherSettingsCopy(argc, argv))
+        return *copy;
+    QApplication app(argc, argv);
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    TestSettings test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
 #include "test_settings.moc"
