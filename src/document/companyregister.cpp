@@ -27,20 +27,6 @@ const char *findByte(QByteArrayView bytes, char c, qsizetype from = 0)
         : static_cast<const char *>(std::memchr(bytes.data() + from, c, size_t(bytes.size() - from)));
 }
 
-// The identifier field: 9 or 13 digits of a company, 10 of a person, as the checks of the
-// identifier edit accept them.
-bool isIdentifier(QByteArrayView field)
-{
-    if (field.size() != 9 && field.size() != 10 && field.size() != 13)
-        return false;
-    for (char c : field)
-        if (c < '0' || c > '9')
-            return false;
-    const QString text = QString::fromLatin1(field);
-    QString verdict;
-    return CheckEIK(text, verdict) || CheckEGN(text, verdict);
-}
-
 // The record part of a line that holds exactly two "^"-fields, as Base64 decodes it;
 // nothing when the line has another shape or the text is not Base64.
 std::optional<QByteArray> recordBytes(QByteArrayView line)
@@ -71,7 +57,7 @@ bool IsCompanyRecordLine(QByteArrayView line)
     if (line.size() > MaxCompanyRecordLine)
         return false;
     const char *caret = findByte(line, '^');
-    if (!caret || !isIdentifier(line.first(caret - line.data())))
+    if (!caret || !IsValidIdentifier(line.first(caret - line.data())))
         return false;
     qsizetype from = caret - line.data() + 1, to = line.size();
     if (findByte(line, '^', from))
@@ -239,11 +225,17 @@ QByteArray CompanyRegister::findLine(const QString &EIK) const
 
 QStringList DecodeCompanyRecord(const QByteArray &line, const QByteArray &passPhrase)
 {
+    TDecipher decipher(passPhrase);
+    return DecodeCompanyRecord(line, decipher);
+}
+
+QStringList DecodeCompanyRecord(const QByteArray &line, TDecipher &decipher)
+{
     std::optional<QByteArray> decoded = recordBytes(line);
     if (!decoded || decoded->size() <= 16)
         return {};
     QByteArray &plain = *decoded;
-    DecryptDataInPlace(plain, passPhrase);
+    decipher.decryptInPlace(plain);
 
     qsizetype from = 16, to = plain.size();
     while (from < to && isBlankOrControl(plain.at(from)))
@@ -261,7 +253,10 @@ QStringList DecodeCompanyRecord(const QByteArray &line, const QByteArray &passPh
     return fields;
 }
 
-CompanyRegisterCheck::CompanyRegisterCheck(const QByteArray &passPhrase) : m_passPhrase(passPhrase)
+CompanyRegisterCheck::~CompanyRegisterCheck() = default;
+
+CompanyRegisterCheck::CompanyRegisterCheck(const QByteArray &passPhrase)
+    : m_decipher(std::make_unique<TDecipher>(passPhrase))
 {
     m_line.reserve(MaxCompanyRecordLine + 1);
 }
@@ -300,7 +295,7 @@ void CompanyRegisterCheck::endLine()
     if (m_line.endsWith('\r'))
         m_line.chop(1);
     if (!m_line.isEmpty()) {
-        if (IsCompanyRecordLine(m_line) && !DecodeCompanyRecord(m_line, m_passPhrase).isEmpty())
+        if (IsCompanyRecordLine(m_line) && !DecodeCompanyRecord(m_line, *m_decipher).isEmpty())
             ++m_records;
         else
             m_failed = true;

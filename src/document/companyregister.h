@@ -83,6 +83,9 @@ private:
 // CompanyRecordFields. Empty when the line does not hold exactly two "^"-fields or the
 // record is damaged (bad Base64, too short, not UTF-8 after deciphering).
 QStringList DecodeCompanyRecord(const QByteArray &line, const QByteArray &passPhrase);
+// The same with a cipher set up once for many records.
+class TDecipher;
+QStringList DecodeCompanyRecord(const QByteArray &line, TDecipher &decipher);
 
 // Whether a file is a register, read a piece at a time as a download unpacks it: at least
 // one record, and every line a record (IsCompanyRecordLine) that deciphers with the pass
@@ -91,6 +94,7 @@ QStringList DecodeCompanyRecord(const QByteArray &line, const QByteArray &passPh
 class CompanyRegisterCheck {
 public:
     explicit CompanyRegisterCheck(const QByteArray &passPhrase);
+    ~CompanyRegisterCheck();
     // The next bytes of the file; false once a line is no record (nothing more is needed).
     bool add(QByteArrayView bytes);
     // After the last piece: true when the file is a register.
@@ -101,7 +105,7 @@ public:
 private:
     void endLine();
 
-    QByteArray m_passPhrase;
+    std::unique_ptr<TDecipher> m_decipher;
     QByteArray m_line;
     qint64 m_records = 0;
     bool m_atStart = true;
