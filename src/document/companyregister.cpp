@@ -49,6 +49,8 @@ constexpr char ByteOrderMark[] = "\xEF\xBB\xBF";
 
 // The fewest Base64 characters that hold more than the 16 bytes in front of the fields.
 constexpr qsizetype MinRecordText = 23;
+// The fewest bytes a record takes in the file: nine digits, "^", that text and a line break.
+constexpr qint64 MinRecordLineSize = 9 + 1 + MinRecordText + 1;
 
 } // namespace
 
@@ -104,7 +106,7 @@ void CompanyRegister::loadFromBytes(const QByteArray &bytes)
 void CompanyRegister::clear()
 {
     m_device.reset();
-    std::deque<Entry>().swap(m_index);
+    std::vector<quint64>().swap(m_index);
     m_loaded = false;
 }
 
@@ -126,6 +128,7 @@ bool CompanyRegister::index(QIODevice &device)
     qsizetype pos = 0;   // first byte not yet indexed
     bool atStart = true, atEnd = false;
     bool passing = false; // inside a line too long to be a record
+    m_index.reserve(size_t(std::clamp<qint64>(device.size(), 0, MaxCompanyRegisterSize) / MinRecordLineSize + 1));
 
     auto addLine = [&](qsizetype from, qsizetype to) {
         if (base + from >= MaxCompanyRegisterSize)
@@ -134,7 +137,7 @@ bool CompanyRegister::index(QIODevice &device)
         if (!IsCompanyRecordLine(line))
             return;
         const char *caret = findByte(line, '^');
-        m_index.push_back(Entry{keyHash(line.first(caret - line.data())), quint32(base + from)});
+        m_index.push_back(quint64(keyHash(line.first(caret - line.data()))) << 32 | quint32(base + from));
     };
 
     // A register larger than a download may bring is read up to that size.
@@ -174,9 +177,7 @@ bool CompanyRegister::index(QIODevice &device)
         have -= pos;
         pos = 0;
     }
-    std::sort(m_index.begin(), m_index.end(), [](const Entry &a, const Entry &b) {
-        return a.hash != b.hash ? a.hash < b.hash : a.start < b.start;
-    });
+    std::sort(m_index.begin(), m_index.end());
     return true;
 }
 
@@ -210,12 +211,11 @@ QByteArray CompanyRegister::findLine(const QString &EIK) const
         return QByteArray();
     const QByteArray key = EIK.toUtf8();
     const quint32 hash = keyHash(key);
-    auto it = std::lower_bound(m_index.begin(), m_index.end(), hash,
-                               [](const Entry &e, quint32 h) { return e.hash < h; });
-    for (; it != m_index.end() && it->hash == hash; ++it) {
+    auto it = std::lower_bound(m_index.begin(), m_index.end(), quint64(hash) << 32);
+    for (; it != m_index.end() && quint32(*it >> 32) == hash; ++it) {
         // The line is checked again: equal hashes may hide different identifiers, and a
         // file rewritten in place no longer holds what was indexed.
-        const QByteArray line = lineAt(it->start);
+        const QByteArray line = lineAt(qint64(quint32(*it)));
         if (line.size() > key.size() && line.startsWith(key) && line.at(key.size()) == '^'
             && IsCompanyRecordLine(line))
             return line;
