@@ -250,8 +250,9 @@ struct Transfer {
     // Set by the calling thread when its watch says stop; ends the transfer alike.
     std::atomic<bool> stopped = false;
     // The stall bound, kept by the transfer thread: fewer than stallMinBytes in a period
-    // of stallMs ends the transfer. `wire` counts the head's bytes and the body's as they
-    // come over the connection (before any decoding).
+    // of stallMs ends the transfer. It counts the head's bytes and the body's, as they come
+    // over the connection (curl's count, before any decoding) or as decoded, whichever
+    // is more.
     const int stallMs;
     const qint64 stallMinBytes;
     QElapsedTimer stallWindow;
@@ -269,7 +270,7 @@ struct Transfer {
     {
         if (stalled || stallMs <= 0 || stallWindow.elapsed() < stallMs)
             return stalled;
-        const qint64 wire = headBytes + wireBody;
+        const qint64 wire = headBytes + qMax<qint64>(wireBody, received);
         if (wire - windowStartBytes < stallMinBytes)
             stalled = true;
         windowStartBytes = wire;
