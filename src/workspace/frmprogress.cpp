@@ -6,7 +6,6 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QTimer>
 #include <QVBoxLayout>
 
 TfrmProgress::TfrmProgress(QWidget *parent, const QString &caption) : QDialog(parent)
@@ -31,13 +30,9 @@ TfrmProgress::TfrmProgress(QWidget *parent, const QString &caption) : QDialog(pa
     layout->addWidget(pbProgress);
     layout->addWidget(btnStop, 0, Qt::AlignRight);
 
-    m_show = new QTimer(this);
-    m_show->setSingleShot(true);
-    connect(m_show, &QTimer::timeout, this, [this] {
-        if (!m_stopped)
-            show();
-    });
-    m_show->start(ShowAfterMs);
+    // Shown at once: the command's wait takes user input from now on, and only a modal
+    // window that shows keeps it from the rest of the program.
+    show();
 }
 
 void TfrmProgress::stage(const QString &text)
