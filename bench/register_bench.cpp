@@ -6,7 +6,12 @@
 //   register_bench [--lines N] [--articles M] [--dir folder] [--runs R]
 //
 // The files are generated into the folder (a temporary one by default) with a pass
-// phrase of the benchmark's own.
+// phrase of the benchmark's own. For timing one step from the shell (hyperfine), and
+// for comparing two builds on the same file:
+//
+//   register_bench --prepare folder [--lines N]   writes folder/brisol.dat and ends
+//   register_bench --first-lookup folder          reads and indexes it, looks up one company
+//   register_bench --check folder                 checks it as a download is checked
 #include "benchcatalogue.h"
 #include "foundation/identifiers.h"
 #include "foundation/textfile.h"
@@ -110,6 +115,41 @@ double timeCommand(const QString &program, const QStringList &args, int runs)
 
 } // namespace
 
+// The number of lines --prepare wrote, kept beside the register.
+int lineCountOf(const QString &dir)
+{
+    QFile f(dir + "/lines.txt");
+    if (!f.open(QIODevice::ReadOnly))
+        qFatal("no lines.txt in %s: prepare the folder with --prepare", qPrintable(dir));
+    return f.readAll().trimmed().toInt();
+}
+
+int firstLookup(const QString &dir)
+{
+    const QString path = dir + "/brisol.dat";
+    const int lines = lineCountOf(dir);
+    CompanyRegister reg;
+    if (!reg.load(path))
+        qFatal("cannot read %s", qPrintable(path));
+    if (DecodeCompanyRecord(reg.findLine(QString::fromLatin1(eikOf(lines / 2))), BenchPhrase).value(0).isEmpty())
+        qFatal("register lookup failed");
+    return 0;
+}
+
+int checkRegister(const QString &dir)
+{
+    QFile f(dir + "/brisol.dat");
+    if (!f.open(QIODevice::ReadOnly))
+        qFatal("cannot read the register");
+    CompanyRegisterCheck check(BenchPhrase);
+    QByteArray piece(64 * 1024, Qt::Uninitialized);
+    for (qint64 n; (n = f.read(piece.data(), piece.size())) > 0;)
+        check.add(QByteArrayView(piece.constData(), n));
+    if (!check.finish())
+        qFatal("the register check refused the register");
+    return 0;
+}
+
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
@@ -117,7 +157,7 @@ int main(int argc, char **argv)
     // below are printed with "." whatever it is.
     std::setlocale(LC_NUMERIC, "C");
     int lines = 1000000, articles = 100000, runs = 5;
-    QString dirPath;
+    QString dirPath, mode;
     const QStringList args = app.arguments();
     for (int i = 1; i + 1 < args.size(); i += 2) {
         if (args[i] == "--lines")
@@ -128,6 +168,19 @@ int main(int argc, char **argv)
             dirPath = args[i + 1];
         else if (args[i] == "--runs")
             runs = std::max(1, args[i + 1].toInt());
+        else if (args[i] == "--prepare" || args[i] == "--first-lookup" || args[i] == "--check") {
+            mode = args[i];
+            dirPath = args[i + 1];
+        }
+    }
+    if (mode == "--first-lookup")
+        return firstLookup(dirPath);
+    if (mode == "--check")
+        return checkRegister(dirPath);
+    if (mode == "--prepare") {
+        QDir().mkpath(dirPath);
+        generateRegister(dirPath + "/brisol.dat", lines);
+        return writeFile(dirPath + "/lines.txt", QByteArray::number(lines) + "\n") ? 0 : 1;
     }
     QTemporaryDir tmp;
     if (dirPath.isEmpty())

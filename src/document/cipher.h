@@ -6,10 +6,27 @@
 // input's length; nothing is padded or stripped.
 #include <QByteArray>
 
+#include <memory>
+
 // Deciphers Data with the key derived from PassPhrase (its bytes taken as they are).
 QByteArray DecryptData(const QByteArray &Data, const QByteArray &PassPhrase);
 // The same, overwriting Data (large files need no second buffer).
 void DecryptDataInPlace(QByteArray &Data, const QByteArray &PassPhrase);
+
+// The same for many texts under one pass phrase (every record of a register): the key is
+// derived and the cipher set up once, not for each text.
+class TDecipher {
+public:
+    explicit TDecipher(const QByteArray &PassPhrase);
+    ~TDecipher();
+    TDecipher(const TDecipher &) = delete;
+    TDecipher &operator=(const TDecipher &) = delete;
+    void decryptInPlace(QByteArray &Data);
+
+private:
+    struct Keys;
+    std::unique_ptr<Keys> m_keys;
+};
 
 // Pass phrases of the two ciphered files. Each has a built-in default; a value set from the
 // settings replaces it. They are never written anywhere, logged or shown.

@@ -27,20 +27,6 @@ const char *findByte(QByteArrayView bytes, char c, qsizetype from = 0)
         : static_cast<const char *>(std::memchr(bytes.data() + from, c, size_t(bytes.size() - from)));
 }
 
-// The identifier field: 9 or 13 digits of a company, 10 of a person, as the checks of the
-// identifier edit accept them.
-bool isIdentifier(QByteArrayView field)
-{
-    if (field.size() != 9 && field.size() != 10 && field.size() != 13)
-        return false;
-    for (char c : field)
-        if (c < '0' || c > '9')
-            return false;
-    const QString text = QString::fromLatin1(field);
-    QString verdict;
-    return CheckEIK(text, verdict) || CheckEGN(text, verdict);
-}
-
 // The record part of a line that holds exactly two "^"-fields, as Base64 decodes it;
 // nothing when the line has another shape or the text is not Base64.
 std::optional<QByteArray> recordBytes(QByteArrayView line)
@@ -63,6 +49,8 @@ constexpr char ByteOrderMark[] = "\xEF\xBB\xBF";
 
 // The fewest Base64 characters that hold more than the 16 bytes in front of the fields.
 constexpr qsizetype MinRecordText = 23;
+// The fewest bytes a record takes in the file: nine digits, "^", that text and a line break.
+constexpr qint64 MinRecordLineSize = 9 + 1 + MinRecordText + 1;
 
 } // namespace
 
@@ -71,7 +59,7 @@ bool IsCompanyRecordLine(QByteArrayView line)
     if (line.size() > MaxCompanyRecordLine)
         return false;
     const char *caret = findByte(line, '^');
-    if (!caret || !isIdentifier(line.first(caret - line.data())))
+    if (!caret || !IsValidIdentifier(line.first(caret - line.data())))
         return false;
     qsizetype from = caret - line.data() + 1, to = line.size();
     if (findByte(line, '^', from))
@@ -118,7 +106,7 @@ void CompanyRegister::loadFromBytes(const QByteArray &bytes)
 void CompanyRegister::clear()
 {
     m_device.reset();
-    std::deque<Entry>().swap(m_index);
+    std::vector<quint64>().swap(m_index);
     m_loaded = false;
 }
 
@@ -140,6 +128,7 @@ bool CompanyRegister::index(QIODevice &device)
     qsizetype pos = 0;   // first byte not yet indexed
     bool atStart = true, atEnd = false;
     bool passing = false; // inside a line too long to be a record
+    m_index.reserve(size_t(std::clamp<qint64>(device.size(), 0, MaxCompanyRegisterSize) / MinRecordLineSize + 1));
 
     auto addLine = [&](qsizetype from, qsizetype to) {
         if (base + from >= MaxCompanyRegisterSize)
@@ -148,7 +137,7 @@ bool CompanyRegister::index(QIODevice &device)
         if (!IsCompanyRecordLine(line))
             return;
         const char *caret = findByte(line, '^');
-        m_index.push_back(Entry{keyHash(line.first(caret - line.data())), quint32(base + from)});
+        m_index.push_back(quint64(keyHash(line.first(caret - line.data()))) << 32 | quint32(base + from));
     };
 
     // A register larger than a download may bring is read up to that size.
@@ -188,9 +177,7 @@ bool CompanyRegister::index(QIODevice &device)
         have -= pos;
         pos = 0;
     }
-    std::sort(m_index.begin(), m_index.end(), [](const Entry &a, const Entry &b) {
-        return a.hash != b.hash ? a.hash < b.hash : a.start < b.start;
-    });
+    std::sort(m_index.begin(), m_index.end());
     return true;
 }
 
@@ -224,12 +211,11 @@ QByteArray CompanyRegister::findLine(const QString &EIK) const
         return QByteArray();
     const QByteArray key = EIK.toUtf8();
     const quint32 hash = keyHash(key);
-    auto it = std::lower_bound(m_index.begin(), m_index.end(), hash,
-                               [](const Entry &e, quint32 h) { return e.hash < h; });
-    for (; it != m_index.end() && it->hash == hash; ++it) {
+    auto it = std::lower_bound(m_index.begin(), m_index.end(), quint64(hash) << 32);
+    for (; it != m_index.end() && quint32(*it >> 32) == hash; ++it) {
         // The line is checked again: equal hashes may hide different identifiers, and a
         // file rewritten in place no longer holds what was indexed.
-        const QByteArray line = lineAt(it->start);
+        const QByteArray line = lineAt(qint64(quint32(*it)));
         if (line.size() > key.size() && line.startsWith(key) && line.at(key.size()) == '^'
             && IsCompanyRecordLine(line))
             return line;
@@ -239,11 +225,17 @@ QByteArray CompanyRegister::findLine(const QString &EIK) const
 
 QStringList DecodeCompanyRecord(const QByteArray &line, const QByteArray &passPhrase)
 {
+    TDecipher decipher(passPhrase);
+    return DecodeCompanyRecord(line, decipher);
+}
+
+QStringList DecodeCompanyRecord(const QByteArray &line, TDecipher &decipher)
+{
     std::optional<QByteArray> decoded = recordBytes(line);
     if (!decoded || decoded->size() <= 16)
         return {};
     QByteArray &plain = *decoded;
-    DecryptDataInPlace(plain, passPhrase);
+    decipher.decryptInPlace(plain);
 
     qsizetype from = 16, to = plain.size();
     while (from < to && isBlankOrControl(plain.at(from)))
@@ -261,7 +253,10 @@ QStringList DecodeCompanyRecord(const QByteArray &line, const QByteArray &passPh
     return fields;
 }
 
-CompanyRegisterCheck::CompanyRegisterCheck(const QByteArray &passPhrase) : m_passPhrase(passPhrase)
+CompanyRegisterCheck::~CompanyRegisterCheck() = default;
+
+CompanyRegisterCheck::CompanyRegisterCheck(const QByteArray &passPhrase)
+    : m_decipher(std::make_unique<TDecipher>(passPhrase))
 {
     m_line.reserve(MaxCompanyRecordLine + 1);
 }
@@ -300,7 +295,7 @@ void CompanyRegisterCheck::endLine()
     if (m_line.endsWith('\r'))
         m_line.chop(1);
     if (!m_line.isEmpty()) {
-        if (IsCompanyRecordLine(m_line) && !DecodeCompanyRecord(m_line, m_passPhrase).isEmpty())
+        if (IsCompanyRecordLine(m_line) && !DecodeCompanyRecord(m_line, *m_decipher).isEmpty())
             ++m_records;
         else
             m_failed = true;

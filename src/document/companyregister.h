@@ -13,7 +13,7 @@
 #include <QByteArrayView>
 #include <QString>
 #include <QStringList>
-#include <deque>
+#include <vector>
 #include <memory>
 
 class QIODevice;
@@ -63,18 +63,17 @@ public:
     QByteArray findLine(const QString &EIK) const;
 
 private:
-    struct Entry {
-        quint32 hash;  // of the identifier field, with this load's seed
-        quint32 start; // the line's first byte in the file (below MaxCompanyRegisterSize)
-    };
     bool index(QIODevice &device);
     QByteArray lineAt(qint64 start) const;
     quint32 keyHash(QByteArrayView key) const;
 
     std::unique_ptr<QIODevice> m_device;
-    // Sorted by hash, then by position in the file. A deque grows by small blocks, so the
-    // index never needs room for a second copy of itself while it is built.
-    std::deque<Entry> m_index;
+    // One entry a record: the hash of its identifier field (with this load's seed) in the
+    // high half, the line's first byte in the file (below MaxCompanyRegisterSize) in the
+    // low half; sorted, so by hash, then by position. Room for as many records as the
+    // file can hold is set aside before it is read: the index never moves while it is
+    // built, and only the part filled takes memory.
+    std::vector<quint64> m_index;
     size_t m_seed = 0; // a fresh one per load: no file can be made to collide on purpose
     bool m_loaded = false;
 };
@@ -83,6 +82,9 @@ private:
 // CompanyRecordFields. Empty when the line does not hold exactly two "^"-fields or the
 // record is damaged (bad Base64, too short, not UTF-8 after deciphering).
 QStringList DecodeCompanyRecord(const QByteArray &line, const QByteArray &passPhrase);
+// The same with a cipher set up once for many records.
+class TDecipher;
+QStringList DecodeCompanyRecord(const QByteArray &line, TDecipher &decipher);
 
 // Whether a file is a register, read a piece at a time as a download unpacks it: at least
 // one record, and every line a record (IsCompanyRecordLine) that deciphers with the pass
@@ -91,6 +93,7 @@ QStringList DecodeCompanyRecord(const QByteArray &line, const QByteArray &passPh
 class CompanyRegisterCheck {
 public:
     explicit CompanyRegisterCheck(const QByteArray &passPhrase);
+    ~CompanyRegisterCheck();
     // The next bytes of the file; false once a line is no record (nothing more is needed).
     bool add(QByteArrayView bytes);
     // After the last piece: true when the file is a register.
@@ -101,7 +104,7 @@ public:
 private:
     void endLine();
 
-    QByteArray m_passPhrase;
+    std::unique_ptr<TDecipher> m_decipher;
     QByteArray m_line;
     qint64 m_records = 0;
     bool m_atStart = true;

@@ -1,6 +1,8 @@
 #include "foundation/http.h"
+#include "foundation/progresswatch.h"
 
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QHash>
 #include <QIODevice>
@@ -12,6 +14,7 @@
 #include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QStringDecoder>
+#include <QTimer>
 #include <QUrl>
 
 #include <curl/curl.h>
@@ -233,12 +236,47 @@ QByteArray trustedCertificatesPem()
     return pem;
 }
 
-// What the transfer thread gathers; the calling thread reads it after the thread ended.
+// What the transfer thread gathers; the calling thread reads it after the thread ended
+// (and, while it runs, only the atomic counts and flags).
 struct Transfer {
-    explicit Transfer(qint64 limit) : bound(limit) {}
+    Transfer(qint64 limit, int stallMs, qint64 stallMinBytes)
+        : bound(limit), stallMs(stallMs), stallMinBytes(stallMinBytes)
+    {
+        stallWindow.start();
+    }
     AnswerBound bound;
     // Set by the calling thread when it stops waiting: the transfer ends at the next call.
     std::atomic<bool> abandoned = false;
+    // Set by the calling thread when its watch says stop; ends the transfer alike.
+    std::atomic<bool> stopped = false;
+    // The stall bound, kept by the transfer thread: fewer than stallMinBytes in a period
+    // of stallMs ends the transfer. It counts the head's bytes and the body's, as they come
+    // over the connection (curl's count, before any decoding) or as decoded, whichever
+    // is more.
+    const int stallMs;
+    const qint64 stallMinBytes;
+    QElapsedTimer stallWindow;
+    qint64 headBytes = 0, wireBody = 0, windowStartBytes = 0;
+    bool stalled = false;
+    // For the watch: the body's bytes so far, and its announced length (0 when none).
+    std::atomic<qint64> received = 0, announcedLength = 0;
+
+    bool ended()
+    {
+        return abandoned || stopped || stalledNow();
+    }
+    // Whether the period that just ended brought too little; a new one starts otherwise.
+    bool stalledNow()
+    {
+        if (stalled || stallMs <= 0 || stallWindow.elapsed() < stallMs)
+            return stalled;
+        const qint64 wire = headBytes + qMax<qint64>(wireBody, received);
+        if (wire - windowStartBytes < stallMinBytes)
+            stalled = true;
+        windowStartBytes = wire;
+        stallWindow.restart();
+        return stalled;
+    }
     bool bodyless = false;
     int status = 0;
     THttpHeaders headers;
@@ -254,7 +292,8 @@ struct Transfer {
     {
         auto *t = static_cast<Transfer *>(self);
         const size_t bytes = size * count;
-        if (t->abandoned || !t->bound.head(qint64(bytes)))
+        t->headBytes += qint64(bytes);
+        if (t->ended() || !t->bound.head(qint64(bytes)))
             return 0;
         return t->header(QByteArray(data, qsizetype(bytes)));
     }
@@ -262,8 +301,9 @@ struct Transfer {
     {
         auto *t = static_cast<Transfer *>(self);
         const size_t bytes = size * count;
-        if (t->abandoned || !t->bound.body(qint64(bytes)))
+        if (t->ended() || !t->bound.body(qint64(bytes)))
             return 0;
+        t->received += qint64(bytes);
         if (!t->sink) {
             t->body.append(data, qsizetype(bytes));
         } else if (t->status >= 200 && t->status < 300 && !(*t->sink)(data, qint64(bytes))) {
@@ -273,10 +313,13 @@ struct Transfer {
         return bytes;
     }
 
-    // Curl calls this at least once a second while it waits; non-zero ends the transfer.
-    static int onProgress(void *self, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+    // Curl calls this at least once a second while it waits, connecting too; non-zero
+    // ends the transfer.
+    static int onProgress(void *self, curl_off_t, curl_off_t dlnow, curl_off_t, curl_off_t)
     {
-        return static_cast<Transfer *>(self)->abandoned ? 1 : 0;
+        auto *t = static_cast<Transfer *>(self);
+        t->wireBody = qint64(dlnow);
+        return t->ended() ? 1 : 0;
     }
 
     size_t header(const QByteArray &raw)
@@ -293,6 +336,7 @@ struct Transfer {
             const qint64 announced = length ? length->second.toLongLong(&ok) : 0;
             if (status >= 200 && !bodyless && status != 204 && status != 304 && ok && !bound.announced(announced))
                 return 0;
+            announcedLength = ok && announced > 0 ? announced : 0;
         } else if ((raw.startsWith(' ') || raw.startsWith('\t')) && !headers.isEmpty()) {
             headers.last().second += ' ' + line; // a folded line continues its header
         } else if (const qsizetype colon = line.indexOf(':'); colon > 0) {
@@ -493,7 +537,7 @@ THttpResponse THttpClient::exchange(const QByteArray &method, const QUrl &target
     const auto cleanup = qScopeGuard([curl] { curl_easy_cleanup(curl); });
 
     const QByteArray url = target.toEncoded(QUrl::RemoveUserInfo | QUrl::RemoveFragment);
-    Transfer transfer(MaxReplySize);
+    Transfer transfer(MaxReplySize, StallTimeoutMs, StallMinBytes);
     transfer.bodyless = method == "HEAD";
     transfer.sink = sink;
     char curlError[CURL_ERROR_SIZE] = {};
@@ -515,6 +559,8 @@ THttpResponse THttpClient::exchange(const QByteArray &method, const QUrl &target
     curl_easy_setopt(curl, CURLOPT_NOPROXY, "*");
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, long(qMax(timeoutMs, 1)));
+    if (StallTimeoutMs > 0)
+        curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, long(qMin(StallTimeoutMs, qMax(timeoutMs, 1))));
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, curlError);
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, list);
     curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &Transfer::onHeader);
@@ -553,9 +599,21 @@ THttpResponse THttpClient::exchange(const QByteArray &method, const QUrl &target
     // thread's event loop: the transfer runs on a thread of its own while this one runs
     // its event loop (not user input) until it ends. When this thread's loops are told to
     // end (its QThread quits, the program ends), the transfer is abandoned.
+    // With a watch, this thread also tells it how the body comes and asks it whether to
+    // stop, and takes the user's input for the watch's window.
     std::atomic<bool> finished = false;
     CURLcode code = CURLE_OK;
     QEventLoop loop;
+    QTimer tick;
+    TProgressWatch *const watch = Watch;
+    if (watch) {
+        QObject::connect(&tick, &QTimer::timeout, &tick, [&transfer, watch] {
+            watch->progress(transfer.received, transfer.announcedLength);
+            if (watch->stopped())
+                transfer.stopped = true;
+        });
+        tick.start(100);
+    }
     QObject wake; // after the loop: a wake-up still queued when this ends is dropped
     std::thread worker([&] {
         code = curl_easy_perform(curl);
@@ -563,18 +621,27 @@ THttpResponse THttpClient::exchange(const QByteArray &method, const QUrl &target
         QMetaObject::invokeMethod(&wake, [&loop] { loop.quit(); }, Qt::QueuedConnection);
     });
     if (!finished)
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
+        loop.exec(watch ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
     if (!finished)
         transfer.abandoned = true;
     worker.join();
+    tick.stop();
 
     const QString curlText = curlError[0] ? QString::fromUtf8(curlError) : QString::fromUtf8(curl_easy_strerror(code));
-    if (transfer.abandoned) {
+    if (transfer.abandoned || transfer.stopped) {
         // What went out of the request: any of it may have reached the peer.
         long sent = 0;
         curl_easy_getinfo(curl, CURLINFO_REQUEST_SIZE, &sent);
         result.cutOff = sent > 0;
+        result.stopped = transfer.stopped;
         result.error = QStringLiteral("the request was stopped before its answer came");
+        return result;
+    }
+    if (transfer.stalled) {
+        result.timedOut = true;
+        result.error = QStringLiteral("the answer stalled: fewer than %1 bytes came in %2 ms")
+                           .arg(StallMinBytes)
+                           .arg(StallTimeoutMs);
         return result;
     }
     if (transfer.bound.exceeded()) {
@@ -729,6 +796,27 @@ void clearEndpointURLs()
     g_endpoints.clear();
 }
 
+THttpDownloadScope::THttpDownloadScope(THttpClient &client, const THttpDownloadLimits &limits, qint64 maxSize,
+                                       TProgressWatch *watch)
+    : m_client(client), m_timeoutMs(client.TimeoutMs), m_stallTimeoutMs(client.StallTimeoutMs),
+      m_stallMinBytes(client.StallMinBytes), m_maxReplySize(client.MaxReplySize), m_watch(client.Watch)
+{
+    client.TimeoutMs = limits.TimeoutMs;
+    client.StallTimeoutMs = limits.StallTimeoutMs;
+    client.StallMinBytes = limits.StallMinBytes;
+    client.MaxReplySize = maxSize;
+    client.Watch = watch;
+}
+
+THttpDownloadScope::~THttpDownloadScope()
+{
+    m_client.TimeoutMs = m_timeoutMs;
+    m_client.StallTimeoutMs = m_stallTimeoutMs;
+    m_client.StallMinBytes = m_stallMinBytes;
+    m_client.MaxReplySize = m_maxReplySize;
+    m_client.Watch = m_watch;
+}
+
 THttpClient &THttpClientChoice::client()
 {
     if (m_handed)
@@ -743,6 +831,8 @@ QString HttpFailureText(const THttpResponse &r, TSystemLanguage language)
     if (r.ok())
         return QString();
     const bool bg = language == slBG;
+    if (r.stopped)
+        return bg ? QStringLiteral("Заявката беше спряна.") : QStringLiteral("The request was stopped.");
     if (r.timedOut)
         return bg ? QStringLiteral("Сървърът не отговори навреме.") : QStringLiteral("The server did not answer in time.");
     if (r.tooLarge)
@@ -766,6 +856,10 @@ QString HttpFailureText(const THttpResponse &r, TSystemLanguage language)
         return bg ? QStringLiteral("Няма връзка със сървъра. Моля, проверете интернет връзката.")
                   : QStringLiteral("The server cannot be reached. Please check your internet connection.");
     }
+    // A redirect of a request that goes out at most once is not followed.
+    if (r.status >= 300 && r.status < 400)
+        return bg ? QStringLiteral("Сървърът препрати заявката към друг адрес и тя не беше изпратена там.")
+                  : QStringLiteral("The server redirected the request to another address; it was not sent there.");
     return (bg ? QStringLiteral("Сървърът отговори с грешка HTTP %1.") : QStringLiteral("The server answered with error HTTP %1."))
         .arg(r.status);
 }

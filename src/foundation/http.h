@@ -33,6 +33,7 @@
 #include <memory>
 
 class QIODevice;
+class TProgressWatch;
 
 using THttpHeaders = QList<QPair<QByteArray, QByteArray>>;
 
@@ -81,6 +82,8 @@ struct THttpResponse {
     // The sink of a streamed answer (getInto) refused a piece of the body, such as a file
     // that could not be written; reading stopped there.
     bool writeFailed = false;
+    // The client's watch (the user) stopped the call.
+    bool stopped = false;
 
     // An answer with a 2xx status.
     bool ok() const { return error.isEmpty() && status >= 200 && status < 300; }
@@ -102,6 +105,17 @@ public:
     qint64 MaxReplySize = DefaultMaxReplySize;
     // Extra headers sent with every request of this client.
     THttpHeaders DefaultHeaders;
+    // A connection not made within StallTimeoutMs, and a transfer that brings fewer than
+    // StallMinBytes (of its head and body as they come) in any StallTimeoutMs, give up as
+    // timed out: a peer gone silent, or one that drips its answer, is let go long before
+    // TimeoutMs. 0 leaves TimeoutMs alone to bound the call; a download, which TimeoutMs
+    // allows minutes, sets it (THttpDownloadLimits).
+    int StallTimeoutMs = 0;
+    qint64 StallMinBytes = 1;
+    // Told how the body comes and asked whether to stop (not owned); nullptr: none. While
+    // a watch is set, the wait of a call takes user input too, for the watch's own window,
+    // which is modal, so nothing else of the program can be used meanwhile.
+    TProgressWatch *Watch = nullptr;
 
     THttpResponse get(const QString &url, const THttpHeaders &headers = {});
     // A GET whose body, when the answer is a success, goes to `sink` as it is read instead
@@ -146,6 +160,33 @@ private:
     QList<QNetworkCookie> m_cookies;
 };
 
+// The bounds of a download in time: the whole of it, and the least it must bring in every
+// stall period (THttpClient::StallTimeoutMs and StallMinBytes). A program or a register
+// takes minutes on a slow line, but a server that sends nothing, or a byte now and then,
+// is let go after one stall period.
+struct THttpDownloadLimits {
+    int TimeoutMs = 5 * 60 * 1000;
+    int StallTimeoutMs = 30 * 1000;
+    qint64 StallMinBytes = 16 * 1024;
+};
+
+// Puts a download's limits, its size limit and a watch on a client for as long as it
+// lives, and gives the client its own back afterwards.
+class THttpDownloadScope {
+public:
+    THttpDownloadScope(THttpClient &client, const THttpDownloadLimits &limits, qint64 maxSize,
+                       TProgressWatch *watch);
+    ~THttpDownloadScope();
+    THttpDownloadScope(const THttpDownloadScope &) = delete;
+    THttpDownloadScope &operator=(const THttpDownloadScope &) = delete;
+
+private:
+    THttpClient &m_client;
+    int m_timeoutMs, m_stallTimeoutMs;
+    qint64 m_stallMinBytes, m_maxReplySize;
+    TProgressWatch *m_watch;
+};
+
 // The client a holder's requests go through: the one the program handed over (not owned),
 // else one of the holder's own, made on first use with the holder's user agent.
 class THttpClientChoice {
@@ -185,6 +226,7 @@ void clearEndpointURLs();
 
 // Why a request failed, as one sentence in `language` for the user: the answer did not
 // come in time, was too large, was cut off or could not be written, the server redirected
-// it without end or could not be reached, or it answered with a status that is no success.
+// it without end or could not be reached, redirected a request that goes out at most once
+// (which is not followed), or it answered with a status that is no success.
 // Empty for a success. Every message about a failed request names its cause through this.
 QString HttpFailureText(const THttpResponse &response, TSystemLanguage language);

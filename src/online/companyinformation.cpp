@@ -37,8 +37,13 @@ TFormFields CompanyInformationFields(const TCompanyInformation &client, const QS
 
 QString SubmitCompanyInformation(THttpClient &client, const TCompanyInformation &company)
 {
+    // The form adds to the register: it goes out once and to this address only. A redirect
+    // is not followed (the access code and the client's data would go wherever it points,
+    // and again to a service that sends them back to itself); it is a refusal like any
+    // other answer that is no success.
     const THttpResponse r =
-        client.postForm(EncodeURL(CompanyInformationURL()), CompanyInformationFields(company, CompanyInformationAuthCode()));
+        client.postForm(EncodeURL(CompanyInformationURL()), CompanyInformationFields(company, CompanyInformationAuthCode()),
+                        {}, THttpDelivery::AtMostOnce);
     if (r.ok())
         return QString();
     const TSystemLanguage language = SystemOptions.SystemLanguage;

@@ -23,7 +23,8 @@ using TFormFields = QList<QPair<QString, QString>>;
 // blanks and line breaks, and its inner line breaks are sent as CR LF.
 TFormFields CompanyInformationFields(const TCompanyInformation &client, const QString &authCode);
 
-// Posts the form to the company-information address through `client`. Empty when the
-// service accepted it (any success status), else what the user is told, in the interface
-// language: that nothing was sent, and why.
+// Posts the form to the company-information address through `client`, once: a redirect
+// is not followed and counts as not accepted. Empty when the service accepted it (any
+// success status), else what the user is told, in the interface language: that nothing
+// was sent, and why.
 QString SubmitCompanyInformation(THttpClient &client, const TCompanyInformation &company);

@@ -4,6 +4,7 @@
 #include "foundation/messages.h"
 #include "foundation/options.h"
 #include "foundation/product.h"
+#include "foundation/progresswatch.h"
 #include "foundation/texthelpers.h"
 #include "online/onlinesettings.h"
 
@@ -110,22 +111,20 @@ QString downloadFailureText(const THttpResponse &reply)
 
 // GET of the register archive into `archive` (open for writing), within the download's
 // time and size limits; the client's own limits are put back afterwards.
-THttpResponse fetchArchive(THttpClient &client, const QString &url, QFile &archive, qint64 maxSize)
+THttpResponse fetchArchive(THttpClient &client, const QString &url, QFile &archive, qint64 maxSize,
+                           const THttpDownloadLimits &limits, TProgressWatch *watch = nullptr)
 {
-    const int savedTimeout = client.TimeoutMs;
-    const qint64 savedLimit = client.MaxReplySize;
-    client.TimeoutMs = qMax(savedTimeout, DownloadTimeoutMs);
-    client.MaxReplySize = maxSize + ArchiveOverhead;
     THttpResponse reply;
-    try {
-        reply = client.getInto(EncodeURL(url), archive);
-    } catch (const std::exception &e) {
-        reply.error = QString::fromLocal8Bit(e.what());
-    } catch (...) {
-        reply.error = QStringLiteral("unknown error");
+    {
+        const THttpDownloadScope scope(client, limits, maxSize + ArchiveOverhead, watch);
+        try {
+            reply = client.getInto(EncodeURL(url), archive);
+        } catch (const std::exception &e) {
+            reply.error = QString::fromLocal8Bit(e.what());
+        } catch (...) {
+            reply.error = QStringLiteral("unknown error");
+        }
     }
-    client.TimeoutMs = savedTimeout;
-    client.MaxReplySize = savedLimit;
     if (reply.ok() && !archive.flush()) {
         reply.writeFailed = true;
         reply.error = archive.errorString();
@@ -143,7 +142,7 @@ std::unique_ptr<QTemporaryFile> archiveFile(const QString &Folder, const QString
 }
 
 TRegisterInstall installFrom(QuaZip &zip, const QString &Folder, qint64 maxSize, const std::function<bool()> &stop,
-                             const QByteArray &passPhrase);
+                             const QByteArray &passPhrase, const TInstallProgress &progress);
 
 } // namespace
 
@@ -160,29 +159,31 @@ QString TLSLibraryDownloadURL()
 }
 
 TRegisterInstall InstallCompanyRegister(const QByteArray &zipArchive, const QString &Folder, qint64 maxSize,
-                                        const std::function<bool()> &stop, const QByteArray &passPhrase)
+                                        const std::function<bool()> &stop, const QByteArray &passPhrase,
+                                        const TInstallProgress &progress)
 {
     QBuffer buffer;
     buffer.setData(zipArchive);
     QuaZip zip(&buffer);
     if (zipArchive.isEmpty())
         return TRegisterInstall::Damaged;
-    return installFrom(zip, Folder, maxSize, stop, passPhrase);
+    return installFrom(zip, Folder, maxSize, stop, passPhrase, progress);
 }
 
 TRegisterInstall InstallCompanyRegisterFile(const QString &zipFile, const QString &Folder, qint64 maxSize,
-                                            const std::function<bool()> &stop, const QByteArray &passPhrase)
+                                            const std::function<bool()> &stop, const QByteArray &passPhrase,
+                                            const TInstallProgress &progress)
 {
     QuaZip zip(zipFile);
     if (QFileInfo(zipFile).size() <= 0)
         return TRegisterInstall::Damaged;
-    return installFrom(zip, Folder, maxSize, stop, passPhrase);
+    return installFrom(zip, Folder, maxSize, stop, passPhrase, progress);
 }
 
 namespace {
 
 TRegisterInstall installFrom(QuaZip &zip, const QString &Folder, qint64 maxSize, const std::function<bool()> &stop,
-                             const QByteArray &passPhrase)
+                             const QByteArray &passPhrase, const TInstallProgress &progress)
 {
     const auto stopped = [&] { return stop && stop(); };
     if (!zip.open(QuaZip::mdUnzip))
@@ -240,6 +241,8 @@ TRegisterInstall installFrom(QuaZip &zip, const QString &Folder, qint64 maxSize,
             continue; // no register: read on for the checksum, write nothing more
         if (out.write(chunk.constData(), n) != n)
             return TRegisterInstall::WriteFailed;
+        if (progress)
+            progress(total, qint64(qMin(info.uncompressedSize, quint64(maxSize))));
     }
     entry.close(); // checks the entry's CRC
     if (entry.getZipError() != UNZ_OK)
@@ -255,8 +258,10 @@ TRegisterInstall installFrom(QuaZip &zip, const QString &Folder, qint64 maxSize,
 
 } // namespace
 
-bool DownloadCompanyRegister(THttpClient &client, const QString &Folder, qint64 maxSize)
+bool DownloadCompanyRegister(THttpClient &client, const QString &Folder, qint64 maxSize,
+                             const THttpDownloadLimits &limits, TProgressWatch *watch)
 {
+    const bool bg = SystemOptions.SystemLanguage == slBG;
     // A leftover of an older program version.
     QFile::remove(Folder + QStringLiteral("company_register.zip"));
 
@@ -265,7 +270,12 @@ bool DownloadCompanyRegister(THttpClient &client, const QString &Folder, qint64 
         ShowSysMessage(installFailureText(TRegisterInstall::WriteFailed));
         return false;
     }
-    const THttpResponse reply = fetchArchive(client, CompanyRegisterURL(), *archive, maxSize);
+    if (watch)
+        watch->stage(bg ? QStringLiteral("Изтегляне на фирмения регистър...")
+                        : QStringLiteral("Downloading the company register..."));
+    const THttpResponse reply = fetchArchive(client, CompanyRegisterURL(), *archive, maxSize, limits, watch);
+    if (reply.stopped)
+        return false;
     if (!reply.ok()) {
         // An answer that came but not whole: the connection and TLS work, so the user is
         // told what happened instead of being sent for the TLS library.
@@ -279,10 +289,23 @@ bool DownloadCompanyRegister(THttpClient &client, const QString &Folder, qint64 
         OpenURL(TLSLibraryDownloadURL());
         return false;
     }
-    // The records are checked with the pass phrase the lookup will use.
+    // The records are checked with the pass phrase the lookup will use. Every record is
+    // deciphered, which takes seconds for a large register: on a thread of its own, while
+    // the window follows it and may stop it.
     ReadPassPhraseSettings();
-    const TRegisterInstall result = InstallCompanyRegisterFile(archive->fileName(), Folder, maxSize, {},
-                                                               RegisterPassPhrase());
+    const QByteArray passPhrase = RegisterPassPhrase();
+    const QString archiveName = archive->fileName();
+    if (watch)
+        watch->stage(bg ? QStringLiteral("Проверка на фирмения регистър...")
+                        : QStringLiteral("Checking the company register..."));
+    TRegisterInstall result = TRegisterInstall::Stopped;
+    RunWatched(
+        [&](const std::function<bool()> &stop, const std::function<void(qint64, qint64)> &progress) {
+            result = InstallCompanyRegisterFile(archiveName, Folder, maxSize, stop, passPhrase, progress);
+        },
+        watch);
+    if (result == TRegisterInstall::Stopped)
+        return false;
     if (result != TRegisterInstall::Installed) {
         ShowSysMessage(installFailureText(result));
         return false;
@@ -305,7 +328,8 @@ void TUpdateNAPCompaniesThread::run()
         // A client of this thread's own: the main thread's clients are never touched here.
         THttpClient client(QString::fromLatin1(MainUserAgent));
         const THttpResponse reply = fetchArchive(
-            client, CompanyRegisterURL() + QLatin1Char('?') + QLatin1String(BackgroundRegisterQuery), *archive, FMaxSize);
+            client, CompanyRegisterURL() + QLatin1Char('?') + QLatin1String(BackgroundRegisterQuery), *archive, FMaxSize,
+            FLimits);
         if (isInterruptionRequested()) {
             m_result = TRegisterInstall::Stopped;
             return;

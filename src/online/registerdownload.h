@@ -15,6 +15,7 @@
 // was.
 #include "document/cipher.h"
 #include "document/companyregister.h"
+#include "foundation/http.h"
 
 #include <QByteArray>
 #include <QString>
@@ -22,10 +23,14 @@
 #include <functional>
 #include <memory>
 
-// Time limit of the download of the whole archive.
-inline constexpr int DownloadTimeoutMs = 5 * 60 * 1000;
-// The largest archive downloaded is about the largest register (MaxCompanyRegisterSize):
-// an answer without end stops after a bounded time and disk space.
+// The largest archive downloaded is about the largest register (MaxCompanyRegisterSize),
+// within a download's time limits (THttpDownloadLimits): an answer without end stops after
+// a bounded time and disk space, a silent or dripping one after a stall period.
+
+class TProgressWatch;
+// Says how far an installation got: bytes of the register unpacked and checked, of its
+// size in the archive's directory (0 when that says nothing).
+using TInstallProgress = std::function<void(qint64 done, qint64 total)>;
 
 // The register service: its address (an endpoint named "register") and the query of the
 // background download.
@@ -50,25 +55,31 @@ enum class TRegisterInstall {
 // Installs the register held by a zip archive into Folder (with or without a trailing
 // "/"). Nothing is changed unless the result is Installed. `stop` is asked between
 // pieces of work; when it says true the installation ends with Stopped. The records are
-// checked with `passPhrase`, the one the lookup deciphers them with.
+// checked with `passPhrase`, the one the lookup deciphers them with. `progress`, when
+// given, hears how far the check got after every piece.
 TRegisterInstall InstallCompanyRegister(const QByteArray &zipArchive, const QString &Folder,
                                         qint64 maxSize = MaxCompanyRegisterSize,
                                         const std::function<bool()> &stop = {},
-                                        const QByteArray &passPhrase = RegisterPassPhrase());
+                                        const QByteArray &passPhrase = RegisterPassPhrase(),
+                                        const TInstallProgress &progress = {});
 // The same from an archive file, read piece by piece.
 TRegisterInstall InstallCompanyRegisterFile(const QString &zipFile, const QString &Folder,
                                             qint64 maxSize = MaxCompanyRegisterSize,
                                             const std::function<bool()> &stop = {},
-                                            const QByteArray &passPhrase = RegisterPassPhrase());
+                                            const QByteArray &passPhrase = RegisterPassPhrase(),
+                                            const TInstallProgress &progress = {});
 
 // The download on request: GET of the register archive through `client` and its
 // installation into Folder (with its trailing "/"). A GET that fails before an answer
 // comes, or with an error status, shows the download error and opens the TLS-library
 // archive in the browser; an answer cut off or larger than the limit, and an archive
 // that cannot be installed, say why. True when the register was installed. `maxSize`
-// bounds the archive and the register in it.
-class THttpClient;
-bool DownloadCompanyRegister(THttpClient &client, const QString &Folder, qint64 maxSize = MaxCompanyRegisterSize);
+// bounds the archive and the register in it, `limits` the download's time. The watch,
+// when given, follows the download and the check of the register on a thread of its
+// own, and may stop either (then nothing is said and nothing changes); the window keeps
+// its events meanwhile.
+bool DownloadCompanyRegister(THttpClient &client, const QString &Folder, qint64 maxSize = MaxCompanyRegisterSize,
+                             const THttpDownloadLimits &limits = {}, TProgressWatch *watch = nullptr);
 
 // The background download's thread: a client of its own, no window, no message.
 class TUpdateNAPCompaniesThread : public QThread {
@@ -76,8 +87,9 @@ class TUpdateNAPCompaniesThread : public QThread {
 public:
     explicit TUpdateNAPCompaniesThread(QObject *parent = nullptr) : QThread(parent) {}
     QString FDataPath;
-    // The largest register taken (and archive downloaded).
+    // The largest register taken (and archive downloaded), and the download's time.
     qint64 FMaxSize = MaxCompanyRegisterSize;
+    THttpDownloadLimits FLimits;
     // The pass phrase the records are checked with, taken on the main thread.
     QByteArray FPassPhrase = RegisterPassPhrase();
     // How the last run ended (read after the thread has finished).

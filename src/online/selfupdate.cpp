@@ -4,6 +4,7 @@
 #include "foundation/messages.h"
 #include "foundation/options.h"
 #include "foundation/product.h"
+#include "foundation/progresswatch.h"
 #include "foundation/texthelpers.h"
 #include "online/onlinesettings.h"
 
@@ -24,7 +25,6 @@ namespace {
 
 QString g_programFile;
 
-constexpr int DownloadTimeoutMs = 5 * 60 * 1000;
 constexpr int Ed25519KeySize = 32;
 constexpr int Ed25519SignatureSize = 64;
 
@@ -119,7 +119,8 @@ QString NewVersionFile(const QString &programFile)
                                + (suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix));
 }
 
-TUpdateResult DownloadNewVersion(const QString &programFile, qint64 maxSize)
+TUpdateResult DownloadNewVersion(const QString &programFile, qint64 maxSize, const THttpDownloadLimits &limits,
+                                 TProgressWatch *watch)
 {
     const QByteArray publicKey = DecodeUpdatePublicKey(UpdatePublicKey());
     if (publicKey.isEmpty())
@@ -134,21 +135,32 @@ TUpdateResult DownloadNewVersion(const QString &programFile, qint64 maxSize)
     // A client of the command's own, not one of the data modules; the signature is a
     // small answer like any other.
     THttpClient client(QString::fromLatin1(MainUserAgent));
-    client.TimeoutMs = DownloadTimeoutMs;
-    client.MaxReplySize = maxSize;
     THttpResponse program;
-    try {
-        program = client.getInto(EncodeURL(NewVersionURL()), part);
-    } catch (const std::exception &e) {
-        program.error = QString::fromLocal8Bit(e.what());
+    {
+        const THttpDownloadScope scope(client, limits, maxSize, watch);
+        if (watch)
+            watch->stage(SystemOptions.SystemLanguage == slBG ? QStringLiteral("Изтегляне на новата версия...")
+                                                              : QStringLiteral("Downloading the new version..."));
+        try {
+            program = client.getInto(EncodeURL(NewVersionURL()), part);
+        } catch (const std::exception &e) {
+            program.error = QString::fromLocal8Bit(e.what());
+        }
     }
+    if (program.stopped)
+        return TUpdateResult::Stopped;
     if (program.writeFailed || !part.flush())
         return TUpdateResult::WriteFailed;
     // An error page, an empty answer or a part of one is never taken for a program.
     if (!program.ok() || part.size() == 0)
         return TUpdateResult::DownloadFailed;
-    client.MaxReplySize = DefaultMaxReplySize;
+    // The signature is a small answer: the client's own limits, and the same stall bound.
+    client.StallTimeoutMs = limits.StallTimeoutMs;
+    client.StallMinBytes = 1;
+    client.Watch = watch;
     const THttpResponse signature = download(client, NewVersionSignatureURL());
+    if (signature.stopped)
+        return TUpdateResult::Stopped;
     if (!signature.ok())
         return TUpdateResult::BadSignature;
     // Read through a mapping: the pages are the file's, not the program's own memory.
@@ -202,12 +214,13 @@ TUpdateResult InstallAndStartNewVersion(const QString &programFile)
     return TUpdateResult::Started;
 }
 
-TUpdateResult UpdateProgram(const QString &programFile, qint64 maxSize)
+TUpdateResult UpdateProgram(const QString &programFile, qint64 maxSize, const THttpDownloadLimits &limits,
+                            TProgressWatch *watch)
 {
-    TUpdateResult result = DownloadNewVersion(programFile, maxSize);
+    TUpdateResult result = DownloadNewVersion(programFile, maxSize, limits, watch);
     if (result == TUpdateResult::Downloaded)
         result = InstallAndStartNewVersion(programFile);
-    if (result != TUpdateResult::Started)
+    if (result != TUpdateResult::Started && result != TUpdateResult::Stopped)
         ShowSysMessage(UpdateResultText(result));
     return result;
 }
@@ -218,6 +231,7 @@ QString UpdateResultText(TUpdateResult result)
     switch (result) {
     case TUpdateResult::Downloaded:
     case TUpdateResult::Started:
+    case TUpdateResult::Stopped:
         return QString();
     case TUpdateResult::DownloadFailed:
         return bg ? QStringLiteral("Новата версия на софтуера не може да бъде изтеглена. Софтуерът не е променен.")

@@ -9,8 +9,12 @@
 // "NV" ("zentavorNV"), made executable and renamed over the program file in one step;
 // the old program is kept as "<program>.old" until the new one has started, and put
 // back when the new one cannot start.
+#include "foundation/http.h"
+
 #include <QByteArray>
 #include <QString>
+
+class TProgressWatch;
 
 // The largest new program downloaded. The program is one file of a few MB beside the
 // system's Qt libraries, some 30 to 40 MB when Qt and its other libraries are linked
@@ -42,17 +46,23 @@ enum class TUpdateResult {
     BadSignature,   // signature missing or not valid
     WriteFailed,    // the program's folder cannot be written
     StartFailed,    // the new program did not start; the old one is back
+    Stopped,        // the user stopped the download; nothing changed
 };
 
 // Downloads the new program and its signature and, when the signature verifies, writes
 // it to NewVersionFile(programFile) (result Downloaded). Nothing is left otherwise. A
-// program larger than maxSize is not taken.
-TUpdateResult DownloadNewVersion(const QString &programFile, qint64 maxSize = MaxNewVersionSize);
+// program larger than maxSize is not taken; a download that takes longer than the
+// limits allow, or stalls, fails. The watch, when given, follows the download and may
+// stop it.
+TUpdateResult DownloadNewVersion(const QString &programFile, qint64 maxSize = MaxNewVersionSize,
+                                 const THttpDownloadLimits &limits = {}, TProgressWatch *watch = nullptr);
 // Puts the downloaded new version in place of programFile (backup kept) and starts it;
 // on a failed start the old program is put back.
 TUpdateResult InstallAndStartNewVersion(const QString &programFile);
-// Both steps; every result but Started is shown to the user.
-TUpdateResult UpdateProgram(const QString &programFile, qint64 maxSize = MaxNewVersionSize);
+// Both steps; every result but Started and Stopped is shown to the user.
+TUpdateResult UpdateProgram(const QString &programFile, qint64 maxSize = MaxNewVersionSize,
+                            const THttpDownloadLimits &limits = {}, TProgressWatch *watch = nullptr);
 
-// The message for a result (empty for Downloaded and Started), in the interface language.
+// The message for a result (empty for Downloaded, Started and Stopped), in the interface
+// language.
 QString UpdateResultText(TUpdateResult result);

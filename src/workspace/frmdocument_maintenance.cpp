@@ -10,6 +10,7 @@
 #include "foundation/hourglass.h"
 #include "online/registerdownload.h"
 #include "online/selfupdate.h"
+#include "workspace/frmprogress.h"
 
 #include <QCoreApplication>
 #include <QMouseEvent>
@@ -55,7 +56,8 @@ void TfrmDocument::miUpdateCompanyRegisterClick()
     bool updated = false;
     {
         const THourglass hourglass;
-        updated = DownloadCompanyRegister(httpClient(), DataFiles.DataFolder);
+        TfrmProgress progress(this, ui->miUpdateCompanyRegister->text());
+        updated = DownloadCompanyRegister(httpClient(), DataFiles.DataFolder, MaxCompanyRegisterSize, {}, &progress);
     }
     if (updated)
         ShowSysMessage(SystemOptions.SystemLanguage == slBG
@@ -85,7 +87,8 @@ void TfrmDocument::miUpdateClick()
     TUpdateResult result;
     {
         const THourglass hourglass;
-        result = UpdateProgram(UpdateProgramFile());
+        TfrmProgress progress(this, QStringLiteral("Обновяване"));
+        result = UpdateProgram(UpdateProgramFile(), MaxNewVersionSize, {}, &progress);
     }
     // The new version runs: this one ends through the normal shutdown.
     if (result == TUpdateResult::Started)

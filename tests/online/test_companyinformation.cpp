@@ -175,9 +175,13 @@ private slots:
         row("no answer in time", "slow", "Сървърът не отговори навреме.", "The server did not answer in time.");
         row("an answer without end", "endless", "Отговорът на сървъра е твърде голям и не беше прочетен.",
             "The server's answer is too large and was not read.");
-        row("redirected without end", "redirects",
-            "Сървърът препраща заявката твърде много пъти или към неподходящ адрес.",
-            "The server redirects the request too many times or to an address that cannot be used.");
+        // The form is never posted again on a redirect, wherever it points.
+        const char *redirectedBg = "Сървърът препрати заявката към друг адрес и тя не беше изпратена там.";
+        const char *redirectedEn = "The server redirected the request to another address; it was not sent there.";
+        row("307 to its own address", "307 self", redirectedBg, redirectedEn);
+        row("302 to its own address", "302 self", redirectedBg, redirectedEn);
+        row("308 to another host", "308 other", redirectedBg, redirectedEn);
+        row("307 to another HTTPS host", "307 https", redirectedBg, redirectedEn);
         row("an answer cut off", "cut", "Отговорът на сървъра е прекъснат.", "The server's answer was cut off.");
         row("closed without an answer", "drop", "Сървърът прекъсна връзката, без да отговори.",
             "The server closed the connection without answering.");
@@ -188,6 +192,7 @@ private slots:
         QFETCH(int, language);
         QFETCH(QString, message);
         Desk d;
+        FakeHttpServer elsewhere; // another host a redirect may point at
         d->setHttpClient(&d.dmMain.IdHTTPSSL);
         d.dmMain.IdHTTPSSL.TimeoutMs = 1000;
         SystemOptions.SystemLanguage = TSystemLanguage(language);
@@ -197,9 +202,13 @@ private slots:
             answer.delayMs = 3000;
         } else if (failure == QLatin1String("endless")) {
             hugeanswers::makeEndless(answer);
-        } else if (failure == QLatin1String("redirects")) {
-            answer = FakeHttpResponse::withStatus(302);
-            answer.headers.append({"Location", Path.toUtf8()});
+        } else if (failure.contains(QLatin1Char(' '))) {
+            answer = FakeHttpResponse::withStatus(failure.section(QLatin1Char(' '), 0, 0).toInt());
+            const QString where = failure.section(QLatin1Char(' '), 1);
+            const QString location = where == QLatin1String("self")    ? Path
+                : where == QLatin1String("other") ? elsewhere.url(Path)
+                                                  : QStringLiteral("https://127.0.0.1:%1%2").arg(elsewhere.port()).arg(Path);
+            answer.headers.append({"Location", location.toUtf8()});
         } else if (failure == QLatin1String("cut")) {
             answer.announcedLength = 100;
         } else if (failure == QLatin1String("drop")) {
@@ -214,6 +223,9 @@ private slots:
         d.click();
         QCOMPARE(d.sink.messages, QStringList{message});
         QVERIFY(d.offered());
+        if (failure != QLatin1String("dead"))
+            QCOMPARE(d.server.requestCount(), 1);
+        QCOMPARE(elsewhere.requestCount(), 0);
 
         if (failure == QLatin1String("dead"))
             return;

@@ -3,10 +3,12 @@
 #include "foundation/http.h"
 #include "foundation/identifiers.h"
 #include "foundation/options.h"
+#include "foundation/progresswatch.h"
 #include "online/registerdownload.h"
 #include "support/fakehttpserver.h"
 #include "support/hugeanswers.h"
 #include "support/peakmemory.h"
+#include "support/progressstopper.h"
 #include "support/recordinglauncher.h"
 #include "support/recordingsink.h"
 #include "support/controls.h"
@@ -519,6 +521,86 @@ private slots:
         if (peakmemory::meaningful())
             QVERIFY2(growth >= 0 && growth < (qint64(16) << 20),
                      qPrintable(QStringLiteral("the process grew by %1 KiB").arg(growth / 1024)));
+    }
+
+    // The download on request and the check of what it brought can be stopped: a watch
+    // that stops in either stage ends the command at once, saying nothing and leaving the
+    // old register and nothing else. The check runs beside the calling thread, which
+    // keeps its events and hears how far the check got.
+    void stopLeavesTheOldRegister_data()
+    {
+        QTest::addColumn<QString>("stage");
+        QTest::addRow("while a silent server is downloaded from") << "Изтегляне на фирмения регистър";
+        QTest::addRow("while the register is checked") << "Проверка на фирмения регистър";
+    }
+    void stopLeavesTheOldRegister()
+    {
+        QFETCH(QString, stage);
+        // Stops at its first report of progress in the stage.
+        struct Watch : TProgressWatch {
+            void stage(const QString &text) override { current = text; }
+            void progress(qint64 done, qint64 total) override
+            {
+                reports << QStringLiteral("%1: %2/%3").arg(current).arg(done).arg(total);
+                if (current.startsWith(stopIn))
+                    stop = true;
+            }
+            bool stopped() const override { return stop; }
+            QString stopIn, current;
+            QStringList reports;
+            bool stop = false;
+        } watch;
+        watch.stopIn = stage;
+        Nest nest;
+        FakeHttpServer server;
+        RecordingMessageSink sink;
+        RecordingLauncher launcher;
+        SystemOptions.SystemLanguage = slBG;
+        setEndpointURL(QStringLiteral("register"), server.url(RegisterPath));
+        FakeHttpResponse reply = FakeHttpResponse::withStatus(200, zipOf({{"brisol.dat", bigRegister()}}));
+        reply.contentType = "application/zip";
+        if (stage.startsWith(QStringLiteral("Изтегляне"))) {
+            reply.body.clear();
+            reply.announcedLength = 1000000;
+            reply.holdOpen = true;
+        }
+        server.on("GET", RegisterPath, reply);
+        THttpClient client;
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(!DownloadCompanyRegister(client, nest.data, MaxCompanyRegisterSize, {}, &watch));
+        QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY2(watch.stop, qPrintable(watch.reports.join(QLatin1Char('\n'))));
+        QCOMPARE(server.requestCount(), 1);
+        QVERIFY(sink.messages.isEmpty());
+        QVERIFY(launcher.urls.isEmpty());
+        QCOMPARE(nest.read("brisol.dat"), OldRegister);
+        QCOMPARE(filesUnder(nest.root.path()), (QStringList{"data/brisol.dat", "data/settings.json"}));
+    }
+
+    // The menu command shows its progress in a window that stops it: a server that sends
+    // its head and then nothing is left at a click on "Спиране", without a message.
+    void onRequestCanBeStoppedFromItsWindow()
+    {
+        Desk d;
+        d.folder.write("brisol.dat", OldRegister);
+        FakeHttpResponse silent = FakeHttpResponse::withStatus(200);
+        silent.contentType = "application/zip";
+        silent.announcedLength = 1000000;
+        silent.holdOpen = true;
+        d.server.on("GET", RegisterPath, silent);
+        ProgressStopper stopper(QStringLiteral("Изтегляне на фирмения регистър"));
+        QElapsedTimer clock;
+        clock.start();
+        d.updateOnRequest();
+        QVERIFY(stopper.clicked());
+        QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(d.server.requestCount(), 1);
+        QVERIFY(d.sink.messages.isEmpty());
+        QVERIFY(d.launcher.urls.isEmpty());
+        QCOMPARE(d.folder.read("brisol.dat"), OldRegister);
+        QCOMPARE(QDir(d.folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"brisol.dat"});
+        QVERIFY(!QApplication::overrideCursor());
     }
 
     void onRequestDoesNothingUnderTheHourglass()

@@ -6,6 +6,7 @@
 #include "support/fakehttpserver.h"
 #include "support/hugeanswers.h"
 #include "support/peakmemory.h"
+#include "support/progressstopper.h"
 #include "support/recordinglauncher.h"
 #include "support/recordingsink.h"
 #include "support/controls.h"
@@ -223,12 +224,19 @@ private slots:
     // A program without end, one that unpacks past the limit as it arrives, and one cut
     // off: the download stops while the memory of the process grows by a few MB at most,
     // the old program stays, nothing is left beside it and the user is told.
+    //
+    // A server that goes silent after its head, or drips its answer a byte every half
+    // second, is let go after one stall period (a second here), not after the whole
+    // download's limit.
     void downloadsPastTheLimitStayInMemory_data()
     {
         QTest::addColumn<QString>("answer");
         QTest::addRow("without end") << "endless";
         QTest::addRow("deflate bomb") << "encoded";
         QTest::addRow("cut off") << "cut";
+        QTest::addRow("silent after its head") << "silent";
+        QTest::addRow("silent before its head") << "mute";
+        QTest::addRow("a byte every half second") << "drip";
     }
     void downloadsPastTheLimitStayInMemory()
     {
@@ -238,16 +246,34 @@ private slots:
         Shop s;
         FakeHttpResponse program = FakeHttpResponse::withStatus(200, NewProgram);
         program.contentType = "application/octet-stream";
+        THttpDownloadLimits limits;
         if (answer == "endless") {
             hugeanswers::makeEndless(program);
         } else if (answer == "encoded") {
             hugeanswers::makeDeflateBomb(program, qint64(256) << 20);
-        } else {
+        } else if (answer == "cut") {
             program.announcedLength = NewProgram.size() + 1000;
+        } else {
+            limits.StallTimeoutMs = 1000;
+            if (answer == "mute") {
+                program.delayMs = 120000;
+            } else {
+                program.body.clear();
+                program.announcedLength = 1000000;
+                program.holdOpen = answer == "silent";
+                if (answer == "drip") {
+                    program.stream = [](qint64) { return QByteArray("x"); };
+                    program.streamIntervalMs = 500;
+                }
+            }
         }
         s.server.handler = [program](const FakeHttpRequest &) { return program; };
         TUpdateResult result = TUpdateResult::Started;
-        const qint64 growth = peakmemory::peakGrowth([&] { result = UpdateProgram(s.programFile, limit); });
+        QElapsedTimer clock;
+        clock.start();
+        const qint64 growth = peakmemory::peakGrowth([&] { result = UpdateProgram(s.programFile, limit, limits); });
+        if (limits.StallTimeoutMs == 1000)
+            QVERIFY2(clock.elapsed() < 15000, qPrintable(QString::number(clock.elapsed())));
         QCOMPARE(int(result), int(TUpdateResult::DownloadFailed));
         QCOMPARE(s.server.requestCount(), 1);
         QCOMPARE(s.folder.read("zentavor"), OldProgram);
@@ -301,6 +327,35 @@ private slots:
             QCOMPARE(s.launcher.started, QStringList{s.programFile + "|"});
         }
         QVERIFY(s.sink.messages.isEmpty());
+    }
+
+    // The download shows a window that stops it. A server that sends its head and then
+    // nothing would hold the command for a stall period; the window takes the click on
+    // "Спиране" meanwhile, and the command ends at once, changing and saying nothing.
+    void menuCommandCanBeStopped()
+    {
+        Shop s;
+        FakeHttpResponse silent = FakeHttpResponse::withStatus(200);
+        silent.contentType = "application/octet-stream";
+        silent.announcedLength = 1000000;
+        silent.holdOpen = true;
+        s.server.handler = [silent](const FakeHttpRequest &) { return silent; };
+        TfrmDocument window;
+        s.sink.messages.clear();
+        s.sink.answers = {mrYes};
+        ProgressStopper stopper(QStringLiteral("Изтегляне на новата версия"));
+        QElapsedTimer clock;
+        clock.start();
+        control<QAction>(&window, QStringLiteral("miUpdate"))->trigger();
+        QVERIFY(stopper.clicked());
+        // Well inside the stall period of 30 s: the click ended it.
+        QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(s.server.requestCount(), 1);
+        QCOMPARE(s.folder.read("zentavor"), OldProgram);
+        QCOMPARE(s.files(), QStringList{"zentavor"});
+        QVERIFY(s.launcher.started.isEmpty());
+        QVERIFY(s.sink.messages.isEmpty());
+        QVERIFY(!QApplication::overrideCursor());
     }
 };
 

@@ -222,7 +222,27 @@ void FakeHttpServer::answer(QTcpSocket *socket, const FakeHttpRequest &request)
             out += "Connection: close\r\n\r\n" + r.body;
         guard->write(out);
         if (!r.stream) {
-            guard->disconnectFromHost();
+            if (!r.holdOpen)
+                guard->disconnectFromHost();
+            return;
+        }
+        m_streamed = 0;
+        if (r.streamIntervalMs > 0) {
+            auto *drip = new QTimer(guard.data());
+            connect(drip, &QTimer::timeout, this, [this, guard, r, drip] {
+                if (!guard || guard->state() != QAbstractSocket::ConnectedState) {
+                    drip->stop();
+                    return;
+                }
+                const QByteArray piece = m_streamed < FakeHttpResponse::StreamCap ? r.stream(m_streamed) : QByteArray();
+                if (piece.isEmpty()) {
+                    drip->stop();
+                    guard->disconnectFromHost();
+                    return;
+                }
+                m_streamed += guard->write(piece);
+            });
+            drip->start(r.streamIntervalMs);
             return;
         }
         // Keep about a buffer's worth queued: the bytes that went out follow what the

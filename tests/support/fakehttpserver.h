@@ -52,6 +52,12 @@ struct FakeHttpResponse {
     std::function<QByteArray(qint64 streamed)> stream;
     static constexpr qint64 StreamCap = qint64(256) << 20;
     bool streamInHead = false; // the stream continues the head: no blank line, no body
+    // One piece of `stream` every this many ms instead of as fast as the peer reads: a
+    // server that drips its answer.
+    int streamIntervalMs = 0;
+    // After the body (and without a stream), keep the connection open and send nothing
+    // more: a server gone silent in the middle of its answer.
+    bool holdOpen = false;
 
     static FakeHttpResponse text(const QByteArray &body, int status = 200);
     static FakeHttpResponse json(const QByteArray &body, int status = 200);
