@@ -314,6 +314,12 @@ private:
     // issue `issue` that freezes before its write `stopAt`. True once it is frozen; false
     // when it ended on its own (it never came to that write).
     bool freezeIssueAt(QProcess &copy, const QString &issue, int stopAt);
+    // Starts `copy` as the copy that issues `issue` and stops before its write `stopAt`;
+    // false when it did not start.
+    bool startIssueCopy(QProcess &copy, const QString &issue, int stopAt);
+    // Waits (up to 30 s) for the started copy to pause before its write; false when it
+    // ended without coming to it.
+    bool pausedAtItsWrite(const QProcess &copy) const;
     static bool finished(QProcess &copy);
     std::optional<TempDataFolder> m_folder;
 };
@@ -345,16 +351,26 @@ bool TestDataFolder::freezeIssueAt(QProcess &copy, const QString &issue, int sto
             old.date = QStringLiteral("10.12.2024");
             QVERIFY(ArchiveDocument(old, DataFiles.DataFolder).written);
         }
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QLatin1String(KilledVariable), QStringLiteral("%1 %2").arg(issue).arg(stopAt));
-        env.insert(QLatin1String(FolderVariable), m_folder->path());
-        copy.setProcessEnvironment(env);
-        copy.setProcessChannelMode(QProcess::ForwardedChannels);
-        copy.start(QCoreApplication::applicationFilePath(), {});
-        QVERIFY(copy.waitForStarted());
+        QVERIFY(startIssueCopy(copy, issue, stopAt));
     }();
     if (QTest::currentTestFailed())
         return false;
+    return pausedAtItsWrite(copy);
+}
+
+bool TestDataFolder::startIssueCopy(QProcess &copy, const QString &issue, int stopAt)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QLatin1String(KilledVariable), QStringLiteral("%1 %2").arg(issue).arg(stopAt));
+    env.insert(QLatin1String(FolderVariable), m_folder->path());
+    copy.setProcessEnvironment(env);
+    copy.setProcessChannelMode(QProcess::ForwardedChannels);
+    copy.start(QCoreApplication::applicationFilePath(), {});
+    return copy.waitForStarted();
+}
+
+bool TestDataFolder::pausedAtItsWrite(const QProcess &copy) const
+{
     QElapsedTimer waited;
     waited.start();
     while (!QFileInfo::exists(m_folder->filePath(QLatin1String(PausedFile))) && copy.state() == QProcess::Running
@@ -769,20 +785,9 @@ void TestDataFolder::pipeInPlaceOfADataFileIsNotRead()
 bool TestDataFolder::killIssueAt(const QString &issue, int stopAt)
 {
     QProcess copy;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QLatin1String(KilledVariable), QStringLiteral("%1 %2").arg(issue).arg(stopAt));
-    env.insert(QLatin1String(FolderVariable), m_folder->path());
-    copy.setProcessEnvironment(env);
-    copy.setProcessChannelMode(QProcess::ForwardedChannels);
-    copy.start(QCoreApplication::applicationFilePath(), {});
-    if (!copy.waitForStarted())
+    if (!startIssueCopy(copy, issue, stopAt))
         return false;
-    QElapsedTimer waited;
-    waited.start();
-    while (!QFileInfo::exists(m_folder->filePath(QLatin1String(PausedFile))) && copy.state() == QProcess::Running
-           && waited.elapsed() < 30000)
-        QThread::msleep(5);
-    const bool cut = QFileInfo::exists(m_folder->filePath(QLatin1String(PausedFile)));
+    const bool cut = pausedAtItsWrite(copy);
     copy.kill();
     copy.waitForFinished(10000);
     QFile::remove(m_folder->filePath(QLatin1String(PausedFile)));

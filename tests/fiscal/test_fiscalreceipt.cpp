@@ -2,6 +2,7 @@
 #include "fiscal/fiscalreceipt.h"
 #include "document/totals.h"
 #include "foundation/formatting.h"
+#include "support/fiscalrings.h"
 #include "support/testlocale.h"
 
 #include <QJsonArray>
@@ -79,97 +80,6 @@ StornoData reversedSale()
     storno.time = QStringLiteral("14:30:05");
     storno.fmNumber = QStringLiteral("02123456");
     return storno;
-}
-
-qint64 cents(double value)
-{
-    return qRound64(value * 100);
-}
-
-// What a fiscal server device rings for a body: each sale item its quantity (three
-// decimals kept, 0 counted as 1) times its unit price, rounded half up, changed by its
-// price modifier, and the amounts on the sub-total. -1 with `refusal` saying why for a
-// sale at 0 or less, for a receipt without a sale, for a payment that is not what the items add up to, and for an
-// amount on the sub-total where the device takes none.
-qint64 rungByServer(const QByteArray &json, bool subTotalAmounts, QString *refusal)
-{
-    const QJsonObject body = QJsonDocument::fromJson(json).object();
-    qint64 rung = 0;
-    int sales = 0;
-    for (const QJsonValue &v : body.value(QLatin1String("items")).toArray()) {
-        const QJsonObject item = v.toObject();
-        const QString type = item.value(QLatin1String("type")).toString(QStringLiteral("sale"));
-        if (type == QLatin1String("comment"))
-            continue;
-        if (type != QLatin1String("sale")) {
-            if (!subTotalAmounts) {
-                *refusal = QStringLiteral("an amount on the sub-total");
-                return -1;
-            }
-            rung += (type == QLatin1String("surcharge-amount") ? 1 : -1) * cents(item.value(QLatin1String("amount")).toDouble());
-            continue;
-        }
-        qint64 milli = qRound64(item.value(QLatin1String("quantity")).toDouble() * 1000);
-        if (milli == 0)
-            milli = 1000;
-        const qint64 price = cents(item.value(QLatin1String("unitPrice")).toDouble());
-        qint64 line = (milli * price + 500) / 1000;
-        const qint64 modifier = cents(item.value(QLatin1String("priceModifierValue")).toDouble());
-        line += item.value(QLatin1String("priceModifierType")).toString() == QLatin1String("surcharge-amount") ? modifier : -modifier;
-        if (price <= 0 || milli <= 0 || line <= 0) {
-            *refusal = QStringLiteral("a sale at 0 or less: ") + QString::fromUtf8(QJsonDocument(item).toJson(QJsonDocument::Compact));
-            return -1;
-        }
-        rung += line;
-        ++sales;
-    }
-    if (sales == 0) {
-        *refusal = QStringLiteral("no sale");
-        return -1;
-    }
-    const qint64 paid = cents(body.value(QLatin1String("payments")).toArray().at(0).toObject().value(QLatin1String("amount")).toDouble());
-    if (paid != rung) {
-        *refusal = QStringLiteral("paid %1, the items ring %2").arg(paid).arg(rung);
-        return -1;
-    }
-    return rung;
-}
-
-// What the command-file driver rings: each sale line its quantity times its price, less
-// what a discount line after it takes off in percent; -1 for a sale at 0 or less (its
-// discount included) and for a file without a sale.
-qint64 rungByCommandFile(const QStringList &lines, QString *refusal)
-{
-    const QString header = QStringLiteral(",1,______,_,__;");
-    qint64 rung = 0;
-    qint64 last = 0;
-    int sales = 0;
-    for (const QString &l : lines) {
-        const QStringList f = l.mid(1 + header.size()).split(QLatin1Char(';'));
-        if (l.startsWith(QLatin1Char('S'))) {
-            const qint64 price = cents(f.value(1).toDouble());
-            const qint64 milli = qRound64(f.value(2).toDouble() * 1000);
-            if (price <= 0 || milli <= 0) {
-                *refusal = l;
-                return -1;
-            }
-            last = (milli * price + 500) / 1000;
-            rung += last;
-            ++sales;
-        } else if (l.startsWith(QLatin1Char('C'))) {
-            const qint64 off = qRound64(double(last) * f.value(1).toDouble() / 100);
-            if (last - off <= 0) {
-                *refusal = l;
-                return -1;
-            }
-            rung -= off;
-        }
-    }
-    if (sales == 0) {
-        *refusal = QStringLiteral("no sale");
-        return -1;
-    }
-    return rung;
 }
 
 // A figure as a person types it: `decimals` digits after the comma.
@@ -393,8 +303,9 @@ void TestFiscalReceipt::reversalBody()
     QVERIFY2(built.body.toJson().contains(R"("reason":"refund","items":[{"text":"Screw A","quantity":1,"taxGroup":2,"unitPrice":6.00},)"
                                           R"({"type":"comment","text":"999.999 x 0.006"},)"),
              built.body.toJson());
-    QString refusal;
-    QCOMPARE(rungByServer(built.body.toJson(), false, &refusal), 1800);
+    const ServerRing ring = rungByServer(built.body.toJson(), SubTotalAmounts::Refused);
+    QVERIFY2(ring.ok, ring.text);
+    QCOMPARE(ring.rung, 1800);
 
     storno.reason = 2;
     storno.time.clear();
@@ -557,9 +468,9 @@ void TestFiscalReceipt::randomSalesRingTheirTotal()
         o.features.subTotalAmountModifiers = subTotalAmounts;
         const FiscalReceiptBuild built = BuildFiscalReceipt(doc, device(), o, reversal);
         QVERIFY2(built.ok, qPrintable(built.message));
-        QString refusal;
-        QVERIFY2(rungByServer(built.body.toJson(), subTotalAmounts, &refusal) == total,
-                 qPrintable(refusal + QStringLiteral("\n") + QString::fromUtf8(built.body.toJson())));
+        const ServerRing ring =
+            rungByServer(built.body.toJson(), subTotalAmounts ? SubTotalAmounts::Takes : SubTotalAmounts::Refused);
+        QVERIFY2(ring.ok && ring.rung == total, ring.text + '\n' + built.body.toJson());
     }
     CommandFileOptions file;
     file.serialNumber = QStringLiteral("DT123456");

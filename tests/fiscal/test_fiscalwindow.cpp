@@ -7,6 +7,7 @@
 #include "workspace/frmdocument.h"
 
 #include "support/fakehttpserver.h"
+#include "support/fiscalrings.h"
 #include "support/recordingsink.h"
 #include "support/tempdatafolder.h"
 #include "support/testlocale.h"
@@ -79,9 +80,9 @@ QString carriedOutWhileClosing(const QString &operation)
 // The devices of the stand-in server, by what their info says of amounts on the
 // sub-total: one takes them, one (an older driver, or one that says false) validates them
 // and then leaves them out of the receipt, one asks for their tax group.
-enum class SubTotal { Takes, Drops, NeedsTaxGroup };
+using SubTotal = SubTotalAmounts;
 // The same receipts written as a command file instead.
-constexpr int CommandFile = 3;
+constexpr int CommandFile = int(SubTotal::Refused) + 1;
 
 QByteArray printersOf(SubTotal device)
 {
@@ -96,117 +97,18 @@ QByteArray printersOf(SubTotal device)
     return printers.insert(printers.size() - 2, flags);
 }
 
-qint64 centsOf(const QJsonValue &v)
-{
-    return qRound64(v.toDouble() * 100);
-}
-
-// A receipt as the fiscal server checks and prints it: the payments must equal what the
-// items add up to, else E403 and nothing printed. Each sale item is its quantity (three
-// decimals kept, 0 or none counted as 1) times its unit price, rounded to cents half up,
-// changed by its own price modifier, and no line at 0 or less; then the amounts on the
-// sub-total, which need at least one sale to stand on. An amount on the
-// sub-total without the tax group the device asks for is refused (E411); a device that
-// takes no such amounts leaves them out of the receipt after checking it. `printed` gets
-// the receipt's printed total in cents.
+// A receipt as the fiscal server checks and prints it: what it refuses answers its error
+// and prints nothing. `printed` gets the receipt's printed total in cents.
 FakeHttpResponse checkedReceipt(const FakeHttpRequest &request, SubTotal device = SubTotal::Takes,
                                 qint64 *printed = nullptr)
 {
-    const auto refuse = [](const char *code, const char *text) {
-        return FakeHttpResponse::json(QByteArray(R"({"ok":false,"messages":[{"type":"error","code":")") + code
-                                      + R"(","text":")" + text + R"("}]})");
-    };
-    const QJsonObject body = QJsonDocument::fromJson(request.body).object();
-    qint64 items = 0;
-    qint64 dropped = 0;
-    int sales = 0;
-    for (const QJsonValue &v : body.value(QLatin1String("items")).toArray()) {
-        const QJsonObject item = v.toObject();
-        const QString type = item.value(QLatin1String("type")).toString(QStringLiteral("sale"));
-        const qint64 amount = centsOf(item.value(QLatin1String("amount")));
-        if (type == QLatin1String("sale")) {
-            qint64 milli = qRound64(item.value(QLatin1String("quantity")).toDouble(1) * 1000);
-            if (milli == 0)
-                milli = 1000;
-            const qint64 cents = centsOf(item.value(QLatin1String("unitPrice")));
-            if (cents <= 0)
-                return refuse("E403", "Sale at zero price");
-            qint64 line = (milli * cents + (milli * cents >= 0 ? 500 : -500)) / 1000;
-            const QString modifier = item.value(QLatin1String("priceModifierType")).toString();
-            const double value = item.value(QLatin1String("priceModifierValue")).toDouble();
-            if (modifier == QLatin1String("surcharge-amount"))
-                line += centsOf(value);
-            else if (modifier == QLatin1String("discount-amount"))
-                line -= centsOf(value);
-            else if (modifier == QLatin1String("surcharge-percent"))
-                line += qRound64(line * value / 100);
-            else if (modifier == QLatin1String("discount-percent"))
-                line -= qRound64(line * value / 100);
-            if (line <= 0)
-                return refuse("E403", "Sale line of zero or less");
-            items += line;
-            ++sales;
-        } else if (type == QLatin1String("surcharge-amount") || type == QLatin1String("discount-amount")) {
-            if (device == SubTotal::NeedsTaxGroup && !item.contains(QLatin1String("taxGroup")))
-                return refuse("E411", "Subtotal amount modifier requires a taxGroup for this device");
-            const qint64 signedAmount = type == QLatin1String("surcharge-amount") ? amount : -amount;
-            items += signedAmount;
-            if (device == SubTotal::Drops)
-                dropped += signedAmount;
-        }
-    }
-    if (sales == 0)
-        return refuse("E403", "No sale to apply the subtotal to");
-    qint64 paid = 0;
-    for (const QJsonValue &v : body.value(QLatin1String("payments")).toArray())
-        paid += centsOf(v.toObject().value(QLatin1String("amount")));
-    if (paid != items)
-        return refuse("E403", "Value overflow or underflow");
+    const ServerRing ring = rungByServer(request.body, device);
+    if (!ring.ok)
+        return FakeHttpResponse::json(R"({"ok":false,"messages":[{"type":"error","code":")" + ring.code
+                                      + R"(","text":")" + ring.text + R"("}]})");
     if (printed)
-        *printed = items - dropped;
+        *printed = ring.printed;
     return FakeHttpResponse::json(Ok);
-}
-
-// What the fiscal driver rings for the lines of a command file: each sale line its
-// quantity (three decimals kept) times its price, rounded to cents half up, less what a
-// discount line after it takes off in percent of that line, rounded the same way. A
-// sale at a price of 0 or less, a line that its discount takes to 0 or less, and a receipt
-// with no sale are refused: `refusal` says which, and nothing is rung.
-qint64 rungByCommandFile(const QByteArray &file, QString *refusal)
-{
-    const QByteArray header = ",1,______,_,__;";
-    qint64 total = 0;
-    qint64 lastLine = 0;
-    int sales = 0;
-    for (const QByteArray &line : file.split('\n')) {
-        const QByteArray l = line.trimmed();
-        if (l.size() < 1 + header.size() || l.mid(1, header.size()) != header)
-            continue;
-        const QList<QByteArray> f = l.mid(1 + header.size()).split(';');
-        if (l.startsWith('S')) {
-            const qint64 cents = qRound64(f.value(1).toDouble() * 100);
-            const qint64 milli = qRound64(f.value(2).toDouble() * 1000);
-            if (cents <= 0 || milli <= 0) {
-                *refusal = QString::fromLatin1(l);
-                return -1;
-            }
-            lastLine = (milli * cents + 500) / 1000;
-            total += lastLine;
-            ++sales;
-        } else if (l.startsWith('C')) {
-            const qint64 off = qRound64(double(lastLine) * f.value(1).toDouble() / 100);
-            if (lastLine - off <= 0) {
-                *refusal = QString::fromLatin1(l);
-                return -1;
-            }
-            total -= off;
-        }
-    }
-    if (sales == 0) {
-        *refusal = QStringLiteral("no sale line");
-        return -1;
-    }
-    return total;
 }
 
 int typeTwenty(TfrmMoney &form)
